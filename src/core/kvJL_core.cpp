@@ -1,0 +1,165 @@
+#include "kvJL_core.h"
+
+#include "mDialog.h"
+#include "mPrefsFile.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+const QString kMaker = QStringLiteral("Brondwick");
+const QString kPrefsFile = QStringLiteral("com_brondwick_kvJL.prefs");
+const QString kDigestKey = QStringLiteral("apwd");
+} // namespace
+
+kvJL_core::kvJL_core(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    connect(this, &QCoreApplication::aboutToQuit, this, [this] { close(); });
+}
+
+kvJL_core::~kvJL_core() = default;
+
+QString kvJL_core::prefsFilePath()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (base.isEmpty()) return {};
+    return base + QLatin1Char('/') + kMaker + QLatin1Char('/') + kPrefsFile;
+}
+
+QString kvJL_core::documentsLocation()
+{
+    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (docs.isEmpty()) docs = QDir::homePath();
+    return QDir::cleanPath(docs);
+}
+
+void kvJL_core::open()
+{
+    pPrf = makePrefs();
+    if (!pPrf) {
+        alertUser(-1, QStringLiteral("Core Failure"), QStringLiteral("Failed to create the preferences buffer."));
+        return;
+    }
+    core_prefInit(*pPrf);
+    core_prefLoad(*pPrf);
+
+    // The data folder: "Brondwick" in the folder that "spth" names, else in Documents.
+    const QString spth = pPrf->text(QStringLiteral("spth"));
+    QString base;
+    if (!spth.isEmpty() && QDir::isAbsolutePath(spth) && QFileInfo(spth).isDir()) base = spth;
+    else base = documentsLocation();
+    pDoc = QDir::cleanPath(base + QLatin1Char('/') + kMaker);
+    QDir().mkpath(pDoc); // a folder that can't be made shows up when the first database is made
+
+    coreOpen();
+}
+
+void kvJL_core::close()
+{
+    if (m_closed) return;
+    m_closed = true;
+    if (pPrf) core_prefSave(*pPrf);
+}
+
+bool kvJL_core::_mi_prefs_Action()
+{
+    QWidget *w = makePrefsWindow();
+    if (!w) return false;
+    w->setWindowModality(Qt::ApplicationModal);
+    if (auto *dlg = qobject_cast<QDialog *>(w)) dlg->exec();
+    delete w;
+    return true;
+}
+
+void kvJL_core::alertUser(int kind, const QString &title, const QString &message)
+{
+    const QString text = kind == -1 ? QStringLiteral("[FATAL] ") + message : message;
+    if (kind == -1) m_fatal = true;
+    mDialog::show(activeWindow(), kind == 0 ? mDialog::Icon::Note : mDialog::Icon::Stop, title, text);
+    if (kind == -1) {
+        // A fatal failure ends the run with a failure status; the close saves the preferences.
+        exit(1);
+        close();
+    }
+}
+
+void kvJL_core::core_prefInit(Dictionary &p)
+{
+    const QString docs = documentsLocation();
+    p.clear();
+    p.setValue(QStringLiteral("lfnt"), QStringLiteral("Helvetica"));
+    p.setValue(QStringLiteral("lsiz"), 11);
+    p.setValue(QStringLiteral("dprv"), true);
+    p.setValue(QStringLiteral("dhue"), QColor(0xFF, 0xCC, 0xCC));
+    p.setValue(QStringLiteral("umrk"), true);
+    p.setValue(QStringLiteral("uhue"), QColor(0xFF, 0xCC, 0x66));
+    p.setValue(QStringLiteral("pfnt"), QStringLiteral("Helvetica"));
+    p.setValue(QStringLiteral("psiz"), 11);
+    p.setValue(QStringLiteral("pprv"), false);
+    p.setValue(QStringLiteral("pmrk"), false);
+    p.setValue(QStringLiteral("phue"), QColor(0xFF, 0xCC, 0xFF));
+    p.setValue(QStringLiteral("pbio"), 0);
+    p.setValue(QStringLiteral("pnte"), false);
+    p.setValue(QStringLiteral("xfmt"), 0);
+    p.setValue(QStringLiteral("xpth"), docs);
+    p.setValue(QStringLiteral("xprv"), false);
+    p.setValue(QStringLiteral("xbio"), 0);
+    p.setValue(QStringLiteral("xnte"), false);
+    p.setValue(QStringLiteral("spth"), docs);
+    p.setValue(QStringLiteral("mflg"), 7);
+    p.setValue(QStringLiteral("cuse"), false);
+    p.setValue(QStringLiteral("ckey"), 0);
+    p.setValue(QStringLiteral("alog"), false);
+    p.setValue(QStringLiteral("auid"), 0);
+    p.setValue(QStringLiteral("aunm"), QString());
+    p.setValue(kDigestKey, QByteArray());
+    p.setValue(QStringLiteral("hide"), false);
+    p.setValue(QStringLiteral("wtQn"), false);
+    p.setValue(QStringLiteral("mhst"), QString());
+    p.setValue(QStringLiteral("mprt"), QString());
+    p.setValue(QStringLiteral("msec"), false);
+}
+
+void kvJL_core::core_prefLoad(Dictionary &p)
+{
+    const QString path = prefsFilePath();
+    if (!path.isEmpty()) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) mPrefsFile::read(f, p);
+    }
+
+    // The digest lives in the credential store; one found in an older file moves there.
+    const QByteArray fromFile = p.value(kDigestKey).toByteArray();
+    if (!fromFile.isEmpty()) {
+        if (m_cred) m_cred->write(fromFile);
+    } else {
+        QByteArray stored;
+        if (m_cred && m_cred->read(stored)) p.setValue(kDigestKey, stored);
+        else p.setValue(kDigestKey, QByteArray());
+    }
+}
+
+void kvJL_core::core_prefSave(Dictionary &p)
+{
+    const QString path = prefsFilePath();
+    if (!path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath())) {
+        // Written beside the old file and renamed over it: a failed write keeps the old settings.
+        QSaveFile f(path);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(mPrefsFile::write(p, {kDigestKey}));
+            f.commit();
+        }
+    }
+
+    if (m_cred) {
+        const QByteArray digest = p.value(kDigestKey).toByteArray();
+        if (digest.isEmpty()) m_cred->remove();
+        else m_cred->write(digest);
+    }
+}

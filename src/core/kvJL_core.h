@@ -1,0 +1,63 @@
+#pragma once
+// First class of the application object: preferences, data folder, alerts,
+// and the first stage of the application's open.
+#include "Dictionary.h"
+#include "mCredentials.h"
+
+#include <QApplication>
+#include <memory>
+
+class QWidget;
+
+class kvJL_core : public QApplication {
+    Q_OBJECT
+public:
+    kvJL_core(int &argc, char **argv);
+    ~kvJL_core() override;
+
+    // The application's open (stage 1); main() runs it from the event loop.
+    virtual void open();
+    // The application's close: saves the preferences. Runs once.
+    virtual void close();
+    // The Preferences command; true when it was handled.
+    virtual bool _mi_prefs_Action();
+
+    // The preferences; null only before the open made them.
+    Dictionary *prefs() { return pPrf.get(); }
+    // The data folder, an absolute path (empty before the open).
+    QString path2Doc() const { return pDoc; }
+
+    // kind 0: note; -1: fatal ("[FATAL] " prefix, then the program quits with a
+    // failure status); any other: stop icon.
+    void alertUser(int kind, const QString &title, const QString &message);
+    // True once a fatal alert was shown: no later stage may run.
+    bool isFatal() const { return m_fatal; }
+
+    // The store that keeps the automatic-login digest (the system's by default).
+    void setCredentialStore(std::unique_ptr<mCredentials> store) { m_cred = std::move(store); }
+    mCredentials *credentialStore() { return m_cred.get(); }
+
+    // Where the preferences file lives.
+    static QString prefsFilePath();
+    // The saved-location text of the user's Documents folder.
+    static QString documentsLocation();
+
+protected:
+    // Raised at the end of stage 1.
+    virtual void coreOpen() {}
+    // Makes the preferences window; null while the program has none.
+    virtual QWidget *makePrefsWindow() { return nullptr; }
+    // Makes the preferences buffer; a seam for the failure path.
+    virtual std::unique_ptr<Dictionary> makePrefs() { return std::make_unique<Dictionary>(); }
+
+private:
+    void core_prefInit(Dictionary &prefs);
+    void core_prefLoad(Dictionary &prefs);
+    void core_prefSave(Dictionary &prefs);
+
+    std::unique_ptr<Dictionary> pPrf;
+    QString pDoc;
+    std::unique_ptr<mCredentials> m_cred;
+    bool m_fatal = false;
+    bool m_closed = false;
+};

@@ -1,0 +1,7 @@
+#include "kvJL_data.h"
+
+void kvJL_data::coreOpen()
+{
+    if (isFatal()) return;
+    dataOpen();
+}

@@ -1,0 +1,74 @@
+#include "mDialog.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace mDialog {
+namespace {
+Answerer g_answerer;
+QList<int> g_queue;
+QList<Shown> g_log;
+int g_beeps = 0;
+
+QMessageBox::Icon toQt(Icon i)
+{
+    switch (i) {
+    case Icon::Note: return QMessageBox::Information;
+    case Icon::Caution: return QMessageBox::Warning;
+    case Icon::Stop: return QMessageBox::Critical;
+    default: return QMessageBox::NoIcon;
+    }
+}
+} // namespace
+
+int show(QWidget *parent, Icon icon, const QString &title, const QString &text,
+         const QString &info, const QStringList &buttons, bool appModal)
+{
+    Shown s{icon, title, text, info, buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons};
+    if (g_answerer || !g_queue.isEmpty()) {
+        g_log.append(s);
+        if (!g_queue.isEmpty()) return g_queue.takeFirst();
+        return g_answerer(s);
+    }
+    QMessageBox box(toQt(icon), title, text, QMessageBox::NoButton, parent);
+    if (!info.isEmpty()) box.setInformativeText(info);
+    QList<QAbstractButton *> made;
+    for (int i = 0; i < s.buttons.size(); ++i) {
+        const bool last = i == s.buttons.size() - 1 && s.buttons.size() > 1;
+        auto *b = box.addButton(s.buttons[i], i == 0 ? QMessageBox::AcceptRole
+                                                     : (last ? QMessageBox::RejectRole : QMessageBox::ActionRole));
+        if (i == 0) box.setDefaultButton(b);
+        made << b;
+    }
+    box.setEscapeButton(made.last());
+    box.setWindowModality(appModal || !parent ? Qt::ApplicationModal : Qt::WindowModal);
+    box.exec();
+    const int idx = int(made.indexOf(box.clickedButton()));
+    return idx < 0 ? int(made.size()) - 1 : idx;
+}
+
+bool ask(QWidget *parent, Icon icon, const QString &text, const QString &info,
+         const QString &action, bool appModal)
+{
+    return show(parent, icon, QString(), text, info, {action, QStringLiteral("Cancel")}, appModal) == 0;
+}
+
+void beep()
+{
+    ++g_beeps;
+    if (!g_answerer) QApplication::beep();
+}
+
+void setAnswerer(Answerer answerer) { g_answerer = std::move(answerer); }
+void queueAnswers(const QList<int> &answers) { g_queue += answers; }
+QList<Shown> &shownLog() { return g_log; }
+int beepCount() { return g_beeps; }
+void resetLog()
+{
+    g_log.clear();
+    g_queue.clear();
+    g_beeps = 0;
+}
+
+} // namespace mDialog

@@ -1,0 +1,46 @@
+#pragma once
+// Every message box, question and beep of the program goes through here, so
+// that tests can answer questions and see what was shown without a person.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace mDialog {
+
+enum class Icon { None, Note, Caution, Stop };
+
+struct Shown {
+    Icon icon = Icon::None;
+    QString title;
+    QString text;
+    QString info;       // explanation under the message
+    QStringList buttons; // first is the default (action) button
+};
+
+// Shows a message box and waits; returns the index of the button pressed.
+// Escape (or closing the box) answers the last button. With appModal false
+// and a parent given, the box is modal within that window only.
+int show(QWidget *parent, Icon icon, const QString &title, const QString &text,
+         const QString &info = {}, const QStringList &buttons = {QStringLiteral("OK")},
+         bool appModal = true);
+
+// A question with an action button and Cancel; true when the action was chosen.
+bool ask(QWidget *parent, Icon icon, const QString &text, const QString &info,
+         const QString &action = QStringLiteral("Yes"), bool appModal = true);
+
+// The system beep.
+void beep();
+
+// ---- test seam -------------------------------------------------------------
+// While an answerer is installed no box is shown: every box is recorded and
+// the answerer gives the pressed button's index. Queued answers go first.
+using Answerer = std::function<int(const Shown &)>;
+void setAnswerer(Answerer answerer);
+void queueAnswers(const QList<int> &answers);
+QList<Shown> &shownLog();
+int beepCount();
+void resetLog();
+
+} // namespace mDialog

@@ -1,0 +1,35 @@
+#pragma once
+// Test entry point: every test program runs with a throwaway home folder,
+// QStandardPaths test mode, an in-memory credential store, and message boxes
+// answered by the mDialog seam (Cancel unless a test queues other answers).
+#include "core/kvJL_logn.h"
+#include "core/mDialog.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace testenv {
+// Points HOME and the XDG folders into `dir` before the application is made.
+void isolate(const QString &dir);
+// The in-memory credential store installed in App().
+mCredentialsMemory *credentials();
+// Writes `bytes` to `path`, creating the folders on the way.
+void writeFile(const QString &path, const QByteArray &bytes);
+QByteArray readFile(const QString &path);
+} // namespace testenv
+
+#define HALVORN_TEST_MAIN(TestObject)                                                   \
+    int main(int argc, char **argv)                                                     \
+    {                                                                                   \
+        QTemporaryDir home__;                                                           \
+        testenv::isolate(home__.path());                                                \
+        kvJL_logn app(argc, argv);                                                      \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                        \
+        app.setQuitOnLastWindowClosed(false);                                           \
+        app.setCredentialStore(mCredentials::memory());                                 \
+        mDialog::setAnswerer([](const mDialog::Shown &s) { return int(s.buttons.size()) - 1; }); \
+        TestObject tc;                                                                  \
+        QTEST_SET_MAIN_SOURCE_PATH                                                      \
+        return QTest::qExec(&tc, argc, argv);                                           \
+    }
