@@ -62,8 +62,6 @@ void kvJL_core::open()
 
 void kvJL_core::close()
 {
-    if (m_closed) return;
-    m_closed = true;
     if (pPrf) core_prefSave(*pPrf);
 }
 
@@ -83,9 +81,9 @@ void kvJL_core::alertUser(int kind, const QString &title, const QString &message
     if (kind == -1) m_fatal = true;
     mDialog::show(activeWindow(), kind == 0 ? mDialog::Icon::Note : mDialog::Icon::Stop, title, text);
     if (kind == -1) {
-        // A fatal failure ends the run with a failure status; the close saves the preferences.
+        // A fatal failure ends the run with a failure status; the close
+        // (raised when the event loop returns) saves the preferences.
         exit(1);
-        close();
     }
 }
 
@@ -151,9 +149,10 @@ void kvJL_core::core_prefSave(Dictionary &p)
     if (!path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath())) {
         // Written beside the old file and renamed over it: a failed write keeps the old settings.
         QSaveFile f(path);
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write(mPrefsFile::write(p, {kDigestKey}));
-            f.commit();
+        if (f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            const QByteArray bytes = mPrefsFile::write(p, {kDigestKey});
+            if (f.write(bytes) == bytes.size()) f.commit();
+            else f.cancelWriting();
         }
     }
 

@@ -17,7 +17,7 @@ public:
 
     // The application's open (stage 1); main() runs it from the event loop.
     virtual void open();
-    // The application's close: saves the preferences. Runs once.
+    // The application's close: saves the preferences.
     virtual void close();
     // The Preferences command; true when it was handled.
     virtual bool _mi_prefs_Action();
@@ -59,5 +59,4 @@ private:
     QString pDoc;
     std::unique_ptr<mCredentials> m_cred;
     bool m_fatal = false;
-    bool m_closed = false;
 };

@@ -19,12 +19,15 @@ void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 } // namespace testenv
 
-#define HALVORN_TEST_MAIN(TestObject)                                                   \
+#define HALVORN_TEST_MAIN(TestObject) HALVORN_TEST_MAIN_APP(TestObject, kvJL_logn)
+
+// The same with the application object made as `AppClass` (a kvJL_logn subclass).
+#define HALVORN_TEST_MAIN_APP(TestObject, AppClass)                                     \
     int main(int argc, char **argv)                                                     \
     {                                                                                   \
         QTemporaryDir home__;                                                           \
         testenv::isolate(home__.path());                                                \
-        kvJL_logn app(argc, argv);                                                      \
+        AppClass app(argc, argv);                                                       \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                        \
         app.setQuitOnLastWindowClosed(false);                                           \
         app.setCredentialStore(mCredentials::memory());                                 \

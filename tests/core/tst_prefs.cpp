@@ -1,0 +1,293 @@
+#include "TestMain.h"
+#include "core/kvJL_type.h"
+#include "core/mPrefsFile.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// Raw file builder for hand-made (and damaged) preference files.
+struct Raw {
+    QByteArray bytes;
+    explicit Raw(int count) { bytes.append(char(3)).append("1.1").append(char(qint8(count))); }
+    Raw &key(const char *k, qint8 code)
+    {
+        bytes.append(k, 4).append(char(code));
+        return *this;
+    }
+    Raw &be32(qint32 v)
+    {
+        const quint32 u = quint32(v);
+        bytes.append(char(u >> 24)).append(char(u >> 16)).append(char(u >> 8)).append(char(u));
+        return *this;
+    }
+    Raw &integer(const char *k, qint32 v) { return key(k, 2).be32(v); }
+    Raw &text(const char *k, const QByteArray &t) { key(k, 8).be32(qint32(t.size())); bytes.append(t); return *this; }
+    Raw &boolean(const char *k, bool b) { key(k, 11); bytes.append(char(b ? 1 : 0)); return *this; }
+    Raw &colour(const char *k, int r, int g, int b) { key(k, 16); bytes.append(char(r)).append(char(g)).append(char(b)); return *this; }
+    Raw &reserved(const char *k, qint8 code) { key(k, code); bytes.append(char(4)).append("RSVD"); return *this; }
+    Raw &cut(int n) { bytes.chop(n); return *this; }
+};
+
+const QByteArray kDigest = QByteArray::fromHex("00ff10a0c38e7f0102030405060708ff");
+
+} // namespace
+
+class TestPrefs : public QObject {
+    Q_OBJECT
+
+    QString file() const { return kvJL_core::prefsFilePath(); }
+    Dictionary &prefs() { return *App()->prefs(); }
+    void startWith(const QByteArray *bytes)
+    {
+        QFile::remove(file());
+        if (bytes) testenv::writeFile(file(), *bytes);
+        App()->open();
+    }
+
+private slots:
+    void init()
+    {
+        testenv::credentials()->remove();
+        mDialog::resetLog();
+    }
+
+    void firstStartHasDefaultsAndDataFolder()
+    {
+        const QString docs = QDir::homePath() + QStringLiteral("/Documents");
+        QDir(docs + QStringLiteral("/Brondwick")).removeRecursively();
+        startWith(nullptr);
+
+        QCOMPARE(prefs().count(), 31);
+        QCOMPARE(prefs().keys().first(), QStringLiteral("lfnt"));
+        QCOMPARE(prefs().keys().last(), QStringLiteral("msec"));
+        QCOMPARE(prefs().text("lfnt"), QStringLiteral("Helvetica"));
+        QCOMPARE(prefs().integer("mflg"), 7);
+        QCOMPARE(prefs().value("dhue").value<QColor>(), QColor(0xFF, 0xCC, 0xCC));
+        QCOMPARE(prefs().value("uhue").value<QColor>(), QColor(0xFF, 0xCC, 0x66));
+        QCOMPARE(prefs().value("phue").value<QColor>(), QColor(0xFF, 0xCC, 0xFF));
+        QCOMPARE(prefs().boolean("dprv"), true);
+        QCOMPARE(prefs().text("spth"), docs);
+        QCOMPARE(prefs().text("xpth"), docs);
+        QVERIFY(prefs().value("apwd").toByteArray().isEmpty());
+        QCOMPARE(App()->path2Doc(), docs + QStringLiteral("/Brondwick"));
+        QVERIFY(QFileInfo(App()->path2Doc()).isDir());
+        QVERIFY(mDialog::shownLog().isEmpty());
+
+        // The close writes 30 entries (no "apwd") that read back to the same values.
+        const Dictionary before = prefs();
+        App()->close();
+        const QByteArray written = testenv::readFile(file());
+        QCOMPARE(written.left(5), QByteArray("\x03" "1.1\x1e", 5));
+        QVERIFY(!written.contains("apwd"));
+        App()->open();
+        QVERIFY(prefs() == before);
+    }
+
+    void existingDataFolderIsKept()
+    {
+        startWith(nullptr);
+        testenv::writeFile(App()->path2Doc() + QStringLiteral("/keep.txt"), "x");
+        App()->open();
+        QCOMPARE(testenv::readFile(App()->path2Doc() + QStringLiteral("/keep.txt")), QByteArray("x"));
+    }
+
+    void dataFolderFromSavedLocation_data()
+    {
+        QTest::addColumn<QString>("spth");
+        QTest::addColumn<bool>("usesIt");
+        const QString other = QDir::homePath() + QStringLiteral("/elsewhere");
+        QDir().mkpath(other);
+        QTest::newRow("existing folder") << other << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("missing folder") << QDir::homePath() + QStringLiteral("/nowhere") << false;
+        QTest::newRow("relative text") << QStringLiteral("Documents/x") << false;
+    }
+    void dataFolderFromSavedLocation()
+    {
+        QFETCH(QString, spth);
+        QFETCH(bool, usesIt);
+        const QByteArray bytes = Raw(1).text("spth", spth.toUtf8()).bytes;
+        startWith(&bytes);
+        const QString expect = (usesIt ? spth : QDir::homePath() + QStringLiteral("/Documents")) + QStringLiteral("/Brondwick");
+        QCOMPARE(App()->path2Doc(), expect);
+        QVERIFY(mDialog::shownLog().isEmpty());
+        // A location changed during the run takes effect only at the next start.
+        prefs().setValue("spth", QDir::homePath());
+        QCOMPARE(App()->path2Doc(), expect);
+    }
+
+    void everyTypeRoundTrips_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("text non-ASCII") << "aunm" << QVariant(QStringLiteral("Zoë Łukasz 日本"));
+        QTest::newRow("font name") << "lfnt" << QVariant(QStringLiteral("DejaVu Sans"));
+        QTest::newRow("empty text") << "mhst" << QVariant(QString());
+        QTest::newRow("int max") << "lsiz" << QVariant(2147483647);
+        QTest::newRow("int negative") << "ckey" << QVariant(-5);
+        QTest::newRow("mask") << "mflg" << QVariant(5);
+        QTest::newRow("bool false") << "dprv" << QVariant(false);
+        QTest::newRow("bool true") << "wtQn" << QVariant(true);
+        QTest::newRow("colour") << "dhue" << QVariant(QColor(0x01, 0x80, 0xFE));
+    }
+    void everyTypeRoundTrips()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        startWith(nullptr);
+        prefs().setValue(key, value);
+        App()->close();
+        App()->open();
+        QCOMPARE(prefs().value(key).typeId(), value.typeId());
+        QCOMPARE(prefs().value(key), value);
+        QCOMPARE(prefs().count(), 31);
+    }
+
+    void keysInOtherCaseLandOnTheTableSpelling()
+    {
+        const QByteArray bytes = Raw(3).text("LFNT", "Courier").boolean("Wtqn", true).integer("mFLG", 3).bytes;
+        startWith(&bytes);
+        QCOMPARE(prefs().count(), 31);
+        QVERIFY(prefs().keys().contains(QStringLiteral("lfnt")));
+        QVERIFY(prefs().keys().contains(QStringLiteral("wtQn")));
+        QVERIFY(!prefs().keys().contains(QStringLiteral("LFNT")));
+        QCOMPARE(prefs().text("lfnt"), QStringLiteral("Courier"));
+        QCOMPARE(prefs().boolean("wtQN"), true);
+        QCOMPARE(prefs().integer("mflg"), 3);
+    }
+
+    void damagedOrForeignFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("lsiz");   // expected afterwards
+        QTest::addColumn<QString>("lfnt");
+        QTest::addColumn<int>("mflg");
+
+        QTest::newRow("unknown key between known ones")
+            << Raw(3).integer("lsiz", 14).text("zzzz", "ignored").text("lfnt", "Times").bytes << 14 << "Times" << 7;
+        QTest::newRow("reserved code for mflg")
+            << Raw(2).reserved("mflg", 5).integer("lsiz", 9).bytes << 9 << "Helvetica" << 7;
+        QTest::newRow("count larger than entries present")
+            << Raw(20).integer("lsiz", 12).integer("mflg", 1).bytes << 12 << "Helvetica" << 1;
+        QTest::newRow("ends inside a value")
+            << Raw(2).integer("lsiz", 12).integer("mflg", 1).cut(2).bytes << 12 << "Helvetica" << 7;
+        QTest::newRow("ends inside a text")
+            << Raw(2).integer("lsiz", 12).text("lfnt", "Palatino").cut(3).bytes << 12 << "Helvetica" << 7;
+        QTest::newRow("negative text length")
+            << Raw(3).integer("lsiz", 12).key("lfnt", 8).be32(-7).integer("mflg", 1).bytes << 12 << "Helvetica" << 7;
+        QTest::newRow("huge text length")
+            << Raw(3).integer("lsiz", 12).key("lfnt", 8).be32(0x7fffffff).integer("mflg", 1).bytes << 12 << "Helvetica" << 7;
+        QTest::newRow("negative entry count") << Raw(-3).integer("lsiz", 12).bytes << 11 << "Helvetica" << 7;
+        QTest::newRow("only the version") << QByteArray("\x03" "1.1", 4) << 11 << "Helvetica" << 7;
+        QTest::newRow("empty file") << QByteArray() << 11 << "Helvetica" << 7;
+        QTest::newRow("value of another type")
+            << Raw(1).text("lsiz", "big").bytes << 0 << "Helvetica" << 7;
+    }
+    void damagedOrForeignFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, lsiz);
+        QFETCH(QString, lfnt);
+        QFETCH(int, mflg);
+        startWith(&bytes);
+        QCOMPARE(prefs().count(), 31);
+        QCOMPARE(prefs().integer("lsiz"), lsiz);
+        QCOMPARE(prefs().text("lfnt"), lfnt);
+        QCOMPARE(prefs().integer("mflg"), mflg);
+        QVERIFY(!prefs().hasKey("zzzz"));
+        QVERIFY(mDialog::shownLog().isEmpty());
+    }
+
+    void digestInOldFileMovesToCredentialStore()
+    {
+        const QByteArray bytes = Raw(2).text("apwd", kDigest).integer("auid", 42).bytes;
+        startWith(&bytes);
+        QCOMPARE(prefs().value("apwd").toByteArray(), kDigest);
+        QByteArray stored;
+        QVERIFY(testenv::credentials()->read(stored));
+        QCOMPARE(stored, kDigest);
+
+        App()->close();
+        QVERIFY(!testenv::readFile(file()).contains("apwd"));
+        QVERIFY(!testenv::readFile(file()).contains(kDigest));
+        App()->open();
+        QCOMPARE(prefs().value("apwd").toByteArray(), kDigest); // from the store now
+        QCOMPARE(prefs().integer("auid"), 42);
+    }
+
+    void emptyDigestRemovesCredentialItem()
+    {
+        testenv::credentials()->write(kDigest);
+        startWith(nullptr);
+        QCOMPARE(prefs().value("apwd").toByteArray(), kDigest);
+        prefs().setValue("apwd", QByteArray());
+        App()->close();
+        QVERIFY(!testenv::credentials()->has());
+    }
+
+    void failedSaveKeepsTheOldFile()
+    {
+        startWith(nullptr);
+        prefs().setValue("lfnt", QStringLiteral("Original"));
+        App()->close();
+        const QByteArray old = testenv::readFile(file());
+        QVERIFY(old.size() > 100);
+
+        // Writes past 16 bytes fail for this process (root ignores permissions, not this limit).
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit tiny = saved;
+        tiny.rlim_cur = 16;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        prefs().setValue("lfnt", QStringLiteral("Changed"));
+        App()->close();
+        setrlimit(RLIMIT_FSIZE, &saved);
+
+        QCOMPARE(testenv::readFile(file()), old);
+        QStringList leftovers = QDir(QFileInfo(file()).absolutePath()).entryList(QDir::Files);
+        QCOMPARE(leftovers, QStringList{QFileInfo(file()).fileName()});
+    }
+
+    void alertKinds_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("note") << 0 << int(mDialog::Icon::Note);
+        QTest::newRow("stop") << 1 << int(mDialog::Icon::Stop);
+        QTest::newRow("other") << 7 << int(mDialog::Icon::Stop);
+    }
+    void alertKinds()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, icon);
+        App()->alertUser(kind, QStringLiteral("Title"), QStringLiteral("Message text."));
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        const auto &s = mDialog::shownLog().first();
+        QCOMPARE(int(s.icon), icon);
+        QCOMPARE(s.title, QStringLiteral("Title"));
+        QCOMPARE(s.text, QStringLiteral("Message text."));
+        QCOMPARE(s.buttons, QStringList{QStringLiteral("OK")});
+        QVERIFY(!App()->isFatal());
+    }
+
+    void importFilterOffersCsvAndXmlOnly()
+    {
+        QCOMPARE(&kvJL_type::CSV(), &kvJL_type::CSV());
+        const QString f = kvJL_type::importFilter();
+        QVERIFY(f.contains(QStringLiteral("*.csv")));
+        QVERIFY(f.contains(QStringLiteral("*.xml")));
+        QVERIFY(!f.contains(QStringLiteral("*.ics")));
+        QVERIFY(!f.contains(QStringLiteral("*.htm")));
+        QCOMPARE(kvJL_type::iCalendar().extensions, (QStringList{".ics", ".ical"}));
+    }
+};
+
+HALVORN_TEST_MAIN(TestPrefs)
+#include "tst_prefs.moc"
