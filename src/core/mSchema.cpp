@@ -151,7 +151,7 @@ bool convert(mDatabase &db, const Layout &L)
             return i < 0 ? QVariant() : r.value(i);
         };
         QVariant desc = col(QStringLiteral("desc"));
-        if (desc.isNull()) desc = QString();
+        if (desc.isNull()) desc = QStringLiteral(""); // missing text reads as empty text
         auto &seen = copied[rowIdentity(col(QStringLiteral("id")), col(QStringLiteral("ownr")), desc)];
         if (seen > 0) {
             --seen;
