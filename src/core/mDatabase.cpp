@@ -141,29 +141,17 @@ bool mDatabase::insert(const QString &table, const QStringList &columns, const Q
     return !m_error;
 }
 
-bool mDatabase::transaction()
+bool mDatabase::finish(bool (QSqlDatabase::*step)())
 {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    const bool ok = m_open && db.transaction();
+    const bool ok = m_open && (db.*step)();
     setError(!ok, ok ? QString() : db.lastError().text());
     return ok;
 }
 
-bool mDatabase::commit()
-{
-    QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    const bool ok = m_open && db.commit();
-    setError(!ok, ok ? QString() : db.lastError().text());
-    return ok;
-}
-
-bool mDatabase::rollback()
-{
-    QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    const bool ok = m_open && db.rollback();
-    setError(!ok, ok ? QString() : db.lastError().text());
-    return ok;
-}
+bool mDatabase::transaction() { return finish(&QSqlDatabase::transaction); }
+bool mDatabase::commit() { return finish(&QSqlDatabase::commit); }
+bool mDatabase::rollback() { return finish(&QSqlDatabase::rollback); }
 
 QStringList mDatabase::tables()
 {

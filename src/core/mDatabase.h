@@ -4,6 +4,7 @@
 // operation (connect, statements, commit after writes, close) and keep no query
 // alive past close(). Every value is bound; table and column names come from
 // constants only.
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -76,6 +77,7 @@ public:
 
 private:
     bool openConnection(bool mayCreate);
+    bool finish(bool (QSqlDatabase::*step)());
     void setError(bool failed, const QString &text = {});
 
     QString m_path;

@@ -88,23 +88,20 @@ void reportFailure()
     mDialog::show(nullptr, mDialog::Icon::None, QString(), QStringLiteral("String Encryption Failed ..."));
 }
 
-QString fEncryptString(const QByteArray &key, const QString &text)
+namespace {
+QString runOrFail(const QByteArray &key, const QString &text, bool encrypt)
 {
     mCipher cipher(key);
     QString out;
-    if (cipher.encrypt(text, out)) return out;
+    if (encrypt ? cipher.encrypt(text, out) : cipher.decrypt(text, out)) return out;
     reportFailure();
     return QStringLiteral("Fail");
 }
+} // namespace
 
-QString fDecryptString(const QByteArray &key, const QString &text)
-{
-    mCipher cipher(key);
-    QString out;
-    if (cipher.decrypt(text, out)) return out;
-    reportFailure();
-    return QStringLiteral("Fail");
-}
+QString fEncryptString(const QByteArray &key, const QString &text) { return runOrFail(key, text, true); }
+
+QString fDecryptString(const QByteArray &key, const QString &text) { return runOrFail(key, text, false); }
 
 namespace {
 struct TextRow {
