@@ -1,15 +1,77 @@
 #pragma once
-// Second class of the application object: the journal, bio-data and notes databases.
+// Second class of the application object: the journal, bio-data and notes
+// databases, record keys, and the enciphering of stored texts.
 #include "kvJL_core.h"
+
+#include <QByteArray>
+#include <functional>
+
+class mDatabase;
 
 class kvJL_data : public kvJL_core {
     Q_OBJECT
 public:
     using kvJL_core::kvJL_core;
 
+    // The database files (absolute paths); empty when a file could not be made.
+    virtual QString path2Main() const { return pDBm; }
+    virtual QString path2Note() const { return pDBn; }
+    // The seed of a new record key: a 32-bit hash of the text's UTF-8 bytes.
+    virtual qint32 hash(const QString &text) const;
+    // A key as the decimal text used in SQL and messages.
+    virtual QString key2str(qint32 key) const;
+    virtual QString path2Biod() const { return pDBb; }
+    // Enciphers (encrypt true) or deciphers a text with the key; "Fail" after a
+    // message when the cipher fails. With ok given, it tells the outcome instead.
+    virtual QString encryptData(const QString &text, const QByteArray &key, bool encrypt, bool *ok = nullptr);
+
+    // Re-enciphers all of an owner's enciphered entry and note texts from oldKey
+    // to newKey in one transaction over both files; nothing changes unless all
+    // succeed. Call it before the new password digest is stored.
+    virtual bool reencryptTexts(qint32 owner, const QByteArray &oldKey, const QByteArray &newKey);
+
 protected:
     // Stage 2 of the open.
     void coreOpen() override;
     // Raised at the end of stage 2.
     virtual void dataOpen() {}
+
+    // Category names are never enciphered.
+    virtual void encryptKvJLClas(bool encrypt, qint32 owner, const QByteArray &key);
+    // Bring all of the owner's journal entries (notes) to the wanted form, one
+    // transaction per file; a text the cipher fails on stays as it was, reported once.
+    virtual bool encryptKvJLMain(bool encrypt, qint32 owner, const QByteArray &key);
+    virtual bool encryptNoteKvJL(bool encrypt, qint32 owner, const QByteArray &key);
+
+    // Fatal alert for an existing database file that is damaged or unreadable;
+    // true when the file may be used.
+    bool db_fileUsable(const QString &path);
+    // A fatal "Database Error" alert, unless one was shown already.
+    void fatal(const QString &message);
+
+private:
+    QString db_initKvJL(const QString &folder, const QString &name);
+    QString db_initBiod(const QString &folder, const QString &name);
+    QString db_initNote(const QString &folder, const QString &name);
+    bool db_initKvJLMain(mDatabase &db);
+    bool db_initKvJLClas(mDatabase &db);
+    bool db_initKvJLImmu(mDatabase &db);
+    bool db_initBiodGnrl(mDatabase &db);
+    bool db_initBiodMedi(mDatabase &db);
+    bool db_initBiodRefr(mDatabase &db);
+    bool db_hasTable(const QString &table, const QString &file);
+    void db_kvJLChck(const QString &file);
+    bool db_kvJLUpdt(mDatabase &db, const QString &version);
+    bool db_kvJLUpdtMain(mDatabase &db);
+    bool db_noteUpdtKvJL(const QString &folder, const QString &name, bool force);
+
+    // The file of that name in the folder, made with its tables when missing.
+    enum class Made { Existing, Created, Failed };
+    using TableMaker = std::function<bool(mDatabase &)>;
+    Made db_makeFile(const QString &folder, const QString &name, QString &path,
+                     const QList<std::pair<QString, TableMaker>> &tables);
+
+    QString pDBm;
+    QString pDBn;
+    QString pDBb;
 };

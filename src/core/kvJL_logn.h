@@ -2,14 +2,60 @@
 // Third class of the application object: the users database and the session.
 #include "kvJL_data.h"
 
+#include <QByteArray>
+#include <QPointer>
+#include <QWidget>
+
 class kvJL_logn : public kvJL_data {
     Q_OBJECT
 public:
     using kvJL_data::kvJL_data;
+    ~kvJL_logn() override;
+
+    // Ends the session's hold on the journal window (closing it unless keep is
+    // true, when it is closing already) and shows a login window unless one is held.
+    virtual void startLogin(bool keep);
+    // Starts the session of an account whose password the caller verified;
+    // password is the MD5 digest (16 raw bytes) of the typed password.
+    virtual void startSession(qint32 id, const QString &name, const QByteArray &password);
+    virtual qint32 userID() const { return pID; }
+    virtual QString userName() const { return pUsr; }
+    // The users database file; empty when it could not be made.
+    virtual QString path2User() const { return pDBu; }
+    // The account's full name ("Ann B Lee"), or empty text.
+    virtual QString userFull();
+    // The account's personal health number, or empty text.
+    virtual QString userPHN();
+    // The session key: MD5 of the password digest, 16 raw bytes. Never log or show it.
+    virtual QByteArray userPwd() const { return pPwd; }
+    // Stores the account's choice to encipher and converts its stored texts.
+    virtual void startEncrypt(bool encrypt);
+    virtual bool userEncrypt() const { return pHid; }
+
+    // The windows of the moment (null when none is held).
+    QWidget *loginWindow() const { return pLog; }
+    QWidget *journalWindow() const { return pMain; }
 
 protected:
     // Stage 3 of the open.
     void dataOpen() override;
+    // Make a new login window / journal window; null while the program has none.
+    virtual QWidget *makeLoginWindow() { return nullptr; }
+    virtual QWidget *makeJournalWindow() { return nullptr; }
+
+private:
+    QString db_userInit(const QString &folder, const QString &name);
+    bool db_userHide(qint32 id);
+    // Overwrites and drops the session key.
+    void wipeKey();
+
+    QPointer<QWidget> pMain;
+    qint32 pID = 0;
+    QString pUsr;
+    QPointer<QWidget> pLog;
+    QString pDBu;
+    QByteArray pPwd;
+    bool pHid = false;
 };
 
 // The application object.

@@ -1,0 +1,278 @@
+#include "mDatabase.h"
+
+#include <QAtomicInteger>
+#include <QDate>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <cmath>
+
+namespace {
+QAtomicInteger<quint64> g_serial;
+
+const QString kDriver = QStringLiteral("QSQLITE");
+
+// SQLite codes that mean the file is no (sound) database.
+bool isDamageCode(const QSqlError &e)
+{
+    const QString code = e.nativeErrorCode();
+    return code == QLatin1String("26") || code == QLatin1String("11");
+}
+} // namespace
+
+mDatabase::mDatabase(const QString &path)
+    : m_path(path)
+    , m_name(QStringLiteral("halvorn-db-%1").arg(++g_serial))
+{
+}
+
+mDatabase::~mDatabase() { close(); }
+
+void mDatabase::setPath(const QString &path)
+{
+    close();
+    m_path = path;
+}
+
+void mDatabase::setError(bool failed, const QString &text)
+{
+    m_error = failed;
+    m_errorText = failed ? text : QString();
+}
+
+bool mDatabase::openConnection(bool mayCreate)
+{
+    close();
+    const QFileInfo fi(m_path);
+    if (m_path.isEmpty() || (!mayCreate && !fi.isFile())) {
+        setError(true, QStringLiteral("no database file"));
+        return false;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, m_name);
+        db.setDatabaseName(m_path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            setError(true, db.lastError().text());
+        } else {
+            m_open = true;
+        }
+    }
+    if (!m_open) {
+        QSqlDatabase::removeDatabase(m_name);
+        return false;
+    }
+    // A file that isn't a database opens without complaint: the first read fails.
+    exec(QStringLiteral("select count(*) from sqlite_master"));
+    if (m_error) {
+        const QString why = m_errorText;
+        close();
+        setError(true, why);
+        return false;
+    }
+    setError(false);
+    return true;
+}
+
+bool mDatabase::connect() { return openConnection(false); }
+
+bool mDatabase::create()
+{
+    if (m_path.isEmpty() || QFileInfo::exists(m_path)) {
+        setError(true, QStringLiteral("the file exists already"));
+        return false;
+    }
+    return openConnection(true);
+}
+
+void mDatabase::close()
+{
+    if (!m_open) return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    m_open = false;
+}
+
+QSqlQuery mDatabase::exec(const QString &sql, const QVariantList &values)
+{
+    if (!m_open) {
+        setError(true, QStringLiteral("not connected"));
+        return QSqlQuery();
+    }
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        setError(true, q.lastError().text());
+        return q;
+    }
+    for (const QVariant &v : values) q.addBindValue(v);
+    const bool ok = q.exec();
+    setError(!ok, ok ? QString() : q.lastError().text());
+    return q;
+}
+
+QList<QVariantList> mDatabase::rows(const QString &sql, const QVariantList &values)
+{
+    QList<QVariantList> out;
+    QSqlQuery q = exec(sql, values);
+    if (m_error) return out;
+    const int n = q.record().count();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) row << q.value(i);
+        out << row;
+    }
+    if (q.lastError().isValid()) setError(true, q.lastError().text());
+    return out;
+}
+
+bool mDatabase::insert(const QString &table, const QStringList &columns, const QVariantList &values)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
+    exec(QStringLiteral("insert into %1 (%2) values (%3)")
+             .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+         values);
+    return !m_error;
+}
+
+bool mDatabase::finish(bool (QSqlDatabase::*step)())
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    const bool ok = m_open && (db.*step)();
+    setError(!ok, ok ? QString() : db.lastError().text());
+    return ok;
+}
+
+bool mDatabase::transaction() { return finish(&QSqlDatabase::transaction); }
+bool mDatabase::commit() { return finish(&QSqlDatabase::commit); }
+bool mDatabase::rollback() { return finish(&QSqlDatabase::rollback); }
+
+QStringList mDatabase::tables()
+{
+    QStringList out;
+    for (const QVariantList &r :
+         rows(QStringLiteral("select name from sqlite_master where type='table' order by rowid")))
+        out << toText(r.value(0));
+    return out;
+}
+
+bool mDatabase::hasTable(const QString &name)
+{
+    const QStringList all = tables();
+    for (const QString &t : all)
+        if (t.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QStringList mDatabase::columns(const QString &table)
+{
+    QStringList out;
+    for (const QVariantList &r : rows(QStringLiteral("select name from pragma_table_info(?)"), {table}))
+        out << toText(r.value(0)).toLower();
+    return out;
+}
+
+mDatabase::State mDatabase::probe(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists()) return State::Missing;
+    if (!fi.isFile()) return State::Unreadable;
+    if (fi.size() == 0) return State::Empty;
+    const QString name = QStringLiteral("halvorn-probe-%1").arg(++g_serial);
+    State state = State::Ok;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            state = State::Unreadable;
+        } else {
+            {
+                QSqlQuery q(db);
+                if (!q.exec(QStringLiteral("pragma quick_check"))) {
+                    state = isDamageCode(q.lastError()) ? State::Damaged : State::Unreadable;
+                } else {
+                    // One row "ok" when sound; otherwise rows that describe the damage.
+                    if (!q.next() || q.value(0).toString() != QLatin1String("ok") || q.next())
+                        state = State::Damaged;
+                    if (q.lastError().isValid()) state = State::Damaged;
+                }
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return state;
+}
+
+// ---- values ----------------------------------------------------------------------
+
+QVariant mDatabase::text(const QString &s)
+{
+    // A numeric literal is made of digits, signs, points, exponent letters and blanks
+    // only; such a text goes in as bytes so that numeric affinity leaves it alone.
+    bool digit = false;
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9') digit = true;
+        else if (!(u == '+' || u == '-' || u == '.' || u == 'e' || u == 'E' || u == ' ' || u == '\t'
+                   || u == '\n' || u == '\r' || u == '\f' || u == '\v'))
+            return s;
+    }
+    return digit ? QVariant(s.toUtf8()) : QVariant(s);
+}
+
+QString mDatabase::toText(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid()) return {};
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: return QString::fromUtf8(v.toByteArray());
+    case QMetaType::QString: return v.toString();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        QString s = QString::number(d, 'g', 15);
+        if (std::isfinite(d) && !s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e')))
+            s += QStringLiteral(".0");
+        return s;
+    }
+    default: return v.toString();
+    }
+}
+
+qint32 mDatabase::toInt(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid()) return 0;
+    switch (v.typeId()) {
+    case QMetaType::QByteArray:
+    case QMetaType::QString: return qint32(toText(v).trimmed().toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: return qint32(qint64(v.toDouble()));
+    default: return qint32(v.toLongLong());
+    }
+}
+
+bool mDatabase::toBool(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid()) return false;
+    switch (v.typeId()) {
+    case QMetaType::QByteArray:
+    case QMetaType::QString: {
+        const QString t = toText(v).trimmed();
+        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        return ok && d != 0;
+    }
+    case QMetaType::Bool: return v.toBool();
+    default: return v.toDouble() != 0;
+    }
+}
+
+QString mDatabase::today() { return QDate::currentDate().toString(Qt::ISODate); }

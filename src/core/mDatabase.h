@@ -1,0 +1,88 @@
+#pragma once
+// A database object: one single-file SQLite database reached through its own,
+// uniquely named QSQLITE connection. Make one on a file, connect it around an
+// operation (connect, statements, commit after writes, close) and keep no query
+// alive past close(). Every value is bound; table and column names come from
+// constants only.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+class mDatabase {
+public:
+    explicit mDatabase(const QString &path = {});
+    ~mDatabase();
+    mDatabase(const mDatabase &) = delete;
+    mDatabase &operator=(const mDatabase &) = delete;
+
+    void setPath(const QString &path);
+    QString path() const { return m_path; }
+
+    // Opens an existing file; never creates one. False when the file is missing,
+    // cannot be opened or is not a database (errorText() tells why).
+    bool connect();
+    // Creates a new, empty database file and opens it; false when the file exists
+    // already or cannot be made.
+    bool create();
+    bool isOpen() const { return m_open; }
+    // Closes the connection and removes it; safe to call when closed.
+    void close();
+
+    // Runs one statement with its values bound in order. error() tells the outcome.
+    QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+    // Runs a query and reads every row (each a list of the selected columns).
+    QList<QVariantList> rows(const QString &sql, const QVariantList &values = {});
+    // Inserts one row; column names must be constants.
+    bool insert(const QString &table, const QStringList &columns, const QVariantList &values);
+
+    bool transaction();
+    bool commit();
+    bool rollback();
+
+    // The error flag of the last operation and its text.
+    bool error() const { return m_error; }
+    QString errorText() const { return m_errorText; }
+
+    // Table names of the database; empty when it can't be read.
+    QStringList tables();
+    // Whether a table of that name exists, names compared without regard to case.
+    bool hasTable(const QString &name);
+    // Column names of a table, lower case; empty when there is no such table.
+    QStringList columns(const QString &table);
+
+    // What an existing file holds, tested without changing it.
+    enum class State { Ok, Missing, Empty, Damaged, Unreadable };
+    static State probe(const QString &path);
+
+    // ---- values ------------------------------------------------------------------
+    // The bound form of a text for a column declared "string" (numeric affinity):
+    // a text that the engine would turn into a number ("007", "1.0", " 12") goes
+    // in as UTF-8 bytes so that it reads back exactly; any other text as text.
+    // Use the same form to compare such a column with a text.
+    static QVariant text(const QString &s);
+    // A value of any storage class read as text (null reads as empty text; a real
+    // number reads the way the engine writes it, "1.0" for one).
+    static QString toText(const QVariant &v);
+    // A value of any storage class read as a signed 32-bit integer (null or
+    // non-numeric text reads as 0).
+    static qint32 toInt(const QVariant &v);
+    // A value of any storage class read as a Boolean: a non-zero number, or the
+    // text "true" in any case; anything else is false.
+    static bool toBool(const QVariant &v);
+    // Today as an SQL date text.
+    static QString today();
+
+private:
+    bool openConnection(bool mayCreate);
+    bool finish(bool (QSqlDatabase::*step)());
+    void setError(bool failed, const QString &text = {});
+
+    QString m_path;
+    QString m_name;
+    bool m_open = false;
+    bool m_error = false;
+    QString m_errorText;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// Enciphering of entry and note texts: Blowfish in 64-bit output feedback,
+// keyed by the 16 raw bytes of the session key, starting vector eight zero bytes;
+// the cipher bytes are stored as Base64 without line breaks. Each text starts the
+// key stream afresh, so equal texts under one key give equal stored texts.
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+// One keyed cipher; reusable for many texts (each starts from the zero vector).
+class mCipher {
+public:
+    explicit mCipher(const QByteArray &key);
+    ~mCipher();
+    mCipher(const mCipher &) = delete;
+    mCipher &operator=(const mCipher &) = delete;
+
+    bool isValid() const { return m_handle != nullptr; }
+    // The stored form of text; false when the cipher failed.
+    bool encrypt(const QString &text, QString &stored);
+    // The text of a stored form; false when the cipher failed or the stored form
+    // is not Base64. A wrong key is no failure: it gives other bytes.
+    bool decrypt(const QString &stored, QString &text);
+
+private:
+    bool run(bool encrypt, QByteArray &bytes);
+    void *m_handle = nullptr;
+};
+
+namespace mEncryption {
+
+// The enciphered form of text, or "Fail" after the message "String Encryption Failed ...".
+QString fEncryptString(const QByteArray &key, const QString &text);
+// The deciphered text, or "Fail" after the message "String Encryption Failed ...".
+QString fDecryptString(const QByteArray &key, const QString &text);
+// Shows the cipher failure message.
+void reportFailure();
+
+// Brings every `desc` of the owner's rows of `table` (`main` of the journal file
+// or `kvJL` of the notes file) to the wanted form under key, in one transaction;
+// rows already in that form are left as they are. A row whose text the cipher
+// can't convert is left unchanged and counted in failures. False when the file
+// can't be opened or the transaction fails (then nothing changed).
+bool convertOwner(const QString &file, const QString &table, qint32 owner, bool encrypt,
+                  const QByteArray &key, int *failures = nullptr);
+
+// Re-enciphers every enciphered entry and note text of the owner from oldKey to
+// newKey, in the journal file and (when it exists) the notes file, in one
+// transaction over both: all or nothing. False when anything failed.
+bool rekeyOwner(const QString &journalFile, const QString &notesFile, qint32 owner,
+                const QByteArray &oldKey, const QByteArray &newKey);
+
+} // namespace mEncryption

@@ -1,0 +1,30 @@
+#pragma once
+// Record keys: the hash that seeds a new key, the key's text form, the probe for a
+// free key, and the filling of text templates with placeholders.
+#include <QString>
+#include <QtGlobal>
+
+class mDatabase;
+
+namespace mRecordKey {
+
+// One-at-a-time hash of the text's UTF-8 bytes, on a signed 32-bit value whose
+// right shifts copy the sign bit; computed without signed overflow.
+qint32 hash(const QString &text);
+qint32 hash(const QByteArray &bytes);
+// The key as decimal text: "-" before a negative key, "0" for zero.
+QString key2str(qint32 key);
+// The key after `key` when probing: past 2147483647 comes -2147483648, and 0 is
+// skipped (0 means a new, unsaved record).
+qint32 nextKey(qint32 key);
+// The first key from `start` on (0 counts as 1) that no row of `table` has in
+// column `id`; false when the table can't be read or every key is taken. The
+// table name must be a constant.
+bool freeKey(mDatabase &db, const QString &table, qint32 start, qint32 &key);
+
+// Replaces the first remaining occurrence of a placeholder such as "%KEY%".
+QString fill(QString text, const QString &placeholder, const QString &value);
+// Replaces every occurrence (the one placeholder that works so is "%HUE%").
+QString fillAll(QString text, const QString &placeholder, const QString &value);
+
+} // namespace mRecordKey

@@ -1,0 +1,73 @@
+#pragma once
+// The database files of the data folder: their names, tables, built-in rows and
+// the conversion of older journal and notes tables.
+#include <QString>
+#include <QStringList>
+
+class mDatabase;
+
+namespace mSchema {
+
+// Files in the data folder.
+inline const QString kJournalFile = QStringLiteral("bW7KkvJL.dat");
+inline const QString kBioFile = QStringLiteral("bW7Kbiod.dat");
+inline const QString kNotesFile = QStringLiteral("bW7Knote.dat");
+inline const QString kUsersFile = QStringLiteral("bW7Kuser.dat");
+inline const QString kJournalBackup = QStringLiteral("bW7KkvJL11.bak");
+inline const QString kNotesBackup = QStringLiteral("bW7Knote11.bak");
+
+// Tables and their create statements, as the files have always been written.
+inline const QString kMain = QStringLiteral("main");
+inline const QString kClas = QStringLiteral("clas");
+inline const QString kImmu = QStringLiteral("immu");
+inline const QString kNote = QStringLiteral("kvJL");
+inline const QString kGnrl = QStringLiteral("gnrl");
+inline const QString kMedi = QStringLiteral("medi");
+inline const QString kRefr = QStringLiteral("refr");
+inline const QString kLogn = QStringLiteral("logn");
+
+extern const QString kCreateMain;
+extern const QString kCreateClas;
+extern const QString kCreateImmu;
+extern const QString kCreateNote;
+extern const QString kCreateGnrl;
+extern const QString kCreateMedi;
+extern const QString kCreateRefr;
+extern const QString kCreateLogn;
+
+// Row versions: entries, notes, bio data; categories, immunisations, accounts.
+inline const QString kRowVersion = QStringLiteral("1.2");
+inline const QString kListVersion = QStringLiteral("1.0");
+
+// The built-in categories, owner 0, key n for the n-th name.
+extern const QString kCategories;
+
+// Messages (titles "Database Error").
+inline const QString kErrorTitle = QStringLiteral("Database Error");
+inline const QString kFileFailed = QStringLiteral("Failed to create the database file  %DBF%.");
+inline const QString kTableFailed = QStringLiteral("Failed to create the table %TBL% in the database file %DBF%.");
+inline const QString kUpdateFailed = QStringLiteral("Failed to update the database table '%TBL%'.");
+inline const QString kDamaged = QStringLiteral("The database file %DBF% is damaged or is not a database. It has been left as it is.");
+inline const QString kUnreadable = QStringLiteral("The database file %DBF% cannot be opened. It has been left as it is.");
+
+// Runs a create statement; true when the engine reported no error.
+bool createTable(mDatabase &db, const QString &statement);
+// Creates `clas` and inserts the built-in categories.
+bool createCategories(mDatabase &db);
+
+// Whether the journal file's `main` needs converting: a table left over from an
+// interrupted conversion, a layout that lacks a column of today's, or a first row
+// version other than the current one.
+bool journalNeedsUpdate(mDatabase &db);
+// Whether the notes table needs converting by its layout alone (a leftover table,
+// or a missing column).
+bool notesNeedUpdate(mDatabase &db);
+// Converts `main` of the journal file (or `kvJL` of the notes file) to today's
+// layout in one transaction: the old rows move to `mXXX` (`pXXX`), are copied
+// with the current version, and the old table is dropped only when every row is
+// in the new one. Resumes a conversion that left its temporary table behind.
+// False (and the file as it was) on any failure.
+bool updateJournalTable(mDatabase &db);
+bool updateNotesTable(mDatabase &db);
+
+} // namespace mSchema

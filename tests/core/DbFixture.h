@@ -1,0 +1,58 @@
+#pragma once
+// Helpers for the database tests: files built from SQL scripts in tests/data,
+// and plain reads of a file's rows.
+#include "core/mDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QtTest>
+
+namespace dbfix {
+
+// Runs the statements of a script (separated by ";" at a line end) on a new file.
+inline void build(const QString &file, const QString &script)
+{
+    QFile::remove(file);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    mDatabase db(file);
+    QVERIFY2(db.create(), qPrintable(file));
+    for (QString st : script.split(QStringLiteral(";\n"), Qt::SkipEmptyParts)) {
+        QStringList lines;
+        for (const QString &l : st.split(QLatin1Char('\n')))
+            if (!l.trimmed().startsWith(QLatin1String("--"))) lines << l;
+        st = lines.join(QLatin1Char('\n')).trimmed();
+        if (st.isEmpty()) continue;
+        db.exec(st);
+        QVERIFY2(!db.error(), qPrintable(st + QStringLiteral(": ") + db.errorText()));
+    }
+}
+
+inline QString fixture(const QString &name)
+{
+    QFile f(QStringLiteral(HALVORN_TEST_DATA) + QLatin1Char('/') + name);
+    if (!f.open(QIODevice::ReadOnly)) qFatal("missing fixture %s", qPrintable(name));
+    return QString::fromUtf8(f.readAll());
+}
+
+// Every row of a query, each as a list of texts (values of any storage class).
+inline QList<QStringList> texts(const QString &file, const QString &sql, const QVariantList &values = {})
+{
+    mDatabase db(file);
+    QList<QStringList> out;
+    if (!db.connect()) return out;
+    for (const QVariantList &r : db.rows(sql, values)) {
+        QStringList row;
+        for (const QVariant &v : r) row << (v.isNull() ? QStringLiteral("<null>") : mDatabase::toText(v));
+        out << row;
+    }
+    return out;
+}
+
+inline void wipeFolder(const QString &folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+}
+
+} // namespace dbfix

@@ -1,0 +1,218 @@
+// The users database and the session: first start, automatic login, the
+// windows a session holds, the account's names, and a damaged users file.
+#include "DbFixture.h"
+#include "TestMain.h"
+
+#include "core/mSchema.h"
+
+#include <QCryptographicHash>
+#include <functional>
+
+using namespace mSchema;
+
+namespace {
+QByteArray md5(const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5); }
+
+// The application with stand-in windows and a hook to set preferences before the open.
+class SessionApp : public kvJL_logn {
+public:
+    using kvJL_logn::kvJL_logn;
+    std::function<void(Dictionary &)> tweak;
+    int loginsMade = 0, journalsMade = 0;
+
+protected:
+    void coreOpen() override
+    {
+        if (tweak && prefs()) tweak(*prefs());
+        kvJL_logn::coreOpen();
+    }
+    QWidget *makeLoginWindow() override
+    {
+        ++loginsMade;
+        auto *w = new QWidget;
+        w->setObjectName("wind_logn");
+        return w;
+    }
+    QWidget *makeJournalWindow() override
+    {
+        ++journalsMade;
+        auto *w = new QWidget;
+        w->setObjectName("wind_main");
+        w->setWindowTitle(App()->userFull()); // its opening reads the session
+        return w;
+    }
+};
+SessionApp *app() { return static_cast<SessionApp *>(App()); }
+} // namespace
+
+class TestSession : public QObject {
+    Q_OBJECT
+
+    QString folder() const { return kvJL_core::documentsLocation() + QStringLiteral("/Brondwick"); }
+
+    void addAccount(int id, const QString &pnom, const QString &mnom, const QString &snom, const QByteArray &pwd,
+                    bool hide = false, const QString &phn = {})
+    {
+        mDatabase db(App()->path2User());
+        QVERIFY(db.connect());
+        QVERIFY(db.insert(kLogn, {"id", "pnom", "mnom", "snom", "phn", "user", "pwd", "hide", "vers"},
+                          {id, mDatabase::text(pnom), mDatabase::text(mnom), mDatabase::text(snom),
+                           mDatabase::text(phn), mDatabase::text(pnom.toLower()), pwd, hide ? 1 : 0,
+                           mDatabase::text("1.0")}));
+    }
+    // A fresh run of the open with the given automatic-login preferences.
+    void reopen(bool alog, int auid, const QByteArray &apwd)
+    {
+        app()->startLogin(false); // drop the windows of the previous case, as a new run
+        delete App()->loginWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app()->loginsMade = app()->journalsMade = 0;
+        app()->tweak = [=](Dictionary &p) {
+            p.setValue("alog", alog);
+            p.setValue("auid", auid);
+            p.setValue("aunm", "ann");
+            p.setValue("apwd", apwd);
+        };
+        mDialog::resetLog();
+        App()->open();
+        QVERIFY(!App()->isFatal());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        dbfix::wipeFolder(folder());
+        App()->open();
+        QVERIFY(!App()->isFatal());
+    }
+
+    void firstStartShowsLogin()
+    {
+        QCOMPARE(dbfix::texts(App()->path2User(), "select sql from sqlite_master"),
+                 (QList<QStringList>{{QString(kCreateLogn).replace("create table", "CREATE TABLE")}}));
+        QVERIFY(dbfix::texts(App()->path2User(), "select * from logn").isEmpty());
+        reopen(false, 0, {});
+        QCOMPARE(app()->loginsMade, 1);
+        QVERIFY(App()->loginWindow() && App()->loginWindow()->isVisible());
+        QCOMPARE(app()->journalsMade, 0);
+        addAccount(1, "Ann", "", "Lee", md5("secret"), true, "0123456789");
+    }
+
+    void automaticLogin_data()
+    {
+        QTest::addColumn<int>("auid");
+        QTest::addColumn<QByteArray>("apwd");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("matching digest") << 1 << md5("secret") << true;
+        QTest::newRow("empty digest") << 1 << QByteArray() << false;
+        QTest::newRow("wrong digest") << 1 << md5("Secret") << false;
+        QTest::newRow("digest cut short") << 1 << md5("secret").left(15) << false;
+        QTest::newRow("deleted account") << 9 << md5("secret") << false;
+    }
+    void automaticLogin()
+    {
+        QFETCH(int, auid);
+        QFETCH(QByteArray, apwd);
+        QFETCH(bool, accepted);
+        reopen(true, auid, apwd);
+        QVERIFY(mDialog::shownLog().isEmpty());
+        QCOMPARE(app()->journalsMade, accepted ? 1 : 0);
+        QCOMPARE(app()->loginsMade, accepted ? 0 : 1);
+        if (!accepted) return;
+        QVERIFY(App()->journalWindow()->isVisible());
+        QCOMPARE(App()->journalWindow()->windowTitle(), "Ann Lee");
+        QCOMPARE(App()->userID(), 1);
+        QCOMPARE(App()->userName(), "ann");
+        QCOMPARE(App()->userPwd(), md5(md5("secret")));
+        QCOMPARE(App()->userPwd().size(), 16);
+        QVERIFY(App()->userEncrypt()); // the account's choice, from the first moment
+        QCOMPARE(App()->userPHN(), "0123456789");
+    }
+
+    void fullNames_data()
+    {
+        QTest::addColumn<QString>("pnom");
+        QTest::addColumn<QString>("mnom");
+        QTest::addColumn<QString>("snom");
+        QTest::addColumn<QString>("full");
+        QTest::newRow("no middle name") << "Ann" << "" << "Lee" << "Ann Lee";
+        QTest::newRow("middle name") << "Ann" << "B" << "Lee" << "Ann B Lee";
+        QTest::newRow("family name only") << "" << "" << "Lee" << "Lee";
+        QTest::newRow("number-like") << "007" << "" << "0123" << "007 0123";
+    }
+    void fullNames()
+    {
+        static int id = 100;
+        QFETCH(QString, pnom);
+        QFETCH(QString, mnom);
+        QFETCH(QString, snom);
+        addAccount(++id, pnom, mnom, snom, md5("x"));
+        App()->startSession(id, "x", md5("x"));
+        QTEST(App()->userFull(), "full");
+        QVERIFY(!App()->userEncrypt());
+        App()->startSession(99999, "x", md5("x")); // no such row
+        QCOMPARE(App()->userFull(), QString());
+        QCOMPARE(App()->userPHN(), QString());
+    }
+
+    void windowsOfSessions()
+    {
+        reopen(false, 0, {});
+        QPointer<QWidget> login = App()->loginWindow();
+        QVERIFY(login);
+        App()->startLogin(false); // a login window is held: no second one
+        QCOMPARE(app()->loginsMade, 1);
+
+        App()->startSession(1, "ann", md5("secret"));
+        QPointer<QWidget> first = App()->journalWindow();
+        QVERIFY(!App()->loginWindow());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!login); // closed and released
+        QVERIFY(first && first->isVisible());
+
+        // The journal window closes itself and logs out.
+        first->hide();
+        App()->startLogin(true);
+        QVERIFY(!App()->journalWindow());
+        QVERIFY(App()->userPwd().isEmpty()); // the key is gone with the session
+        QCOMPARE(app()->loginsMade, 2);
+
+        App()->startSession(1, "ann", md5("secret"));
+        QCOMPARE(app()->journalsMade, 2); // a new window for the new session
+        QVERIFY(App()->journalWindow() != first);
+    }
+
+    // Ends the run of the application object: keep it last.
+    void damagedUsersFileIsFatalAndKept()
+    {
+        const QString users = folder() + "/" + kUsersFile;
+        const QByteArray junk = QByteArray(4096, '\x5a');
+        testenv::writeFile(users, junk);
+        app()->startLogin(false);
+        delete App()->loginWindow();
+        app()->loginsMade = 0;
+        mDialog::resetLog();
+        App()->open();
+        QVERIFY(App()->isFatal());
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog()[0].title, "Database Error");
+        QVERIFY(mDialog::shownLog()[0].text.startsWith("[FATAL] "));
+        QVERIFY(mDialog::shownLog()[0].text.contains(kUsersFile));
+        QCOMPARE(testenv::readFile(users), junk);
+        QCOMPARE(app()->loginsMade, 0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    testenv::isolate(home.path());
+    SessionApp app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    app.setCredentialStore(mCredentials::memory());
+    mDialog::setAnswerer([](const mDialog::Shown &s) { return int(s.buttons.size()) - 1; });
+    TestSession tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+#include "tst_session.moc"
