@@ -1,10 +1,11 @@
 #include "kvJL_core.h"
 
 #include "mDialog.h"
+#include "mModal.h"
 #include "mPrefsFile.h"
 
 #include <QColor>
-#include <QDialog>
+#include <QWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@ kvJL_core::kvJL_core(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     connect(this, &QCoreApplication::aboutToQuit, this, [this] { close(); });
+    mbar_main::instance(); // the menu bar exists before the first window opens
 }
 
 kvJL_core::~kvJL_core() = default;
@@ -71,10 +73,16 @@ bool kvJL_core::_mi_prefs_Action()
 {
     QWidget *w = makePrefsWindow();
     if (!w) return false;
-    w->setWindowModality(Qt::ApplicationModal);
-    if (auto *dlg = qobject_cast<QDialog *>(w)) dlg->exec();
+    mModal::run(w, Qt::ApplicationModal);
     delete w;
     return true;
+}
+
+bool kvJL_core::menuAction(const QString &name, int index)
+{
+    Q_UNUSED(index);
+    if (name == QLatin1String("mi_prefs")) return _mi_prefs_Action();
+    return false;
 }
 
 void kvJL_core::alertUser(int kind, const QString &title, const QString &message)

@@ -3,13 +3,14 @@
 // and the first stage of the application's open.
 #include "Dictionary.h"
 #include "mCredentials.h"
+#include "mbar_main.h"
 
 #include <QApplication>
 #include <memory>
 
 class QWidget;
 
-class kvJL_core : public QApplication {
+class kvJL_core : public QApplication, public mbar_handler {
     Q_OBJECT
 public:
     kvJL_core(int &argc, char **argv);
@@ -21,6 +22,11 @@ public:
     virtual void close();
     // The Preferences command; true when it was handled.
     virtual bool _mi_prefs_Action();
+
+    // The application's part of the menus: it enables nothing itself and
+    // carries out "mi_prefs".
+    void menuEnable() override {}
+    bool menuAction(const QString &name, int index) override;
 
     // The preferences; null only before the open made them.
     Dictionary *prefs() { return pPrf.get(); }

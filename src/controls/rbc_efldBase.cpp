@@ -1,0 +1,131 @@
+#include "rbc_efldBase.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+
+void rbc_efldBase::Event_TextChange()
+{
+    if (!isLocked()) coreChanged();
+}
+
+void rbc_efldBase::setString(const QString &text)
+{
+    setLock(true);
+    assignText(text);
+    setLock(false);
+}
+
+void rbc_efldBase::Event_EnableMenuItems()
+{
+    const int n = int(fieldText().size());
+    const int s = selLength();
+    // A read-only field offers only what leaves its text as it is.
+    const bool editable = !fieldReadOnly();
+    if (n > 0) {
+        if (!coreNoCopy()) {
+            mi_edit(2)->setEnabled(s > 0);
+            mi_edit(1)->setEnabled(s > 0 && editable);
+        }
+        mi_edit(5)->setEnabled(s < n);
+        mi_edit(6)->setEnabled(s > 0);
+    }
+    if (const QClipboard *cb = QGuiApplication::clipboard()) {
+        if (!coreNoCopy()) {
+            const QMimeData *data = cb->mimeData();
+            mi_edit(3)->setEnabled(editable && data && data->hasText());
+        }
+    }
+    mi_edit(4)->setEnabled(editable);
+    mi_edit(0)->setEnabled(editable && !prevString().isEmpty());
+}
+
+bool rbc_efldBase::_mi_edit_Action(int index)
+{
+    if (index < 0 || index > 6) return false;
+    const int n = int(fieldText().size());
+    if (index == 5) {
+        select(0, n);
+        return true;
+    }
+    if (index == 6) {
+        select(n, 0);
+        return true;
+    }
+    if (index != 2 && fieldReadOnly()) return true;
+    if (index == 0) {
+        const QString kept = fieldText();
+        assignText(prevString());
+        setCache(kept);
+        return true;
+    }
+    setCache(fieldText());
+    if (index == 4) {
+        if (selLength() == 0) assignText(QString());
+        else replaceSelection(QString());
+        return true;
+    }
+    QClipboard *cb = QGuiApplication::clipboard();
+    if (!cb || coreNoCopy()) return true;
+    if (index == 2) {
+        cb->setText(selText());
+    } else if (index == 1) {
+        cb->setText(selText());
+        replaceSelection(QString());
+    } else {
+        replaceSelection(cb->text());
+    }
+    return true;
+}
+
+bool rbc_efldBase::menuAction(const QString &name, int index)
+{
+    if (name == QLatin1String("mi_edit")) return _mi_edit_Action(index);
+    return false;
+}
+
+bool rbc_efldBase::isControl(const QString &key) const
+{
+    return isControl(key, QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+}
+
+bool rbc_efldBase::isControl(const QString &key, bool commandHeld)
+{
+    if (key.isEmpty()) return false;
+    const ushort c = key.at(0).unicode();
+    if (commandHeld) return c == 'w' || c == 'x' || c == 'v' || c == 'c' || c == 'a' || c == '.';
+    return c == 3 || c == 13 || c == 8 || c == 27 || (c >= 28 && c <= 31);
+}
+
+QString rbc_efldBase::keyText(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Enter: return QString(QChar(3));
+    case Qt::Key_Backspace: return QString(QChar(8));
+    case Qt::Key_Return: return QString(QChar(13));
+    case Qt::Key_Escape: return QString(QChar(27));
+    case Qt::Key_Left: return QString(QChar(28));
+    case Qt::Key_Right: return QString(QChar(29));
+    case Qt::Key_Up: return QString(QChar(30));
+    case Qt::Key_Down: return QString(QChar(31));
+    default: break;
+    }
+    if (!event->text().isEmpty()) return event->text();
+    // With the command key held the platform may give no text: use the key's letter.
+    if (event->key() >= Qt::Key_Space && event->key() <= Qt::Key_AsciiTilde) {
+        QChar ch(event->key());
+        return QString(event->modifiers().testFlag(Qt::ShiftModifier) ? ch.toUpper() : ch.toLower());
+    }
+    return {};
+}
+
+bool rbc_efldBase::isMenuKey(const QKeyEvent *event)
+{
+    if (mbar_main::instance()->isItemShortcut(event)) return true;
+    for (auto k : {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut, QKeySequence::Copy,
+                   QKeySequence::Paste, QKeySequence::SelectAll, QKeySequence::Deselect})
+        if (event->matches(k)) return true;
+    return false;
+}

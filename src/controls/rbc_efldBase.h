@@ -1,0 +1,78 @@
+#pragma once
+// What every text field of the program shares, whether it is a one-line field
+// (rbc_efldCore, on QLineEdit) or a text area (rbc_efldArea, on
+// QPlainTextEdit):
+// - coreChanged after every change of the text while the lock is off, so code
+//   that fills a field with setString or reset raises none;
+// - a one-level undo text kept by the Edit menu's commands: Undo swaps it with
+//   the field's text;
+// - the Edit menu while the field has the focus (enabling its seven items and
+//   carrying them out), with coreNoCopy to keep the text off the clipboard;
+// - isControl, a key classifier for windows that filter typed keys.
+// The field's own clipboard and undo keys go through the Edit menu only, so a
+// disabled Edit command can't be reached by a key either.
+#include "core/Hook.h"
+#include "core/mbar_main.h"
+
+#include <QString>
+
+class QEvent;
+class QKeyEvent;
+class QWidget;
+
+class rbc_efldBase : public mbar_handler {
+public:
+    virtual ~rbc_efldBase() = default;
+
+    Hook<void()> on_coreChanged;
+    Hook<bool()> on_coreNoCopy;
+
+    // The Edit menu's enabling and items 0 "Undo" to 6 "Select None".
+    virtual void Event_EnableMenuItems();
+    virtual void Event_TextChange();
+    virtual bool _mi_edit_Action(int index);
+
+    virtual void setLock(bool locked) { pLck = locked; }
+    // Replaces the whole text without coreChanged; leaves the lock off.
+    virtual void setString(const QString &text);
+    virtual void reset() { setString(QString()); }
+    virtual bool hasString() const { return !fieldText().isEmpty(); }
+    // A key the filtering windows let through: with the command key, w x v c a
+    // and "."; without it Enter, Return, Backspace, Escape and the arrows.
+    virtual bool isControl(const QString &key) const;
+    static bool isControl(const QString &key, bool commandHeld);
+    // The text by which a key is classified: its typed text, or the character
+    // code of Enter (3), Backspace (8), Return (13), Escape (27), left (28),
+    // right (29), up (30) and down (31).
+    static QString keyText(const QKeyEvent *event);
+
+    void menuEnable() override { Event_EnableMenuItems(); }
+    bool menuAction(const QString &name, int index) override;
+
+protected:
+    // Events.
+    virtual void coreChanged() { on_coreChanged(); }
+    virtual bool coreNoCopy() { return on_coreNoCopy(); }
+
+    virtual bool isLocked() const { return pLck; }
+    virtual QString prevString() const { return pPrv; }
+    virtual void setCache(const QString &text) { pPrv = text; }
+
+    // The widget's text and selection (offsets in UTF-16 units).
+    virtual QString fieldText() const = 0;
+    virtual void assignText(const QString &text) = 0;
+    virtual int selStart() const = 0;
+    virtual int selLength() const = 0;
+    virtual QString selText() const = 0;
+    virtual void select(int start, int length) = 0;
+    virtual void replaceSelection(const QString &text) = 0;
+    virtual bool fieldReadOnly() const = 0;
+
+    // For the widgets' event(): true when the key event belongs to the menus
+    // (the bar's shortcuts and the platform's clipboard and undo keys).
+    static bool isMenuKey(const QKeyEvent *event);
+
+private:
+    QString pPrv;
+    bool pLck = false;
+};

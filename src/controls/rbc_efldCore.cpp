@@ -1,0 +1,114 @@
+#include "rbc_efldCore.h"
+
+#include <QKeyEvent>
+#include <QTextCursor>
+
+namespace {
+// The menus' keys skip the widget's own handling: the bar's shortcut runs
+// when its item is enabled, and nothing happens when it is not.
+bool overrideEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (mbar_main::instance()->isItemShortcut(ke)) {
+            ke->ignore();
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+rbc_efldCore::rbc_efldCore(QWidget *parent)
+    : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textChanged, this, [this] { Event_TextChange(); });
+}
+
+bool rbc_efldCore::event(QEvent *event)
+{
+    if (overrideEvent(event)) return true;
+    return QLineEdit::event(event);
+}
+
+void rbc_efldCore::keyPressEvent(QKeyEvent *event)
+{
+    if (isMenuKey(event)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+int rbc_efldCore::selStart() const
+{
+    return hasSelectedText() ? selectionStart() : cursorPosition();
+}
+
+void rbc_efldCore::select(int start, int length)
+{
+    if (length > 0) setSelection(start, length);
+    else {
+        deselect();
+        setCursorPosition(start);
+    }
+}
+
+void rbc_efldCore::replaceSelection(const QString &ins)
+{
+    const QString t = text();
+    const int start = selStart();
+    const int len = selLength();
+    setText(t.left(start) + ins + t.mid(start + len));
+    setCursorPosition(start + int(ins.size()));
+}
+
+rbc_efldArea::rbc_efldArea(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { Event_TextChange(); });
+}
+
+bool rbc_efldArea::event(QEvent *event)
+{
+    if (overrideEvent(event)) return true;
+    return QPlainTextEdit::event(event);
+}
+
+void rbc_efldArea::keyPressEvent(QKeyEvent *event)
+{
+    if (isMenuKey(event)) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+int rbc_efldArea::selStart() const { return textCursor().selectionStart(); }
+
+int rbc_efldArea::selLength() const
+{
+    const QTextCursor c = textCursor();
+    return c.selectionEnd() - c.selectionStart();
+}
+
+QString rbc_efldArea::selText() const
+{
+    // The document's paragraph separators read back as line ends.
+    return textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+}
+
+void rbc_efldArea::select(int start, int length)
+{
+    QTextCursor c = textCursor();
+    c.setPosition(start);
+    c.setPosition(start + length, QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
+void rbc_efldArea::replaceSelection(const QString &text)
+{
+    QTextCursor c = textCursor();
+    c.insertText(text);
+    setTextCursor(c);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The one-line text field every edit field of the program is made from.
+// See rbc_efldBase for its change event, lock, undo and Edit menu.
+#include "rbc_efldBase.h"
+
+#include <QLineEdit>
+
+class rbc_efldCore : public QLineEdit, public rbc_efldBase {
+    Q_OBJECT
+public:
+    explicit rbc_efldCore(QWidget *parent = nullptr);
+
+    // setString replaces QLineEdit::setText for code that fills the field.
+    using rbc_efldBase::setString;
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+    QString fieldText() const override { return text(); }
+    void assignText(const QString &text) override { setText(text); }
+    int selStart() const override;
+    int selLength() const override { return int(selectedText().size()); }
+    QString selText() const override { return selectedText(); }
+    void select(int start, int length) override;
+    void replaceSelection(const QString &text) override;
+    bool fieldReadOnly() const override { return isReadOnly(); }
+};
+
+// The multi-line text field, the same field on a text area.
+#include <QPlainTextEdit>
+
+class rbc_efldArea : public QPlainTextEdit, public rbc_efldBase {
+    Q_OBJECT
+public:
+    explicit rbc_efldArea(QWidget *parent = nullptr);
+    using rbc_efldBase::setString;
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+    QString fieldText() const override { return toPlainText(); }
+    void assignText(const QString &text) override { setPlainText(text); }
+    int selStart() const override;
+    int selLength() const override;
+    QString selText() const override;
+    void select(int start, int length) override;
+    void replaceSelection(const QString &text) override;
+    bool fieldReadOnly() const override { return isReadOnly(); }
+};

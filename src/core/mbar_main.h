@@ -1,0 +1,110 @@
+#pragma once
+// The program's one menu bar: File, Edit, Search, View, Window, Help.
+//
+// Linux has no application-wide bar, so the bar is one application-owned set
+// of QActions, grouped in item arrays addressed by index; every top-level
+// window that shows a menu bar gets its own QMenuBar and QMenus holding these
+// same actions (attach). A caption or enabled state set on an item is what the
+// user sees in every window.
+//
+// Enabling pass: every command item but Quit is disabled, then the front
+// window, the focused control and the application are asked to enable theirs
+// (mbar_handler::menuEnable). It runs before a menu opens and before a menu
+// shortcut is dispatched, so a disabled command is never reached by its key.
+// A chosen item goes to the focused control, then the front window, then the
+// application (mbar_handler::menuAction) until one consumes it.
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QAction;
+class QKeyEvent;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+// What windows, controls and the application implement to take part in the
+// menus: enable their items in the enabling pass, carry out a chosen item.
+class mbar_handler {
+public:
+    virtual ~mbar_handler() = default;
+    // Enables the items this object answers for (all start disabled).
+    virtual void menuEnable() {}
+    // Carries out item `index` of the item array `name` ("mi_file", "mi_prefs"
+    // with index -1, ...); true when the command was consumed.
+    virtual bool menuAction(const QString &name, int index)
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(index);
+        return false;
+    }
+};
+
+class mbar_main : public QObject {
+    Q_OBJECT
+public:
+    // The single instance, made on the first call (the application object's
+    // creation makes that call); released with the application.
+    static mbar_main *instance();
+
+    // Builds a menu bar for `window` showing this bar's menus and items. A
+    // QMainWindow gets it as its menu bar; other widgets get it as a child for
+    // their layout to place.
+    QMenuBar *attach(QWidget *window);
+
+    // The item `index` of the item array `name`; null when none matches.
+    // Items without an index (mi_quit, mi_prefs, mi_about) have index -1.
+    QAction *item(const QString &name, int index = -1) const;
+    // Every item of the bar in menu order, separators included.
+    const QList<QAction *> &items() const { return m_all; }
+    // The titles and names of the six menus, left to right.
+    struct Menu {
+        QString name;  // menu_file ...
+        QString title; // "&File" ...
+        QList<QAction *> items;
+    };
+    const QList<Menu> &menus() const { return m_menus; }
+
+    // The enabling pass.
+    void enableItems();
+    // Delivers a chosen item: focused control, front window, application.
+    bool dispatch(const QString &name, int index);
+    // True when the key event is the shortcut of an item of the bar.
+    bool isItemShortcut(const QKeyEvent *event) const;
+
+    // The item's array name and index.
+    static QString itemName(const QAction *item);
+    static int itemIndex(const QAction *item);
+
+    // The builders, one per menu, called in this order by the constructor.
+    void Untitled0(); // File
+    void Untitled1(); // Edit
+    void Untitled2(); // Search
+    void Untitled3(); // View
+    void Untitled4(); // Window
+    void Untitled5(); // Help
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit mbar_main(QObject *parent);
+    void addMenu(const QString &name, const QString &title);
+    // Adds an item to the menu named `menu`; shortcut in the "Cmd+Shift+S" form.
+    QAction *addItem(const QString &menu, const QString &name, int index, const QString &text,
+                     const QString &shortcut = {});
+
+    QList<Menu> m_menus;
+    QList<QAction *> m_all;
+    QHash<QString, QMap<int, QAction *>> m_byName;
+    static QPointer<mbar_main> s_instance;
+};
+
+// Accessors of the items the window and control bases use; null when nothing matches.
+QAction *mi_file(int index);
+QAction *mi_edit(int index);
+QAction *mi_view(int index);
+QAction *mi_wind(int index);
+QAction *mi_quit();
