@@ -183,10 +183,15 @@ bool rbc_listCore::_mi_edit_Action(int index)
 
 // ---- painting and focus ----------------------------------------------------------
 
+QColor rbc_listCore::highlightColour() const
+{
+    return palette().color(isActiveWindow() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+}
+
 bool rbc_listCore::Event_CellBackgroundPaint(QPainter *g, const QRect &cell, int row, int column)
 {
     if (row < rowCount() && isRowSelected(row)) {
-        g->fillRect(cell, palette().color(QPalette::Highlight));
+        g->fillRect(cell, highlightColour());
         return true;
     }
     const quint32 colour = coreRowColour(column, row) & 0xFFFFFF;

@@ -62,6 +62,8 @@ public:
     // False for an empty list, else the owner's coreReady answer.
     virtual bool isReady();
 
+    // The system's highlight colour, in which selected rows are painted.
+    QColor highlightColour() const;
     // The background of a cell: true when the list painted it itself.
     virtual bool Event_CellBackgroundPaint(QPainter *g, const QRect &cell, int row, int column);
 
