@@ -1,7 +1,9 @@
 #include "rbc_listCore.h"
 #include "rbc_listModel.h"
 
+#include <QAction>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -153,6 +155,47 @@ void rbc_listCore::selectionChanged(const QItemSelection &selected, const QItemS
 void rbc_listCore::Event_SelectionChanged()
 {
     if (!isLocked()) coreSelect();
+}
+
+// ---- menus ------------------------------------------------------------------------
+
+void rbc_listCore::Event_EnableMenuItems()
+{
+    const int count = rowCount();
+    if (count == 0) return;
+    if (allowsMultipleSelection()) {
+        const int selected = selectedCount();
+        mi_edit(5)->setEnabled(selected < count);
+        mi_edit(6)->setEnabled(selected > 0);
+    }
+    coreMenuEnable();
+}
+
+bool rbc_listCore::menuAction(const QString &name, int index)
+{
+    return name == QLatin1String("mi_edit") && _mi_edit_Action(index);
+}
+
+bool rbc_listCore::event(QEvent *event)
+{
+    // The bar's shortcuts are the bar's: the view keeps none of them.
+    if (event->type() == QEvent::ShortcutOverride &&
+        mbar_main::instance()->isItemShortcut(static_cast<QKeyEvent *>(event))) {
+        event->ignore();
+        return true;
+    }
+    return QTreeView::event(event);
+}
+
+void rbc_listCore::keyPressEvent(QKeyEvent *event)
+{
+    // The view's own select-all and copy keys would bypass the Edit menu.
+    if (mbar_main::instance()->isItemShortcut(event) || event->matches(QKeySequence::SelectAll) ||
+        event->matches(QKeySequence::Copy)) {
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }
 
 bool rbc_listCore::_mi_edit_Action(int index)

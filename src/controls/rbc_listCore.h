@@ -7,15 +7,18 @@
 // - passes every selection change on through coreSelect, except while its
 //   change lock is set, which it is during Select All and Select None so
 //   that these report once;
-// - carries out the Edit menu's Select All and Select None;
+// - enables and carries out the Edit menu's Select All and Select None while
+//   it has the focus (the menu keys go through the menu bar, so a disabled
+//   item can't be reached by its key either);
 // - keeps track of whether it has the keyboard focus.
 #include "core/Hook.h"
+#include "core/mbar_main.h"
 
 #include <QTreeView>
 
 class rbc_listModel;
 
-class rbc_listCore : public QTreeView {
+class rbc_listCore : public QTreeView, public mbar_handler {
     Q_OBJECT
 public:
     // The stripe of odd rows without a colour of their own.
@@ -54,6 +57,12 @@ public:
     void setListIndex(int row);
 
     // ---- operations ------------------------------------------------------------
+    // The menu bar's enabling pass and command delivery, while focused.
+    void menuEnable() override { Event_EnableMenuItems(); }
+    bool menuAction(const QString &name, int index) override;
+    // With rows: Select All and Select None for a multiple-selection list,
+    // then coreMenuEnable.
+    virtual void Event_EnableMenuItems();
     // The Edit menu's handler: 5 Select All, 6 Select None; true when consumed.
     virtual bool _mi_edit_Action(int index);
     virtual bool hasSelections() const;
@@ -88,6 +97,8 @@ protected:
     virtual bool isLocked() const { return pLck; }
     virtual void setLock(bool state) { pLck = state; }
 
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;

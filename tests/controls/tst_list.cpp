@@ -1,7 +1,10 @@
 #include "TestMain.h"
 #include "controls/rbc_listCore.h"
 #include "controls/rbc_listModel.h"
+#include "controls/rbc_windCore.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -31,6 +34,34 @@ public:
     using rbc_listCore::isLocked;
     using rbc_listCore::setLock;
 };
+
+// A window of the program holding one list, with the list focused.
+struct ListWindow {
+    rbc_windCore window;
+    List *list = new List;
+    int menuEnables = 0;
+    ListWindow(bool multiple, int rows, const QList<int> &selected)
+    {
+        list->setObjectName(QStringLiteral("list_main"));
+        list->setMultipleSelection(multiple);
+        list->fill(rows);
+        for (int row : selected) list->setRowSelected(row, true);
+        list->on_coreMenuEnable = [this] { ++menuEnables; };
+        window.setCentralWidget(list);
+        window.show();
+        window.activateWindow();
+        list->setFocus();
+        list->selects = 0;
+    }
+};
+
+// Edit items 5 and 6 after the enabling pass: "AN", "-" where disabled.
+static QString selectItems()
+{
+    mbar_main::instance()->enableItems();
+    return QString(mi_edit(5)->isEnabled() ? QLatin1Char('A') : QLatin1Char('-')) +
+           (mi_edit(6)->isEnabled() ? QLatin1Char('N') : QLatin1Char('-'));
+}
 
 static QString hex(QRgb rgb) { return QString::number(rgb & 0xFFFFFF, 16).toUpper().rightJustified(6, '0'); }
 
@@ -96,6 +127,59 @@ private slots:
         // Other Edit items are not the list's.
         QVERIFY(!list._mi_edit_Action(2));
         QCOMPARE(list.selects, 2);
+    }
+
+    void editMenu_data()
+    {
+        QTest::addColumn<bool>("multiple");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<int>("menuEnables");
+        QTest::newRow("empty list") << true << 0 << QList<int>{} << "--" << 0;
+        QTest::newRow("multiple, every row selected") << true << 3 << QList<int>{0, 1, 2} << "-N" << 1;
+        QTest::newRow("multiple, none selected") << true << 3 << QList<int>{} << "A-" << 1;
+        QTest::newRow("multiple, some selected") << true << 3 << QList<int>{1} << "AN" << 1;
+        QTest::newRow("single selection") << false << 3 << QList<int>{1} << "--" << 1;
+    }
+    void editMenu()
+    {
+        QFETCH(bool, multiple);
+        QFETCH(int, rows);
+        QFETCH(QList<int>, selected);
+        QFETCH(QString, items);
+        QFETCH(int, menuEnables);
+        ListWindow w(multiple, rows, selected);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        QTRY_VERIFY(w.list->hasFocus());
+        QCOMPARE(selectItems(), items);
+        QCOMPARE(w.menuEnables, menuEnables);
+    }
+
+    void editKeysGoThroughTheMenu()
+    {
+        ListWindow w(true, 20, {4});
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        QTest::keyClick(w.list, Qt::Key_A, Qt::ControlModifier); // Select All
+        QCOMPARE(w.list->selectedCount(), 20);
+        QCOMPARE(w.list->selects, 1);
+        QTest::keyClick(w.list, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier); // Select None
+        QCOMPARE(w.list->selectedCount(), 0);
+        QCOMPARE(w.list->selects, 2);
+
+        // A single-selection list enables neither item, so neither key nor
+        // dispatch reaches it.
+        ListWindow single(false, 5, {2});
+        QVERIFY(QTest::qWaitForWindowActive(&single.window));
+        QTest::keyClick(single.list, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(!mbar_main::instance()->dispatch(QStringLiteral("mi_edit"), 5));
+        QCOMPARE(single.list->selectedCount(), 1);
+        QCOMPARE(single.list->selects, 0);
+        // Copy is no item of a list: the view's own copy key does nothing.
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        single.list->setCurrentIndex(single.list->rows()->index(2, 0));
+        QTest::keyClick(single.list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     }
 
     void selectionEvents()
