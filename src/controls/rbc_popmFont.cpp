@@ -3,9 +3,15 @@
 #include <QFontDatabase>
 #include <QLabel>
 
+void rbc_popmFontBase::coreChanged()
+{
+    preview();
+    fontChanged();
+}
+
 // ---- rbc_popmFnom ----------------------------------------------------------
 
-rbc_popmFnom::rbc_popmFnom(QWidget *parent) : rbc_popmCore(parent)
+rbc_popmFnom::rbc_popmFnom(QWidget *parent) : rbc_popmFontBase(parent)
 {
     addItems(QFontDatabase::families());
     setFont(QStringLiteral("Helvetica"));
@@ -31,15 +37,9 @@ void rbc_popmFnom::preview()
     }
 }
 
-void rbc_popmFnom::coreChanged()
-{
-    preview();
-    fontChanged();
-}
-
 // ---- rbc_popmFSiz ----------------------------------------------------------
 
-rbc_popmFSiz::rbc_popmFSiz(QWidget *parent) : rbc_popmCore(parent)
+rbc_popmFSiz::rbc_popmFSiz(QWidget *parent) : rbc_popmFontBase(parent)
 {
     addItems({QStringLiteral(" 9"), QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"),
               QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("18"), QStringLiteral("20")});
@@ -60,10 +60,10 @@ void rbc_popmFSiz::setSize(int size)
             break;
         }
     }
-    preview(size);
+    previewSize(size);
 }
 
-void rbc_popmFSiz::preview(int size)
+void rbc_popmFSiz::previewSize(int size)
 {
     if (size <= 0) return;
     if (QLabel *label = fontPreview()) {
@@ -73,8 +73,3 @@ void rbc_popmFSiz::preview(int size)
     }
 }
 
-void rbc_popmFSiz::coreChanged()
-{
-    preview(getSize());
-    fontChanged();
-}

@@ -8,7 +8,26 @@
 
 class QLabel;
 
-class rbc_popmFnom : public rbc_popmCore {
+// What the two share: the preview label and the owner's event.
+class rbc_popmFontBase : public rbc_popmCore {
+    Q_OBJECT
+public:
+    using rbc_popmCore::rbc_popmCore;
+
+    // ---- events ------------------------------------------------------------
+    // A user choice: preview it, then tell the owner.
+    void coreChanged() override;
+    virtual QLabel *fontPreview() { return on_fontPreview(); }
+    virtual void fontChanged() { on_fontChanged(); }
+    Hook<QLabel *()> on_fontPreview;
+    Hook<void()> on_fontChanged;
+
+protected:
+    // Shows the chosen value on the preview label.
+    virtual void preview() = 0;
+};
+
+class rbc_popmFnom : public rbc_popmFontBase {
     Q_OBJECT
 public:
     // Lists the installed font families, then chooses "Helvetica".
@@ -20,18 +39,11 @@ public:
     // stored choice survives being shown and saved back. Empty: no change.
     virtual void setFont(const QString &name);
 
-    // ---- events ------------------------------------------------------------
-    void coreChanged() override;
-    virtual QLabel *fontPreview() { return on_fontPreview(); }
-    virtual void fontChanged() { on_fontChanged(); }
-    Hook<QLabel *()> on_fontPreview;
-    Hook<void()> on_fontChanged;
-
-private:
-    void preview();
+protected:
+    void preview() override;
 };
 
-class rbc_popmFSiz : public rbc_popmCore {
+class rbc_popmFSiz : public rbc_popmFontBase {
     Q_OBJECT
 public:
     // Lists the sizes 9 to 20 of the size table, then chooses 11.
@@ -43,13 +55,9 @@ public:
     // gives the preview label that size in either case. Size <= 0: no change.
     virtual void setSize(int size);
 
-    // ---- events ------------------------------------------------------------
-    void coreChanged() override;
-    virtual QLabel *fontPreview() { return on_fontPreview(); }
-    virtual void fontChanged() { on_fontChanged(); }
-    Hook<QLabel *()> on_fontPreview;
-    Hook<void()> on_fontChanged;
+protected:
+    void preview() override { previewSize(getSize()); }
 
 private:
-    void preview(int size);
+    void previewSize(int size);
 };
