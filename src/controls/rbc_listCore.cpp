@@ -75,7 +75,6 @@ void rbc_listCore::insertRow(int row, const QStringList &cells, const QVariant &
     m_model->insertRow(row, cells, tag);
 }
 
-void rbc_listCore::addRows(const QList<QStringList> &rows) { m_model->appendRows(rows); }
 void rbc_listCore::removeRow(int row) { m_model->removeRow(row); }
 void rbc_listCore::deleteAllRows() { m_model->removeAll(); }
 QString rbc_listCore::cell(int row, int column) const { return m_model->cell(row, column); }

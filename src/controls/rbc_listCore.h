@@ -35,8 +35,6 @@ public:
     // Adds a row at the end, or before `row`; answers the new row's number.
     int addRow(const QStringList &cells, const QVariant &tag = {});
     void insertRow(int row, const QStringList &cells, const QVariant &tag = {});
-    // Adds many rows at the end at once (no tags).
-    void addRows(const QList<QStringList> &rows);
     void removeRow(int row);
     void deleteAllRows();
     QString cell(int row, int column) const;

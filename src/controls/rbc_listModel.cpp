@@ -81,16 +81,6 @@ void rbc_listModel::insertRow(int row, const QStringList &cells, const QVariant 
     endInsertRows();
 }
 
-void rbc_listModel::appendRows(const QList<QStringList> &rows)
-{
-    if (rows.isEmpty()) return;
-    const int first = int(m_rows.size());
-    beginInsertRows({}, first, first + int(rows.size()) - 1);
-    m_rows.reserve(m_rows.size() + rows.size());
-    for (const QStringList &cells : rows) m_rows.push_back(Row{pack(cells), {}});
-    endInsertRows();
-}
-
 void rbc_listModel::removeRow(int row)
 {
     if (!valid(row)) return;

@@ -23,7 +23,6 @@ public:
 
     // Cells beyond the column count are kept but not shown; missing ones are empty.
     void insertRow(int row, const QStringList &cells, const QVariant &tag = {});
-    void appendRows(const QList<QStringList> &rows);
     void removeRow(int row);
     void removeAll();
 
