@@ -1,0 +1,261 @@
+#include "rbc_listCore.h"
+#include "rbc_listModel.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Paints each cell's background through the list, then the cell's text.
+class rbc_listDelegate : public QStyledItemDelegate {
+public:
+    explicit rbc_listDelegate(rbc_listCore *list) : QStyledItemDelegate(list), m_list(list) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        painter->save();
+        const bool painted = m_list->Event_CellBackgroundPaint(painter, opt.rect, index.row(), index.column());
+        painter->restore();
+        if (painted) {
+            // The background is done: draw the text alone, in the selected
+            // text colour where the row is selected.
+            if (opt.state & QStyle::State_Selected) {
+                opt.palette.setColor(QPalette::Text, opt.palette.color(QPalette::HighlightedText));
+                opt.state &= ~QStyle::State_Selected;
+            }
+            opt.backgroundBrush = Qt::NoBrush;
+        }
+        QStyledItemDelegate::paint(painter, opt, index);
+    }
+
+private:
+    rbc_listCore *m_list;
+};
+
+} // namespace
+
+rbc_listCore::rbc_listCore(QWidget *parent) : QTreeView(parent), m_model(new rbc_listModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new rbc_listDelegate(this));
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIndentation(0);
+    setTextElideMode(Qt::ElideRight);
+    header()->setStretchLastSection(true);
+}
+
+rbc_listCore::~rbc_listCore() = default;
+
+// ---- rows --------------------------------------------------------------------
+
+int rbc_listCore::rowCount() const { return m_model->rowCount(); }
+int rbc_listCore::columnCount() const { return m_model->columnCount(); }
+void rbc_listCore::setColumnCount(int count) { m_model->setColumns(count); }
+void rbc_listCore::setHeadings(const QStringList &headings) { m_model->setHeadings(headings); }
+
+int rbc_listCore::addRow(const QStringList &cells, const QVariant &tag)
+{
+    const int row = rowCount();
+    m_model->insertRow(row, cells, tag);
+    return row;
+}
+
+void rbc_listCore::insertRow(int row, const QStringList &cells, const QVariant &tag)
+{
+    m_model->insertRow(row, cells, tag);
+}
+
+void rbc_listCore::removeRow(int row) { m_model->removeRow(row); }
+void rbc_listCore::deleteAllRows() { m_model->removeAll(); }
+QString rbc_listCore::cell(int row, int column) const { return m_model->cell(row, column); }
+void rbc_listCore::setCell(int row, int column, const QString &text) { m_model->setCell(row, column, text); }
+QVariant rbc_listCore::rowTag(int row) const { return m_model->tag(row); }
+void rbc_listCore::setRowTag(int row, const QVariant &tag) { m_model->setTag(row, tag); }
+
+// ---- selection -----------------------------------------------------------------
+
+void rbc_listCore::setMultipleSelection(bool multiple)
+{
+    setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+bool rbc_listCore::allowsMultipleSelection() const
+{
+    const auto mode = selectionMode();
+    return mode == ExtendedSelection || mode == MultiSelection || mode == ContiguousSelection;
+}
+
+bool rbc_listCore::isRowSelected(int row) const
+{
+    return selectionModel()->isSelected(m_model->index(row, 0));
+}
+
+void rbc_listCore::setRowSelected(int row, bool selected)
+{
+    if (row < 0 || row >= rowCount()) return;
+    selectionModel()->select(m_model->index(row, 0), (selected ? QItemSelectionModel::Select
+                                                               : QItemSelectionModel::Deselect) |
+                                                          QItemSelectionModel::Rows);
+}
+
+QList<bool> rbc_listCore::selectedRows() const
+{
+    QList<bool> flags(rowCount(), false);
+    for (const QItemSelectionRange &range : selectionModel()->selection())
+        for (int row = qMax(0, range.top()); row <= range.bottom() && row < flags.size(); ++row)
+            flags[row] = true;
+    return flags;
+}
+
+int rbc_listCore::selectedCount() const
+{
+    if (!selectionModel()->hasSelection()) return 0;
+    const QList<bool> flags = selectedRows();
+    return int(std::count(flags.cbegin(), flags.cend(), true));
+}
+
+int rbc_listCore::listIndex() const
+{
+    if (!selectionModel()->hasSelection()) return -1;
+    const QList<bool> flags = selectedRows();
+    return int(flags.indexOf(true));
+}
+
+void rbc_listCore::setListIndex(int row)
+{
+    if (row < 0 || row >= rowCount()) {
+        selectionModel()->clearSelection();
+        return;
+    }
+    selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
+}
+
+bool rbc_listCore::hasSelections() const { return selectionModel()->hasSelection(); }
+
+bool rbc_listCore::isReady() { return rowCount() > 0 && coreReady(); }
+
+void rbc_listCore::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QTreeView::selectionChanged(selected, deselected);
+    Event_SelectionChanged();
+}
+
+void rbc_listCore::Event_SelectionChanged()
+{
+    if (!isLocked()) coreSelect();
+}
+
+// ---- menus ------------------------------------------------------------------------
+
+void rbc_listCore::Event_EnableMenuItems()
+{
+    const int count = rowCount();
+    if (count == 0) return;
+    if (allowsMultipleSelection()) {
+        const int selected = selectedCount();
+        mi_edit(5)->setEnabled(selected < count);
+        mi_edit(6)->setEnabled(selected > 0);
+    }
+    coreMenuEnable();
+}
+
+bool rbc_listCore::menuAction(const QString &name, int index)
+{
+    return name == QLatin1String("mi_edit") && _mi_edit_Action(index);
+}
+
+bool rbc_listCore::event(QEvent *event)
+{
+    // The bar's shortcuts are the bar's: the view keeps none of them.
+    if (event->type() == QEvent::ShortcutOverride &&
+        mbar_main::instance()->isItemShortcut(static_cast<QKeyEvent *>(event))) {
+        event->ignore();
+        return true;
+    }
+    return QTreeView::event(event);
+}
+
+void rbc_listCore::keyPressEvent(QKeyEvent *event)
+{
+    // The view's own select-all and copy keys would bypass the Edit menu.
+    if (mbar_main::instance()->isItemShortcut(event) || event->matches(QKeySequence::SelectAll) ||
+        event->matches(QKeySequence::Copy)) {
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+bool rbc_listCore::_mi_edit_Action(int index)
+{
+    if (index != 5 && index != 6) return false;
+    const bool all = index == 5;
+    const int count = rowCount();
+    setLock(true);
+    // Rows already in the wanted state are left alone; the others change in
+    // runs, so a long list takes one selection step per run, not per row.
+    const QList<bool> flags = selectedRows();
+    QItemSelection change;
+    for (int row = 0; row < count;) {
+        if (flags[row] == all) {
+            ++row;
+            continue;
+        }
+        const int first = row;
+        while (row < count && flags[row] != all) ++row;
+        change.select(m_model->index(first, 0), m_model->index(row - 1, m_model->columnCount() - 1));
+    }
+    if (!change.isEmpty())
+        selectionModel()->select(change, all ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+    setLock(false);
+    coreSelect();
+    return true;
+}
+
+// ---- painting and focus ----------------------------------------------------------
+
+QColor rbc_listCore::highlightColour() const
+{
+    return palette().color(isActiveWindow() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+}
+
+bool rbc_listCore::Event_CellBackgroundPaint(QPainter *g, const QRect &cell, int row, int column)
+{
+    if (row < rowCount() && isRowSelected(row)) {
+        g->fillRect(cell, highlightColour());
+        return true;
+    }
+    const quint32 colour = coreRowColour(column, row) & 0xFFFFFF;
+    if (colour != 0) {
+        g->fillRect(cell, QColor::fromRgb(QRgb(0xFF000000u | colour)));
+        return true;
+    }
+    if (row % 2 != 0) {
+        g->fillRect(cell, QColor::fromRgb(QRgb(0xFF000000u | kStripe)));
+        return true;
+    }
+    return false;
+}
+
+void rbc_listCore::focusInEvent(QFocusEvent *event)
+{
+    QTreeView::focusInEvent(event);
+    Event_GotFocus();
+}
+
+void rbc_listCore::focusOutEvent(QFocusEvent *event)
+{
+    QTreeView::focusOutEvent(event);
+    Event_LostFocus();
+}

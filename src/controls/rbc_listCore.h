@@ -1,0 +1,111 @@
+#pragma once
+// The list box of the program: a view over a light row model (texts per cell,
+// one tag per row) that
+// - paints row backgrounds: selected rows in the highlight colour, rows the
+//   owner colours through coreRowColour in that colour (0 = no colour), and
+//   the other odd rows striped FCFCE3;
+// - passes every selection change on through coreSelect, except while its
+//   change lock is set, which it is during Select All and Select None so
+//   that these report once;
+// - enables and carries out the Edit menu's Select All and Select None while
+//   it has the focus (the menu keys go through the menu bar, so a disabled
+//   item can't be reached by its key either);
+// - keeps track of whether it has the keyboard focus.
+#include "core/Hook.h"
+#include "core/mbar_main.h"
+
+#include <QTreeView>
+
+class rbc_listModel;
+
+class rbc_listCore : public QTreeView, public mbar_handler {
+    Q_OBJECT
+public:
+    // The stripe of odd rows without a colour of their own.
+    static constexpr quint32 kStripe = 0xFCFCE3;
+
+    explicit rbc_listCore(QWidget *parent = nullptr);
+    ~rbc_listCore() override;
+
+    // ---- rows ----------------------------------------------------------------
+    int rowCount() const;
+    int columnCount() const;
+    void setColumnCount(int count);
+    void setHeadings(const QStringList &headings);
+    // Adds a row at the end, or before `row`; answers the new row's number.
+    int addRow(const QStringList &cells, const QVariant &tag = {});
+    void insertRow(int row, const QStringList &cells, const QVariant &tag = {});
+    void removeRow(int row);
+    void deleteAllRows();
+    QString cell(int row, int column) const;
+    void setCell(int row, int column, const QString &text);
+    QVariant rowTag(int row) const;
+    void setRowTag(int row, const QVariant &tag);
+    rbc_listModel *rows() const { return m_model; }
+
+    // ---- selection -----------------------------------------------------------
+    // Several rows may be selected (extended selection) or one.
+    void setMultipleSelection(bool multiple);
+    bool allowsMultipleSelection() const;
+    bool isRowSelected(int row) const;
+    void setRowSelected(int row, bool selected);
+    int selectedCount() const;
+    // The first selected row, or -1; setListIndex selects that row alone.
+    int listIndex() const;
+    void setListIndex(int row);
+
+    // ---- operations ------------------------------------------------------------
+    // The menu bar's enabling pass and command delivery, while focused.
+    void menuEnable() override { Event_EnableMenuItems(); }
+    bool menuAction(const QString &name, int index) override;
+    // With rows: Select All and Select None for a multiple-selection list,
+    // then coreMenuEnable.
+    virtual void Event_EnableMenuItems();
+    // The Edit menu's handler: 5 Select All, 6 Select None; true when consumed.
+    virtual bool _mi_edit_Action(int index);
+    virtual bool hasSelections() const;
+    // True while the list has the keyboard focus.
+    virtual bool hasFocus() const { return pFoc; }
+    // False for an empty list, else the owner's coreReady answer.
+    virtual bool isReady();
+
+    // The system's highlight colour, in which selected rows are painted.
+    QColor highlightColour() const;
+    // The background of a cell: true when the list painted it itself.
+    virtual bool Event_CellBackgroundPaint(QPainter *g, const QRect &cell, int row, int column);
+
+    // ---- events ------------------------------------------------------------
+    // The colour of a cell of an unselected row (0xRRGGBB); 0 = none.
+    virtual quint32 coreRowColour(int column, int row) { return on_coreRowColour(column, row); }
+    virtual bool coreReady() { return on_coreReady(); }
+    virtual void coreSelect() { on_coreSelect(); }
+    virtual void coreMenuEnable() { on_coreMenuEnable(); }
+
+    Hook<quint32(int, int)> on_coreRowColour;
+    Hook<bool()> on_coreReady;
+    Hook<void()> on_coreSelect;
+    Hook<void()> on_coreMenuEnable;
+
+protected:
+    virtual void Event_GotFocus() { pFoc = true; }
+    virtual void Event_LostFocus() { pFoc = false; }
+    virtual void Event_SelectionChanged();
+    virtual void selectCache() {}
+    virtual void selectRestore() {}
+    virtual bool isLocked() const { return pLck; }
+    virtual void setLock(bool state) { pLck = state; }
+
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+
+private:
+    // One flag per row: which rows are selected.
+    QList<bool> selectedRows() const;
+
+    rbc_listModel *m_model;
+    bool pFoc = false;
+    bool pLck = false;
+};

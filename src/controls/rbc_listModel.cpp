@@ -1,0 +1,135 @@
+#include "rbc_listModel.h"
+
+namespace {
+constexpr char kSep = '\x1f';
+}
+
+rbc_listModel::rbc_listModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+int rbc_listModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int rbc_listModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_columns; }
+
+QVariant rbc_listModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    return cell(index.row(), index.column());
+}
+
+QVariant rbc_listModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    return section < m_headings.size() ? m_headings.at(section) : QString();
+}
+
+void rbc_listModel::setColumns(int count)
+{
+    count = qMax(1, count);
+    if (count == m_columns) return;
+    beginResetModel();
+    m_columns = count;
+    endResetModel();
+}
+
+void rbc_listModel::setHeadings(const QStringList &headings)
+{
+    m_headings = headings;
+    emit headerDataChanged(Qt::Horizontal, 0, m_columns - 1);
+}
+
+QByteArray rbc_listModel::pack(const QStringList &cells)
+{
+    // A separator inside a cell would split it: it becomes a blank.
+    qsizetype length = cells.isEmpty() ? 0 : cells.size() - 1;
+    for (const QString &text : cells) length += text.size();
+
+    // Plain ASCII, the common case, goes in one allocation of the exact size.
+    QByteArray text(length, Qt::Uninitialized);
+    char *out = text.data();
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i) *out++ = kSep;
+        for (const QChar ch : cells.at(i)) {
+            const char16_t code = ch.unicode();
+            if (code >= 0x80) return packUnicode(cells, length);
+            *out++ = code == kSep ? ' ' : char(code);
+        }
+    }
+    return text;
+}
+
+QByteArray rbc_listModel::packUnicode(const QStringList &cells, qsizetype length)
+{
+    QString joined;
+    joined.reserve(length);
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i) joined += QChar(kSep);
+        joined += QString(cells.at(i)).replace(QChar(kSep), QChar(' '));
+    }
+    QByteArray text = joined.toUtf8();
+    text.squeeze(); // the conversion reserves room for the worst case
+    return text;
+}
+
+void rbc_listModel::insertRow(int row, const QStringList &cells, const QVariant &tag)
+{
+    row = qBound(0, row, int(m_rows.size()));
+    beginInsertRows({}, row, row);
+    m_rows.insert(m_rows.begin() + row, Row{pack(cells), tag});
+    endInsertRows();
+}
+
+void rbc_listModel::removeRow(int row)
+{
+    if (!valid(row)) return;
+    beginRemoveRows({}, row, row);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+}
+
+void rbc_listModel::removeAll()
+{
+    beginResetModel();
+    std::vector<Row>().swap(m_rows);
+    endResetModel();
+}
+
+QString rbc_listModel::cell(int row, int column) const
+{
+    if (!valid(row) || column < 0) return {};
+    const QByteArray &text = m_rows[size_t(row)].text;
+    qsizetype start = 0;
+    for (int c = 0; c < column; ++c) {
+        start = text.indexOf(kSep, start);
+        if (start < 0) return {};
+        ++start;
+    }
+    qsizetype end = text.indexOf(kSep, start);
+    if (end < 0) end = text.size();
+    return QString::fromUtf8(text.constData() + start, end - start);
+}
+
+QStringList rbc_listModel::cells(int row) const
+{
+    if (!valid(row)) return {};
+    return QString::fromUtf8(m_rows[size_t(row)].text).split(QChar(kSep));
+}
+
+void rbc_listModel::setCell(int row, int column, const QString &text)
+{
+    if (!valid(row) || column < 0) return;
+    QStringList all = cells(row);
+    while (all.size() <= column) all.append(QString());
+    all[column] = text;
+    m_rows[size_t(row)].text = pack(all);
+    if (column < m_columns) emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole});
+}
+
+QVariant rbc_listModel::tag(int row) const { return valid(row) ? m_rows[size_t(row)].tag : QVariant(); }
+
+void rbc_listModel::setTag(int row, const QVariant &tag)
+{
+    if (valid(row)) m_rows[size_t(row)].tag = tag;
+}

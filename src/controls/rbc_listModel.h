@@ -1,0 +1,47 @@
+#pragma once
+// The light row model behind rbc_listCore: per row the texts of its cells
+// (kept as one UTF-8 string) and one tag. Lean enough for lists of 100,000
+// rows; the list paints colours and stripes itself.
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+class rbc_listModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit rbc_listModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void setColumns(int count);
+    void setHeadings(const QStringList &headings);
+
+    // Cells beyond the column count are kept but not shown; missing ones are empty.
+    void insertRow(int row, const QStringList &cells, const QVariant &tag = {});
+    void removeRow(int row);
+    void removeAll();
+
+    QString cell(int row, int column) const;
+    void setCell(int row, int column, const QString &text);
+    QStringList cells(int row) const;
+    QVariant tag(int row) const;
+    void setTag(int row, const QVariant &tag);
+
+private:
+    struct Row {
+        QByteArray text; // the cells, separated by US (0x1f)
+        QVariant tag;
+    };
+    static QByteArray pack(const QStringList &cells);
+    static QByteArray packUnicode(const QStringList &cells, qsizetype length);
+    bool valid(int row) const { return row >= 0 && row < int(m_rows.size()); }
+
+    std::vector<Row> m_rows;
+    QStringList m_headings;
+    int m_columns = 1;
+};

@@ -1,0 +1,263 @@
+#include "TestMain.h"
+#include "controls/rbc_listCore.h"
+#include "controls/rbc_listModel.h"
+#include "controls/rbc_windCore.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+// A list whose owner records coreSelect and answers the row colours.
+class List : public rbc_listCore {
+public:
+    int selects = 0;
+    QList<QPoint> colourAsks; // (column, row)
+    QHash<int, quint32> colours; // row -> answer
+    List()
+    {
+        on_coreSelect = [this] { ++selects; };
+        on_coreRowColour = [this](int column, int row) -> quint32 {
+            colourAsks << QPoint(column, row);
+            return colours.value(row, 0);
+        };
+    }
+    void fill(int rows, int columns = 3)
+    {
+        setColumnCount(columns);
+        for (int r = 0; r < rows; ++r) {
+            QStringList cells;
+            for (int c = 0; c < columns; ++c) cells << QStringLiteral("r%1c%2").arg(r).arg(c);
+            addRow(cells, r * 10);
+        }
+    }
+    using rbc_listCore::isLocked;
+    using rbc_listCore::setLock;
+};
+
+// A window of the program holding one list, with the list focused.
+struct ListWindow {
+    rbc_windCore window;
+    List *list = new List;
+    int menuEnables = 0;
+    ListWindow(bool multiple, int rows, const QList<int> &selected)
+    {
+        list->setObjectName(QStringLiteral("list_main"));
+        list->setMultipleSelection(multiple);
+        list->fill(rows);
+        for (int row : selected) list->setRowSelected(row, true);
+        list->on_coreMenuEnable = [this] { ++menuEnables; };
+        window.setCentralWidget(list);
+        window.show();
+        window.activateWindow();
+        list->setFocus();
+        list->selects = 0;
+    }
+};
+
+// Edit items 5 and 6 after the enabling pass: "AN", "-" where disabled.
+static QString selectItems()
+{
+    mbar_main::instance()->enableItems();
+    return QString(mi_edit(5)->isEnabled() ? QLatin1Char('A') : QLatin1Char('-')) +
+           (mi_edit(6)->isEnabled() ? QLatin1Char('N') : QLatin1Char('-'));
+}
+
+static QString hex(QRgb rgb) { return QString::number(rgb & 0xFFFFFF, 16).toUpper().rightJustified(6, '0'); }
+
+class tst_list : public QObject {
+    Q_OBJECT
+private slots:
+    void rowBackgrounds_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("0") << 0 << "base" << "even, no colour: the toolkit's background";
+        QTest::newRow("1") << 1 << "FCFCE3" << "odd: striped";
+        QTest::newRow("2") << 2 << "FFD0D0" << "even, coloured by the owner";
+        QTest::newRow("3") << 3 << "FCFCE3" << "odd, owner answers black: no colour";
+        QTest::newRow("4") << 4 << "highlight" << "selected, although the owner colours it";
+        QTest::newRow("5") << 5 << "D0FFD0" << "odd, coloured by the owner";
+        QTest::newRow("6") << 6 << "base" << "even, no colour";
+    }
+    void rowBackgrounds()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, colour);
+        List list;
+        list.fill(7);
+        list.colours = {{2, 0xFFD0D0}, {3, 0x000000}, {4, 0xFFD0D0}, {5, 0xD0FFD0}};
+        list.setListIndex(4);
+        list.resize(400, 300);
+        list.show();
+        list.colourAsks.clear();
+        const QImage image = list.viewport()->grab().toImage();
+
+        const QString expected = colour == QLatin1String("base")        ? hex(list.palette().color(QPalette::Base).rgb())
+                                 : colour == QLatin1String("highlight") ? hex(list.highlightColour().rgb())
+                                                                        : colour;
+        for (int column = 0; column < list.columnCount(); ++column) {
+            const QRect cell = list.visualRect(list.rows()->index(row, column));
+            QCOMPARE(hex(image.pixel(cell.right() - 1, cell.center().y())), expected);
+        }
+        // The owner is asked once per cell of every unselected row, never for a selected one.
+        QCOMPARE(list.colourAsks.count(QPoint(1, row)), row == 4 ? 0 : 1);
+    }
+
+    void selectAllAndNone()
+    {
+        List list;
+        list.setMultipleSelection(true);
+        list.fill(50);
+        for (int row : {3, 17, 49}) list.setRowSelected(row, true);
+        list.selects = 0;
+
+        QVERIFY(list._mi_edit_Action(5));
+        QCOMPARE(list.selects, 1);
+        QCOMPARE(list.selectedCount(), 50);
+        QVERIFY(!list.isLocked());
+
+        QVERIFY(list._mi_edit_Action(6));
+        QCOMPARE(list.selects, 2);
+        QCOMPARE(list.selectedCount(), 0);
+        QVERIFY(!list.isRowSelected(49));
+        QVERIFY(!list.hasSelections());
+
+        // Other Edit items are not the list's.
+        QVERIFY(!list._mi_edit_Action(2));
+        QCOMPARE(list.selects, 2);
+    }
+
+    void editMenu_data()
+    {
+        QTest::addColumn<bool>("multiple");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<int>("menuEnables");
+        QTest::newRow("empty list") << true << 0 << QList<int>{} << "--" << 0;
+        QTest::newRow("multiple, every row selected") << true << 3 << QList<int>{0, 1, 2} << "-N" << 1;
+        QTest::newRow("multiple, none selected") << true << 3 << QList<int>{} << "A-" << 1;
+        QTest::newRow("multiple, some selected") << true << 3 << QList<int>{1} << "AN" << 1;
+        QTest::newRow("single selection") << false << 3 << QList<int>{1} << "--" << 1;
+    }
+    void editMenu()
+    {
+        QFETCH(bool, multiple);
+        QFETCH(int, rows);
+        QFETCH(QList<int>, selected);
+        QFETCH(QString, items);
+        QFETCH(int, menuEnables);
+        ListWindow w(multiple, rows, selected);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        QTRY_VERIFY(w.list->hasFocus());
+        QCOMPARE(selectItems(), items);
+        QCOMPARE(w.menuEnables, menuEnables);
+    }
+
+    void editKeysGoThroughTheMenu()
+    {
+        ListWindow w(true, 20, {4});
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        QTest::keyClick(w.list, Qt::Key_A, Qt::ControlModifier); // Select All
+        QCOMPARE(w.list->selectedCount(), 20);
+        QCOMPARE(w.list->selects, 1);
+        QTest::keyClick(w.list, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier); // Select None
+        QCOMPARE(w.list->selectedCount(), 0);
+        QCOMPARE(w.list->selects, 2);
+
+        // A single-selection list enables neither item, so neither key nor
+        // dispatch reaches it.
+        ListWindow single(false, 5, {2});
+        QVERIFY(QTest::qWaitForWindowActive(&single.window));
+        QTest::keyClick(single.list, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(!mbar_main::instance()->dispatch(QStringLiteral("mi_edit"), 5));
+        QCOMPARE(single.list->selectedCount(), 1);
+        QCOMPARE(single.list->selects, 0);
+        // Copy is no item of a list: the view's own copy key does nothing.
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        single.list->setCurrentIndex(single.list->rows()->index(2, 0));
+        QTest::keyClick(single.list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    }
+
+    void selectionEvents()
+    {
+        List list;
+        list.fill(5);
+        list.resize(300, 200);
+        list.show();
+        const QRect row2 = list.visualRect(list.rows()->index(2, 0));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row2.center());
+        QCOMPARE(list.listIndex(), 2);
+        QCOMPARE(list.selects, 1);
+        // Code that changes the selection is heard like the user...
+        list.setListIndex(0);
+        QCOMPARE(list.selects, 2);
+        // ...except under the lock.
+        list.setLock(true);
+        list.setListIndex(3);
+        list.setLock(false);
+        QCOMPARE(list.selects, 2);
+        QCOMPARE(list.listIndex(), 3);
+    }
+
+    void readiness()
+    {
+        List list;
+        int asked = 0;
+        list.on_coreReady = [&asked] { ++asked; return true; };
+        QVERIFY(!list.isReady());
+        QCOMPARE(asked, 0);
+        list.fill(1);
+        QVERIFY(list.isReady());
+        QCOMPARE(asked, 1);
+        list.on_coreReady = Hook<bool()>();
+        QVERIFY(!list.isReady());
+    }
+
+    void focusFlag()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *list = new List;
+        auto *field = new QLineEdit;
+        layout->addWidget(list);
+        layout->addWidget(field);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        QTRY_VERIFY(!list->hasFocus());
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        field->setFocus();
+        QTRY_VERIFY(!list->hasFocus());
+    }
+
+    void rowsKeepTextsAndTags()
+    {
+        List list;
+        list.setColumnCount(3);
+        list.addRow({"a", "b\x1f" "c", "Zürich ✓"}, 42);
+        list.insertRow(0, {"first"}, QStringLiteral("tag"));
+        QCOMPARE(list.rowCount(), 2);
+        QCOMPARE(list.cell(0, 0), QStringLiteral("first"));
+        QCOMPARE(list.cell(0, 2), QString()); // missing cells are empty
+        QCOMPARE(list.cell(1, 1), QStringLiteral("b c"));
+        QCOMPARE(list.cell(1, 2), QStringLiteral("Zürich ✓"));
+        QCOMPARE(list.rowTag(1), QVariant(42));
+        list.setCell(1, 0, QStringLiteral("A"));
+        list.setRowTag(0, 7);
+        QCOMPARE(list.rows()->cells(1), (QStringList{"A", "b c", "Zürich ✓"}));
+        QCOMPARE(list.rowTag(0), QVariant(7));
+        list.removeRow(0);
+        QCOMPARE(list.cell(0, 0), QStringLiteral("A"));
+        list.deleteAllRows();
+        QCOMPARE(list.rowCount(), 0);
+    }
+};
+
+HALVORN_TEST_MAIN(tst_list)
+#include "tst_list.moc"
