@@ -140,7 +140,9 @@ private slots:
     void arrows_data();
     void arrows();
     void arrowsNeedAFocusedPart();
+    void partsFillOnFocus_data();
     void partsFillOnFocus();
+    void typingStaysWithinDigitPlaces();
     void setDateAndReset();
     void getDate_data();
     void getDate();
@@ -433,33 +435,49 @@ void tst_dates::arrowsNeedAFocusedPart()
     QCOMPARE(w->changes, 0);
 }
 
+void tst_dates::partsFillOnFocus_data()
+{
+    const QDate t = QDate::currentDate();
+    QTest::addColumn<QStringList>("parts");
+    QTest::addColumn<QList<int>>("focused"); // in this order, then the focus leaves
+    QTest::addColumn<QStringList>("result");
+    QTest::addColumn<int>("changes");
+    const QString y = QString::number(t.year()), m = QString::number(t.month()), d = QString::number(t.day());
+    // clang-format off
+    QTest::newRow("empty year")            << QStringList{"", "", ""}       << QList<int>{0}       << QStringList{y, "", ""}         << 1;
+    QTest::newRow("empty month")           << QStringList{"", "", ""}       << QList<int>{1}       << QStringList{"", m, ""}         << 1;
+    QTest::newRow("empty day")             << QStringList{"", "", ""}       << QList<int>{2}       << QStringList{"", "", d}         << 1;
+    QTest::newRow("all three in turn")     << QStringList{"", "", ""}       << QList<int>{0, 1, 2} << QStringList{y, m, d}           << 3;
+    QTest::newRow("typed 07 kept")         << QStringList{"2001", "07", ""} << QList<int>{1}       << QStringList{"2001", "07", ""}  << 0;
+    QTest::newRow("0 kept")                << QStringList{"0", "", ""}      << QList<int>{0}       << QStringList{"0", "", ""}       << 0;
+    QTest::newRow("focused twice")         << QStringList{"", "", ""}       << QList<int>{2, 0, 2} << QStringList{y, "", d}          << 2;
+    // clang-format on
+}
+
 void tst_dates::partsFillOnFocus()
 {
-    const QDate today = QDate::currentDate();
-    // Each empty part takes today's value as if typed, one change event each.
-    for (int i = 0; i < 3; ++i) w->parts[i]->setFocus();
+    QFETCH(QStringList, parts);
+    QFETCH(QList<int>, focused);
+    QFETCH(QStringList, result);
+    QFETCH(int, changes);
+    w->fill(parts[0], parts[1], parts[2]);
+    for (int i : focused) w->parts[i]->setFocus();
     w->other->setFocus();
-    QCOMPARE(w->texts(), (QStringList{QString::number(today.year()), QString::number(today.month()),
-                                      QString::number(today.day())}));
-    QCOMPARE(w->changes, 3);
-    QVERIFY(w->isChanged());
+    QCOMPARE(w->texts(), result);
+    QCOMPARE(w->changes, changes);
+    QCOMPARE(w->isChanged(), changes > 0);
+}
 
-    // A part that holds text keeps it.
-    w->parts[1]->setString("07");
-    w->changes = 0;
-    w->parts[1]->setFocus();
-    QCOMPARE(w->parts[1]->text(), QString("07"));
-    QCOMPARE(w->changes, 0);
-
-    // Typing stays within the digit places.
-    w->parts[0]->setString("");
-    w->parts[0]->setFocus(); // fills the year
+void tst_dates::typingStaysWithinDigitPlaces()
+{
+    w->fill("2000", "1", "1");
+    w->parts[0]->setFocus();
     w->parts[0]->selectAll();
     QTest::keyClicks(w->parts[0], "12a345");
     QCOMPARE(w->parts[0]->text(), QString("1234"));
     w->parts[2]->setFocus();
     w->parts[2]->selectAll();
-    QTest::keyClicks(w->parts[2], "123");
+    QTest::keyClicks(w->parts[2], "1-23");
     QCOMPARE(w->parts[2]->text(), QString("12"));
 }
 
