@@ -1,0 +1,133 @@
+#include "rbc_efldDate.h"
+
+#include "wind_dates.h"
+
+#include "core/kvJL_logn.h"
+
+#include <QFocusEvent>
+#include <QRegularExpressionValidator>
+
+namespace {
+int component(const QDate &date, int part)
+{
+    switch (part) {
+    case rbc_efldDate::Year: return date.year();
+    case rbc_efldDate::Month: return date.month();
+    default: return date.day();
+    }
+}
+} // namespace
+
+rbc_efldDate::rbc_efldDate(int index, QWidget *parent)
+    : rbc_efldCore(parent)
+    , m_index(index)
+{
+    Event_Open();
+}
+
+void rbc_efldDate::Event_Open()
+{
+    const int places = m_index == Year ? 4 : 2;
+    setMaxLength(places);
+    setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(places)), this));
+}
+
+int rbc_efldDate::value() const { return text().toInt(); }
+
+void rbc_efldDate::date_write(int v) { setText(QString::number(v)); }
+
+void rbc_efldDate::focusInEvent(QFocusEvent *event)
+{
+    rbc_efldCore::focusInEvent(event);
+    if (text().isEmpty()) date_write(component(QDate::currentDate(), m_index));
+    fieldLock(true);
+    pFoc = true;
+}
+
+void rbc_efldDate::focusOutEvent(QFocusEvent *event)
+{
+    rbc_efldCore::focusOutEvent(event);
+    fieldLock(false);
+    pFoc = false;
+}
+
+void rbc_efldDate::setDate(const QDate &date)
+{
+    if (!date.isValid()) return;
+    setString(QString::number(component(date, m_index)));
+    if (m_index == Day) return;
+    if (rbc_efldDate *next = fieldNext()) next->setDate(date);
+}
+
+void rbc_efldDate::enterDate(const QDate &date)
+{
+    if (!date.isValid()) return;
+    date_write(component(date, m_index));
+    if (m_index == Day) return;
+    if (rbc_efldDate *next = fieldNext()) next->enterDate(date);
+}
+
+void rbc_efldDate::date_walk(int &y, int &m, int &d)
+{
+    const int v = value();
+    if (v <= 0) return;
+    switch (m_index) {
+    case Year: y = v; break;
+    case Month: m = v; break;
+    default: d = v; return;
+    }
+    if (rbc_efldDate *next = fieldNext()) next->date_walk(y, m, d);
+}
+
+void rbc_efldDate::date_parts(const QDate &start, int &y, int &m, int &d)
+{
+    const QDate from = start.isValid() ? start : QDate::currentDate();
+    y = from.year();
+    m = from.month();
+    d = from.day();
+    date_walk(y, m, d);
+}
+
+QDate rbc_efldDate::getDate(const QDate &start)
+{
+    int y, m, d;
+    date_parts(start, y, m, d);
+    return QDate(y, m, d);
+}
+
+QDate rbc_efldDate::nearestDate(const QDate &start)
+{
+    int y, m, d;
+    date_parts(start, y, m, d);
+    m = std::min(m, 12);
+    return QDate(y, m, std::min(d, wind_dates::monthLength(y, m)));
+}
+
+bool rbc_efldDate::hasDate()
+{
+    if (text().isEmpty()) return false;
+    if (m_index == Day) return true;
+    rbc_efldDate *next = fieldNext();
+    return next && next->hasDate();
+}
+
+void rbc_efldDate::reset()
+{
+    setString(QString());
+    if (m_index == Day) return;
+    if (rbc_efldDate *next = fieldNext()) next->reset();
+}
+
+bool rbc_efldDate::validateDate()
+{
+    int y, m, d;
+    date_parts(QDate(), y, m, d);
+    if (QDate(y, m, d).isValid()) return true;
+    App()->alertUser(1, QStringLiteral("Invalid Date"),
+                     QStringLiteral("There is no date %1-%2-%3. Please correct it before saving.")
+                         .arg(y, 4, 10, QLatin1Char('0'))
+                         .arg(m, 2, 10, QLatin1Char('0'))
+                         .arg(d, 2, 10, QLatin1Char('0')));
+    return false;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// One part of a three-part date entry: the year (index 0), month (1) or day
+// (2) field of a date. The window holds the three as a control array and
+// answers fieldNext with the part after the asking one (none for the day);
+// called on the year part, setDate, getDate, reset and hasDate act on the
+// whole date.
+//
+// An empty part takes today's value of its component when it gains the focus,
+// as if typed (coreChanged). Dates are built from all their parts at once, so
+// a date that does not exist (31 April) comes back invalid: windows check it
+// with validateDate before they save.
+#include "rbc_efldCore.h"
+
+#include <QDate>
+
+class rbc_efldDate : public rbc_efldCore {
+    Q_OBJECT
+public:
+    enum Part { Year = 0, Month = 1, Day = 2 };
+
+    explicit rbc_efldDate(int index, QWidget *parent = nullptr);
+
+    // fieldNext(index): the next part of the same date; fieldLock(index,
+    // focused): the part gained (true) or lost (false) the focus.
+    Hook<rbc_efldDate *(int)> on_fieldNext;
+    Hook<void(int, bool)> on_fieldLock;
+
+    int index() const { return m_index; }
+    // The number the part holds; 0 when it is empty or holds no number.
+    int value() const;
+
+    // The opening: at most 4 digits for the year, 2 for month and day.
+    virtual void Event_Open();
+
+    // Shows the date in this part and the parts after it without coreChanged;
+    // an invalid date changes nothing.
+    virtual void setDate(const QDate &date);
+    // The same written as typing: each part whose text changes raises
+    // coreChanged, so the window marks itself changed.
+    virtual void enterDate(const QDate &date);
+    // The date the parts give, from this part on, over `start` (today when
+    // invalid): from this part on, each part up to the first empty one
+    // replaces its component. Invalid when that date does not exist.
+    virtual QDate getDate(const QDate &start = QDate());
+    // The same with a day past the end of its month brought back to the
+    // month's last day: the date a calendar opens on.
+    virtual QDate nearestDate(const QDate &start = QDate());
+    // True when this part and every part after it hold text.
+    virtual bool hasDate();
+    // True while this part has the keyboard focus.
+    virtual bool hasFocus() const { return pFoc; }
+    // Empties this part and the parts after it without coreChanged.
+    void reset() override;
+
+    // True when the typed date exists (see getDate).
+    virtual bool isValidDate() { return getDate().isValid(); }
+    // For saving: true when the date exists; otherwise tells the user through
+    // App()->alertUser that there is no such date and answers false.
+    virtual bool validateDate();
+
+protected:
+    // Events.
+    virtual rbc_efldDate *fieldNext() { return on_fieldNext(m_index); }
+    virtual void fieldLock(bool focused) { on_fieldLock(m_index, focused); }
+
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    // The components the parts give over those of `start` (today when
+    // invalid), from this part on.
+    void date_parts(const QDate &start, int &y, int &m, int &d);
+    void date_walk(int &y, int &m, int &d);
+    // Writes `v` as plain digits through the ordinary text change.
+    void date_write(int v);
+
+    bool pFoc = false;
+    int m_index;
+};

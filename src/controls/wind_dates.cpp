@@ -1,0 +1,238 @@
+#include "wind_dates.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+QFont sized(int points, bool bold = false)
+{
+    QFont f;
+    f.setPointSize(points);
+    f.setBold(bold);
+    return f;
+}
+
+QToolButton *bevel(QWidget *parent, const QString &name, const QString &caption, QSize size, bool twoState)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setFont(sized(10));
+    b->setFixedSize(size);
+    b->setCheckable(twoState);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+} // namespace
+
+wind_dates::wind_dates(QWidget *parent)
+    : rbc_windEdit(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("wind_dates"));
+    setWindowTitle(QStringLiteral("Pick a Date"));
+    setFixedSize(240, 312);
+
+    auto *body = new QWidget(this);
+    auto *lay = new QVBoxLayout(body);
+    lay->setContentsMargins(10, 8, 10, 8);
+    lay->setSpacing(6);
+
+    // The year row: "<", the year, ">".
+    m_year = {bevel(body, QStringLiteral("btn_year_0"), QStringLiteral(">"), QSize(24, 20), false),
+              bevel(body, QStringLiteral("btn_year_1"), QStringLiteral("<"), QSize(24, 20), false)};
+    m_fldYear = new QLabel(QStringLiteral("0000"), body);
+    m_fldYear->setObjectName(QStringLiteral("fld_year"));
+    m_fldYear->setFont(sized(11, true));
+    m_fldYear->setAlignment(Qt::AlignCenter);
+    m_fldYear->setFixedWidth(50);
+    auto *yearRow = new QHBoxLayout;
+    yearRow->addStretch();
+    yearRow->addWidget(m_year[1]);
+    yearRow->addWidget(m_fldYear);
+    yearRow->addWidget(m_year[0]);
+    yearRow->addStretch();
+    lay->addLayout(yearRow);
+
+    // Two rows of six months.
+    static const char *const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    auto *monthGrid = new QGridLayout;
+    monthGrid->setSpacing(2);
+    for (int i = 0; i < 12; ++i) {
+        QToolButton *b = bevel(body, QStringLiteral("btn_mnth_%1").arg(i), QString::fromLatin1(months[i]),
+                               QSize(30, 20), true);
+        m_mnth << b;
+        monthGrid->addWidget(b, i / 6, i % 6);
+    }
+    lay->addLayout(monthGrid);
+
+    // The weekday header and the six weeks of days, Sunday first. A label's
+    // index is its weekday's number in dayOfWeek (0 Saturday .. 6 Friday).
+    auto *dayGrid = new QGridLayout;
+    dayGrid->setSpacing(2);
+    static const char *const names[] = {"Su", "M", "Tu", "W", "Th", "F", "Sa"};
+    m_lbl.resize(7);
+    for (int col = 0; col < 7; ++col) {
+        const int index = (col + 1) % 7;
+        auto *l = new QLabel(QString::fromLatin1(names[col]), body);
+        l->setObjectName(QStringLiteral("lbl_day_%1").arg(index));
+        l->setFont(sized(11, true));
+        l->setAlignment(Qt::AlignCenter);
+        QPalette pal = l->palette();
+        const QColor ink = col == 0 ? QColor(0xCC, 0x00, 0x00) : col == 6 ? QColor(0x33, 0x99, 0x33) : QColor(Qt::black);
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            pal.setColor(group, QPalette::WindowText, ink);
+        l->setPalette(pal);
+        if (col == 0) l->setEnabled(false);
+        m_lbl[index] = l;
+        dayGrid->addWidget(l, 0, col);
+    }
+    for (int i = 0; i < 42; ++i) {
+        QToolButton *b = bevel(body, QStringLiteral("btn_day_%1").arg(i), QStringLiteral("00"), QSize(20, 20), true);
+        m_day << b;
+        dayGrid->addWidget(b, 1 + i / 7, i % 7);
+    }
+    auto *dayRow = new QHBoxLayout;
+    dayRow->addStretch();
+    dayRow->addLayout(dayGrid);
+    dayRow->addStretch();
+    lay->addLayout(dayRow);
+    lay->addStretch();
+
+    auto *sep = new QFrame(body);
+    sep->setObjectName(QStringLiteral("sep_dates"));
+    sep->setFrameShape(QFrame::HLine);
+    sep->setFrameShadow(QFrame::Sunken);
+    lay->addWidget(sep);
+
+    // The bar: "Today" at the left, "Cancel" and "Set" at the right.
+    static const char *const captions[] = {"Cancel", "Today", "Set"};
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new QPushButton(QString::fromLatin1(captions[i]), body);
+        b->setObjectName(QStringLiteral("btn_bar_%1").arg(i));
+        b->setFont(sized(11));
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        m_bar << b;
+    }
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(m_bar[1]);
+    bar->addStretch();
+    bar->addWidget(m_bar[0]);
+    bar->addWidget(m_bar[2]);
+    lay->addLayout(bar);
+    setCentralWidget(body);
+
+    // The cancel key presses "Cancel".
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, m_bar[0], &QPushButton::click);
+
+    for (int i = 0; i < 2; ++i)
+        connect(m_year[i], &QToolButton::clicked, this, [this, i] { btn_year_Action(i); });
+    for (int i = 0; i < 12; ++i)
+        connect(m_mnth[i], &QToolButton::clicked, this, [this, i] { btn_mnth_Action(i); });
+    for (int i = 0; i < 42; ++i)
+        connect(m_day[i], &QToolButton::clicked, this, [this, i] { btn_day_Action(i); });
+    for (int i = 0; i < 3; ++i)
+        connect(m_bar[i], &QPushButton::clicked, this, [this, i] { btn_bar_Action(i); });
+}
+
+int wind_dates::monthLength(int year, int month)
+{
+    const bool leap = year % 100 == 0 ? year % 400 == 0 : year % 4 == 0;
+    if (month == 2 && leap) return 29;
+    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month >= 1 && month <= 12 ? lengths[month - 1] : 30;
+}
+
+int wind_dates::dayOfWeek(int year, int month, int day)
+{
+    int m = month, y = year;
+    if (month <= 2) {
+        m = month + 12;
+        y = year - 1;
+    }
+    const int k = y % 100;
+    const int j = y / 100;
+    return (day + k + k / 4 + j / 4 + 5 * j + (26 * (m + 1)) / 10) % 7;
+}
+
+void wind_dates::setDate(const QDate &date)
+{
+    pClk = date.isValid() ? date : QDate::currentDate();
+    date_load(pClk);
+}
+
+void wind_dates::date_load(const QDate &date)
+{
+    if (!date.isValid()) return;
+    m_fldYear->setText(QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')));
+    for (int i = 0; i < 12; ++i) m_mnth[i]->setChecked(i == date.month() - 1);
+    date_prep(date.year(), date.month());
+    date_daySet(date.day());
+}
+
+void wind_dates::date_prep(int year, int month)
+{
+    const int lead = (dayOfWeek(year, month, 1) + 6) % 7;
+    const int length = monthLength(year, month);
+    for (int i = 0; i < 42; ++i) m_day[i]->setHidden(i < lead || i >= lead + length);
+    for (int d = 1; d <= length; ++d) m_day[lead + d - 1]->setText(QString::number(d));
+}
+
+void wind_dates::date_daySet(int day)
+{
+    for (QToolButton *b : std::as_const(m_day))
+        if (!b->isHidden()) b->setChecked(b->text().toInt() == day);
+}
+
+void wind_dates::date_hold(int year, int month, int day)
+{
+    pClk = QDate(year, month, std::min(day, monthLength(year, month)));
+    date_load(pClk);
+}
+
+void wind_dates::btn_year_Action(int index)
+{
+    if (!pClk.isValid()) return;
+    const int shown = m_fldYear->text().toInt();
+    // A year already past the last one the date parts hold stays where it is.
+    const int year = index == 1 ? std::max(minYear, shown - 1) : std::max(shown, std::min(maxYear, shown + 1));
+    date_hold(year, pClk.month(), pClk.day());
+}
+
+void wind_dates::btn_mnth_Action(int index)
+{
+    if (!pClk.isValid()) {
+        m_mnth[index]->setChecked(false);
+        return;
+    }
+    date_hold(pClk.year(), index + 1, pClk.day());
+}
+
+void wind_dates::btn_day_Action(int index)
+{
+    for (int i = 0; i < 42; ++i) m_day[i]->setChecked(i == index);
+    if (pClk.isValid()) pClk = QDate(pClk.year(), pClk.month(), m_day[index]->text().toInt());
+}
+
+void wind_dates::btn_bar_Action(int index)
+{
+    switch (index) {
+    case 2: close(); break;
+    case 0:
+        pClk = QDate();
+        close();
+        break;
+    case 1: setDate(); break;
+    default: break;
+    }
+}
