@@ -269,7 +269,7 @@ private slots:
         QTest::newRow("leading number of the text")
             << "Wunt" << 2 << "  12.5 kg" << QStringList{"pounds"} << QStringList{"27.6"};
         QTest::newRow("not a number") << "Wunt" << 2 << "heavy" << QStringList{"pounds"} << QStringList{"0.0"};
-        QTest::newRow("a small value") << "Wunt" << 3 << "0.1" << QStringList{"kilograms"} << QStringList{"0.1"};
+        QTest::newRow("a small value") << "Wunt" << 3 << "0.3" << QStringList{"kilograms"} << QStringList{"0.1"};
         QTest::newRow("empty") << "Hunt" << 2 << "" << QStringList{"feet"} << QStringList{"0.0"};
         QTest::newRow("negative") << "Hunt" << 4 << "-12" << QStringList{"feet"} << QStringList{"-1.0"};
     }
