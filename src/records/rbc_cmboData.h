@@ -1,0 +1,44 @@
+#pragma once
+// A combo box over the rows of one table: each row shows one column's text
+// and carries the record's id as its key. A subclass names the file, the table
+// and the column (dataPath, dataTable, dataRecord; the names are constants of
+// the subclass, and a name that is not a plain identifier loads nothing). The
+// owner calls init once; update reloads and keeps the chosen record. Neither
+// init, update nor setKey raises coreSelected or coreChanged.
+#include "controls/rbc_cmboCore.h"
+
+#include <memory>
+
+class mDatabase;
+
+class rbc_cmboData : public rbc_cmboCore {
+    Q_OBJECT
+public:
+    explicit rbc_cmboData(QWidget *parent = nullptr);
+    ~rbc_cmboData() override;
+
+    // Chooses the row of that id; an id no row carries changes nothing.
+    virtual void setKey(qint32 key);
+    // The id of the chosen row; 0 when no row is chosen (also while a typed
+    // text is no row's).
+    virtual qint32 getKey() const;
+    // Reloads the rows in the order the table gives them and chooses the
+    // record chosen before, if it is still there. A typed text that is no
+    // row's stays as it is.
+    virtual void update();
+    // Makes the database object on dataPath's file and loads the rows; a
+    // subclass without a file loads nothing.
+    virtual void init();
+
+protected:
+    virtual mDatabase *dbModel() const { return pRDB.get(); }
+
+    // ---- events, answered by the subclass ---------------------------------
+    // The database file; empty for none.
+    virtual QString dataPath() { return {}; }
+    virtual QString dataTable() { return {}; }
+    virtual QString dataRecord() { return {}; }
+
+private:
+    std::unique_ptr<mDatabase> pRDB;
+};

@@ -1,0 +1,80 @@
+#include "rbc_popmRrcd.h"
+
+#include <QStringList>
+
+rbc_popmRrcd::rbc_popmRrcd(QWidget *parent) : rbc_popmCore(parent) {}
+
+void rbc_popmRrcd::open()
+{
+    if (m_opened) return;
+    m_opened = true;
+    Event_Open();
+}
+
+void rbc_popmRrcd::Event_Open()
+{
+    const QString list = rcrdList();
+    if (list.isEmpty()) {
+        rcrdInit();
+        return;
+    }
+    const QStringList items = list.split(QLatin1Char('%'));
+    for (int i = 1; i <= items.size(); ++i) {
+        const QString &item = items[i - 1];
+        if (!item.contains(QLatin1Char('!'))) addKeyed(item, i);
+    }
+    showDefault();
+    pOld = getKey();
+}
+
+void rbc_popmRrcd::addKeyed(const QString &text, qint32 key) { addItem(text, key); }
+
+void rbc_popmRrcd::showDefault() { setChoice(rcrdDefault()); }
+
+qint32 rbc_popmRrcd::getKey() const
+{
+    const int row = currentIndex();
+    return row < 0 ? 0 : itemData(row).toInt();
+}
+
+void rbc_popmRrcd::setKey(qint32 key)
+{
+    pOld = key;
+    if (key == 0) return showDefault();
+    for (int row = 0; row < count(); ++row) {
+        const QVariant tag = itemData(row);
+        if (tag.isValid() && tag.toInt() == key) return setChoice(row);
+    }
+}
+
+void rbc_popmRrcd::coreChanged()
+{
+    rcrdChanged();
+    pOld = getKey();
+}
+
+// ---- the fixed lists ---------------------------------------------------------
+
+const QString rbc_popmSQry::kList = QStringLiteral(
+    "What was your childhood nickname?%"
+    "What is the name of your favorite childhood friend?%"
+    "What school did you attend for sixth grade?%"
+    "What was the name of your first stuffed animal?%"
+    "In what town was your first job?%"
+    "What is your spouse's mother's maiden name?%"
+    "What was your dream job as a child?%"
+    "Who was your childhood hero?%"
+    "What is your mother's maiden name?%"
+    "What is your mother's middle name?%"
+    "What is your pet's name?%"
+    "What is the name of the High School you graduated from?%"
+    "What is the name of the first school you attended?");
+const QString rbc_popmFrmt::kList = QStringLiteral("CSV%iCal%HTML%XML");
+const QString rbc_popmRefr::kList = QStringLiteral("Spouse%Parent%Relative%Legal");
+const QString rbc_popmBlood::kList = QStringLiteral("O%A%B%AB");
+const QString rbc_popmMarital::kList = QStringLiteral("Single%Married%Cohabit%Widowed%Separated%Divorced");
+
+rbc_popmList::rbc_popmList(const QString &list, QWidget *parent) : rbc_popmRrcd(parent), m_list(list)
+{
+    open();
+}

@@ -1,0 +1,79 @@
+#include "rbc_popmUnit.h"
+
+#include "controls/rbc_efldCore.h"
+
+#include <cmath>
+
+const QString rbc_popmWunt::kList = QStringLiteral("!grams%kilograms%pounds%stones");
+const rbc_popmUnit::Chain rbc_popmWunt::kChain{{2, 1, 3, 4}, {{1000, true}, {453.592, false}, {14, false}}};
+const QString rbc_popmHunt::kList = QStringLiteral("!meters%centimeters%feet%inches");
+const rbc_popmUnit::Chain rbc_popmHunt::kChain{{1, 2, 4, 3}, {{100, true}, {2.54, false}, {12, false}}};
+
+rbc_popmUnit::rbc_popmUnit(const QString &list, const Chain &chain, QWidget *parent)
+    : rbc_popmList(list, parent), m_chain(chain)
+{
+}
+
+double rbc_popmUnit::convert(const Chain &chain, double value, qint32 from, qint32 to)
+{
+    int a = -1, b = -1;
+    for (int i = 0; i < 4; ++i) {
+        if (chain.keys[i] == from) a = i;
+        if (chain.keys[i] == to) b = i;
+    }
+    if (a < 0 || b < 0) return value;
+    // Down the chain each step as written; up the chain its inverse, in reverse.
+    for (int i = a; i < b; ++i)
+        value = chain.steps[i].multiply ? value * chain.steps[i].factor : value / chain.steps[i].factor;
+    for (int i = a - 1; i >= b; --i)
+        value = chain.steps[i].multiply ? value / chain.steps[i].factor : value * chain.steps[i].factor;
+    return value;
+}
+
+double rbc_popmUnit::leadingNumber(const QString &text)
+{
+    int i = 0;
+    const int n = int(text.size());
+    auto digit = [&](int k) { return k < n && text[k] >= QLatin1Char('0') && text[k] <= QLatin1Char('9'); };
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) ++i;
+    const int start = i;
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) ++i;
+    int digits = 0;
+    for (; digit(i); ++i) ++digits;
+    if (i < n && text[i] == QLatin1Char('.'))
+        for (++i; digit(i); ++i) ++digits;
+    if (digits == 0) return 0;
+    int end = i;
+    // An exponent counts only when digits follow it.
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        int k = i + 1;
+        if (k < n && (text[k] == QLatin1Char('+') || text[k] == QLatin1Char('-'))) ++k;
+        if (digit(k)) {
+            while (digit(k)) ++k;
+            end = k;
+        }
+    }
+    bool ok = false;
+    const double v = text.mid(start, end - start).toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+QString rbc_popmUnit::format(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15) return QString::number(value, 'f', 1);
+    // Whole hundredths, then whole tenths, halves away from zero both times.
+    const qint64 hundredths = std::llround(value * 100);
+    const qint64 tenths = (hundredths + (hundredths < 0 ? -5 : 5)) / 10;
+    const qint64 whole = (tenths < 0 ? -tenths : tenths);
+    return (tenths < 0 ? QStringLiteral("-") : QString()) + QString::number(whole / 10) + QLatin1Char('.') +
+           QString::number(whole % 10);
+}
+
+void rbc_popmUnit::rcrdChanged()
+{
+    rbc_efldCore *field = valueField();
+    if (!field) return;
+    const double value = convert(m_chain, leadingNumber(field->text()), prevKey(), getKey());
+    field->setText(format(value));
+    valueChanged();
+}

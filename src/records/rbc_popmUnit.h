@@ -1,0 +1,70 @@
+#pragma once
+// Unit pop-ups: the weight unit (rbc_popmWunt: 1 grams, not shown, 2
+// kilograms, 3 pounds, 4 stones) and the height unit (rbc_popmHunt: 1 meters,
+// not shown, 2 centimeters, 3 feet, 4 inches). When the user chooses another
+// unit, the number in the owner's valueField is converted from the unit shown
+// before (prevKey, or the unit last given to setKey) to the chosen one,
+// brought to hundredths and written back with one decimal place as a plain
+// change of the field's text (so the field reports it), then valueChanged is
+// raised. setKey and setChoice convert nothing.
+#include "rbc_popmRrcd.h"
+
+class rbc_efldCore;
+
+class rbc_popmUnit : public rbc_popmList {
+    Q_OBJECT
+public:
+    // One step of the chain of units: from the unit before it to its own,
+    // multiply (or divide) by the factor.
+    struct Step {
+        double factor;
+        bool multiply;
+    };
+    // The units' keys in chain order and the steps between neighbours.
+    struct Chain {
+        qint32 keys[4];
+        Step steps[3];
+    };
+
+    // The value converted from unit `from` to unit `to` along the chain, the
+    // operations done in chain order; unchanged when either key has no place
+    // in it or both are the same.
+    static double convert(const Chain &chain, double value, qint32 from, qint32 to);
+    // The leading number of a text (blanks before it skipped); 0 when none.
+    static double leadingNumber(const QString &text);
+    // Brought to hundredths, then written with one decimal place (each step
+    // rounds halves away from zero): 69.853 gives "69.9".
+    static QString format(double value);
+
+    void rcrdChanged() override;
+
+    // ---- events ------------------------------------------------------------
+    virtual rbc_efldCore *valueField() { return on_valueField(); }
+    virtual void valueChanged() { on_valueChanged(); }
+    Hook<rbc_efldCore *()> on_valueField;
+    Hook<void()> on_valueChanged;
+
+protected:
+    rbc_popmUnit(const QString &list, const Chain &chain, QWidget *parent);
+
+private:
+    const Chain &m_chain;
+};
+
+class rbc_popmWunt : public rbc_popmUnit {
+    Q_OBJECT
+public:
+    static const QString kList;
+    // kilograms, grams, pounds, stones.
+    static const Chain kChain;
+    explicit rbc_popmWunt(QWidget *parent = nullptr) : rbc_popmUnit(kList, kChain, parent) {}
+};
+
+class rbc_popmHunt : public rbc_popmUnit {
+    Q_OBJECT
+public:
+    static const QString kList;
+    // meters, centimeters, inches, feet.
+    static const Chain kChain;
+    explicit rbc_popmHunt(QWidget *parent = nullptr) : rbc_popmUnit(kList, kChain, parent) {}
+};
