@@ -6,6 +6,7 @@
 
 #include "controls/rbc_efldCore.h"
 #include "core/kvJL_logn.h"
+#include "core/mDialog.h"
 #include "core/mSchema.h"
 #include "records/rbc_listData.h"
 #include "records/rbc_windData.h"
@@ -201,6 +202,13 @@ inline void login()
     QVERIFY(!App()->isFatal());
     App()->startSession(kOwner, QStringLiteral("ann"), QByteArray(16, 'x'));
     QCOMPARE(App()->userID(), kOwner);
+}
+
+// Every confirmation on, no box shown yet.
+inline void freshCase()
+{
+    App()->prefs()->setValue(QStringLiteral("mflg"), 7);
+    mDialog::resetLog();
 }
 
 } // namespace datafix

@@ -57,11 +57,7 @@ class tst_listData : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { login(); }
-    void init()
-    {
-        App()->prefs()->setValue("mflg", 7);
-        mDialog::resetLog();
-    }
+    void init() { freshCase(); }
 
     void opening()
     {

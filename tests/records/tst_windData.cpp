@@ -59,11 +59,7 @@ class tst_windData : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { login(); }
-    void init()
-    {
-        App()->prefs()->setValue("mflg", 7);
-        mDialog::resetLog();
-    }
+    void init() { freshCase(); }
 
     void openBindsFileAndKey()
     {
