@@ -2,6 +2,9 @@
 
 #include "mDatabase.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 #include <cstdint>
 #include <limits>
 
@@ -41,16 +44,36 @@ qint32 nextKey(qint32 key)
 
 bool freeKey(mDatabase &db, const QString &table, qint32 start, qint32 &key)
 {
-    const QString sql = QStringLiteral("select 1 from %1 where id=? limit 1").arg(table);
-    qint32 k = start == 0 ? 1 : start;
-    for (quint64 tries = 0; tries < 0xFFFFFFFFull; ++tries) {
-        const QList<QVariantList> found = db.rows(sql, {k});
-        if (db.error()) return false;
-        if (found.isEmpty()) {
+    // One ordered walk over the keys at or above the candidate finds the first gap;
+    // only when every key up to 2147483647 is taken does a second walk start over
+    // from -2147483648, ending where the first one began.
+    const QString sql = QStringLiteral("select id from %1 where id>=? order by id").arg(table);
+    const qint32 first = start == 0 ? 1 : start;
+    qint32 k = first;
+    for (int pass = 0; pass < 2; ++pass) {
+        bool top = false;
+        {
+            QSqlQuery q = db.exec(sql, {k});
+            if (db.error()) return false;
+            while (q.next()) {
+                const qint64 id = q.value(0).toLongLong();
+                if (id < k) continue; // a repeated key, or the skipped 0
+                if (id > k) break;    // a gap: k is free
+                if (k == std::numeric_limits<qint32>::max()) {
+                    top = true;
+                    break;
+                }
+                k = nextKey(k);
+                if (pass == 1 && k >= first) return false; // around once: every key is taken
+            }
+            if (q.lastError().isValid()) return false;
+        }
+        if (!top) {
             key = k;
             return true;
         }
-        k = nextKey(k);
+        k = std::numeric_limits<qint32>::min();
+        if (pass == 0 && first == k) return false;
     }
     return false;
 }

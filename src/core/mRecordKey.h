@@ -18,8 +18,9 @@ QString key2str(qint32 key);
 // skipped (0 means a new, unsaved record).
 qint32 nextKey(qint32 key);
 // The first key from `start` on (0 counts as 1) that no row of `table` has in
-// column `id`; false when the table can't be read or every key is taken. The
-// table name must be a constant.
+// column `id`, found by one ordered query over the keys at or above it (a second
+// one from -2147483648 after the wrap); false when the table can't be read or
+// every key is taken. The table name must be a constant.
 bool freeKey(mDatabase &db, const QString &table, qint32 start, qint32 &key);
 
 // Replaces the first remaining occurrence of a placeholder such as "%KEY%".

@@ -1,0 +1,333 @@
+#include "rbc_listData.h"
+#include "rbc_listDataPrinter.h"
+
+#include "core/kvJL_logn.h"
+#include "core/mDatabase.h"
+#include "core/mRecordKey.h"
+#include "core/mSchema.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace {
+const QString kAddFailed = QStringLiteral("Failed to add the record to the database table '%TBL%'.");
+const QString kSelectRow = QStringLiteral("select * from %TBL% where id=? and ownr=?");
+
+bool isPlainName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return plain.match(name).hasMatch();
+}
+
+// The number a text starts with (blanks before it skipped), as a signed 32-bit
+// key; 0 when it starts with none.
+qint32 leadingNumber(const QString &text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i] == QLatin1Char(' ')) ++i;
+    bool negative = false;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) negative = text[i++] == QLatin1Char('-');
+    quint64 value = 0;
+    for (; i < n && text[i].isDigit() && text[i].unicode() < 128; ++i)
+        value = std::min<quint64>(value * 10 + quint64(text[i].unicode() - '0'), 0xFFFFFFFFull);
+    return qint32(quint32(negative ? 0u - quint32(value) : quint32(value)));
+}
+
+bool isInteger(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return true;
+    default: return false;
+    }
+}
+} // namespace
+
+rbc_listData::rbc_listData(QWidget *parent) : rbc_listCore(parent) {}
+
+rbc_listData::~rbc_listData() = default;
+
+std::unique_ptr<mDatabase> rbc_listData::makeDatabase() { return std::make_unique<mDatabase>(); }
+
+QSqlRecord rbc_listData::record(const QStringList &columns, const QVariantList &values)
+{
+    QSqlRecord rec;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QVariant v = values.value(i);
+        QSqlField f(columns[i], v.metaType());
+        f.setValue(v);
+        rec.append(f);
+    }
+    return rec;
+}
+
+// ---- opening ---------------------------------------------------------------------
+
+void rbc_listData::open()
+{
+    if (m_opened) return;
+    m_opened = true;
+    Event_Open();
+}
+
+void rbc_listData::Event_Open()
+{
+    pRDB = makeDatabase();
+    if (!pRDB) return;
+    const QString path = dataPath();
+    if (path.isEmpty()) {
+        pRDB.reset(); // no file: the list has no data
+        return;
+    }
+    pRDB->setPath(path);
+    pPrt = rbc_listDataPrinter::make(dataTable());
+    pBuf.clear();
+    dataOpen();
+}
+
+void rbc_listData::showEvent(QShowEvent *event)
+{
+    open();
+    rbc_listCore::showEvent(event);
+}
+
+bool rbc_listData::coreReady() { return pRDB && pPrt; }
+
+// ---- selection -------------------------------------------------------------------
+
+void rbc_listData::coreSelect()
+{
+    if (allowsMultipleSelection()) {
+        pBuf.clear();
+        // The selected rows in order, each once: a later row of a repeated key
+        // takes the key's place.
+        QList<int> picked;
+        for (const QItemSelectionRange &range : selectionModel()->selection())
+            for (int row = qMax(0, range.top()); row <= range.bottom(); ++row) picked << row;
+        std::sort(picked.begin(), picked.end());
+        picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+        for (const int row : std::as_const(picked)) pBuf.insert(leadingNumber(cell(row, 0)), row);
+    }
+    dataSelect();
+}
+
+qint32 rbc_listData::getKey() const
+{
+    const int row = listIndex();
+    return row < 0 ? 0 : leadingNumber(cell(row, 0));
+}
+
+// ---- contextual menu and double click ----------------------------------------------
+
+bool rbc_listData::Event_ConstructContextualMenu(QMenu *base, int x, int y)
+{
+    Q_UNUSED(x);
+    Q_UNUSED(y);
+    const bool rows = rowCount() > 0;
+    base->addAction(QStringLiteral("New"));
+    if (rows) {
+        if (selectedCount() == 1) base->addAction(QStringLiteral("Edit"));
+        base->addAction(QStringLiteral("Export..."));
+    }
+    base->addAction(QStringLiteral("Import..."));
+    if (rows) {
+        base->addSeparator();
+        base->addAction(QStringLiteral("Print..."));
+    }
+    return true;
+}
+
+bool rbc_listData::Event_ContextualMenuAction(QAction *hitItem)
+{
+    if (!hitItem) return false;
+    const QString caption = hitItem->text();
+    if (caption == QLatin1String("New")) dataMake();
+    else if (caption == QLatin1String("Edit")) edit();
+    else if (caption == QLatin1String("Import...")) importRecords();
+    else if (caption == QLatin1String("Print...")) print();
+    else if (caption == QLatin1String("Export...")) exportRecords();
+    else return false;
+    return true;
+}
+
+void rbc_listData::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    if (!Event_ConstructContextualMenu(&menu, event->x(), event->y()) || menu.isEmpty()) return;
+    if (QAction *hit = menu.exec(event->globalPos())) Event_ContextualMenuAction(hit);
+}
+
+void rbc_listData::Event_DoubleClick() { edit(); }
+
+void rbc_listData::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    rbc_listCore::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton) Event_DoubleClick();
+}
+
+// ---- reloading -----------------------------------------------------------------------
+
+void rbc_listData::update()
+{
+    const Dictionary *prefs = App()->prefs();
+    const QVariant family = prefs ? prefs->value(QStringLiteral("lfnt")) : QVariant();
+    const QVariant size = prefs ? prefs->value(QStringLiteral("lsiz")) : QVariant();
+    QFont f = font();
+    if (family.typeId() == QMetaType::QString && isInteger(size) && size.toInt() > 0) {
+        f.setFamily(family.toString());
+        f.setPointSize(size.toInt());
+    } else {
+        f.setFamily(QStringLiteral("System"));
+        f.setPointSize(11);
+    }
+    setFont(f);
+
+    if (!pRDB || !pRDB->connect()) return;
+    const int position = hasSelections() ? listIndex() : -1;
+    deleteAllRows();
+    dataUpdate(*pRDB);
+    pRDB->close();
+    if (position >= 0) setListIndex(position);
+}
+
+// ---- record operations ----------------------------------------------------------------
+
+QString rbc_listData::table()
+{
+    const QString name = dataTable();
+    return isPlainName(name) ? name : QString();
+}
+
+bool rbc_listData::readRow(const QString &table, qint32 key, QSqlRecord &row)
+{
+    QSqlQuery q = pRDB->exec(mRecordKey::fill(kSelectRow, QStringLiteral("%TBL%"), table), {key, App()->userID()});
+    if (pRDB->error() || !q.next()) return false;
+    const QSqlRecord found = q.record();
+    if (q.next()) return false; // more than one row matches
+    row = found;
+    return true;
+}
+
+void rbc_listData::alertFailure(const QString &message, const QString &table)
+{
+    App()->alertUser(1, mSchema::kErrorTitle, mRecordKey::fill(message, QStringLiteral("%TBL%"), table));
+}
+
+bool rbc_listData::add()
+{
+    if (!pRDB) return false;
+    const QSqlRecord rec = dataAdd();
+    if (rec.isEmpty()) return false;
+    const QString name = table();
+    QStringList columns;
+    QVariantList values;
+    bool plain = !name.isEmpty();
+    for (int i = 0; i < rec.count(); ++i) {
+        plain = plain && isPlainName(rec.fieldName(i));
+        columns << rec.fieldName(i);
+        values << rec.value(i);
+    }
+    bool stored = false;
+    if (plain && pRDB->connect() && pRDB->transaction()) {
+        stored = pRDB->insert(name, columns, values) && pRDB->commit();
+        if (!stored) pRDB->rollback();
+    }
+    pRDB->close();
+    if (!stored) alertFailure(kAddFailed, name.isEmpty() ? dataTable() : name);
+    return stored;
+}
+
+void rbc_listData::edit()
+{
+    if (!pRDB) return;
+    if (!dataConfirm(2)) return;
+    const qint32 key = getKey();
+    if (key == 0) return;
+    const QString name = table();
+    if (name.isEmpty() || !pRDB->connect()) return;
+    QSqlRecord row;
+    const bool found = readRow(name, key, row);
+    pRDB->close(); // the window may read the file again while it loads the row
+    if (found) dataEdit(row);
+    dataFinal(1);
+}
+
+bool rbc_listData::commit(qint32 key)
+{
+    if (!pRDB || key == 0) return false;
+    const QString name = table();
+    if (name.isEmpty() || !pRDB->connect()) {
+        if (!name.isEmpty()) alertFailure(mSchema::kUpdateFailed, name);
+        return false;
+    }
+    QSqlRecord stored;
+    if (!readRow(name, key, stored)) {
+        pRDB->close();
+        return false;
+    }
+    const QSqlRecord edited = dataCommit(stored);
+    if (edited.isEmpty()) {
+        pRDB->close();
+        return false;
+    }
+    // Only the columns whose values the window changed are written, each a
+    // column of the stored row.
+    QStringList sets;
+    QVariantList values;
+    for (int i = 0; i < edited.count(); ++i) {
+        const QString column = edited.fieldName(i);
+        const int at = stored.indexOf(column);
+        if (at < 0 || !isPlainName(column)) continue;
+        const QVariant v = edited.value(i);
+        if (v == stored.value(at) && v.isNull() == stored.value(at).isNull()) continue;
+        sets << column + QStringLiteral("=?");
+        values << v;
+    }
+    if (sets.isEmpty()) {
+        pRDB->close();
+        return true;
+    }
+    values << key << App()->userID();
+    bool written = false;
+    if (pRDB->transaction()) {
+        pRDB->exec(QStringLiteral("update %1 set %2 where id=? and ownr=?").arg(name, sets.join(QLatin1Char(','))),
+                   values);
+        written = !pRDB->error() && pRDB->commit();
+        if (!written) pRDB->rollback();
+    }
+    pRDB->close();
+    if (!written) alertFailure(mSchema::kUpdateFailed, name);
+    return written;
+}
+
+void rbc_listData::deleteRecord()
+{
+    if (!pRDB) return;
+    if (!dataConfirm(1)) return;
+    const qint32 key = getKey();
+    if (!pRDB->connect()) return;
+    dataDelete(*pRDB, key);
+    pRDB->close();
+    update();
+}
+
+qint32 rbc_listData::checkKey(qint32 start)
+{
+    if (!pRDB) return start;
+    const QString name = table();
+    if (name.isEmpty() || !pRDB->connect()) return start;
+    qint32 key = start;
+    if (!mRecordKey::freeKey(*pRDB, name, start, key)) key = start;
+    pRDB->close();
+    return key;
+}

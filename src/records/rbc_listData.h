@@ -1,0 +1,160 @@
+#pragma once
+// The record list: a list bound to one table of one database file, one record
+// per row, the record's key as decimal text in column 0. It owns a database
+// object for the file, the printer its table gets and a selection buffer, and
+// turns double clicks, its contextual menu and its window's commands into data
+// events.
+//
+// The data events, in this order, are virtual methods that by default call the
+// Hook named on_<event>. The list's subclass answers the table's own events
+// (dataPath, dataOpen, dataUpdate, dataDelete, dataImport, dataExport,
+// dataPrint) by overriding them; the window that holds the list answers the
+// record's (dataSelect, dataAdd, dataTable, dataEdit, dataCommit, dataConfirm,
+// dataFinal, dataMake) by binding its handlers list_xxx_<event> on the hooks.
+//
+// Records travel as QSqlRecord: an empty record is "no record". Every value is
+// bound; the table name is the window's constant answer to dataTable and the
+// column names are the record's, both accepted only as plain SQL names.
+#include "controls/rbc_listCore.h"
+#include "core/Hook.h"
+
+#include <QHash>
+#include <QSqlRecord>
+#include <QVariantList>
+#include <memory>
+
+class QMenu;
+class QAction;
+class mDatabase;
+class rbc_listDataPrinter;
+class rbc_mprtCore;
+
+class rbc_listData : public rbc_listCore {
+    Q_OBJECT
+public:
+    explicit rbc_listData(QWidget *parent = nullptr);
+    ~rbc_listData() override;
+
+    // ---- opening, selection, contextual menu, double click ---------------------
+    // Opens the list once: binds the database to dataPath's file, makes the
+    // printer of dataTable's table and an empty selection buffer, then raises
+    // dataOpen. The first show does it when nobody did before; a data window
+    // opens its lists before its own dataOpen.
+    void open();
+    bool isOpen() const { return m_opened; }
+    virtual void Event_Open();
+    // Readiness: true when the list has its database and its printer.
+    bool coreReady() override;
+    // Rebuilds the selection buffer (multiple selection only), then raises dataSelect.
+    void coreSelect() override;
+    // Fills the contextual menu by the list's rows and selection; true to show it.
+    virtual bool Event_ConstructContextualMenu(QMenu *base, int x, int y);
+    // Carries out a contextual item by its caption; true for the list's own.
+    virtual bool Event_ContextualMenuAction(QAction *hitItem);
+    // A double click loads the first selected record (edit).
+    virtual void Event_DoubleClick();
+
+    // ---- operations --------------------------------------------------------
+    // The key of the first selected row (the number its column 0 starts with); 0 without one.
+    virtual qint32 getKey() const;
+    // Reloads the rows in the list font and selects the row at the position
+    // that was selected before (the position, not the key).
+    virtual void update();
+    // Deletes the record of the first selected row after dataConfirm(1), then reloads.
+    virtual void deleteRecord();
+    // Inserts the record dataAdd builds. True when it is stored; false when
+    // dataAdd gave none or the database failed, which the user was told.
+    virtual bool add();
+    // Loads the first selected record into the window (dataConfirm(2), dataEdit, dataFinal(1)).
+    virtual void edit();
+    // Writes back the stored record of `key` owned by the logged-in account
+    // through dataCommit. True when the stored record now holds the window's
+    // values; false when there was nothing to write to (no such row of the
+    // account, dataCommit gave none) or the database failed, which the user was told.
+    virtual bool commit(qint32 key);
+    // The first key from `start` upward that no row of the table has (0 is
+    // never handed out; past 2147483647 comes -2147483648); `start` itself
+    // when the table can't be read.
+    virtual qint32 checkKey(qint32 start);
+    // The table-wide commands; they come with the import parsers, writers and
+    // printers and do nothing yet.
+    virtual void importRecords() {}
+    virtual void exportRecords() {}
+    virtual void print() {}
+    virtual void setPrinter() {}
+
+    // A record of the given columns and values, for dataAdd.
+    static QSqlRecord record(const QStringList &columns, const QVariantList &values);
+
+    // ---- data events -----------------------------------------------------------
+    // The database file; empty leaves the list without data.
+    virtual QString dataPath() { return on_dataPath(); }
+    // Sets up the columns, selection mode and dragging.
+    virtual void dataOpen() { on_dataOpen(); }
+    // Adds one row per record (key in column 0); db is connected.
+    virtual void dataUpdate(mDatabase &db) { on_dataUpdate(db); }
+    // Deletes the record of `key` with what depends on it and commits; db is connected.
+    virtual void dataDelete(mDatabase &db, qint32 key) { on_dataDelete(db, key); }
+    virtual void dataImport(rbc_mprtCore *importer) { on_dataImport(importer); }
+    virtual void dataExport(mDatabase &db) { on_dataExport(db); }
+    virtual void dataPrint(rbc_listDataPrinter *printer) { on_dataPrint(printer); }
+    // The selection changed.
+    virtual void dataSelect() { on_dataSelect(); }
+    // The new record from the window's editor, its key found with checkKey; empty adds nothing.
+    virtual QSqlRecord dataAdd() { return on_dataAdd(); }
+    // The list's table.
+    virtual QString dataTable() { return on_dataTable(); }
+    // Load the stored record into the editor and take its key.
+    virtual void dataEdit(const QSqlRecord &rs) { on_dataEdit(rs); }
+    // The stored record with the editor's values written in; empty writes nothing.
+    virtual QSqlRecord dataCommit(const QSqlRecord &rs) { return on_dataCommit(rs); }
+    // 1: delete the selected record, 2: load another record into the editor. False cancels.
+    virtual bool dataConfirm(int action) { return on_dataConfirm(action); }
+    // Loading ended (edit passes 1).
+    virtual void dataFinal(int action) { on_dataFinal(action); }
+    // The contextual item "New": clear the editor for a new record.
+    virtual void dataMake() { on_dataMake(); }
+
+    Hook<QString()> on_dataPath;
+    Hook<void()> on_dataOpen;
+    Hook<void(mDatabase &)> on_dataUpdate;
+    Hook<void(mDatabase &, qint32)> on_dataDelete;
+    Hook<void(rbc_mprtCore *)> on_dataImport;
+    Hook<void(mDatabase &)> on_dataExport;
+    Hook<void(rbc_listDataPrinter *)> on_dataPrint;
+    Hook<void()> on_dataSelect;
+    Hook<QSqlRecord()> on_dataAdd;
+    Hook<QString()> on_dataTable;
+    Hook<void(const QSqlRecord &)> on_dataEdit;
+    Hook<QSqlRecord(const QSqlRecord &)> on_dataCommit;
+    Hook<bool(int)> on_dataConfirm;
+    Hook<void(int)> on_dataFinal;
+    Hook<void()> on_dataMake;
+
+protected:
+    // The database object (null when the list opened without one), the
+    // printer (null for a table without one) and the selection buffer (key to row).
+    mDatabase *dbModel() const { return pRDB.get(); }
+    rbc_listDataPrinter *dbPrint() const { return pPrt.get(); }
+    const QHash<qint32, int> &dbKeys() const { return pBuf; }
+    // Makes the database object; null when it can't be made.
+    virtual std::unique_ptr<mDatabase> makeDatabase();
+
+    void showEvent(QShowEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    // dataTable's answer when it is a plain SQL name, else empty.
+    QString table();
+    // The one row of `key` owned by the logged-in account, read on a connected
+    // database; false (and `row` untouched) unless exactly one matches.
+    bool readRow(const QString &table, qint32 key, QSqlRecord &row);
+    // Tells the user that a write failed.
+    void alertFailure(const QString &message, const QString &table);
+
+    std::unique_ptr<mDatabase> pRDB;
+    std::unique_ptr<rbc_listDataPrinter> pPrt;
+    QHash<qint32, int> pBuf;
+    bool m_opened = false;
+};
