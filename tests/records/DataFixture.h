@@ -2,7 +2,7 @@
 // A data window holding a record list over a temporary file with a category
 // table, as the journal and categories windows are built: the list answers the
 // table's events, the window the record's, each logged.
-#include "../core/DbFixture.h"
+#include "DbFixture.h"
 
 #include "controls/rbc_efldCore.h"
 #include "core/kvJL_logn.h"
