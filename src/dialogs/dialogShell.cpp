@@ -56,6 +56,15 @@ QHBoxLayout *buttonRow(QWidget *left, QWidget *right)
     return row;
 }
 
+QHBoxLayout *buttonPair(QDialog *dialog, const QString &name, const QString &confirm, QPushButton *out[2],
+                        const std::function<void(int)> &action)
+{
+    out[0] = button(dialog, name + QStringLiteral("_0"), confirm, true);
+    out[1] = button(dialog, name + QStringLiteral("_1"), QStringLiteral("Cancel"), false);
+    for (int i = 0; i < 2; ++i) QObject::connect(out[i], &QPushButton::clicked, dialog, [action, i] { action(i); });
+    return buttonRow(out[1], out[0]);
+}
+
 void runWithin(QDialog *dialog, QWidget *parent)
 {
     if (parent && dialog->parentWidget() != parent) dialog->setParent(parent, dialog->windowFlags());

@@ -4,6 +4,7 @@
 // modal run within the window that opens them.
 #include <QString>
 #include <Qt>
+#include <functional>
 
 class QBoxLayout;
 class QDialog;
@@ -31,6 +32,10 @@ QFrame *separator(QWidget *parent, const QString &name);
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption, bool isDefault);
 // The buttons at the bottom right, left to right.
 QHBoxLayout *buttonRow(QWidget *left, QWidget *right);
+// The confirming button (element 0, the default) and Cancel (element 1) of the
+// button array `name`, Cancel on the left; a press calls action with the index.
+QHBoxLayout *buttonPair(QDialog *dialog, const QString &name, const QString &confirm, QPushButton *out[2],
+                        const std::function<void(int)> &action);
 // Shows the dialog modally within parent (the whole application without one)
 // and returns when it has closed.
 void runWithin(QDialog *dialog, QWidget *parent);

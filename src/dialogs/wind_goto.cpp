@@ -33,12 +33,9 @@ wind_goto::wind_goto(QWidget *parent)
     row->addWidget(fld_goto);
     lay->addLayout(row);
 
-    btn_bar[0] = dialogShell::button(this, QStringLiteral("btn_bar_0"), QStringLiteral("Go To"), true);
-    btn_bar[1] = dialogShell::button(this, QStringLiteral("btn_bar_1"), QStringLiteral("Cancel"), false);
+    lay->addLayout(dialogShell::buttonPair(this, QStringLiteral("btn_bar"), QStringLiteral("Go To"), btn_bar,
+                                           [this](int i) { btn_bar_Action(i); }));
     btn_bar[0]->setEnabled(false);
-    for (int i = 0; i < 2; ++i)
-        connect(btn_bar[i], &QPushButton::clicked, this, [this, i] { btn_bar_Action(i); });
-    lay->addLayout(dialogShell::buttonRow(btn_bar[1], btn_bar[0]));
 
     setTabOrder(fld_goto, btn_bar[0]);
     setTabOrder(btn_bar[0], btn_bar[1]);

@@ -78,11 +78,8 @@ wind_srchMain::wind_srchMain(QWidget *parent)
     lay->addWidget(page_srch);
     lay->addWidget(dialogShell::separator(this, QStringLiteral("sep_srch")));
 
-    btn_srch[0] = dialogShell::button(this, QStringLiteral("btn_srch_0"), QStringLiteral("Search"), true);
-    btn_srch[1] = dialogShell::button(this, QStringLiteral("btn_srch_1"), QStringLiteral("Cancel"), false);
-    for (int i = 0; i < 2; ++i)
-        connect(btn_srch[i], &QPushButton::clicked, this, [this, i] { btn_srch_Action(i); });
-    lay->addLayout(dialogShell::buttonRow(btn_srch[1], btn_srch[0]));
+    lay->addLayout(dialogShell::buttonPair(this, QStringLiteral("btn_srch"), QStringLiteral("Search"), btn_srch,
+                                           [this](int i) { btn_srch_Action(i); }));
     setMinimumWidth(445);
 
     // The controls open first, then the window.

@@ -35,12 +35,9 @@ wind_srchText::wind_srchText(QWidget *parent)
     lay->addLayout(rows);
     lay->addWidget(dialogShell::separator(this, QStringLiteral("sep_find")));
 
-    btn_bar[0] = dialogShell::button(this, QStringLiteral("btn_bar_0"), QStringLiteral("Find"), true);
-    btn_bar[1] = dialogShell::button(this, QStringLiteral("btn_bar_1"), QStringLiteral("Cancel"), false);
+    lay->addLayout(dialogShell::buttonPair(this, QStringLiteral("btn_bar"), QStringLiteral("Find"), btn_bar,
+                                           [this](int i) { btn_bar_Action(i); }));
     btn_bar[0]->setEnabled(false);
-    for (int i = 0; i < 2; ++i)
-        connect(btn_bar[i], &QPushButton::clicked, this, [this, i] { btn_bar_Action(i); });
-    lay->addLayout(dialogShell::buttonRow(btn_bar[1], btn_bar[0]));
 
     timr_updt = new QTimer(this);
     timr_updt->setObjectName(QStringLiteral("timr_updt"));

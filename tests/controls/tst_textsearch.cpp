@@ -309,7 +309,7 @@ void tst_textsearch::findDialog()
 
     QString shownFind, shownRplc;
     bool enabledAtOpen = true, enabledLater = false;
-    dialogDriver::whenShown<wind_srchText>([&](wind_srchText *d) {
+    const auto drive = dialogDriver::whenShown<wind_srchText>([&](wind_srchText *d) {
         shownFind = d->fld_srch[0]->text();
         shownRplc = d->fld_srch[1]->text();
         enabledAtOpen = d->btn_bar[0]->isEnabled();

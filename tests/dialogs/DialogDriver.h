@@ -18,12 +18,15 @@ template <class D> D *findShown()
     return nullptr;
 }
 
-// Arms the driver; call it right before the code that shows the dialog.
-// `ran` (when given) tells afterwards whether act ran.
-template <class D> void whenShown(std::function<void(D *)> act, bool *ran = nullptr)
+// Disarms the driver when it goes out of scope.
+using Armed = std::unique_ptr<QTimer>;
+
+// Arms the driver; call it right before the code that shows the dialog and
+// keep the result while it runs. `ran` (when given) tells whether act ran.
+template <class D> [[nodiscard]] Armed whenShown(std::function<void(D *)> act, bool *ran = nullptr)
 {
     if (ran) *ran = false;
-    auto *timer = new QTimer(qApp);
+    auto *timer = new QTimer;
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     auto done = std::make_shared<bool>(false);
@@ -35,12 +38,13 @@ template <class D> void whenShown(std::function<void(D *)> act, bool *ran = null
             act(d);
         } else if (clock->elapsed() > 5000) {
             if (d) d->reject();
-            timer->deleteLater();
+            timer->stop();
         } else if (*done && !d) {
-            timer->deleteLater();
+            timer->stop();
         }
     });
     timer->start(10);
+    return Armed(timer);
 }
 
 } // namespace dialogDriver
