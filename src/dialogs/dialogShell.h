@@ -1,0 +1,43 @@
+#pragma once
+// What the small dialogs share: their frame, the program's menu bar at the top
+// of their layout, labels, separators and buttons made the same way, and the
+// modal run within the window that opens them.
+#include <QString>
+#include <Qt>
+#include <functional>
+
+class QBoxLayout;
+class QDialog;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace dialogShell {
+
+// A movable modal frame with a title and no close, minimise or zoom button.
+inline constexpr Qt::WindowFlags kFixedFrame =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+// The dialog's main layout, of fixed size, with the menu bar above it.
+QVBoxLayout *layout(QDialog *dialog);
+// A right-aligned static text.
+QLabel *label(QWidget *parent, const QString &name, const QString &text);
+// A horizontal line.
+QFrame *separator(QWidget *parent, const QString &name);
+// A push button; the default one is pressed by Return (when enabled). No
+// button becomes the default by taking the focus.
+QPushButton *button(QWidget *parent, const QString &name, const QString &caption, bool isDefault);
+// The buttons at the bottom right, left to right.
+QHBoxLayout *buttonRow(QWidget *left, QWidget *right);
+// The confirming button (element 0, the default) and Cancel (element 1) of the
+// button array `name`, Cancel on the left; a press calls action with the index.
+QHBoxLayout *buttonPair(QDialog *dialog, const QString &name, const QString &confirm, QPushButton *out[2],
+                        const std::function<void(int)> &action);
+// Shows the dialog modally within parent (the whole application without one)
+// and returns when it has closed.
+void runWithin(QDialog *dialog, QWidget *parent);
+
+} // namespace dialogShell
