@@ -5,6 +5,7 @@
 #include "core/kvJL_logn.h"
 #include "core/mDatabase.h"
 #include "core/mSchema.h"
+#include "records/rbc_popmClass.h"
 #include "dialogShell.h"
 
 #include <QComboBox>
@@ -20,9 +21,8 @@ namespace {
 const QString kType = QStringLiteral("type");
 const QString kFlag = QStringLiteral("flag");
 const QString kValu = QStringLiteral("valu");
-const QString kNone = QStringLiteral("UNCATEGORIZED");
+const QString &kNone = rbc_popmClass::kUncategorized;
 const QString kNoneValue = QStringLiteral("----");
-const QString kOwnCategories = QStringLiteral("select id,name from clas where ownr=? order by name");
 } // namespace
 
 wind_srchMain::wind_srchMain(QWidget *parent)
@@ -45,7 +45,7 @@ wind_srchMain::wind_srchMain(QWidget *parent)
     }
     fld_srch[1]->setMaxLength(4);
     fld_srch[1]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), fld_srch[1]));
-    pop_class = new rbc_popmCore(this);
+    pop_class = new rbc_popmClass(this);
     pop_class->setObjectName(QStringLiteral("pop_class"));
 
     auto *top = new QHBoxLayout;
@@ -87,7 +87,6 @@ wind_srchMain::wind_srchMain(QWidget *parent)
         pop_srch_Open(i);
         connect(pop_srch[i], &QComboBox::currentIndexChanged, this, [this, i] { pop_srch_Change(i); });
     }
-    pop_class_load();
     Event_Open();
 }
 
@@ -109,30 +108,6 @@ void wind_srchMain::pop_srch_Change(int index)
     if (index != 0) return;
     const int row = pop_srch[0]->currentIndex();
     if (row >= 0 && row < page_srch->count()) page_srch->setCurrentIndex(row);
-}
-
-void wind_srchMain::pop_class_load()
-{
-    pop_class->setLock(true);
-    pop_class->clear();
-    mDatabase db(App()->path2Main());
-    if (db.connect()) {
-        bool any = false;
-        for (const qint32 owner : {App()->userID(), qint32(0)}) {
-            const QList<QVariantList> rows = db.rows(kOwnCategories, {owner});
-            if (db.error() || rows.isEmpty()) continue;
-            if (any) pop_class->insertSeparator(pop_class->count());
-            for (const QVariantList &r : rows)
-                pop_class->addItem(mDatabase::toText(r.value(1)), mDatabase::toInt(r.value(0)));
-            any = true;
-            if (owner == 0) break; // a session without an account reads the shared rows once
-        }
-        if (pop_class->count() > 0) pop_class->insertSeparator(pop_class->count());
-        pop_class->addItem(kNone, 0);
-        pop_class->setCurrentIndex(pop_class->count() - 1);
-        db.close();
-    }
-    pop_class->setLock(false);
 }
 
 void wind_srchMain::Event_Open()

@@ -21,6 +21,7 @@ class QPushButton;
 class QStackedWidget;
 class rbc_efldCore;
 class rbc_popmCore;
+class rbc_popmClass;
 
 using searchArguments = std::shared_ptr<Dictionary>;
 
@@ -42,7 +43,7 @@ public:
     rbc_efldCore *fld_srch[2] = {};
     // The categories: the account's own by name, the shared ones by name, then
     // "UNCATEGORIZED"; each row's data is the category's id (0 for the last).
-    rbc_popmCore *pop_class = nullptr;
+    rbc_popmClass *pop_class = nullptr;
     QPushButton *btn_srch[2] = {};
 
     // Handlers.
@@ -60,7 +61,6 @@ protected:
 private:
     void srch_load();
     void srch_save();
-    void pop_class_load();
 
     searchArguments pArg;
 };

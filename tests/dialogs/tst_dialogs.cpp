@@ -10,6 +10,7 @@
 #include "dialogs/wind_about.h"
 #include "dialogs/wind_goto.h"
 #include "dialogs/wind_srchMain.h"
+#include "records/rbc_popmClass.h"
 #include "dialogs/wind_srchText.h"
 
 #include <QAction>
