@@ -184,18 +184,19 @@ void wind_main::CreateControls()
         connect(rb_type[i], &QRadioButton::clicked, this, [this, i] { rb_type_Action(i); });
     }
 
+    // A control of the panel: its name, the panel's font, help tag and place.
+    auto setUp = [&plain](QWidget *w, const char *name, const QString &tag, const QRect &r) {
+        w->setObjectName(QLatin1String(name));
+        w->setFont(plain);
+        w->setToolTip(tag);
+        w->setGeometry(r);
+    };
     pop_class = new rbc_popmClass(panel);
-    pop_class->setObjectName(QStringLiteral("pop_class"));
-    pop_class->setFont(plain);
-    pop_class->setToolTip(QStringLiteral("Assign a category for this entry"));
-    pop_class->setGeometry(410, 65, 170, 20);
+    setUp(pop_class, "pop_class", QStringLiteral("Assign a category for this entry"), {410, 65, 170, 20});
     pop_class->on_rcrdChanged.bind(this, &wind_main::pop_class_rcrdChanged);
 
     chk_private = new rbc_chkbCore(QStringLiteral("Private"), panel);
-    chk_private->setObjectName(QStringLiteral("chk_private"));
-    chk_private->setFont(plain);
-    chk_private->setToolTip(QStringLiteral("This is a private activity"));
-    chk_private->setGeometry(95, 95, 100, 20);
+    setUp(chk_private, "chk_private", QStringLiteral("This is a private activity"), {95, 95, 100, 20});
     chk_private->on_coreChanged.bind(this, &wind_main::chk_private_coreChanged);
 
     // The two dates: parts, arrows and calendar button in one row each.
@@ -245,10 +246,7 @@ void wind_main::CreateControls()
     btn_date[1]->setEnabled(false);
 
     chk_dateUnkn = new rbc_chkbCore(QStringLiteral("Uncertain dates"), panel);
-    chk_dateUnkn->setObjectName(QStringLiteral("chk_dateUnkn"));
-    chk_dateUnkn->setFont(plain);
-    chk_dateUnkn->setToolTip(QStringLiteral("The start and end dates are imprecise"));
-    chk_dateUnkn->setGeometry(275, 125, 150, 20);
+    setUp(chk_dateUnkn, "chk_dateUnkn", QStringLiteral("The start and end dates are imprecise"), {275, 125, 150, 20});
     chk_dateUnkn->on_coreChanged.bind(this, &wind_main::chk_dateUnkn_coreChanged);
 
     btn_bar[2] = bevelButton(QStringLiteral("Save"), QStringLiteral("Save the record"), panel);
@@ -262,10 +260,7 @@ void wind_main::CreateControls()
     }
 
     chk_dateCont = new rbc_chkbCore(QStringLiteral("Ongoing"), panel);
-    chk_dateCont->setObjectName(QStringLiteral("chk_dateCont"));
-    chk_dateCont->setFont(plain);
-    chk_dateCont->setToolTip(QStringLiteral("The activity has no ending date"));
-    chk_dateCont->setGeometry(275, 155, 150, 20);
+    setUp(chk_dateCont, "chk_dateCont", QStringLiteral("The activity has no ending date"), {275, 155, 150, 20});
     chk_dateCont->setEnabled(false);
     chk_dateCont->on_coreChanged.bind(this, &wind_main::chk_dateCont_coreChanged);
     chk_dateCont->on_coreLock.bind(this, &wind_main::chk_dateCont_coreLock);
@@ -275,11 +270,8 @@ void wind_main::CreateControls()
     btn_note->setGeometry(475, 125, 110, 22);
 
     fld_entry = new rbc_efldCore(panel);
-    fld_entry->setObjectName(QStringLiteral("fld_entry"));
-    fld_entry->setFont(plain);
-    fld_entry->setToolTip(QStringLiteral("Describe the activity"));
+    setUp(fld_entry, "fld_entry", QStringLiteral("Describe the activity"), {95, 30, 489, 22});
     fld_entry->setMaxLength(256);
-    fld_entry->setGeometry(95, 30, 489, 22);
     fld_entry->on_coreChanged.bind(this, &wind_main::fld_entry_coreChanged);
 
     btn_immu = bevelButton(QStringLiteral("Immunization..."), QStringLiteral("Attach a note to this activity"), panel);
