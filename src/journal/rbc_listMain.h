@@ -10,7 +10,7 @@
 // preferences "dprv"/"dhue" (private) and "umrk"/"uhue" (uncertain dates).
 //
 // The query narrows by the View condition and orders by the order clause,
-// both built from fixed pieces only (viewCondition, orderClause).
+// both made of fixed texts only (viewCondition, orderClause).
 #include "records/rbc_listData.h"
 
 #include <QSet>
@@ -43,7 +43,7 @@ public:
     // The View condition (" and " followed by a condition, or empty) and the
     // order clause (" order by " followed by a column and a direction, or
     // empty) appended to the query, and handed to printing and export.
-    virtual QString viewCondition() const { return db_opsView(); }
+    QString viewCondition() const { return db_opsView(); }
     QString orderClause() const { return pOrd; }
 
     // Deletes, in one transaction, the account's note (notes file) and
