@@ -3,6 +3,7 @@
 #include "mDatabase.h"
 #include "mRecordKey.h"
 #include "mSchema.h"
+#include "accounts/wind_logn.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,6 +16,8 @@ using mRecordKey::fill;
 kvJL_logn *App() { return qobject_cast<kvJL_logn *>(QCoreApplication::instance()); }
 
 kvJL_logn::~kvJL_logn() { wipeKey(); }
+
+QWidget *kvJL_logn::makeLoginWindow() { return new wind_logn; }
 
 void kvJL_logn::wipeKey()
 {
