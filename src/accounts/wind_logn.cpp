@@ -10,6 +10,7 @@
 #include "records/rbc_popmRrcd.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
@@ -267,6 +268,12 @@ void wind_logn::dataMenuEnable()
 {
     mi_file(3)->setEnabled(false);
     mi_quit()->setEnabled(true);
+}
+
+void wind_logn::closeEvent(QCloseEvent *event)
+{
+    if (event->spontaneous()) event->ignore();
+    else rbc_windData::closeEvent(event);
 }
 
 void wind_logn::fld_user_coreSelected() { m_timer->start(); }

@@ -64,6 +64,9 @@ protected:
     QString dataPath() override;
     void dataOpen() override;
     void dataMenuEnable() override;
+    // The window has no close box: a close asked for by the window system is
+    // refused, so the program never runs on without a window.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     qint32 login_checkLogin(const QString &name, const QByteArray &password);

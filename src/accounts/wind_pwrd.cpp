@@ -10,15 +10,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-QFont sized(int points)
-{
-    QFont f;
-    f.setPointSize(points);
-    return f;
-}
-} // namespace
-
 wind_pwrd::wind_pwrd(QWidget *parent)
     : QDialog(parent, Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
@@ -28,6 +19,10 @@ wind_pwrd::wind_pwrd(QWidget *parent)
 
     auto *body = new QWidget(this);
     body->setFixedSize(360, 125);
+    // Every text of the prompt is in the system font at size 11.
+    QFont font = body->font();
+    font.setPointSize(11);
+    body->setFont(font);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setMenuBar(mbar_main::instance()->attach(this));
@@ -38,7 +33,6 @@ wind_pwrd::wind_pwrd(QWidget *parent)
     for (int i = 0; i < 2; ++i) {
         auto *l = new QLabel(QString::fromLatin1(labels[i]), body);
         l->setObjectName(QStringLiteral("lbl_dialog_%1").arg(i));
-        l->setFont(sized(11));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setGeometry(15, i == 0 ? 15 : 45, 170, 20);
         m_lbl << l;
@@ -46,7 +40,6 @@ wind_pwrd::wind_pwrd(QWidget *parent)
     for (int i = 0; i < 2; ++i) {
         auto *f = new rbc_efldPass(body);
         f->setObjectName(QStringLiteral("fld_pass_%1").arg(i));
-        f->setFont(sized(11));
         f->setGeometry(195, i == 0 ? 13 : 45, 150, 22);
         f->on_coreChanged.bind(this, &wind_pwrd::fld_pass_coreChanged);
         m_pass << f;
@@ -55,7 +48,6 @@ wind_pwrd::wind_pwrd(QWidget *parent)
     for (int i = 0; i < 2; ++i) {
         auto *b = new QPushButton(QString::fromLatin1(captions[i]), body);
         b->setObjectName(QStringLiteral("btn_bar_%1").arg(i));
-        b->setFont(sized(11));
         b->setGeometry(i == 0 ? 265 : 175, 85, 80, 20);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, i] { btn_bar_Action(i); });

@@ -62,14 +62,14 @@ inline void addRows(qint32 id)
 inline QString rowCounts(qint32 id)
 {
     auto count = [](const QString &file, const QString &sql, qint32 key) {
-        const QList<QStringList> r = dbfix::texts(file, sql, {key});
+        const QList<QStringList> r = dbfix::texts(file, sql, QVariantList(sql.count('?'), key));
         return r.isEmpty() ? QStringLiteral("?") : r.first().value(0);
     };
     return QStringList{
         count(App()->path2User(), "select count(*) from logn where id=?", id),
         count(App()->path2Biod(),
-              "select (select count(*) from gnrl where id=?1)+(select count(*) from medi where id=?1)"
-              "+(select count(*) from refr where id=?1)", id),
+              "select (select count(*) from gnrl where id=?)+(select count(*) from medi where id=?)"
+              "+(select count(*) from refr where id=?)", id),
         count(App()->path2Note(), "select count(*) from kvJL where ownr=?", id),
         count(App()->path2Main(), "select count(*) from main where ownr=?", id),
         count(App()->path2Main(), "select count(*) from immu where ownr=?", id),
