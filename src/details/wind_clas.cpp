@@ -228,7 +228,9 @@ QString wind_clas::list_category_dataTable() { return mSchema::kClas; }
 
 QSqlRecord wind_clas::list_category_dataAdd()
 {
+    // An empty name makes no category (its hash, 0, is no key).
     const QString name = m_fld->text();
+    if (name.isEmpty()) return {};
     const qint32 key = m_list->checkKey(App()->hash(name));
     if (key == 0) return {};
     m_built = true;
