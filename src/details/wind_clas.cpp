@@ -5,12 +5,10 @@
 #include "core/kvJL_logn.h"
 #include "core/mDatabase.h"
 #include "core/mSchema.h"
+#include "journal/rbc_grpbMain.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QContextMenuEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -26,45 +24,6 @@ const QString kSave = QStringLiteral("Save");
 const QString kClear = QStringLiteral("Clear");
 constexpr int kNameLength = 25;
 } // namespace
-
-// ---- the details group -------------------------------------------------------------
-
-void rbc_grpClas::acceptKinds(const QStringList &kinds)
-{
-    m_kinds = kinds;
-    setAcceptDrops(!kinds.isEmpty());
-}
-
-bool rbc_grpClas::accepts(const QMimeData *data) const
-{
-    if (!data) return false;
-    for (const QString &kind : m_kinds)
-        if (data->hasFormat(kind)) return true;
-    return false;
-}
-
-void rbc_grpClas::contextMenuEvent(QContextMenuEvent *event)
-{
-    QMenu menu(this);
-    if (!Event_ConstructContextualMenu(&menu, event->x(), event->y()) || menu.isEmpty()) return;
-    if (QAction *hit = menu.exec(event->globalPos())) Event_ContextualMenuAction(hit);
-}
-
-void rbc_grpClas::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (accepts(event->mimeData())) event->acceptProposedAction();
-    else event->ignore();
-}
-
-void rbc_grpClas::dropEvent(QDropEvent *event)
-{
-    if (!accepts(event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    Event_DropObject(event->mimeData(), int(event->dropAction()));
-}
 
 // ---- the window -------------------------------------------------------------------------
 
@@ -86,7 +45,7 @@ wind_clas::wind_clas(QWidget *parent)
     m_list->setFixedSize(280, 210);
     lay->addWidget(m_list);
 
-    m_grp = new rbc_grpClas(QStringLiteral("Category Details"), body);
+    m_grp = new rbc_grpbMain(QStringLiteral("Category Details"), body);
     m_grp->setObjectName(QStringLiteral("grp_category"));
     QFont bold = m_grp->font();
     bold.setBold(true);
@@ -172,8 +131,9 @@ wind_clas::wind_clas(QWidget *parent)
     m_grp->on_ConstructContextualMenu.bind(this, &wind_clas::grp_category_ConstructContextualMenu);
     m_grp->on_ContextualMenuAction.bind(this, &wind_clas::grp_category_ContextualMenuAction);
     m_grp->on_DropObject.bind(this, &wind_clas::grp_category_DropObject);
+    m_grp->on_Open.bind(this, &wind_clas::grp_category_Open);
     m_fld->on_coreChanged.bind(this, &wind_clas::fld_category_coreChanged);
-    grp_category_Open();
+    m_grp->open();
 }
 
 // ---- the data window's events ---------------------------------------------------------
@@ -209,15 +169,21 @@ bool wind_clas::editMenuFile(int index)
     }
 }
 
+bool wind_clas::CancelClose(bool appQuitting)
+{
+    Q_UNUSED(appQuitting);
+    return isChanged() && !dbConfirm(ConfirmDiscard);
+}
+
 void wind_clas::closeEvent(QCloseEvent *event)
 {
-    if (isChanged() && !dbConfirm(ConfirmDiscard)) {
+    if (CancelClose(App()->isQuitting())) {
         event->ignore();
         return;
     }
     const bool shown = isVisible();
-    rbc_windData::closeEvent(event);
-    if (event->isAccepted() && shown) windClosed();
+    event->accept();
+    if (shown) windClosed();
 }
 
 // ---- the list's record events -------------------------------------------------------------
@@ -275,7 +241,11 @@ void wind_clas::list_category_dataMake() { db_opsReset(); }
 
 // ---- the controls' events ---------------------------------------------------------------------
 
-void wind_clas::grp_category_Open() { m_grp->acceptKinds({rbc_listClas::kDragId, rbc_listClas::kDragName}); }
+void wind_clas::grp_category_Open()
+{
+    m_grp->acceptRawData(rbc_listClas::kDragId);
+    m_grp->acceptRawData(rbc_listClas::kDragName);
+}
 
 bool wind_clas::grp_category_ConstructContextualMenu(QMenu *base, int x, int y)
 {

@@ -19,7 +19,6 @@
 #include "core/Hook.h"
 #include "records/rbc_windData.h"
 
-#include <QGroupBox>
 #include <QList>
 #include <QSqlRecord>
 
@@ -31,39 +30,8 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class rbc_efldCore;
+class rbc_grpbMain;
 class rbc_listClas;
-
-// A group box that raises its contextual menu and the drops it accepts as
-// events its window answers.
-class rbc_grpClas : public QGroupBox {
-    Q_OBJECT
-public:
-    using QGroupBox::QGroupBox;
-
-    // The raw-data kinds a drop must carry one of to be accepted.
-    void acceptKinds(const QStringList &kinds);
-
-    // Events.
-    virtual bool Event_ConstructContextualMenu(QMenu *base, int x, int y)
-    {
-        return on_ConstructContextualMenu(base, x, y);
-    }
-    virtual bool Event_ContextualMenuAction(QAction *hitItem) { return on_ContextualMenuAction(hitItem); }
-    virtual void Event_DropObject(const QMimeData *obj, int action) { on_DropObject(obj, action); }
-
-    Hook<bool(QMenu *, int, int)> on_ConstructContextualMenu;
-    Hook<bool(QAction *)> on_ContextualMenuAction;
-    Hook<void(const QMimeData *, int)> on_DropObject;
-
-protected:
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-
-private:
-    bool accepts(const QMimeData *data) const;
-    QStringList m_kinds;
-};
 
 class wind_clas : public rbc_windData {
     Q_OBJECT
@@ -94,9 +62,13 @@ public:
     void timr_updt_Action();
     void btn_close_Action();
 
+    // Closing: keeps the window open (true) when the user cancels discarding
+    // unsaved changes.
+    virtual bool CancelClose(bool appQuitting);
+
     // The controls, for the layout and tests.
     rbc_listClas *list_category() const { return m_list; }
-    rbc_grpClas *grp_category() const { return m_grp; }
+    rbc_grpbMain *grp_category() const { return m_grp; }
     rbc_efldCore *fld_category() const { return m_fld; }
     QToolButton *btn_bar(int i) const { return m_bar.value(i); }
     QTimer *timr_updt() const { return m_timer; }
@@ -120,7 +92,7 @@ private:
     void db_opsSave();
 
     rbc_listClas *m_list = nullptr;
-    rbc_grpClas *m_grp = nullptr;
+    rbc_grpbMain *m_grp = nullptr;
     QLabel *m_lbl = nullptr;
     rbc_efldCore *m_fld = nullptr;
     QList<QToolButton *> m_bar;

@@ -9,6 +9,7 @@
 #include "core/mSchema.h"
 #include "details/rbc_listClas.h"
 #include "details/wind_clas.h"
+#include "journal/rbc_grpbMain.h"
 
 #include <QAction>
 #include <QMenu>
