@@ -67,11 +67,12 @@ void rbc_listMain::dataOpen()
     setColumnCount(ColCount);
     setHeadings({QString(), QString(), QString(), QStringLiteral("Log Entries"), QStringLiteral("Began"),
                  QStringLiteral("Ended"), QStringLiteral("Category"), QString()});
-    for (const int c : {ColKey, ColPriv, ColEvnt, ColDunk}) setColumnHidden(c, true);
     setColumnAlignment(ColDesc, Qt::AlignLeft | Qt::AlignVCenter);
     for (const int c : {ColSdat, ColEdat, ColClas}) setColumnAlignment(c, Qt::AlignCenter);
     header()->setSectionResizeMode(QHeaderView::Fixed);
     header()->setStretchLastSection(false);
+    // Hidden after the resize mode is set: setting the mode lays hidden sections out again.
+    for (const int c : {ColKey, ColPriv, ColEvnt, ColDunk}) setColumnHidden(c, true);
     header()->setSectionsClickable(true);
     setSortingEnabled(false);
     setMultipleSelection(true);

@@ -7,6 +7,7 @@
 #include "core/mEncryption.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
 
@@ -61,6 +62,22 @@ class TestJournal : public QObject {
     Q_OBJECT
 
 private slots:
+    // The visible columns fill the list from its left edge: 60%, 10%, 10%, 20%.
+    void visibleColumnsFillTheList()
+    {
+        wind_main *w = jfix::start();
+        QVERIFY(w);
+        w->show();
+        auto *l = w->findChild<rbc_listMain *>(QStringLiteral("list_main"));
+        QVERIFY(l);
+        for (const int c : {0, 1, 2, 7}) QVERIFY(l->isColumnHidden(c));
+        QCOMPARE(l->header()->sectionViewportPosition(3), 0);
+        const int room = l->viewport()->width();
+        QCOMPARE(l->columnWidth(3), room * 60 / 100);
+        QCOMPARE(l->header()->sectionViewportPosition(6) + l->columnWidth(6), room);
+        jfix::end();
+    }
+
     void init() { app()->failCipher = false; }
     void cleanupTestCase() { end(); }
 
