@@ -62,6 +62,7 @@ int rbc_listCore::rowCount() const { return m_model->rowCount(); }
 int rbc_listCore::columnCount() const { return m_model->columnCount(); }
 void rbc_listCore::setColumnCount(int count) { m_model->setColumns(count); }
 void rbc_listCore::setHeadings(const QStringList &headings) { m_model->setHeadings(headings); }
+void rbc_listCore::setColumnAlignment(int column, Qt::Alignment alignment) { m_model->setAlignment(column, alignment); }
 
 int rbc_listCore::addRow(const QStringList &cells, const QVariant &tag)
 {

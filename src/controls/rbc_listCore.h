@@ -32,6 +32,7 @@ public:
     int columnCount() const;
     void setColumnCount(int count);
     void setHeadings(const QStringList &headings);
+    void setColumnAlignment(int column, Qt::Alignment alignment);
     // Adds a row at the end, or before `row`; answers the new row's number.
     int addRow(const QStringList &cells, const QVariant &tag = {});
     void insertRow(int row, const QStringList &cells, const QVariant &tag = {});

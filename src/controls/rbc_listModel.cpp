@@ -15,7 +15,12 @@ int rbc_listModel::columnCount(const QModelIndex &parent) const { return parent.
 
 QVariant rbc_listModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    if (!index.isValid()) return {};
+    if (role == Qt::TextAlignmentRole) {
+        const int a = m_alignments.value(index.column());
+        return a ? QVariant(a) : QVariant();
+    }
+    if (role != Qt::DisplayRole) return {};
     return cell(index.row(), index.column());
 }
 
@@ -38,6 +43,13 @@ void rbc_listModel::setHeadings(const QStringList &headings)
 {
     m_headings = headings;
     emit headerDataChanged(Qt::Horizontal, 0, m_columns - 1);
+}
+
+void rbc_listModel::setAlignment(int column, Qt::Alignment alignment)
+{
+    if (column < 0) return;
+    while (m_alignments.size() <= column) m_alignments.append(0);
+    m_alignments[column] = int(alignment);
 }
 
 QByteArray rbc_listModel::pack(const QStringList &cells)

@@ -20,6 +20,8 @@ public:
 
     void setColumns(int count);
     void setHeadings(const QStringList &headings);
+    // The alignment of a column's cells (the view's default when not set).
+    void setAlignment(int column, Qt::Alignment alignment);
 
     // Cells beyond the column count are kept but not shown; missing ones are empty.
     void insertRow(int row, const QStringList &cells, const QVariant &tag = {});
@@ -43,5 +45,6 @@ private:
 
     std::vector<Row> m_rows;
     QStringList m_headings;
+    QList<int> m_alignments;
     int m_columns = 1;
 };

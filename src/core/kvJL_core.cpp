@@ -5,6 +5,7 @@
 #include "mPrefsFile.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QWidget>
 #include <QDir>
 #include <QFile>
@@ -60,6 +61,15 @@ void kvJL_core::open()
     QDir().mkpath(pDoc); // a folder that can't be made shows up when the first database is made
 
     coreOpen();
+}
+
+bool kvJL_core::event(QEvent *event)
+{
+    if (event->type() != QEvent::Quit) return QApplication::event(event);
+    m_quitting = true;
+    const bool handled = QApplication::event(event);
+    if (!event->isAccepted()) m_quitting = false; // a window stayed open: the program goes on
+    return handled;
 }
 
 void kvJL_core::close()

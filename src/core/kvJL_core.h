@@ -38,6 +38,9 @@ public:
     void alertUser(int kind, const QString &title, const QString &message);
     // True once a fatal alert was shown: no later stage may run.
     bool isFatal() const { return m_fatal; }
+    // True while the program quits: its windows are closing and will not come
+    // back (closing the journal window then does not log out).
+    bool isQuitting() const { return m_quitting; }
 
     // The store that keeps the automatic-login digest (the system's by default).
     void setCredentialStore(std::unique_ptr<mCredentials> store) { m_cred = std::move(store); }
@@ -49,6 +52,9 @@ public:
     static QString documentsLocation();
 
 protected:
+    // Quitting closes every window first; the flag is up while they close and
+    // goes down again when one of them stays open.
+    bool event(QEvent *event) override;
     // Raised at the end of stage 1.
     virtual void coreOpen() {}
     // Makes the preferences window; null while the program has none.
@@ -65,4 +71,5 @@ private:
     QString pDoc;
     std::unique_ptr<mCredentials> m_cred;
     bool m_fatal = false;
+    bool m_quitting = false;
 };

@@ -3,6 +3,7 @@
 #include "mDatabase.h"
 #include "mRecordKey.h"
 #include "mSchema.h"
+#include "journal/wind_main.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,6 +16,8 @@ using mRecordKey::fill;
 kvJL_logn *App() { return qobject_cast<kvJL_logn *>(QCoreApplication::instance()); }
 
 kvJL_logn::~kvJL_logn() { wipeKey(); }
+
+QWidget *kvJL_logn::makeJournalWindow() { return new wind_main; }
 
 void kvJL_logn::wipeKey()
 {

@@ -41,7 +41,7 @@ protected:
     void dataOpen() override;
     // Make a new login window / journal window; null while the program has none.
     virtual QWidget *makeLoginWindow() { return nullptr; }
-    virtual QWidget *makeJournalWindow() { return nullptr; }
+    virtual QWidget *makeJournalWindow();
 
 private:
     QString db_userInit(const QString &folder, const QString &name);

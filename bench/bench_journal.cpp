@@ -1,0 +1,142 @@
+// Reloads the journal list of an account with 100,000 entries, first with
+// plain texts, then with enciphered ones, and prints each reload's time beside
+// the time of a bare query that reads the same rows.
+#include "core/kvJL_logn.h"
+#include "core/mEncryption.h"
+#include "journal/rbc_listMain.h"
+#include "journal/wind_main.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+constexpr int kRows = 100000;
+constexpr int kRuns = 3;
+
+QByteArray md5(const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5); }
+
+// Adds the owner's entries in one transaction: a third private, a fifth with
+// uncertain dates, half of them Events, categories 0 to 14.
+void addEntries(const QString &file, qint32 owner, qint32 firstKey, const QByteArray *key)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-fill"));
+    db.setDatabaseName(file);
+    db.open();
+    db.transaction();
+    mCipher cipher(key ? *key : QByteArray());
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("insert into main (id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide,dadd,vers) "
+                                 "values (?,?,?,?,?,?,?,?,?,?,?,?)"));
+        for (int i = 0; i < kRows; ++i) {
+            QString desc = QStringLiteral("Journal entry number %1 with some words of text").arg(i);
+            if (key) cipher.encrypt(desc, desc);
+            const bool event = i % 2;
+            const QString sdat = QStringLiteral("2024-%1-%2").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0'));
+            q.addBindValue(firstKey + i);
+            q.addBindValue(owner);
+            q.addBindValue(desc);
+            q.addBindValue(event ? 1 : 0);
+            q.addBindValue(sdat);
+            q.addBindValue(event ? (i % 4 == 1 ? QStringLiteral("9999-01-01") : QStringLiteral("2025-01-01")) : QString());
+            q.addBindValue(i % 5 == 0 ? 1 : 0);
+            q.addBindValue(i % 15);
+            q.addBindValue(i % 3 == 0 ? 1 : 0);
+            q.addBindValue(key ? 1 : 0);
+            q.addBindValue(QStringLiteral("2024-01-01"));
+            q.addBindValue(QStringLiteral("1.2"));
+            q.exec();
+        }
+    }
+    db.commit();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-fill"));
+}
+
+// The best of the runs of reading every column of the owner's rows.
+qint64 bareQuery(const QString &file, qint32 owner, const QString &sql)
+{
+    qint64 best = -1;
+    for (int run = 0; run < kRuns; ++run) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-read"));
+        db.setDatabaseName(file);
+        QElapsedTimer clock;
+        clock.start();
+        db.open();
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.prepare(sql);
+            q.addBindValue(owner);
+            q.exec();
+            qsizetype n = 0;
+            while (q.next())
+                for (int c = 0; c < 9; ++c) n += q.value(c).isValid();
+            if (n == 0) std::printf("  (no rows read)\n");
+        }
+        db.close();
+        const qint64 ms = clock.elapsed();
+        best = best < 0 ? ms : qMin(best, ms);
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-read"));
+    }
+    return best;
+}
+
+void measure(const char *what, qint32 owner, const QByteArray &password)
+{
+    App()->startSession(owner, QStringLiteral("bench"), password);
+    auto *w = qobject_cast<wind_main *>(App()->journalWindow());
+    if (!w) {
+        std::printf("no journal window\n");
+        return;
+    }
+    QCoreApplication::processEvents();
+    qint64 best = -1;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        w->list_main->update();
+        const qint64 ms = clock.elapsed();
+        best = best < 0 ? ms : qMin(best, ms);
+    }
+    const qint64 bare = bareQuery(App()->path2Main(), owner, w->list_main->query());
+    std::printf("%-11s %d rows: reload %lld ms, bare query %lld ms, ratio %.2f\n", what, w->list_main->rowCount(),
+                static_cast<long long>(best), static_cast<long long>(bare), bare > 0 ? double(best) / double(bare) : 0.0);
+    App()->startLogin(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+    kvJL_logn app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    app.setCredentialStore(mCredentials::memory());
+    app.open();
+    if (app.isFatal()) return 1;
+
+    const QByteArray plainPwd = md5("plain"), hiddenPwd = md5("hidden");
+    const QByteArray hiddenKey = md5(hiddenPwd); // the session key of that password
+    QElapsedTimer clock;
+    clock.start();
+    addEntries(app.path2Main(), 1, 1, nullptr);
+    addEntries(app.path2Main(), 2, kRows + 1, &hiddenKey);
+    std::printf("bench_journal: %d entries for each of two accounts written in %lld ms\n", kRows,
+                static_cast<long long>(clock.elapsed()));
+    measure("plain", 1, plainPwd);
+    measure("enciphered", 2, hiddenPwd);
+    return 0;
+}

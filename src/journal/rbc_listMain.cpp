@@ -1,0 +1,244 @@
+#include "rbc_listMain.h"
+
+#include "core/kvJL_logn.h"
+#include "core/mDatabase.h"
+#include "core/mEncryption.h"
+#include "core/mRecordKey.h"
+#include "core/mSchema.h"
+
+#include <QColor>
+#include <QDrag>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QTimer>
+#include <memory>
+
+using mRecordKey::fill;
+
+const QString rbc_listMain::kMark = QStringLiteral("*");
+const QString rbc_listMain::kNoCategory = QStringLiteral("----");
+const QString rbc_listMain::kContinuing = QStringLiteral("Continuing");
+const QString rbc_listMain::kOpenEnd = QStringLiteral("9999-01-01");
+const QStringList rbc_listMain::kDragTypes{QStringLiteral("id"),   QStringLiteral("clas"), QStringLiteral("dunk"),
+                                           QStringLiteral("desc"), QStringLiteral("evnt"), QStringLiteral("priv"),
+                                           QStringLiteral("sdat"), QStringLiteral("edat")};
+const QList<int> rbc_listMain::kDragCells{ColKey, ColClas, ColDunk, ColDesc, ColEvnt, ColPriv, ColSdat, ColEdat};
+
+namespace {
+const QString kSelect =
+    QStringLiteral("select id,priv,evnt,desc,sdat,edat,dunk,clas,hide from main where ownr=?");
+const QString kNotesClosed =
+    QStringLiteral("The entry was not deleted: the notes file %DBF% cannot be opened.");
+const QString kDeleteFailed = QStringLiteral("Failed to delete the record from the database table '%TBL%'.");
+const QString kFail = QStringLiteral("Fail");
+
+// The colour of a flagged row: none (0) while `flag` is off; `fallback` when
+// either preference is missing or of another kind.
+quint32 rowColour(const QString &flag, const QString &hue, quint32 fallback)
+{
+    const Dictionary *prefs = App()->prefs();
+    if (!prefs) return fallback;
+    const QVariant on = prefs->value(flag);
+    const QVariant colour = prefs->value(hue);
+    if (on.typeId() != QMetaType::Bool || colour.typeId() != QMetaType::QColor) return fallback;
+    if (!on.toBool()) return 0;
+    const QColor c = colour.value<QColor>();
+    return c.isValid() ? (c.rgb() & 0xFFFFFF) : fallback;
+}
+} // namespace
+
+rbc_listMain::rbc_listMain(QWidget *parent) : rbc_listData(parent) {}
+
+QString rbc_listMain::stopCell(bool event, const QString &edat)
+{
+    if (!event) return {};
+    if (edat.isEmpty()) return kContinuing;
+    const int dash = edat.indexOf(QLatin1Char('-'), 1);
+    return edat.left(dash < 0 ? edat.size() : dash).toInt() >= 9999 ? kContinuing : edat;
+}
+
+QString rbc_listMain::query() const { return kSelect + viewCondition() + orderClause(); }
+
+QString rbc_listMain::dataPath() { return App()->path2Main(); }
+
+void rbc_listMain::dataOpen()
+{
+    setColumnCount(ColCount);
+    setHeadings({QString(), QString(), QString(), QStringLiteral("Log Entries"), QStringLiteral("Began"),
+                 QStringLiteral("Ended"), QStringLiteral("Category"), QString()});
+    for (const int c : {ColKey, ColPriv, ColEvnt, ColDunk}) setColumnHidden(c, true);
+    setColumnAlignment(ColDesc, Qt::AlignLeft | Qt::AlignVCenter);
+    for (const int c : {ColSdat, ColEdat, ColClas}) setColumnAlignment(c, Qt::AlignCenter);
+    header()->setSectionResizeMode(QHeaderView::Fixed);
+    header()->setStretchLastSection(false);
+    header()->setSectionsClickable(true);
+    setSortingEnabled(false);
+    setMultipleSelection(true);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fitColumns();
+}
+
+void rbc_listMain::fitColumns()
+{
+    // "0%,0%,0%,60%,10%,10%,20%,0%" of the room the rows have.
+    const int room = viewport()->width();
+    const int desc = room * 60 / 100, date = room * 10 / 100;
+    setColumnWidth(ColDesc, desc);
+    setColumnWidth(ColSdat, date);
+    setColumnWidth(ColEdat, date);
+    setColumnWidth(ColClas, qMax(0, room - desc - 2 * date));
+}
+
+void rbc_listMain::resizeEvent(QResizeEvent *event)
+{
+    rbc_listData::resizeEvent(event);
+    fitColumns();
+}
+
+QHash<qint32, QString> rbc_listMain::db_loadClas(mDatabase &db)
+{
+    QHash<qint32, QString> names;
+    QSqlQuery q = db.exec(QStringLiteral("select id,name from clas where ownr=0 or ownr=?"), {App()->userID()});
+    if (db.error()) return names;
+    while (q.next()) names.insert(mDatabase::toInt(q.value(0)), mDatabase::toText(q.value(1)));
+    return names;
+}
+
+void rbc_listMain::dataUpdate(mDatabase &db)
+{
+    const QHash<qint32, QString> names = db_loadClas(db);
+    std::unique_ptr<mCipher> cipher; // keyed once, when the first enciphered text comes
+    QSet<qint32> failed;
+    {
+        QSqlQuery q = db.exec(query(), {App()->userID()});
+        if (db.error()) return;
+        QStringList cells;
+        cells.reserve(ColCount);
+        while (q.next()) {
+            const qint32 id = mDatabase::toInt(q.value(0));
+            const bool event = mDatabase::toBool(q.value(2));
+            QString desc = mDatabase::toText(q.value(3));
+            bool undeciphered = false;
+            // Each row is read as its own flag says it is stored.
+            if (mDatabase::toBool(q.value(8))) {
+                if (!cipher) cipher = std::make_unique<mCipher>(App()->userPwd());
+                QString plain;
+                if (cipher->decrypt(desc, plain)) {
+                    desc = plain;
+                } else {
+                    desc = kFail;
+                    undeciphered = true;
+                    failed.insert(id);
+                }
+            }
+            cells.clear();
+            cells << mRecordKey::key2str(id) << (mDatabase::toBool(q.value(1)) ? kMark : QString())
+                  << (event ? kMark : QString()) << desc << mDatabase::toText(q.value(4))
+                  << stopCell(event, mDatabase::toText(q.value(5)))
+                  << names.value(mDatabase::toInt(q.value(7)), kNoCategory)
+                  << (mDatabase::toBool(q.value(6)) ? kMark : QString());
+            addRow(cells, undeciphered ? QVariant(true) : QVariant());
+        }
+    }
+    // One message for texts that newly failed; the same failures on the next
+    // reload (the window reloads on each activation) are not told again.
+    const bool news = !(failed - m_undeciphered).isEmpty();
+    m_undeciphered = failed;
+    if (news) QTimer::singleShot(0, this, [] { mEncryption::reportFailure(); });
+}
+
+quint32 rbc_listMain::coreRowColour(int column, int row)
+{
+    Q_UNUSED(column);
+    if (row < 0 || row >= rowCount()) return 0;
+    if (cell(row, ColPriv) == kMark) return rowColour(QStringLiteral("dprv"), QStringLiteral("dhue"), 0xFFCCCC);
+    if (cell(row, ColDunk) == kMark) return rowColour(QStringLiteral("umrk"), QStringLiteral("uhue"), 0xFFCC66);
+    return 0;
+}
+
+// ---- delete ---------------------------------------------------------------------------
+
+void rbc_listMain::dataDelete(mDatabase &db, qint32 key) { db_deleRows(db, key, true); }
+
+bool rbc_listMain::deleteEntry(qint32 key, bool entry)
+{
+    mDatabase *db = dbModel();
+    if (!db || !db->connect()) {
+        App()->alertUser(1, mSchema::kErrorTitle, fill(kDeleteFailed, QStringLiteral("%TBL%"), mSchema::kMain));
+        return false;
+    }
+    const bool done = db_deleRows(*db, key, entry);
+    db->close();
+    return done;
+}
+
+bool rbc_listMain::db_deleRows(mDatabase &db, qint32 key, bool entry)
+{
+    const QString notes = App()->path2Note();
+    if (notes.isEmpty() || !QFileInfo(notes).isFile()) {
+        App()->alertUser(1, mSchema::kErrorTitle,
+                         fill(kNotesClosed, QStringLiteral("%DBF%"), mSchema::kNotesFile));
+        return false;
+    }
+    // The notes file joins the journal's connection, so that the entry, its
+    // immunisation record and its note go in one transaction or not at all.
+    db.exec(QStringLiteral("attach database ? as note"), {notes});
+    if (db.error()) {
+        App()->alertUser(1, mSchema::kErrorTitle,
+                         fill(kNotesClosed, QStringLiteral("%DBF%"), mSchema::kNotesFile));
+        return false;
+    }
+    const qint32 owner = App()->userID();
+    bool ok = db.transaction();
+    if (ok) {
+        if (entry) {
+            db.exec(QStringLiteral("delete from main where id=? and ownr=?"), {key, owner});
+            ok = !db.error();
+        }
+        if (ok) {
+            db.exec(QStringLiteral("delete from immu where id=? and ownr=?"), {key, owner});
+            ok = !db.error();
+        }
+        if (ok) {
+            db.exec(QStringLiteral("delete from note.kvJL where main=? and ownr=?"), {key, owner});
+            ok = !db.error();
+        }
+        ok = ok && db.commit();
+        if (!ok) db.rollback();
+    }
+    db.exec(QStringLiteral("detach database note"));
+    if (!ok)
+        App()->alertUser(1, mSchema::kErrorTitle,
+                         fill(kDeleteFailed, QStringLiteral("%TBL%"), entry ? mSchema::kMain : mSchema::kImmu));
+    return ok;
+}
+
+// ---- drag -----------------------------------------------------------------------------
+
+bool rbc_listMain::DragRow(QMimeData *drag, int row)
+{
+    Q_UNUSED(row); // the first selected row goes, wherever the drag started
+    const int at = listIndex();
+    if (!drag || at < 0) return false;
+    // A text that could not be deciphered never travels into the editor.
+    if (rowTag(at).toBool()) return false;
+    for (qsizetype i = 0; i < kDragTypes.size(); ++i) drag->setData(kDragTypes[i], cell(at, kDragCells[i]).toUtf8());
+    return true;
+}
+
+void rbc_listMain::startDrag(Qt::DropActions supportedActions)
+{
+    Q_UNUSED(supportedActions);
+    auto *data = new QMimeData;
+    if (!DragRow(data, currentIndex().row())) {
+        delete data;
+        return;
+    }
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
+}

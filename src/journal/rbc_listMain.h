@@ -1,0 +1,83 @@
+#pragma once
+// The journal's entry list: the logged-in account's entries of table `main`,
+// one row per entry with eight cells (see Column). Columns 0, 1, 2 and 7 have
+// no width: they hold the key and the private, event and uncertain marks ("*"
+// for true) that the row colours, the drag and the editor read back.
+//
+// A reload reads the category names once, deciphers each enciphered text with
+// one cipher keyed once, and fills the rows through the list's model; row
+// colours are worked out when a row is painted, from the hidden cells and the
+// preferences "dprv"/"dhue" (private) and "umrk"/"uhue" (uncertain dates).
+//
+// The query narrows by the View condition and orders by the order clause,
+// both made of fixed texts only (viewCondition, orderClause).
+#include "records/rbc_listData.h"
+
+#include <QSet>
+
+class QMimeData;
+
+class rbc_listMain : public rbc_listData {
+    Q_OBJECT
+public:
+    enum Column { ColKey, ColPriv, ColEvnt, ColDesc, ColSdat, ColEdat, ColClas, ColDunk, ColCount };
+
+    // The cell texts of a true flag, an entry without category and an open end.
+    static const QString kMark;
+    static const QString kNoCategory;
+    static const QString kContinuing;
+    // The stored stop date of an entry that has not ended.
+    static const QString kOpenEnd;
+    // The drag's raw-data types, in the order they are put, and the cell each holds.
+    static const QStringList kDragTypes;
+    static const QList<int> kDragCells;
+
+    explicit rbc_listMain(QWidget *parent = nullptr);
+
+    // The "Ended" cell of a row: empty for a Milestone; "Continuing" for an
+    // Event without stop date or with a stop year of 9999 or later.
+    static QString stopCell(bool event, const QString &edat);
+    // The query of a reload (one value bound: the account's id).
+    QString query() const;
+
+    // The View condition (" and " followed by a condition, or empty) and the
+    // order clause (" order by " followed by a column and a direction, or
+    // empty) appended to the query, and handed to printing and export.
+    QString viewCondition() const { return db_opsView(); }
+    QString orderClause() const { return pOrd; }
+
+    // Deletes, in one transaction, the account's note (notes file) and
+    // immunisation record (journal file) filed under an entry key, and with
+    // `entry` true the entry itself. Nothing is deleted when the notes file
+    // can't be opened or a step fails; the user is told. True when done.
+    bool deleteEntry(qint32 key, bool entry);
+
+    // The eight raw-data items of the row's entry (kDragTypes); false without a row.
+    virtual bool DragRow(QMimeData *drag, int row);
+
+    // ---- answers to the list's own events --------------------------------------
+    QString dataPath() override;
+    void dataOpen() override;
+    void dataUpdate(mDatabase &db) override;
+    void dataDelete(mDatabase &db, qint32 key) override;
+    quint32 coreRowColour(int column, int row) override;
+    void coreMenuEnable() override {}
+
+protected:
+    // The condition of the checked View item; none yet.
+    virtual QString db_opsView() const { return {}; }
+    void startDrag(Qt::DropActions supportedActions) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The widths "0%,0%,0%,60%,10%,10%,20%,0%" of the room the rows have.
+    void fitColumns();
+    // The names of the account's own and the shared categories, by key.
+    QHash<qint32, QString> db_loadClas(mDatabase &db);
+    // The delete steps on a connected journal database with the notes file attached.
+    bool db_deleRows(mDatabase &db, qint32 key, bool entry);
+
+    QString pOrd;
+    // Keys whose text could not be deciphered, already reported.
+    QSet<qint32> m_undeciphered;
+};

@@ -1,0 +1,670 @@
+#include "wind_main.h"
+
+#include "rbc_grpbMain.h"
+#include "rbc_listMain.h"
+
+#include "controls/rbc_bbtnDate.h"
+#include "controls/rbc_chkbCore.h"
+#include "controls/rbc_efldCore.h"
+#include "controls/rbc_efldDate.h"
+#include "controls/rbc_updnDate.h"
+#include "core/kvJL_logn.h"
+#include "core/mDatabase.h"
+#include "core/mDialog.h"
+#include "core/mEncryption.h"
+#include "core/mRecordKey.h"
+#include "core/mSchema.h"
+#include "records/rbc_popmClass.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+const QString wind_main::kTitle = QStringLiteral("%NOM%'s Health Journal");
+const QString wind_main::kTitleNoName = QStringLiteral("Halvorn Health Journal");
+const QString wind_main::kStopMessage =
+    QStringLiteral("Your journal entry has an invalid stop date.  Please use the correct date value.");
+const QString wind_main::kStopExplanation = QStringLiteral("The stop date needs to be greater than the start date.");
+
+namespace {
+// The window's size as laid out.
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+QFont systemFont(int size, bool bold = false)
+{
+    QFont f;
+    f.setPointSize(size);
+    f.setBold(bold);
+    return f;
+}
+
+QToolButton *bevelButton(const QString &caption, const QString &tag, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setText(caption);
+    b->setToolTip(tag);
+    b->setFont(systemFont(10));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+// A date of an SQL date text; invalid for any other text.
+QDate sqlDate(const QString &text) { return QDate::fromString(text.left(10), Qt::ISODate); }
+} // namespace
+
+wind_main::wind_main() : rbc_windData(nullptr)
+{
+    Layout();
+    CreateControls();
+    open(); // the window opens while it is built, before it is shown
+}
+
+wind_main::~wind_main() = default;
+
+// ---- building -----------------------------------------------------------------------
+
+void wind_main::Layout()
+{
+    setObjectName(QStringLiteral("wind_main"));
+    setWindowTitle(QStringLiteral("User Journal"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinMaxButtonsHint);
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("body"));
+    setCentralWidget(m_body);
+    // The layout is of the room below the menu bar.
+    const int bar = menuBar() ? menuBar()->sizeHint().height() : 0;
+    resize(kWidth, kHeight + bar);
+    setMinimumSize(640, 350 + bar);
+    setMaximumSize(32000, 32000);
+}
+
+void wind_main::place(QWidget *w, const QRect &r, int locks)
+{
+    m_placed.append({w, r, locks});
+    w->setGeometry(r);
+}
+
+void wind_main::arrange()
+{
+    const int dw = m_body->width() - kWidth;
+    const int dh = m_body->height() - kHeight;
+    for (const Placed &p : std::as_const(m_placed)) {
+        QRect r = p.rect;
+        if (p.locks & Right) {
+            if (p.locks & Left) r.setWidth(r.width() + dw);
+            else r.translate(dw, 0);
+        }
+        if (p.locks & Bottom) {
+            if (p.locks & Top) r.setHeight(r.height() + dh);
+            else r.translate(0, dh);
+        }
+        p.widget->setGeometry(r);
+    }
+}
+
+void wind_main::resizeEvent(QResizeEvent *event)
+{
+    rbc_windData::resizeEvent(event);
+    arrange();
+}
+
+void wind_main::CreateControls()
+{
+    QWidget *body = m_body;
+    body->setFont(systemFont(11));
+    // The window's controls; the editor's are placed in the panel (its origin 20, 270).
+    list_main = new rbc_listMain(body);
+    list_main->setObjectName(QStringLiteral("list_main"));
+    list_main->setToolTip(QStringLiteral("Select an activity to view or edit"));
+    place(list_main, {20, 14, 600, 220}, Left | Top | Right | Bottom);
+    list_main->on_dataSelect.bind(this, &wind_main::list_main_dataSelect);
+    list_main->on_dataAdd.bind(this, &wind_main::list_main_dataAdd);
+    list_main->on_dataTable.bind(this, &wind_main::list_main_dataTable);
+    list_main->on_dataEdit.bind(this, &wind_main::list_main_dataEdit);
+    list_main->on_dataCommit.bind(this, &wind_main::list_main_dataCommit);
+    list_main->on_dataConfirm.bind(this, &wind_main::list_main_dataConfirm);
+    list_main->on_dataFinal.bind(this, &wind_main::list_main_dataFinal);
+    list_main->on_dataMake.bind(this, &wind_main::list_main_dataMake);
+
+    btn_bar[0] = bevelButton(QStringLiteral("Edit"), QStringLiteral("Edit the selected record"), body);
+    place(btn_bar[0], {570, 240, 50, 22}, Right | Bottom);
+    btn_bar[1] = bevelButton(QStringLiteral("Delete"), QStringLiteral("Delete the selected record"), body);
+    place(btn_bar[1], {508, 240, 50, 22}, Right | Bottom);
+
+    grp_main = new rbc_grpbMain(QStringLiteral("Journal Entry"), body);
+    grp_main->setObjectName(QStringLiteral("grp_main"));
+    grp_main->setFont(systemFont(11, true));
+    place(grp_main, {20, 270, 600, 190}, Right | Bottom);
+    grp_main->on_ConstructContextualMenu.bind(this, &wind_main::grp_main_ConstructContextualMenu);
+    grp_main->on_ContextualMenuAction.bind(this, &wind_main::grp_main_ContextualMenuAction);
+    grp_main->on_Open.bind(this, &wind_main::grp_main_Open);
+    grp_main->on_DropObject.bind(this, &wind_main::grp_main_DropObject);
+
+    timr_updt = new QTimer(this);
+    timr_updt->setObjectName(QStringLiteral("timr_updt"));
+    timr_updt->setSingleShot(true);
+    timr_updt->setInterval(500);
+    connect(timr_updt, &QTimer::timeout, this, [this] { timr_updt_Action(); });
+
+    QWidget *panel = grp_main;
+    const QFont plain = systemFont(11);
+    auto label = [&](int i, const QString &text, int x, int y) {
+        lbl_main[i] = new QLabel(text, panel);
+        lbl_main[i]->setObjectName(QStringLiteral("lbl_main_%1").arg(i));
+        lbl_main[i]->setFont(plain);
+        lbl_main[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        lbl_main[i]->setGeometry(x - 20, y - 270, 75, 20);
+    };
+    label(0, QStringLiteral("Description"), 30, 300);
+    label(1, QStringLiteral("Type"), 30, 335);
+    label(2, QStringLiteral("Start Date"), 30, 395);
+    label(4, QStringLiteral("Category"), 347, 335);
+    label(3, QStringLiteral("Stop Date"), 32, 425);
+
+    grp_type = new QGroupBox(panel);
+    grp_type->setObjectName(QStringLiteral("grp_type"));
+    grp_type->setFont(plain);
+    grp_type->setGeometry(95, 60, 210, 30);
+    const QString typeTags[2] = {QStringLiteral("This activity happened only once"),
+                                 QStringLiteral("This activity happened within a specific time span")};
+    const QString typeNames[2] = {QStringLiteral("Milestone"), QStringLiteral("Event")};
+    for (int i = 0; i < 2; ++i) {
+        rb_type[i] = new QRadioButton(typeNames[i], grp_type);
+        rb_type[i]->setObjectName(QStringLiteral("rb_type_%1").arg(i));
+        rb_type[i]->setToolTip(typeTags[i]);
+        rb_type[i]->setGeometry(10 + 100 * i, 5, 90, 20);
+        connect(rb_type[i], &QRadioButton::clicked, this, [this, i] { rb_type_Action(i); });
+    }
+
+    // A control of the panel: its name, the panel's font, help tag and place.
+    auto setUp = [&plain](QWidget *w, const char *name, const QString &tag, const QRect &r) {
+        w->setObjectName(QLatin1String(name));
+        w->setFont(plain);
+        w->setToolTip(tag);
+        w->setGeometry(r);
+    };
+    pop_class = new rbc_popmClass(panel);
+    setUp(pop_class, "pop_class", QStringLiteral("Assign a category for this entry"), {410, 65, 170, 20});
+    pop_class->on_rcrdChanged.bind(this, &wind_main::pop_class_rcrdChanged);
+
+    chk_private = new rbc_chkbCore(QStringLiteral("Private"), panel);
+    setUp(chk_private, "chk_private", QStringLiteral("This is a private activity"), {95, 95, 100, 20});
+    chk_private->on_coreChanged.bind(this, &wind_main::chk_private_coreChanged);
+
+    // The two dates: parts, arrows and calendar button in one row each.
+    auto dateRow = [&](rbc_efldDate **parts, rbc_updnDate *&arrows, int button, const QString &name,
+                       const QString &tag, int y, int arrowWidth) {
+        const int xs[3] = {95, 150, 185}, ws[3] = {50, 30, 30};
+        for (int i = 0; i < 3; ++i) {
+            parts[i] = new rbc_efldDate(i, panel);
+            parts[i]->setObjectName(QStringLiteral("%1_%2").arg(name).arg(i));
+            parts[i]->setFont(plain);
+            parts[i]->setToolTip(tag);
+            parts[i]->setGeometry(xs[i], y, ws[i], 22);
+        }
+        arrows = new rbc_updnDate(panel);
+        arrows->setToolTip(QStringLiteral("Adjust the current date"));
+        arrows->setEnabled(false);
+        arrows->setFocusPolicy(Qt::NoFocus);
+        arrows->setGeometry(220, y, arrowWidth, 23);
+        btn_date[button] = new rbc_bbtnDate(panel);
+        btn_date[button]->setObjectName(QStringLiteral("btn_date_%1").arg(button));
+        btn_date[button]->setText(QStringLiteral("..."));
+        btn_date[button]->setFont(systemFont(11, true));
+        btn_date[button]->setToolTip(QStringLiteral("Select a new calendar date"));
+        btn_date[button]->setFocusPolicy(Qt::NoFocus);
+        btn_date[button]->setGeometry(240, y, 22, 22);
+        btn_date[button]->on_fieldYear = [this, button] { return btn_date_fieldYear(button); };
+    };
+    dateRow(fld_start, updn_start, 0, QStringLiteral("fld_start"), QStringLiteral("Date when the activity began"),
+            125, 16);
+    updn_start->setObjectName(QStringLiteral("updn_start"));
+    for (rbc_efldDate *p : fld_start) {
+        p->on_fieldNext.bind(this, &wind_main::fld_start_fieldNext);
+        p->on_coreChanged.bind(this, &wind_main::fld_start_coreChanged);
+        p->on_fieldLock.bind(this, &wind_main::fld_start_fieldLock);
+    }
+    updn_start->on_fieldDate.bind(this, &wind_main::updn_start_fieldDate);
+    dateRow(fld_stop, updn_stop, 1, QStringLiteral("fld_stop"), QStringLiteral("Date when the activity ended"),
+            155, 13);
+    updn_stop->setObjectName(QStringLiteral("updn_stop"));
+    for (rbc_efldDate *p : fld_stop) {
+        p->setEnabled(false);
+        p->on_fieldNext.bind(this, &wind_main::fld_stop_fieldNext);
+        p->on_coreChanged.bind(this, &wind_main::fld_stop_coreChanged);
+        p->on_fieldLock.bind(this, &wind_main::fld_stop_fieldLock);
+    }
+    updn_stop->on_fieldDate.bind(this, &wind_main::updn_stop_fieldDate);
+    btn_date[1]->setEnabled(false);
+
+    chk_dateUnkn = new rbc_chkbCore(QStringLiteral("Uncertain dates"), panel);
+    setUp(chk_dateUnkn, "chk_dateUnkn", QStringLiteral("The start and end dates are imprecise"), {275, 125, 150, 20});
+    chk_dateUnkn->on_coreChanged.bind(this, &wind_main::chk_dateUnkn_coreChanged);
+
+    btn_bar[2] = bevelButton(QStringLiteral("Save"), QStringLiteral("Save the record"), panel);
+    btn_bar[2]->setGeometry(535, 155, 50, 22);
+    btn_bar[3] = bevelButton(QStringLiteral("Clear"), QStringLiteral("Clear the current record"), panel);
+    btn_bar[3]->setGeometry(475, 155, 50, 22);
+    for (int i = 0; i < 4; ++i) {
+        btn_bar[i]->setObjectName(QStringLiteral("btn_bar_%1").arg(i));
+        btn_bar[i]->setEnabled(false);
+        connect(btn_bar[i], &QToolButton::clicked, this, [this, i] { btn_bar_Action(i); });
+    }
+
+    chk_dateCont = new rbc_chkbCore(QStringLiteral("Ongoing"), panel);
+    setUp(chk_dateCont, "chk_dateCont", QStringLiteral("The activity has no ending date"), {275, 155, 150, 20});
+    chk_dateCont->setEnabled(false);
+    chk_dateCont->on_coreChanged.bind(this, &wind_main::chk_dateCont_coreChanged);
+    chk_dateCont->on_coreLock.bind(this, &wind_main::chk_dateCont_coreLock);
+
+    btn_note = bevelButton(QStringLiteral("Notes..."), QStringLiteral("Attach a note to this activity"), panel);
+    btn_note->setObjectName(QStringLiteral("btn_note"));
+    btn_note->setGeometry(475, 125, 110, 22);
+
+    fld_entry = new rbc_efldCore(panel);
+    setUp(fld_entry, "fld_entry", QStringLiteral("Describe the activity"), {95, 30, 489, 22});
+    fld_entry->setMaxLength(256);
+    fld_entry->on_coreChanged.bind(this, &wind_main::fld_entry_coreChanged);
+
+    btn_immu = bevelButton(QStringLiteral("Immunization..."), QStringLiteral("Attach a note to this activity"), panel);
+    btn_immu->setObjectName(QStringLiteral("btn_immu"));
+    btn_immu->setGeometry(475, 95, 110, 22);
+    btn_immu->setEnabled(false);
+
+    shw_main = new QToolButton(body);
+    shw_main->setObjectName(QStringLiteral("shw_main"));
+    shw_main->setCheckable(true);
+    shw_main->setChecked(true);
+    shw_main->setArrowType(Qt::DownArrow);
+    shw_main->setAutoRaise(true);
+    place(shw_main, {20, 240, 18, 18}, Left | Bottom);
+    connect(shw_main, &QToolButton::toggled, this, [this] { shw_main_Action(); });
+
+    // Keyboard order.
+    setTabOrder(list_main, fld_entry);
+    QWidget *chain[] = {rb_type[0], rb_type[1], fld_entry, pop_class, chk_private, fld_start[0], fld_start[1],
+                        fld_start[2], chk_dateUnkn, fld_stop[0], fld_stop[1], fld_stop[2], chk_dateCont};
+    for (size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
+
+    grp_main->open();
+}
+
+// ---- opening, activation, closing ------------------------------------------------------
+
+QString wind_main::dataPath() { return App()->path2Main(); }
+
+void wind_main::dataOpen()
+{
+    rb_type[0]->setChecked(true);
+    for (int i = 0; i < 4; ++i)
+        if (QAction *item = mi_view(i)) {
+            item->setCheckable(true);
+            item->setChecked(i == 3);
+        }
+    list_main->update();
+    db_opsReset();
+    const QString name = App()->userFull();
+    setWindowTitle(name.isEmpty() ? kTitleNoName : mRecordKey::fill(kTitle, QStringLiteral("%NOM%"), name));
+}
+
+void wind_main::coreActivate() { list_main->update(); }
+
+bool wind_main::CancelClose(bool appQuitting)
+{
+    const bool keep = isChanged() && !dbConfirm(ConfirmDiscard);
+    if (!appQuitting && !keep) {
+        hide();
+        App()->startLogin(true);
+    }
+    return keep;
+}
+
+void wind_main::closeEvent(QCloseEvent *event)
+{
+    if (CancelClose(App()->isQuitting())) event->ignore();
+    else event->accept();
+}
+
+// ---- the editor's state ----------------------------------------------------------------
+
+bool wind_main::isEvent() const { return rb_type[1]->isChecked(); }
+
+qint32 wind_main::db_newKey()
+{
+    if (!fld_entry->hasString()) return 0;
+    return list_main->checkKey(dbHash(fld_entry->text()));
+}
+
+QString wind_main::startText() { return fld_start[0]->getDate().toString(Qt::ISODate); }
+
+QString wind_main::stopText() { return fld_stop[0]->getDate().toString(Qt::ISODate); }
+
+void wind_main::db_opsChanged()
+{
+    setChanged(true);
+    timr_updt->start();
+}
+
+void wind_main::db_opsReset()
+{
+    // A new entry with unsaved edits is abandoned: what was filed under the
+    // key it would have got goes with it. A stored entry loses nothing.
+    const qint32 discard = dbKey() == 0 && isChanged() ? db_newKey() : 0;
+    fld_entry->setString(QString());
+    fld_entry->setFocus();
+    fld_start[0]->reset();
+    fld_stop[0]->reset();
+    chk_private->setState(false);
+    chk_dateCont->setState(false);
+    chk_dateUnkn->setState(false);
+    if (discard != 0) {
+        m_attachKey = discard;
+        list_main->deleteEntry(discard, false);
+    }
+    const Dictionary *prefs = App()->prefs();
+    if (prefs && prefs->value(QStringLiteral("cuse")).toBool())
+        pop_class->setKey(prefs->value(QStringLiteral("ckey")).toInt());
+    setChanged(false);
+    dbSetKey(0);
+    m_attachKey = 0;
+    timr_updt->start();
+}
+
+// ---- the list's record events ------------------------------------------------------------
+
+void wind_main::list_main_dataSelect() { timr_updt->start(); }
+
+QString wind_main::list_main_dataTable() { return mSchema::kMain; }
+
+QSqlRecord wind_main::list_main_dataAdd()
+{
+    const qint32 key = db_newKey();
+    if (key == 0) return {};
+    const bool hide = App()->userEncrypt();
+    QString desc = fld_entry->text();
+    if (hide) {
+        bool ok = false;
+        desc = App()->encryptData(desc, App()->userPwd(), true, &ok);
+        if (!ok) {
+            mEncryption::reportFailure();
+            return {};
+        }
+    }
+    QStringList columns{"id", "ownr", "desc", "evnt", "sdat"};
+    QVariantList values{key, App()->userID(), desc, isEvent() ? 1 : 0, startText()};
+    if (isEvent()) {
+        columns << "edat";
+        values << (chk_dateCont->isChecked() ? rbc_listMain::kOpenEnd : stopText());
+    }
+    columns << "dunk" << "clas" << "priv" << "hide" << "dadd" << "vers";
+    values << (chk_dateUnkn->isChecked() ? 1 : 0) << pop_class->getKey() << (chk_private->isChecked() ? 1 : 0)
+           << (hide ? 1 : 0) << mDatabase::today() << mDatabase::text(mSchema::kRowVersion);
+    return rbc_listData::record(columns, values);
+}
+
+void wind_main::list_main_dataEdit(const QSqlRecord &rs)
+{
+    QString desc = mDatabase::toText(rs.value(QStringLiteral("desc")));
+    if (mDatabase::toBool(rs.value(QStringLiteral("hide")))) {
+        bool ok = false;
+        desc = App()->encryptData(desc, App()->userPwd(), false, &ok);
+        if (!ok) {
+            // Nothing of the entry is loaded: the editor stays as it was.
+            mEncryption::reportFailure();
+            m_loadFailed = true;
+            return;
+        }
+    }
+    dbSetKey(mDatabase::toInt(rs.value(QStringLiteral("id"))));
+    fld_entry->setString(desc);
+    const bool event = mDatabase::toBool(rs.value(QStringLiteral("evnt")));
+    rb_type[1]->setChecked(event);
+    rb_type[0]->setChecked(!event);
+    fld_start[0]->reset(); // an entry without a start date shows none
+    fld_start[0]->setDate(sqlDate(mDatabase::toText(rs.value(QStringLiteral("sdat")))));
+    fld_stop[0]->reset();
+    const QString edat = mDatabase::toText(rs.value(QStringLiteral("edat")));
+    if (!event) {
+        chk_dateCont->setState(false);
+    } else if (rbc_listMain::stopCell(true, edat) == rbc_listMain::kContinuing) {
+        chk_dateCont->setState(true);
+    } else {
+        chk_dateCont->setState(false);
+        fld_stop[0]->setDate(sqlDate(edat));
+    }
+    chk_dateUnkn->setState(mDatabase::toBool(rs.value(QStringLiteral("dunk"))));
+    // A category this pop-up does not offer shows as none.
+    pop_class->setKey(0);
+    pop_class->setKey(mDatabase::toInt(rs.value(QStringLiteral("clas"))));
+    chk_private->setState(mDatabase::toBool(rs.value(QStringLiteral("priv"))));
+    if (!shw_main->isChecked()) shw_main->setChecked(true);
+}
+
+QSqlRecord wind_main::list_main_dataCommit(const QSqlRecord &rs)
+{
+    QSqlRecord r = rs;
+    QString desc = fld_entry->text();
+    if (mDatabase::toBool(rs.value(QStringLiteral("hide")))) {
+        bool ok = false;
+        desc = App()->encryptData(desc, App()->userPwd(), true, &ok);
+        if (!ok) {
+            mEncryption::reportFailure();
+            return {};
+        }
+    }
+    r.setValue(QStringLiteral("desc"), desc);
+    r.setValue(QStringLiteral("evnt"), isEvent() ? 1 : 0);
+    r.setValue(QStringLiteral("sdat"), startText());
+    if (!isEvent()) r.setValue(QStringLiteral("edat"), QVariant(QMetaType::fromType<QString>()));
+    else r.setValue(QStringLiteral("edat"), chk_dateCont->isChecked() ? rbc_listMain::kOpenEnd : stopText());
+    r.setValue(QStringLiteral("dunk"), chk_dateUnkn->isChecked() ? 1 : 0);
+    r.setValue(QStringLiteral("clas"), pop_class->getKey());
+    r.setValue(QStringLiteral("priv"), chk_private->isChecked() ? 1 : 0);
+    r.setValue(QStringLiteral("dmod"), mDatabase::today());
+    return r;
+}
+
+bool wind_main::list_main_dataConfirm(int action)
+{
+    switch (action) {
+    case 1: {
+        if (!dbConfirm(ConfirmDelete)) return false;
+        // Confirmed: the entry about to go leaves the editor first.
+        if (m_clearOnDelete) db_opsReset();
+        return true;
+    }
+    case 2: return !isChanged() || dbConfirm(ConfirmDiscard);
+    default: return false;
+    }
+}
+
+void wind_main::list_main_dataFinal(int action)
+{
+    if (action != 1) return;
+    if (!m_loadFailed) setChanged(false);
+    m_loadFailed = false;
+    timr_updt->start();
+}
+
+void wind_main::list_main_dataMake()
+{
+    db_opsReset();
+    shw_main->setChecked(true);
+}
+
+// ---- commands ------------------------------------------------------------------------------
+
+bool wind_main::checkStopDate()
+{
+    if (!isEvent() || chk_dateCont->isChecked()) return true;
+    if (fld_stop[0]->getDate() > fld_start[0]->getDate()) return true;
+    mDialog::show(this, mDialog::Icon::Note, QString(), kStopMessage, kStopExplanation, {QStringLiteral("Yes")},
+                  false);
+    fld_stop[1]->setFocus();
+    return false;
+}
+
+bool wind_main::saveEntry(bool checkDates)
+{
+    // Dates that do not exist are refused before anything is compared or stored.
+    if (!fld_start[0]->validateDate()) return false;
+    if (isEvent() && !chk_dateCont->isChecked() && !fld_stop[0]->validateDate()) return false;
+    if (checkDates && !checkStopDate()) return false;
+    const bool stored = dbKey() == 0 ? list_main->add() : list_main->commit(dbKey());
+    if (!stored) return false;
+    setChanged(false);
+    list_main->update();
+    db_opsReset();
+    timr_updt->start();
+    return true;
+}
+
+void wind_main::deleteSelected()
+{
+    m_clearOnDelete = dbKey() != 0 && dbKey() == list_main->getKey();
+    list_main->deleteRecord();
+    m_clearOnDelete = false;
+    timr_updt->start();
+}
+
+void wind_main::btn_bar_Action(int index)
+{
+    switch (index) {
+    case 0: list_main->edit(); break;
+    case 1: deleteSelected(); break;
+    case 2: saveEntry(true); break;
+    case 3: db_opsReset(); break;
+    default: break;
+    }
+}
+
+// ---- the refresh pass ------------------------------------------------------------------------
+
+void wind_main::timr_updt_Action()
+{
+    const bool one = list_main->hasSelections() && list_main->selectedCount() == 1;
+    const qint32 selected = one ? list_main->getKey() : 0;
+    btn_bar[1]->setEnabled(one);
+    btn_bar[0]->setEnabled(one && selected != dbKey());
+    const bool text = fld_entry->hasString();
+    const bool changed = isChanged();
+    btn_bar[3]->setEnabled(text || changed);
+    btn_note->setEnabled(text || changed);
+    btn_immu->setEnabled(text && changed && pop_class->isImmunisation());
+    btn_bar[2]->setEnabled(text && changed);
+    m_attachKey = dbKey() == 0 ? db_newKey() : dbKey();
+    const bool event = isEvent();
+    chk_dateCont->setEnabled(event);
+    const bool open = event && !chk_dateCont->isChecked();
+    for (rbc_efldDate *p : fld_stop) p->setEnabled(open);
+    btn_date[1]->setEnabled(open);
+    if (!open) fld_stop[0]->reset();
+}
+
+// ---- the editor's fields ------------------------------------------------------------------------
+
+void wind_main::rb_type_Action(int) { db_opsChanged(); }
+void wind_main::pop_class_rcrdChanged() { db_opsChanged(); }
+void wind_main::chk_private_coreChanged() { db_opsChanged(); }
+void wind_main::fld_start_coreChanged() { db_opsChanged(); }
+void wind_main::fld_stop_coreChanged() { db_opsChanged(); }
+void wind_main::chk_dateUnkn_coreChanged() { db_opsChanged(); }
+void wind_main::chk_dateCont_coreChanged() { db_opsChanged(); }
+void wind_main::chk_dateCont_coreLock(bool) {}
+void wind_main::fld_entry_coreChanged() { db_opsChanged(); }
+
+rbc_efldDate *wind_main::fld_start_fieldNext(int index) { return index >= 0 && index < 2 ? fld_start[index + 1] : nullptr; }
+rbc_efldDate *wind_main::fld_stop_fieldNext(int index) { return index >= 0 && index < 2 ? fld_stop[index + 1] : nullptr; }
+void wind_main::fld_start_fieldLock(int, bool focused) { updn_start->setEnabled(focused); }
+void wind_main::fld_stop_fieldLock(int, bool focused) { updn_stop->setEnabled(focused); }
+rbc_efldDate *wind_main::updn_start_fieldDate(int part) { return part >= 0 && part < 3 ? fld_start[part] : nullptr; }
+rbc_efldDate *wind_main::updn_stop_fieldDate(int part) { return part >= 0 && part < 3 ? fld_stop[part] : nullptr; }
+
+rbc_efldDate *wind_main::btn_date_fieldYear(int index)
+{
+    switch (index) {
+    case 0: return fld_start[0];
+    case 1: return fld_stop[0];
+    default: return nullptr;
+    }
+}
+
+bool wind_main::btn_note_confirmDelete() { return dbConfirm(ConfirmDeleteNotes); }
+
+// ---- the disclosure triangle ---------------------------------------------------------------------
+
+void wind_main::shw_main_Action()
+{
+    const bool shown = shw_main->isChecked();
+    const int h = grp_main->height();
+    grp_main->setVisible(shown);
+    const int step = shown ? -h : h;
+    for (Placed &p : m_placed) {
+        if (p.widget == list_main) p.rect.setHeight(p.rect.height() + step);
+        else if (p.widget == btn_bar[0] || p.widget == btn_bar[1] || p.widget == shw_main) p.rect.translate(0, step);
+    }
+    arrange();
+    shw_main->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
+    shw_main->setToolTip(shown ? QStringLiteral("Hide the editing panel") : QStringLiteral("Show the editing panel"));
+}
+
+// ---- the editor panel's contextual menu and drop ------------------------------------------------------
+
+bool wind_main::grp_main_ConstructContextualMenu(QMenu *base, int, int)
+{
+    if (!fld_entry->hasString()) return true;
+    if (isChanged()) base->addAction(QStringLiteral("Save"));
+    base->addAction(QStringLiteral("Clear"));
+    return true;
+}
+
+bool wind_main::grp_main_ContextualMenuAction(QAction *hitItem)
+{
+    if (!hitItem) return false;
+    const QString text = hitItem->text();
+    if (text == QLatin1String("Save")) saveEntry(true);
+    else if (text == QLatin1String("Clear")) db_opsReset();
+    else return false;
+    return true;
+}
+
+void wind_main::grp_main_Open()
+{
+    for (const QString &type : rbc_listMain::kDragTypes) grp_main->acceptRawData(type);
+}
+
+void wind_main::grp_main_DropObject(const QMimeData *obj, int action)
+{
+    Q_UNUSED(action);
+    if (!obj) return;
+    for (const QString &type : rbc_listMain::kDragTypes)
+        if (!obj->hasFormat(type)) return;
+    auto text = [obj](const char *type) { return QString::fromUtf8(obj->data(QLatin1String(type))); };
+    const QString mark = rbc_listMain::kMark;
+    dbSetKey(qint32(text("id").toLongLong()));
+    fld_entry->setString(text("desc"));
+    // "----" (no category) and a name the pop-up lacks show as none.
+    pop_class->setKey(0);
+    pop_class->setChoice(text("clas"));
+    chk_dateUnkn->setState(text("dunk") == mark);
+    chk_private->setState(text("priv") == mark);
+    const bool event = text("evnt") == mark;
+    rb_type[1]->setChecked(event);
+    rb_type[0]->setChecked(!event);
+    fld_start[0]->reset();
+    fld_start[0]->setDate(sqlDate(text("sdat")));
+    fld_stop[0]->reset();
+    const QString edat = text("edat");
+    chk_dateCont->setState(event && edat == rbc_listMain::kContinuing);
+    if (event && edat != rbc_listMain::kContinuing) fld_stop[0]->setDate(sqlDate(edat));
+    setChanged(false);
+    timr_updt->start();
+}

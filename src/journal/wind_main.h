@@ -1,0 +1,171 @@
+#pragma once
+// The journal window of a session: the entry list `list_main` above, the
+// entry editor `grp_main` ("Journal Entry") below. The application makes one
+// per session (it opens while it is built, hidden); closing it logs out
+// unless the program is quitting.
+//
+// The editor edits one entry at a time: record key 0 is a new entry, any
+// other key the stored entry loaded with Edit or dropped from the list. Every
+// change arms the refresh timer `timr_updt`, whose one pass decides which
+// buttons and stop-date controls are enabled and which entry the notes and
+// immunisation buttons work on. The list does every database step; the
+// window turns the editor into a row of `main` and back (list_main_data*).
+//
+// The notes and immunisation buttons `btn_note` and `btn_immu` stand here as
+// plain buttons of their place and size: the refresh pass enables them and
+// works out their entry key (attachKey), and clearing an abandoned new entry
+// deletes what is filed under its key.
+#include "records/rbc_windData.h"
+
+#include <QSqlRecord>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QMimeData;
+class QRadioButton;
+class QTimer;
+class QToolButton;
+class rbc_bbtnDate;
+class rbc_chkbCore;
+class rbc_efldCore;
+class rbc_efldDate;
+class rbc_grpbMain;
+class rbc_listMain;
+class rbc_popmClass;
+class rbc_updnDate;
+
+class wind_main : public rbc_windData {
+    Q_OBJECT
+public:
+    // The window title; "%NOM%" is the account's full name.
+    static const QString kTitle;
+    static const QString kTitleNoName;
+    // The refuse of Save for an Event that ends before it begins.
+    static const QString kStopMessage;
+    static const QString kStopExplanation;
+
+    wind_main();
+    ~wind_main() override;
+
+    // ---- controls --------------------------------------------------------------
+    rbc_listMain *list_main = nullptr;
+    QToolButton *btn_bar[4] = {};
+    rbc_grpbMain *grp_main = nullptr;
+    QTimer *timr_updt = nullptr;
+    QLabel *lbl_main[5] = {};
+    QGroupBox *grp_type = nullptr;
+    QRadioButton *rb_type[2] = {};
+    rbc_popmClass *pop_class = nullptr;
+    rbc_chkbCore *chk_private = nullptr;
+    rbc_efldDate *fld_start[3] = {};
+    rbc_updnDate *updn_start = nullptr;
+    rbc_bbtnDate *btn_date[2] = {};
+    rbc_efldDate *fld_stop[3] = {};
+    rbc_updnDate *updn_stop = nullptr;
+    rbc_chkbCore *chk_dateUnkn = nullptr;
+    rbc_chkbCore *chk_dateCont = nullptr;
+    QToolButton *btn_note = nullptr;
+    rbc_efldCore *fld_entry = nullptr;
+    QToolButton *btn_immu = nullptr;
+    QToolButton *shw_main = nullptr;
+
+    // ---- the list's record events ----------------------------------------------
+    virtual void list_main_dataSelect();
+    virtual QSqlRecord list_main_dataAdd();
+    virtual QString list_main_dataTable();
+    virtual void list_main_dataEdit(const QSqlRecord &rs);
+    virtual QSqlRecord list_main_dataCommit(const QSqlRecord &rs);
+    virtual bool list_main_dataConfirm(int action);
+    virtual void list_main_dataFinal(int action);
+    virtual void list_main_dataMake();
+    // ---- the button bar: 0 Edit, 1 Delete, 2 Save, 3 Clear --------------------------
+    virtual void btn_bar_Action(int index);
+    // ---- the editor panel --------------------------------------------------------
+    virtual bool grp_main_ConstructContextualMenu(QMenu *base, int x, int y);
+    virtual bool grp_main_ContextualMenuAction(QAction *hitItem);
+    virtual void grp_main_Open();
+    virtual void grp_main_DropObject(const QMimeData *obj, int action);
+    // ---- the refresh pass ----------------------------------------------------------
+    virtual void timr_updt_Action();
+    // ---- the editor's fields -------------------------------------------------------
+    virtual void rb_type_Action(int index);
+    virtual void pop_class_rcrdChanged();
+    virtual void chk_private_coreChanged();
+    virtual rbc_efldDate *fld_start_fieldNext(int index);
+    virtual void fld_start_coreChanged();
+    virtual void fld_start_fieldLock(int index, bool focused);
+    virtual rbc_efldDate *updn_start_fieldDate(int part);
+    virtual rbc_efldDate *btn_date_fieldYear(int index);
+    virtual rbc_efldDate *fld_stop_fieldNext(int index);
+    virtual void fld_stop_coreChanged();
+    virtual void fld_stop_fieldLock(int index, bool focused);
+    virtual rbc_efldDate *updn_stop_fieldDate(int part);
+    virtual void chk_dateUnkn_coreChanged();
+    virtual void chk_dateCont_coreChanged();
+    virtual void chk_dateCont_coreLock(bool state);
+    // The notes button asks before it deletes the entry's note.
+    virtual bool btn_note_confirmDelete();
+    virtual void fld_entry_coreChanged();
+    // ---- the disclosure triangle ----------------------------------------------------
+    virtual void shw_main_Action();
+
+    // ---- commands (button bar, File menu, contextual menu) --------------------------
+    // Stores the editor's entry (with the stop-date check when `checkDates`),
+    // reloads the list and clears the editor. False when nothing was stored:
+    // the editor keeps its content (a failure was told to the user).
+    bool saveEntry(bool checkDates = true);
+    // Deletes the selected entry with its note and immunisation record after
+    // the confirmation; the editor is cleared first when it holds that entry.
+    void deleteSelected();
+    // Closing: keeps the window open (true) when the user cancels discarding
+    // changes; otherwise, unless the program is quitting, hides it and logs out.
+    virtual bool CancelClose(bool appQuitting);
+
+    // The key the editor's entry has or would get if saved now (0: a new entry
+    // whose description is empty): the key of the notes and immunisation buttons.
+    qint32 attachKey() const { return m_attachKey; }
+
+    using rbc_windData::dbKey;
+    using rbc_windData::isChanged;
+
+protected:
+    QString dataPath() override;
+    void dataOpen() override;
+    void coreActivate() override;
+    void coreDeactivate() override {}
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void Layout();
+    void CreateControls();
+    // Clears the editor for a new entry.
+    void db_opsReset();
+    // Marks a change and arms the refresh.
+    void db_opsChanged();
+    // The key a new entry with the editor's description gets: 0 for an empty one.
+    qint32 db_newKey();
+    bool isEvent() const;
+    // The refuse of an Event whose stop date is not after its start date.
+    bool checkStopDate();
+    // The texts of the start and stop dates to store.
+    QString startText();
+    QString stopText();
+    // Places a control of the window by its layout rectangle and the edges it keeps to.
+    enum Lock { Left = 1, Top = 2, Right = 4, Bottom = 8 };
+    void place(QWidget *w, const QRect &r, int locks);
+    void arrange();
+
+    struct Placed {
+        QWidget *widget;
+        QRect rect; // in the window of the layout size
+        int locks;
+    };
+    QList<Placed> m_placed;
+    QWidget *m_body = nullptr;
+    qint32 m_attachKey = 0;
+    bool m_clearOnDelete = false;
+    bool m_loadFailed = false;
+};

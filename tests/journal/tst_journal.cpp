@@ -1,0 +1,783 @@
+// The journal window as a person uses it: logging in opens it; entries are
+// added, loaded, changed, dragged and deleted through the editor, the button
+// bar and the list; the rows they write; the list's cells and colours; the
+// refresh pass; the stop-date check; failures that keep the editor; logging out.
+#include "JournalFixture.h"
+
+#include "core/mEncryption.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMimeData>
+
+using namespace jfix;
+
+namespace {
+// The application with a cipher that can be made to fail.
+class JournalApp : public kvJL_logn {
+public:
+    using kvJL_logn::kvJL_logn;
+    bool failCipher = false;
+    QString encryptData(const QString &text, const QByteArray &key, bool encrypt, bool *ok = nullptr) override
+    {
+        if (!failCipher) return kvJL_logn::encryptData(text, key, encrypt, ok);
+        if (ok) *ok = false;
+        return ok ? QString() : QStringLiteral("Fail");
+    }
+};
+JournalApp *app() { return static_cast<JournalApp *>(App()); }
+
+const QString kToday = mDatabase::today();
+const QDate kStart(2024, 3, 1);
+
+// The enabled state of the refresh pass's controls, as a text.
+QString enabling(wind_main *w)
+{
+    QStringList on;
+    const QList<QPair<const char *, QWidget *>> controls{
+        {"edit", w->btn_bar[0]},   {"delete", w->btn_bar[1]}, {"save", w->btn_bar[2]},
+        {"clear", w->btn_bar[3]},  {"note", w->btn_note},     {"immu", w->btn_immu},
+        {"ongoing", w->chk_dateCont}, {"stop", w->fld_stop[0]}};
+    for (const auto &c : controls)
+        if (c.second->isEnabled()) on << QLatin1String(c.first);
+    return on.join(QLatin1Char(' '));
+}
+
+// Fills a new entry: description, start date, type, and for an Event its end.
+void fillEntry(wind_main *w, const QString &desc, bool event = false, bool ongoing = false,
+               const QDate &stop = {}, const QDate &start = kStart)
+{
+    w->fld_entry->setText(desc);
+    typeDate(w->fld_start, start);
+    w->rb_type[event ? 1 : 0]->click();
+    pass(w);
+    if (event && ongoing) w->chk_dateCont->click();
+    if (event && !ongoing && stop.isValid()) typeDate(w->fld_stop, stop);
+    pass(w);
+}
+} // namespace
+
+class TestJournal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { app()->failCipher = false; }
+    void cleanupTestCase() { end(); }
+
+    void opening_data()
+    {
+        QTest::addColumn<QString>("pnom");
+        QTest::addColumn<QString>("mnom");
+        QTest::addColumn<QString>("snom");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("full name") << "Ann" << "B" << "Lee" << "Ann B Lee's Health Journal";
+        QTest::newRow("given name") << "Ann" << "" << "" << "Ann's Health Journal";
+        QTest::newRow("no name") << "" << "" << "" << "Halvorn Health Journal";
+    }
+    void opening()
+    {
+        QFETCH(QString, pnom);
+        QFETCH(QString, mnom);
+        QFETCH(QString, snom);
+        QFETCH(QString, title);
+        // A session that ended with "Private" checked: the next one starts with "All".
+        mi_view(0)->setCheckable(true);
+        mi_view(0)->setChecked(true);
+        wind_main *w = start({pnom, mnom, snom});
+        QVERIFY(w);
+        QCOMPARE(w->objectName(), QStringLiteral("wind_main"));
+        QCOMPARE(w->windowTitle(), title);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->rb_type[0]->isChecked());
+        QVERIFY(w->fld_entry->text().isEmpty());
+        QCOMPARE(w->dbKey(), 0);
+        QVERIFY(!w->isChanged());
+        for (int i = 0; i < 4; ++i) QCOMPARE(mi_view(i)->isChecked(), i == 3);
+        QCOMPARE(enabling(w), QStringLiteral("note")); // before the first pass
+        QVERIFY(w->timr_updt->isActive());
+        pass(w);
+        QCOMPARE(enabling(w), QString());
+        QVERIFY(w->minimumSize().width() == 640);
+    }
+
+    // Typing, clicking and waiting for the refresh as a person would.
+    void aPersonKeepsAJournal()
+    {
+        wind_main *w = start();
+        QVERIFY(w);
+        QTest::keyClicks(w->fld_entry, "Dentist");
+        QTRY_VERIFY(w->btn_bar[2]->isEnabled());
+        QVERIFY(w->btn_bar[3]->isEnabled());
+        QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+        QCOMPARE(w->list_main->rowCount(), 1);
+        QCOMPARE(w->list_main->cell(0, rbc_listMain::ColDesc), QStringLiteral("Dentist"));
+        QVERIFY(w->fld_entry->text().isEmpty());
+        const qint32 key = App()->hash("Dentist");
+        QCOMPARE(entries("id,desc,ownr"), (QList<QStringList>{{QString::number(key), "Dentist", "17"}}));
+
+        // Load it, change it, save it: the same row changes.
+        w->list_main->setListIndex(0);
+        QTRY_VERIFY(w->btn_bar[0]->isEnabled());
+        QTest::mouseClick(w->btn_bar[0], Qt::LeftButton);
+        QCOMPARE(w->fld_entry->text(), QStringLiteral("Dentist"));
+        QCOMPARE(w->dbKey(), key);
+        QTRY_VERIFY(!w->btn_bar[0]->isEnabled()); // the selected entry is in the editor
+        QVERIFY(!w->btn_bar[2]->isEnabled());
+        w->fld_entry->end(false);
+        QTest::keyClicks(w->fld_entry, " visit");
+        QTRY_VERIFY(w->btn_bar[2]->isEnabled());
+        QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+        QCOMPARE(entries("id,desc,dmod"), (QList<QStringList>{{QString::number(key), "Dentist visit", kToday}}));
+        QCOMPARE(w->list_main->cell(0, rbc_listMain::ColDesc), QStringLiteral("Dentist visit"));
+
+        // Delete it, answering the question with Yes.
+        w->list_main->setListIndex(0);
+        QTRY_VERIFY(w->btn_bar[1]->isEnabled());
+        mDialog::queueAnswers({0});
+        QTest::mouseClick(w->btn_bar[1], Qt::LeftButton);
+        QCOMPARE(mDialog::shownLog().last().text, QStringLiteral("Are you sure you want to delete these records?"));
+        QVERIFY(entries().isEmpty());
+        QCOMPARE(w->list_main->rowCount(), 0);
+    }
+
+    // The row a new entry writes.
+    void newEntryRow_data()
+    {
+        QTest::addColumn<bool>("event");
+        QTest::addColumn<bool>("ongoing");
+        QTest::addColumn<QDate>("stop");
+        QTest::addColumn<bool>("priv");
+        QTest::addColumn<bool>("dunk");
+        QTest::addColumn<int>("clas");
+        QTest::addColumn<QString>("edat");
+        QTest::newRow("milestone") << false << false << QDate() << false << false << 0 << "<null>";
+        QTest::newRow("ended event") << true << false << QDate(2024, 3, 5) << false << false << 3 << "2024-03-05";
+        QTest::newRow("ongoing event") << true << true << QDate() << false << false << 0 << "9999-01-01";
+        QTest::newRow("private, uncertain") << false << false << QDate() << true << true << 2 << "<null>";
+    }
+    void newEntryRow()
+    {
+        QFETCH(bool, event);
+        QFETCH(bool, ongoing);
+        QFETCH(QDate, stop);
+        QFETCH(bool, priv);
+        QFETCH(bool, dunk);
+        QFETCH(int, clas);
+        QFETCH(QString, edat);
+        wind_main *w = start();
+        fillEntry(w, "Flu shot", event, ongoing, stop);
+        if (priv) w->chk_private->click();
+        if (dunk) w->chk_dateUnkn->click();
+        w->pop_class->setKey(clas);
+        pass(w);
+        QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+        QCOMPARE(entries(), (QList<QStringList>{{QString::number(App()->hash("Flu shot")), "17", "Flu shot",
+                                                 event ? "1" : "0", "2024-03-01", edat, dunk ? "1" : "0",
+                                                 QString::number(clas), priv ? "1" : "0", "0", kToday, "<null>",
+                                                 "1.2"}}));
+        QVERIFY(!w->isChanged());
+        QCOMPARE(w->dbKey(), 0);
+    }
+
+    // A new key starts at the hash of the description and steps past keys any account holds.
+    void newKeysProbe()
+    {
+        wind_main *w = start();
+        const qint32 h = App()->hash("Checkup");
+        addEntry({h, kOther});
+        addEntry({h + 1, kUser});
+        for (int i = 0; i < 2; ++i) {
+            fillEntry(w, "Checkup");
+            QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+        }
+        QCOMPARE(entries("id,ownr"), (QList<QStringList>{{QString::number(h), "23"},
+                                                         {QString::number(h + 1), "17"},
+                                                         {QString::number(h + 2), "17"},
+                                                         {QString::number(h + 3), "17"}}));
+        // An empty description makes no row.
+        w->rb_type[1]->click();
+        pass(w);
+        QVERIFY(!w->btn_bar[2]->isEnabled());
+        QVERIFY(!w->saveEntry(false));
+        QCOMPARE(entries().size(), 4);
+    }
+
+    // Loading follows the stop-date rule; saving writes the editor back.
+    void loadAndUpdate_data()
+    {
+        QTest::addColumn<bool>("event");
+        QTest::addColumn<QVariant>("edat");
+        QTest::addColumn<bool>("ongoing");
+        QTest::addColumn<QString>("stopParts");
+        QTest::newRow("milestone with a stop date") << false << QVariant("2024-05-01") << false << "";
+        QTest::newRow("event, no stop") << true << QVariant() << true << "";
+        QTest::newRow("event, 9999-01-01") << true << QVariant("9999-01-01") << true << "";
+        QTest::newRow("event, 9999-12-31") << true << QVariant("9999-12-31") << true << "";
+        QTest::newRow("event, 9998-12-31") << true << QVariant("9998-12-31") << false << "9998 12 31";
+    }
+    void loadAndUpdate()
+    {
+        QFETCH(bool, event);
+        QFETCH(QVariant, edat);
+        QFETCH(bool, ongoing);
+        QFETCH(QString, stopParts);
+        wind_main *w = start();
+        Entry e{77};
+        e.event = event;
+        e.edat = edat;
+        e.desc = "Loaded";
+        e.clas = 4;
+        e.priv = true;
+        addEntry(e);
+        // The editor held another date: a load never keeps it.
+        typeDate(w->fld_start, QDate(2001, 2, 3));
+        w->list_main->update();
+        w->list_main->setListIndex(rowOf(w->list_main, 77));
+        mDialog::queueAnswers({0}); // discard the typed date
+        w->btn_bar_Action(0);
+        QCOMPARE(w->dbKey(), 77);
+        QVERIFY(!w->isChanged());
+        QCOMPARE(w->rb_type[1]->isChecked(), event);
+        QCOMPARE(w->chk_dateCont->isChecked(), ongoing);
+        QCOMPARE(QStringList({w->fld_start[0]->text(), w->fld_start[1]->text(), w->fld_start[2]->text()}),
+                 QStringList({"2024", "3", "1"}));
+        QCOMPARE(QStringList({w->fld_stop[0]->text(), w->fld_stop[1]->text(), w->fld_stop[2]->text()})
+                     .join(' ').trimmed(),
+                 stopParts);
+        QCOMPARE(w->pop_class->getKey(), 4);
+        QVERIFY(w->chk_private->isChecked());
+
+        // A Milestone saved from it has no stop date; its dmod is set.
+        w->rb_type[0]->click();
+        pass(w);
+        QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+        QCOMPARE(entries("id,evnt,edat,dmod,vers,hide"),
+                 (QList<QStringList>{{"77", "0", "<null>", kToday, "1.2", "0"}}));
+    }
+
+    void loadWithoutStartDate()
+    {
+        wind_main *w = start();
+        Entry e{5};
+        e.sdat = QString();
+        addEntry(e);
+        typeDate(w->fld_start, QDate(2001, 2, 3));
+        w->list_main->update();
+        w->list_main->setListIndex(0);
+        mDialog::queueAnswers({0});
+        w->btn_bar_Action(0);
+        QCOMPARE(w->dbKey(), 5);
+        QVERIFY(w->fld_start[0]->text().isEmpty());
+        QVERIFY(w->fld_start[2]->text().isEmpty());
+    }
+
+    // The cells of each kind of row; other accounts' rows and categories never show.
+    void cells()
+    {
+        wind_main *w = start();
+        exec(App()->path2Main(), "insert into clas (id,name,ownr) values (100,'Mine',17),(101,'Theirs',23)");
+        struct Case {
+            Entry e;
+            QStringList cells;
+        };
+        const QList<Case> cases{
+            {{1, kUser, "milestone", false, "2024-03-01", "2024-05-01", false, 3},
+             {"1", "", "", "milestone", "2024-03-01", "", "Allergies", ""}},
+            {{2, kUser, "no stop", true, "2024-03-02", QVariant(), true, 0, true},
+             {"2", "*", "*", "no stop", "2024-03-02", "Continuing", "----", "*"}},
+            {{3, kUser, "open end", true, "2024-03-03", "9999-01-01", false, 100},
+             {"3", "", "*", "open end", "2024-03-03", "Continuing", "Mine", ""}},
+            {{4, kUser, "ended", true, "2024-03-04", "9998-12-31", false, 101},
+             {"4", "", "*", "ended", "2024-03-04", "9998-12-31", "----", ""}},
+            {{-5, kUser, "gone category", false, "2024-03-05", QVariant(), false, 555},
+             {"-5", "", "", "gone category", "2024-03-05", "", "----", ""}},
+        };
+        for (const Case &c : cases) addEntry(c.e);
+        addEntry({6, kOther, "not mine"});
+        w->list_main->update();
+        QCOMPARE(w->list_main->rowCount(), cases.size());
+        for (const Case &c : cases) {
+            const int row = rowOf(w->list_main, c.e.id);
+            QVERIFY2(row >= 0, qPrintable(c.e.desc));
+            QCOMPARE(jfix::cells(w->list_main, row), c.cells);
+        }
+    }
+
+    void rowColours_data()
+    {
+        QTest::addColumn<QVariant>("dprv");
+        QTest::addColumn<QVariant>("dhue");
+        QTest::addColumn<QVariant>("umrk");
+        QTest::addColumn<QVariant>("uhue");
+        // The colours of the rows: private, uncertain, both, neither.
+        QTest::addColumn<QList<quint32>>("colours");
+        const QVariant on(true), off(false);
+        const QVariant red(QColor(0x11, 0x22, 0x33)), sand(QColor(0x44, 0x55, 0x66));
+        QTest::newRow("defaults") << on << QVariant(QColor(0xFF, 0xCC, 0xCC)) << on << QVariant(QColor(0xFF, 0xCC, 0x66))
+                                  << QList<quint32>{0xFFCCCC, 0xFFCC66, 0xFFCCCC, 0};
+        QTest::newRow("own colours") << on << red << on << sand << QList<quint32>{0x112233, 0x445566, 0x112233, 0};
+        QTest::newRow("private off") << off << red << on << sand << QList<quint32>{0, 0x445566, 0, 0};
+        QTest::newRow("uncertain off") << on << red << off << sand << QList<quint32>{0x112233, 0, 0x112233, 0};
+        QTest::newRow("unreadable") << QVariant("yes") << QVariant("red") << on << QVariant(12)
+                                    << QList<quint32>{0xFFCCCC, 0xFFCC66, 0xFFCCCC, 0};
+    }
+    void rowColours()
+    {
+        QFETCH(QVariant, dprv);
+        QFETCH(QVariant, dhue);
+        QFETCH(QVariant, umrk);
+        QFETCH(QVariant, uhue);
+        QFETCH(QList<quint32>, colours);
+        wind_main *w = start();
+        Entry e{1};
+        e.priv = true;
+        addEntry(e);
+        e = Entry{2};
+        e.dunk = true;
+        addEntry(e);
+        e = Entry{3};
+        e.priv = e.dunk = true;
+        addEntry(e);
+        addEntry({4});
+        w->list_main->update();
+        Dictionary *p = App()->prefs();
+        p->setValue("dprv", dprv);
+        p->setValue("dhue", dhue);
+        p->setValue("umrk", umrk);
+        p->setValue("uhue", uhue);
+        QList<quint32> got;
+        for (int key = 1; key <= 4; ++key) got << w->list_main->coreRowColour(3, rowOf(w->list_main, key));
+        QCOMPARE(got, colours);
+        QCOMPARE(w->list_main->coreRowColour(0, 99), 0u);
+    }
+
+    void stopDateCheck_data()
+    {
+        QTest::addColumn<bool>("event");
+        QTest::addColumn<bool>("ongoing");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("stop");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("edat");
+        const QDate today = QDate::currentDate();
+        QTest::newRow("same day") << true << false << kStart << kStart << false << "";
+        QTest::newRow("day after") << true << false << kStart << kStart.addDays(1) << true << "2024-03-02";
+        QTest::newRow("day before") << true << false << kStart << kStart.addDays(-1) << false << "";
+        QTest::newRow("no stop, start past") << true << false << kStart << QDate() << true << kToday;
+        QTest::newRow("no stop, start today") << true << false << today << QDate() << false << "";
+        QTest::newRow("milestone") << false << false << kStart << QDate() << true << "<null>";
+        QTest::newRow("ongoing") << true << true << kStart << QDate() << true << "9999-01-01";
+    }
+    void stopDateCheck()
+    {
+        QFETCH(bool, event);
+        QFETCH(bool, ongoing);
+        QFETCH(QDate, start);
+        QFETCH(QDate, stop);
+        QFETCH(bool, saved);
+        QFETCH(QString, edat);
+        wind_main *w = jfix::start();
+        w->activateWindow();
+        fillEntry(w, "Cold", event, ongoing, stop, start);
+        mDialog::resetLog();
+        QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+        if (saved) {
+            QVERIFY(mDialog::shownLog().isEmpty());
+            QCOMPARE(entries("edat"), QList<QStringList>{{edat}});
+            return;
+        }
+        QVERIFY(entries().isEmpty());
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        const mDialog::Shown &s = mDialog::shownLog().first();
+        QCOMPARE(s.text, wind_main::kStopMessage);
+        QCOMPARE(s.info, wind_main::kStopExplanation);
+        QCOMPARE(s.buttons, QStringList{"Yes"});
+        QCOMPARE(s.icon, mDialog::Icon::Note);
+        QVERIFY(w->isChanged());
+        QCOMPARE(w->fld_entry->text(), QStringLiteral("Cold"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->fld_stop[1]));
+    }
+
+    // Which controls each state of the editor enables.
+    void refreshPass_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("enabled");
+        QTest::newRow("empty") << "empty" << "";
+        QTest::newRow("a blank typed") << "blank" << "save clear note";
+        QTest::newRow("changed, no description") << "dateOnly" << "clear note";
+        QTest::newRow("loaded") << "loaded" << "delete clear note";
+        QTest::newRow("loaded, changed") << "loadedChanged" << "delete save clear note";
+        QTest::newRow("loaded immunisation, changed") << "immuChanged" << "delete save clear note immu";
+        QTest::newRow("one other selected") << "otherSelected" << "edit delete";
+        QTest::newRow("two selected") << "twoSelected" << "";
+        QTest::newRow("event") << "event" << "save clear note ongoing stop";
+        QTest::newRow("ongoing event") << "ongoing" << "save clear note ongoing";
+    }
+    void refreshPass()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, enabled);
+        wind_main *w = start();
+        Entry e{1};
+        e.clas = 2;
+        addEntry(e);
+        addEntry({2});
+        w->list_main->update();
+        pass(w);
+        const qint32 loadKey = state == "immuChanged" ? 1 : 2;
+        auto load = [w, loadKey] {
+            w->list_main->setListIndex(rowOf(w->list_main, loadKey));
+            w->btn_bar_Action(0);
+        };
+        if (state == "blank") w->fld_entry->setText(" ");
+        if (state == "dateOnly") w->fld_start[0]->setText("2020");
+        if (state.startsWith("loaded") || state == "immuChanged") load();
+        if (state == "loadedChanged" || state == "immuChanged") w->chk_private->click();
+        if (state == "otherSelected") w->list_main->setListIndex(rowOf(w->list_main, 1));
+        if (state == "twoSelected") {
+            w->list_main->setRowSelected(0, true);
+            w->list_main->setRowSelected(1, true);
+        }
+        if (state == "event" || state == "ongoing") {
+            w->fld_entry->setText("Trip");
+            w->rb_type[1]->click();
+            pass(w);
+            typeDate(w->fld_stop, QDate(2030, 1, 1));
+        }
+        if (state == "ongoing") w->chk_dateCont->click();
+        pass(w);
+        QCOMPARE(enabling(w), enabled);
+        QCOMPARE(w->btn_date[1]->isEnabled(), enabled.contains("stop"));
+        if (state == "ongoing") QVERIFY(w->fld_stop[0]->text().isEmpty());
+        if (state == "event") QCOMPARE(w->fld_stop[0]->text(), QStringLiteral("2030"));
+        // The notes and immunisation buttons' entry: the loaded key, or the key a new one would get.
+        const qint32 expected = state.startsWith("loaded") || state == "immuChanged" ? loadKey
+                                : state == "blank" ? App()->hash(" ")
+                                : state == "event" || state == "ongoing" ? App()->hash("Trip") : 0;
+        QCOMPARE(w->attachKey(), expected);
+    }
+
+    // Milestone keeps the "Ongoing" mark while disabling it.
+    void typeSwitchKeepsOngoingMark()
+    {
+        wind_main *w = start();
+        fillEntry(w, "Trip", true, true);
+        QVERIFY(w->chk_dateCont->isChecked());
+        w->rb_type[0]->click();
+        pass(w);
+        QVERIFY(!w->chk_dateCont->isEnabled());
+        QVERIFY(w->chk_dateCont->isChecked());
+        w->rb_type[1]->click();
+        pass(w);
+        QVERIFY(w->chk_dateCont->isEnabled());
+        QVERIFY(w->chk_dateCont->isChecked());
+    }
+
+    // The drag carries the eight cells in order; a drop loads them into the editor.
+    void dragAndDrop_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("editor"); // type, ongoing, stop, category, private, uncertain
+        QTest::newRow("milestone") << 1 << QStringList{"1", "----", "", "Milestone", "", "", "2024-03-01", ""}
+                                   << "milestone - / UNCATEGORIZED - -";
+        QTest::newRow("ongoing event") << 2 << QStringList{"2", "Allergies", "*", "Ongoing", "*", "*", "2024-03-02", "Continuing"}
+                                       << "event ongoing / Allergies private uncertain";
+        QTest::newRow("ended event") << 3 << QStringList{"3", "Medications", "", "Ended", "*", "", "2024-03-03", "2024-04-01"}
+                                     << "event - 2024/4/1 Medications - -";
+    }
+    void dragAndDrop()
+    {
+        QFETCH(int, key);
+        QFETCH(QStringList, items);
+        QFETCH(QString, editor);
+        wind_main *w = start();
+        addEntry({1, kUser, "Milestone", false, "2024-03-01", "2024-05-01"});
+        addEntry({2, kUser, "Ongoing", true, "2024-03-02", QVariant(), true, 3, true});
+        addEntry({3, kUser, "Ended", true, "2024-03-03", "2024-04-01", false, 4});
+        w->list_main->update();
+        QMimeData none;
+        QVERIFY(!w->list_main->DragRow(&none, 0)); // nothing selected
+        w->list_main->setListIndex(rowOf(w->list_main, key));
+        QMimeData drag;
+        QVERIFY(w->list_main->DragRow(&drag, 0));
+        QCOMPARE(drag.formats(), rbc_listMain::kDragTypes);
+        QStringList got;
+        for (const QString &type : rbc_listMain::kDragTypes) got << QString::fromUtf8(drag.data(type));
+        QCOMPARE(got, items);
+
+        // The editor holds another entry's unsaved edits, and "Ongoing": the drop replaces them unasked.
+        fillEntry(w, "unsaved", true, true);
+        mDialog::resetLog();
+        w->grp_main_DropObject(&drag, 0);
+        QVERIFY(mDialog::shownLog().isEmpty());
+        QCOMPARE(w->dbKey(), key);
+        QVERIFY(!w->isChanged());
+        QCOMPARE(w->fld_entry->text(), items[3]);
+        pass(w);
+        const QString stop = w->fld_stop[0]->text().isEmpty()
+                                 ? QStringLiteral("/")
+                                 : w->fld_stop[0]->text() + "/" + w->fld_stop[1]->text() + "/" + w->fld_stop[2]->text();
+        QCOMPARE(QStringList({w->rb_type[1]->isChecked() ? "event" : "milestone",
+                              w->chk_dateCont->isChecked() ? "ongoing" : "-", stop, w->pop_class->currentText(),
+                              w->chk_private->isChecked() ? "private" : "-",
+                              w->chk_dateUnkn->isChecked() ? "uncertain" : "-"})
+                     .join(' '),
+                 editor);
+        QVERIFY(!w->btn_bar[0]->isEnabled()); // the dropped entry is the selected one
+        QVERIFY(!w->btn_bar[2]->isEnabled());
+        // A change and a save update the dropped entry.
+        w->chk_private->click();
+        pass(w);
+        QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+        QCOMPARE(entries("id").size(), 3);
+        QCOMPARE(entries("priv").at(key - 1).first(), items[5] == "*" ? QStringLiteral("0") : QStringLiteral("1"));
+
+        // A drag from elsewhere changes nothing.
+        QMimeData other;
+        other.setData("id", "2");
+        w->grp_main_DropObject(&other, 0);
+        QCOMPARE(w->dbKey(), 0);
+    }
+
+    void contextMenu()
+    {
+        wind_main *w = start();
+        addEntry({1});
+        w->list_main->update();
+        auto items = [w] {
+            QMenu menu;
+            w->grp_main_ConstructContextualMenu(&menu, 0, 0);
+            QStringList out;
+            for (QAction *a : menu.actions()) out << a->text();
+            return out;
+        };
+        QCOMPARE(items(), QStringList());
+        w->list_main->setListIndex(0);
+        w->btn_bar_Action(0);
+        QCOMPARE(items(), QStringList{"Clear"});
+        w->chk_private->click();
+        QCOMPARE(items(), (QStringList{"Save", "Clear"}));
+        QAction save("Save");
+        QVERIFY(w->grp_main_ContextualMenuAction(&save));
+        QCOMPARE(entries("priv"), QList<QStringList>{{"1"}});
+        QCOMPARE(w->dbKey(), 0);
+    }
+
+    // A save that fails is told, stores nothing and keeps the editor as it is.
+    void failedSaveKeepsEditor_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("insert") << "insert" << false << "Failed to add the record to the database table 'main'.";
+        QTest::newRow("update") << "update" << true << "Failed to update the database table 'main'.";
+        QTest::newRow("cipher, new") << "cipher" << false << "String Encryption Failed ...";
+        QTest::newRow("cipher, update") << "cipher" << true << "String Encryption Failed ...";
+    }
+    void failedSaveKeepsEditor()
+    {
+        QFETCH(QString, failure);
+        QFETCH(bool, update);
+        QFETCH(QString, message);
+        Account enciphering;
+        enciphering.encrypt = failure == "cipher";
+        wind_main *w = start(enciphering);
+        if (update) {
+            Entry e{9};
+            e.desc = App()->encryptData("stored", App()->userPwd(), true);
+            e.hide = enciphering.encrypt;
+            if (!e.hide) e.desc = "stored";
+            addEntry(e);
+            w->list_main->update();
+            w->list_main->setListIndex(0);
+            w->btn_bar_Action(0);
+            QCOMPARE(w->fld_entry->text(), QStringLiteral("stored"));
+            w->fld_entry->setText("changed");
+        } else {
+            fillEntry(w, "changed");
+        }
+        const QList<QStringList> before = entries();
+        if (failure != "cipher")
+            exec(App()->path2Main(), QStringLiteral("create trigger refuse before %1 on main begin "
+                                                    "select raise(abort, 'refused'); end").arg(failure));
+        app()->failCipher = failure == "cipher";
+        pass(w);
+        mDialog::resetLog();
+        QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog().first().text, message);
+        QCOMPARE(entries(), before);
+        QCOMPARE(w->fld_entry->text(), QStringLiteral("changed"));
+        QVERIFY(w->isChanged());
+        QCOMPARE(w->dbKey(), update ? 9 : 0);
+    }
+
+    // Delete asks first, then removes the entry with its note and immunisation record.
+    void deleteWithAttachments()
+    {
+        wind_main *w = start();
+        addEntry({40});
+        addEntry({41});
+        exec(App()->path2Main(), "insert into immu (id,ownr,immu,name) values (40,17,1,'flu')");
+        exec(App()->path2Note(), "insert into kvJL (id,desc,ownr,main,hide) values (1,'mine',17,40,0),"
+                                 "(2,'theirs',23,40,0),(3,'other entry',17,41,0)");
+        w->list_main->update();
+        w->list_main->setListIndex(rowOf(w->list_main, 40));
+        w->btn_bar_Action(0);
+        QCOMPARE(w->dbKey(), 40);
+
+        // Cancel loses nothing: the entry stays, and so does the editor.
+        App()->prefs()->setValue("mflg", 7);
+        w->btn_bar_Action(1);
+        QCOMPARE(entries("id").size(), 2);
+        QCOMPARE(w->dbKey(), 40);
+        QCOMPARE(w->fld_entry->text(), QStringLiteral("entry"));
+
+        mDialog::queueAnswers({0});
+        w->btn_bar_Action(1);
+        QCOMPARE(entries("id"), QList<QStringList>{{"41"}});
+        QVERIFY(dbfix::texts(App()->path2Main(), "select id from immu").isEmpty());
+        QCOMPARE(dbfix::texts(App()->path2Note(), "select id from kvJL order by id"),
+                 (QList<QStringList>{{"2"}, {"3"}}));
+        QCOMPARE(w->dbKey(), 0);
+        QVERIFY(w->fld_entry->text().isEmpty());
+        QCOMPARE(w->list_main->rowCount(), 1);
+
+        // Without the notes file nothing is deleted, and the user is told.
+        QVERIFY(QFile::remove(App()->path2Note()));
+        App()->prefs()->setValue("mflg", 0);
+        mDialog::resetLog();
+        w->list_main->setListIndex(0);
+        w->btn_bar_Action(1);
+        QCOMPARE(entries("id"), QList<QStringList>{{"41"}});
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QVERIFY(mDialog::shownLog().first().text.contains("notes file"));
+    }
+
+    // Clearing an abandoned new entry removes what was filed under its key; a saved one keeps it.
+    void clearRemovesAttachmentsOfAbandonedEntry()
+    {
+        wind_main *w = start();
+        const qint32 key = App()->hash("Shot");
+        exec(App()->path2Main(), "insert into immu (id,ownr,immu,name) values (?,17,1,'flu')", {key});
+        exec(App()->path2Note(), "insert into kvJL (id,desc,ownr,main,hide) values (1,'n',17,?,0)", {key});
+        fillEntry(w, "Shot");
+        QCOMPARE(w->attachKey(), key);
+        QTest::mouseClick(w->btn_bar[2], Qt::LeftButton); // saved: both stay
+        QCOMPARE(dbfix::texts(App()->path2Note(), "select main from kvJL").size(), 1);
+        fillEntry(w, "Shot"); // the same text now gets the next key
+        exec(App()->path2Note(), "insert into kvJL (id,desc,ownr,main,hide) values (2,'n',17,?,0)", {key + 1});
+        w->btn_bar_Action(3);
+        QCOMPARE(dbfix::texts(App()->path2Note(), "select main from kvJL"), QList<QStringList>{{QString::number(key)}});
+        QCOMPARE(dbfix::texts(App()->path2Main(), "select id from immu"), QList<QStringList>{{QString::number(key)}});
+    }
+
+    // An enciphering account sees plain text while the file holds Base64.
+    void encipheringAccount()
+    {
+        Account a;
+        a.encrypt = true;
+        wind_main *w = start(a);
+        QVERIFY(App()->userEncrypt());
+        fillEntry(w, "Secret plan");
+        QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+        const QList<QStringList> rows = entries("id,desc,hide");
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][0], QString::number(App()->hash("Secret plan")));
+        QCOMPARE(rows[0][1], App()->encryptData("Secret plan", App()->userPwd(), true));
+        QVERIFY(rows[0][1] != "Secret plan");
+        QCOMPARE(rows[0][2], QStringLiteral("1"));
+        QCOMPARE(w->list_main->cell(0, rbc_listMain::ColDesc), QStringLiteral("Secret plan"));
+        // A row kept in clear stays in clear when updated.
+        addEntry({3, kUser, "in clear"});
+        w->list_main->update();
+        w->list_main->setListIndex(rowOf(w->list_main, 3));
+        w->btn_bar_Action(0);
+        w->fld_entry->setText("still clear");
+        pass(w);
+        QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+        QCOMPARE(dbfix::texts(App()->path2Main(), "select desc, hide from main where id=3"),
+                 (QList<QStringList>{{"still clear", "0"}}));
+        // Loading the enciphered one gives its plain text; saving enciphers it again.
+        w->list_main->setListIndex(rowOf(w->list_main, App()->hash("Secret plan")));
+        w->btn_bar_Action(0);
+        QCOMPARE(w->fld_entry->text(), QStringLiteral("Secret plan"));
+        w->fld_entry->setText("Secret plan B");
+        pass(w);
+        QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+        QCOMPARE(dbfix::texts(App()->path2Main(), "select desc from main where id<>3"),
+                 (QList<QStringList>{{App()->encryptData("Secret plan B", App()->userPwd(), true)}}));
+    }
+
+    // A text that can't be deciphered is told once, never dragged, never loaded.
+    void undecipherableText()
+    {
+        wind_main *w = start();
+        Entry e{8};
+        e.desc = "not cipher text!";
+        e.hide = true;
+        addEntry(e);
+        mDialog::resetLog();
+        w->list_main->update();
+        QCOMPARE(w->list_main->cell(0, rbc_listMain::ColDesc), QStringLiteral("Fail"));
+        QTRY_COMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog().first().text, QStringLiteral("String Encryption Failed ..."));
+        for (int i = 0; i < 3; ++i) w->list_main->update(); // as each activation does
+        QTest::qWait(20);
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        w->list_main->setListIndex(0);
+        QMimeData drag;
+        QVERIFY(!w->list_main->DragRow(&drag, 0));
+        fillEntry(w, "kept");
+        mDialog::queueAnswers({0});
+        w->btn_bar_Action(0);
+        QCOMPARE(w->fld_entry->text(), QStringLiteral("kept"));
+        QCOMPARE(w->dbKey(), 0);
+        QVERIFY(w->isChanged());
+    }
+
+    void panel()
+    {
+        wind_main *w = start();
+        QCOMPARE(w->centralWidget()->size(), QSize(640, 480));
+        auto tops = [w] {
+            return QList<int>{w->list_main->height(), w->btn_bar[0]->y(), w->btn_bar[1]->y(), w->shw_main->y()};
+        };
+        QCOMPARE(tops(), (QList<int>{220, 240, 240, 240}));
+        w->shw_main->click();
+        QVERIFY(w->grp_main->isHidden());
+        QCOMPARE(tops(), (QList<int>{410, 430, 430, 430}));
+        QCOMPARE(w->shw_main->toolTip(), QStringLiteral("Show the editing panel"));
+        w->shw_main->click();
+        QCOMPARE(tops(), (QList<int>{220, 240, 240, 240}));
+        // In a taller window the moves are the same.
+        w->resize(w->width() + 60, w->height() + 100);
+        QCOMPARE(tops(), (QList<int>{320, 340, 340, 340}));
+        w->shw_main->click();
+        QCOMPARE(tops(), (QList<int>{510, 530, 530, 530}));
+        w->shw_main->click();
+        QCOMPARE(tops(), (QList<int>{320, 340, 340, 340}));
+        QCOMPARE(w->btn_bar[0]->x(), 630);
+    }
+
+    // Closing the window logs out; unsaved changes ask first, and Cancel keeps it.
+    void closingLogsOut()
+    {
+        wind_main *w = start();
+        App()->prefs()->setValue("mflg", 7);
+        w->fld_entry->setText("unsaved");
+        QVERIFY(!w->close()); // Cancel
+        QVERIFY(w->isVisible());
+        QCOMPARE(App()->journalWindow(), w);
+        QCOMPARE(w->fld_entry->text(), QStringLiteral("unsaved"));
+        mDialog::queueAnswers({0});
+        QVERIFY(w->close());
+        QVERIFY(!App()->journalWindow());
+        QVERIFY(App()->userPwd().isEmpty());
+    }
+};
+
+HALVORN_TEST_MAIN_APP(TestJournal, JournalApp)
+#include "tst_journal.moc"
