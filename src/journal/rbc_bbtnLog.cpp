@@ -43,7 +43,7 @@ bool rbc_bbtnLog::refile(qint32 key)
 
 void rbc_bbtnLog::deleteRecord()
 {
-    db_opsDelete(dbKey());
+    if (dbKey() != 0) db_opsDelete(dbKey());
     pNew = 0;
 }
 

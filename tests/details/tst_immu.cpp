@@ -194,12 +194,12 @@ void tst_immu::datesFollowTheVaccine()
         look("typed");
         w->activateWindow();
         w->fld_idat[1]->setFocus(); // an empty part takes today's value as typing
-        QTest::qWaitFor([w] { return w->updn_idat->isEnabled(); }, 1000);
+        QVERIFY(QTest::qWaitFor([w] { return w->updn_idat->isEnabled(); }, 1000));
         w->fld_idat[1]->setString("4");
         w->updn_idat->upArrow()->click();
         look("stepped");
         w->cmb_immu->setFocus();
-        QTest::qWaitFor([w] { return !w->updn_idat->isEnabled(); }, 1000);
+        QVERIFY(QTest::qWaitFor([w] { return !w->updn_idat->isEnabled(); }, 1000));
         change(w, "clear");
         look("cleared");
         w->btn_bar[1]->click();
