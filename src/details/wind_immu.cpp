@@ -106,14 +106,8 @@ wind_immu::wind_immu(QWidget *parent)
             if (btn_bar[0]->isEnabled()) btn_bar[0]->click();
         });
     }
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, btn_bar[1], &QPushButton::click);
-
-    timr_updt = new QTimer(this);
-    timr_updt->setObjectName(QStringLiteral("timr_updt"));
-    timr_updt->setSingleShot(true);
-    timr_updt->setInterval(500);
-    connect(timr_updt, &QTimer::timeout, this, &wind_immu::timr_updt_Action);
+    dialogShell::cancelKey(this, btn_bar[1]);
+    timr_updt = dialogShell::refreshTimer(this, [this] { timr_updt_Action(); });
 
     setTabOrder(cmb_immu, fld_idat[0]);
     setTabOrder(fld_idat[0], fld_idat[1]);

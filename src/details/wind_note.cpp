@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -112,14 +111,8 @@ wind_note::wind_note(QWidget *parent)
     setCentralWidget(body);
 
     // The cancel key presses "Cancel"; Return belongs to the note.
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, btn_bar[1], &QPushButton::click);
-
-    timr_updt = new QTimer(this);
-    timr_updt->setObjectName(QStringLiteral("timr_updt"));
-    timr_updt->setSingleShot(true);
-    timr_updt->setInterval(500);
-    connect(timr_updt, &QTimer::timeout, this, &wind_note::timr_updt_Action);
+    dialogShell::cancelKey(this, btn_bar[1]);
+    timr_updt = dialogShell::refreshTimer(this, [this] { timr_updt_Action(); });
 
     setTabOrder(fld_note, btn_bar[2]);
     setTabOrder(btn_bar[2], btn_bar[1]);

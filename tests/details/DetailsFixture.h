@@ -76,24 +76,25 @@ inline void addImmu(qint32 entry, qint32 vaccine, const QString &name, const QSt
           mDatabase::text(mSchema::kListVersion)});
 }
 
+// The columns of every row of a table, each row joined by blanks.
+inline QStringList rows(const QString &file, const QString &table, const QString &columns, const QString &order)
+{
+    QStringList out;
+    for (const QStringList &r : dbfix::texts(file, QStringLiteral("select %1 from %2 order by %3").arg(columns, table, order)))
+        out << r.join(QLatin1Char(' '));
+    return out;
+}
+
 // "main ownr desc hide" of every note, or the columns asked for.
 inline QStringList notes(const QString &columns = QStringLiteral("main, ownr, desc, hide"))
 {
-    QStringList out;
-    for (const QStringList &r : dbfix::texts(::App()->path2Note(),
-                                             QStringLiteral("select %1 from kvJL order by main, ownr, desc").arg(columns)))
-        out << r.join(QLatin1Char(' '));
-    return out;
+    return rows(::App()->path2Note(), mSchema::kNote, columns, QStringLiteral("main, ownr, desc"));
 }
 
 // "id ownr immu name dimm" of every immunisation row, or the columns asked for.
 inline QStringList immus(const QString &columns = QStringLiteral("id, ownr, immu, name, dimm"))
 {
-    QStringList out;
-    for (const QStringList &r : dbfix::texts(::App()->path2Main(),
-                                             QStringLiteral("select %1 from immu order by id, ownr").arg(columns)))
-        out << r.join(QLatin1Char(' '));
-    return out;
+    return rows(::App()->path2Main(), mSchema::kImmu, columns, QStringLiteral("id, ownr"));
 }
 
 } // namespace detailsfix
