@@ -3,6 +3,7 @@
 #include "mDatabase.h"
 #include "mRecordKey.h"
 #include "mSchema.h"
+#include "accounts/wind_logn.h"
 #include "journal/wind_main.h"
 
 #include <QCryptographicHash>
@@ -17,6 +18,7 @@ kvJL_logn *App() { return qobject_cast<kvJL_logn *>(QCoreApplication::instance()
 
 kvJL_logn::~kvJL_logn() { wipeKey(); }
 
+QWidget *kvJL_logn::makeLoginWindow() { return new wind_logn; }
 QWidget *kvJL_logn::makeJournalWindow() { return new wind_main; }
 
 void kvJL_logn::wipeKey()

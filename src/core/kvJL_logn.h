@@ -40,7 +40,7 @@ protected:
     // Stage 3 of the open.
     void dataOpen() override;
     // Make a new login window / journal window; null while the program has none.
-    virtual QWidget *makeLoginWindow() { return nullptr; }
+    virtual QWidget *makeLoginWindow();
     virtual QWidget *makeJournalWindow();
 
 private:

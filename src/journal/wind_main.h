@@ -116,6 +116,12 @@ public:
     // ---- the disclosure triangle ----------------------------------------------------
     virtual void shw_main_Action();
 
+    // ---- the Window menu: 2 "Custom Categories..." ------------------------------------
+    bool _mi_wind_Action(int index) override;
+    // Shows the categories window within this one; after it has closed the
+    // category pop-up and the list reload, since names may have changed.
+    virtual void openCategories();
+
     // ---- commands (button bar, File menu, contextual menu) --------------------------
     // Stores the editor's entry (with the stop-date check when `checkDates`),
     // reloads the list and clears the editor. False when nothing was stored:
@@ -138,6 +144,7 @@ public:
 protected:
     QString dataPath() override;
     void dataOpen() override;
+    void dataMenuEnable() override;
     void coreActivate() override;
     void coreDeactivate() override {}
     void closeEvent(QCloseEvent *event) override;

@@ -1,0 +1,191 @@
+#include "rbc_cmboLogn.h"
+#include "wind_pwrd.h"
+
+#include "core/kvJL_logn.h"
+#include "core/mDatabase.h"
+#include "core/mDialog.h"
+#include "core/mRecordKey.h"
+#include "core/mSchema.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+
+using namespace mSchema;
+
+const QString rbc_cmboLogn::kDeleteAccount = QStringLiteral("Delete this user's account");
+const QString rbc_cmboLogn::kDeleteJournal = QStringLiteral("Delete this user's account and journal");
+
+namespace {
+const QString kIncomplete = QStringLiteral(
+    "The account was not deleted completely: the database file %DBF% could not be changed.  Please try again.");
+
+// Deletes the rows of `id` from the tables of one file in one transaction;
+// each pair is a table and the column that holds the account id (constants).
+// True when every table was handled and the commit succeeded.
+bool deleteRows(const QString &file, const QList<std::pair<QString, QString>> &tables, qint32 id)
+{
+    if (file.isEmpty()) return false;
+    mDatabase db(file);
+    if (!db.connect() || !db.transaction()) return false;
+    for (const auto &[table, column] : tables) {
+        db.exec(QStringLiteral("delete from %1 where %2=?").arg(table, column), {id});
+        if (db.error()) {
+            db.rollback();
+            return false;
+        }
+    }
+    if (db.commit()) return true;
+    db.rollback();
+    return false;
+}
+
+// True when the account row `id` is the only one with that id and its stored
+// digest equals `password` byte for byte; an empty digest never matches.
+bool passwordMatches(mDatabase &db, qint32 id, const QByteArray &password)
+{
+    if (password.isEmpty()) return false;
+    const QList<QVariantList> r = db.rows(QStringLiteral("select cast(pwd as blob) from logn where id=?"), {id});
+    return !db.error() && r.size() == 1 && r.first().value(0).toByteArray() == password;
+}
+} // namespace
+
+rbc_cmboLogn::rbc_cmboLogn(QWidget *parent) : rbc_cmboData(parent)
+{
+    if (QLineEdit *edit = lineEdit()) {
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QWidget::customContextMenuRequested, this,
+                [this, edit](const QPoint &pos) { showMenu(edit->mapTo(this, pos)); });
+    }
+}
+
+QString rbc_cmboLogn::dataPath() { return App()->path2User(); }
+QString rbc_cmboLogn::dataTable() { return kLogn; }
+QString rbc_cmboLogn::dataRecord() { return QStringLiteral("user"); }
+
+void rbc_cmboLogn::contextMenuEvent(QContextMenuEvent *event)
+{
+    showMenu(event->pos());
+}
+
+void rbc_cmboLogn::showMenu(const QPoint &pos)
+{
+    QMenu menu(this);
+    if (!ConstructContextualMenu(&menu, pos.x(), pos.y())) return;
+    if (QAction *chosen = menu.exec(mapToGlobal(pos))) ContextualMenuAction(chosen);
+}
+
+bool rbc_cmboLogn::ConstructContextualMenu(QMenu *base, int x, int y)
+{
+    Q_UNUSED(x);
+    Q_UNUSED(y);
+    if (!base || currentText().isEmpty()) return false;
+    base->addAction(kDeleteAccount);
+    base->addAction(kDeleteJournal);
+    return true;
+}
+
+bool rbc_cmboLogn::ContextualMenuAction(QAction *hitItem)
+{
+    if (!hitItem) return false;
+    const QString caption = hitItem->text();
+    const bool full = caption == kDeleteJournal;
+    if (!full && caption != kDeleteAccount) return false;
+    const QString message = full
+        ? QStringLiteral("You are about to delete this user's account and journal.  Do you want to continue?")
+        : QStringLiteral("You are about to delete this user account.  Do you want to continue?");
+    const QString info = full ? QStringLiteral("All data that belongs to this user will be completely lost.")
+                              : QStringLiteral("This user's health journal may become unreadable as a result.");
+    if (!mDialog::ask(window(), mDialog::Icon::Caution, message, info, QStringLiteral("Yes"), false)) return false;
+
+    // The typed name must be a listed one, exactly: a name that is no account's
+    // deletes nothing. Of two rows with the name, the last is chosen.
+    int row = -1;
+    for (int i = 0; i < count(); ++i)
+        if (itemText(i) == currentText()) row = i;
+    if (row >= 0) {
+        setChoice(row);
+        db_deleProc(getKey(), full);
+    }
+    setEditText(QString());
+    update();
+    return false;
+}
+
+void rbc_cmboLogn::db_deleProc(qint32 id, bool full)
+{
+    if (id == 0) return;
+    QByteArray digest;
+    {
+        QPointer<wind_pwrd> prompt = new wind_pwrd(window());
+        prompt->prompt(window(), currentText());
+        if (!prompt) return;
+        digest = prompt->password();
+        delete prompt;
+    }
+    // Nothing is removed unless the password is the account's.
+    {
+        mDatabase db(App()->path2User());
+        if (!db.connect() || !passwordMatches(db, id, digest)) return;
+    }
+    // Dependent rows first, the account row last: a failure leaves the account to try again.
+    QString failed;
+    if (full && !db_deleNoteKvJL(id)) failed = kNotesFile;
+    else if (full && !db_deleKvJLMain(id)) failed = kJournalFile;
+    else if (!db_deleBiodFull(id)) failed = kBioFile;
+    else if (!db_deleUserLogn(id, digest)) failed = kUsersFile;
+    if (!failed.isEmpty()) {
+        App()->alertUser(1, QStringLiteral("Login Error"), mRecordKey::fill(kIncomplete, QStringLiteral("%DBF%"), failed));
+        return;
+    }
+    db_deleAutoLogin(id);
+}
+
+bool rbc_cmboLogn::db_deleUserLogn(qint32 id, const QByteArray &password)
+{
+    mDatabase db(App()->path2User());
+    if (!db.connect() || !db.transaction()) return false;
+    if (!passwordMatches(db, id, password)) {
+        db.rollback();
+        return false;
+    }
+    db.exec(QStringLiteral("delete from logn where id=?"), {id});
+    if (!db.error() && db.commit()) return true;
+    db.rollback();
+    return false;
+}
+
+bool rbc_cmboLogn::db_deleBiodFull(qint32 id)
+{
+    return deleteRows(App()->path2Biod(), {{kGnrl, QStringLiteral("id")}, {kMedi, QStringLiteral("id")},
+                                           {kRefr, QStringLiteral("id")}}, id);
+}
+
+bool rbc_cmboLogn::db_deleNoteKvJL(qint32 id)
+{
+    // A notes file that does not exist holds no notes.
+    if (!App()->path2Note().isEmpty() && !QFileInfo(App()->path2Note()).isFile()) return true;
+    return deleteRows(App()->path2Note(), {{kNote, QStringLiteral("ownr")}}, id);
+}
+
+bool rbc_cmboLogn::db_deleKvJLMain(qint32 id)
+{
+    // Immunisation rows and the account's own categories go with its entries;
+    // the built-in categories (owner 0) stay.
+    const QString ownr = QStringLiteral("ownr");
+    return deleteRows(App()->path2Main(), {{kImmu, ownr}, {kClas, ownr}, {kMain, ownr}}, id);
+}
+
+void rbc_cmboLogn::db_deleAutoLogin(qint32 id)
+{
+    Dictionary *p = App()->prefs();
+    if (!p || p->integer(QStringLiteral("auid")) != id) return;
+    p->setValue(QStringLiteral("alog"), false);
+    p->setValue(QStringLiteral("auid"), 0);
+    p->setValue(QStringLiteral("aunm"), QString());
+    p->setValue(QStringLiteral("apwd"), QByteArray());
+    if (mCredentials *store = App()->credentialStore()) store->remove();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The user list of the login window: the login names of all accounts (each
+// row tagged with the account's id), and a contextual menu that deletes the
+// account whose name is typed, alone or with its whole journal, after a
+// caution question and the account's password confirmed in the password
+// prompt.
+//
+// Deletion removes the dependent rows first and the account row last, one
+// transaction per database file, so that a failure leaves the account in
+// place to try again; the person is told when it did not complete. When the
+// deleted account is the automatic-login account, its automatic-login settings
+// and the credential item go too.
+#include "records/rbc_cmboData.h"
+
+#include <QByteArray>
+
+class QAction;
+class QMenu;
+
+class rbc_cmboLogn : public rbc_cmboData {
+    Q_OBJECT
+public:
+    explicit rbc_cmboLogn(QWidget *parent = nullptr);
+
+    static const QString kDeleteAccount;  // "Delete this user's account"
+    static const QString kDeleteJournal;  // "Delete this user's account and journal"
+
+    // Appends the two deletion items to `base` when the text is not empty;
+    // true when there is a menu to show.
+    virtual bool ConstructContextualMenu(QMenu *base, int x, int y);
+    // Carries out a chosen deletion item; always false.
+    virtual bool ContextualMenuAction(QAction *hitItem);
+
+protected:
+    QString dataPath() override;
+    QString dataTable() override;
+    QString dataRecord() override;
+
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void showMenu(const QPoint &pos);
+    void db_deleProc(qint32 id, bool full);
+    bool db_deleUserLogn(qint32 id, const QByteArray &password);
+    bool db_deleBiodFull(qint32 id);
+    bool db_deleNoteKvJL(qint32 id);
+    // The journal file's immunisation rows, own categories and entries.
+    bool db_deleKvJLMain(qint32 id);
+    void db_deleAutoLogin(qint32 id);
+};

@@ -1,0 +1,609 @@
+#include "wind_logn.h"
+#include "rbc_cmboLogn.h"
+
+#include "controls/rbc_efldPass.h"
+#include "core/kvJL_logn.h"
+#include "core/mDatabase.h"
+#include "core/mDialog.h"
+#include "core/mRecordKey.h"
+#include "core/mSchema.h"
+#include "records/rbc_popmRrcd.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace mSchema;
+
+namespace {
+const QString kLoginError = QStringLiteral("Login Error");
+const QString kTryAgain = QStringLiteral(
+    "Neither user name nor password match the one on file  Please check your login information and try again.");
+const QString kLastTry = QStringLiteral(
+    "Are you sure you have the right login information?  Please check it again before using Halvorn.");
+const QString kTaken = QStringLiteral("This username is already taken.  Please use a different name.");
+const QString kNoConnect = QStringLiteral("Unable to connect to the database file %DBF%.");
+const QString kNoQuestion = QStringLiteral("<security question>");
+
+// The rows of logn whose login name is `name`, compared as the text it reads
+// as, whatever storage class another writer used.
+const QString kByName = QStringLiteral(" from logn where cast(user as text)=?");
+
+QFont sized(int points, bool bold = false)
+{
+    QFont f;
+    if (points > 0) f.setPointSize(points);
+    f.setBold(bold);
+    return f;
+}
+
+QByteArray md5(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5); }
+
+// Where each container's top left corner lies in window coordinates: the
+// controls are placed by their window coordinates.
+struct Placer {
+    QHash<const QWidget *, QPoint> origin;
+    void operator()(QWidget *w, QWidget *in, int x, int y, int width, int height) const
+    {
+        const QPoint o = origin.value(in);
+        w->setGeometry(x - o.x(), y - o.y(), width, height);
+    }
+};
+} // namespace
+
+wind_logn::wind_logn(QWidget *parent)
+    : rbc_windData(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    // Layout.
+    setObjectName(QStringLiteral("wind_logn"));
+    setWindowTitle(QStringLiteral("Login"));
+    auto *body = new QWidget(this);
+    body->setFixedSize(480, 320);
+    setCentralWidget(body);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Controls.
+    Placer place;
+    m_pages = new QStackedWidget(body);
+    m_pages->setObjectName(QStringLiteral("page_login"));
+    place(m_pages, body, 20, 15, 440, 286);
+    QWidget *page[4];
+    for (int i = 0; i < 4; ++i) {
+        page[i] = new QWidget;
+        page[i]->setObjectName(QStringLiteral("page_login_%1").arg(i));
+        m_pages->addWidget(page[i]);
+        place.origin.insert(page[i], QPoint(20, 15));
+    }
+
+    auto group = [&](int i, QWidget *in, int x, int y, int w, int h, const QString &caption) {
+        auto *g = new QGroupBox(caption, in);
+        g->setObjectName(QStringLiteral("grp_login_%1").arg(i));
+        QFont f = sized(12, i > 0);
+        g->setFont(f);
+        place(g, in, x, y, w, h);
+        place.origin.insert(g, QPoint(x, y));
+        m_grp.insert(i, g);
+        return g;
+    };
+    auto label = [&](int i, QWidget *in, int x, int y, int w, int h, const QString &text, Qt::Alignment align,
+                     QFont font = sized(12)) {
+        auto *l = new QLabel(text, in);
+        l->setObjectName(QStringLiteral("lbl_login_%1").arg(i));
+        l->setFont(font);
+        l->setAlignment(align | Qt::AlignVCenter);
+        place(l, in, x, y, w, h);
+        m_lbl.insert(i, l);
+        return l;
+    };
+    auto field = [&](rbc_efldCore *f, const QString &name, QWidget *in, int x, int y, int w, int h,
+                     const QString &tip, int points = 11) {
+        f->setObjectName(name);
+        f->setFont(sized(points));
+        f->setToolTip(tip);
+        place(f, in, x, y, w, h);
+    };
+    auto push = [&](QMap<int, QPushButton *> &array, const QString &name, int i, QWidget *in, int x,
+                    const QString &caption, const QString &tip) {
+        auto *b = new QPushButton(caption, in);
+        b->setObjectName(QStringLiteral("%1_%2").arg(name).arg(i));
+        b->setFont(sized(11));
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        place(b, in, x, 272, 80, 20);
+        array.insert(i, b);
+        return b;
+    };
+    auto bevel = [&](int i, QWidget *in, int x, int y, int w, const QString &caption, const QString &tip,
+                     int points = 11) {
+        auto *b = new QToolButton(in);
+        b->setObjectName(QStringLiteral("btn_sqry_%1").arg(i));
+        b->setText(caption);
+        b->setFont(sized(points));
+        b->setToolTip(tip);
+        b->setFocusPolicy(Qt::NoFocus);
+        place(b, in, x, y, w, 22);
+        m_sqry.insert(i, b);
+        return b;
+    };
+    const Qt::Alignment right = Qt::AlignRight, left = Qt::AlignLeft, centre = Qt::AlignHCenter;
+
+    // Page 0: logging in.
+    label(1, page[0], 90, 27, 300, 30, QStringLiteral("Welcome To"), centre, sized(20))->setWordWrap(true);
+    label(2, page[0], 90, 67, 300, 60, QStringLiteral("Halvorn"), centre, sized(48, true))->setWordWrap(true);
+    QGroupBox *g0 = group(0, page[0], 90, 147, 300, 83, QString());
+    label(3, g0, 100, 162, 80, 20, QStringLiteral("Login as"), right);
+    label(4, g0, 100, 192, 80, 20, QStringLiteral("Password"), right);
+    m_user = new rbc_cmboLogn(g0);
+    m_user->setObjectName(QStringLiteral("fld_user"));
+    m_user->setToolTip(QStringLiteral("Enter or choose your login name"));
+    place(m_user, g0, 195, 162, 160, 20);
+    m_password = new rbc_efldPass(g0);
+    field(m_password, QStringLiteral("fld_password"), g0, 195, 192, 160, 22, QStringLiteral("Enter your login password"), 12);
+    bevel(0, g0, 360, 192, 22, QStringLiteral("?"), QStringLiteral("Did you forget your password?"), 12)->setEnabled(false);
+    push(m_login, QStringLiteral("btn_login"), 0, page[0], 360, QStringLiteral("Enter"), QStringLiteral("Log into your account"))
+        ->setEnabled(false);
+    push(m_login, QStringLiteral("btn_login"), 1, page[0], 265, QStringLiteral("Quit"), QStringLiteral("Quit Halvorn"));
+    push(m_login, QStringLiteral("btn_login"), 2, page[0], 45, QStringLiteral("New User"), QStringLiteral("Create a new user account"));
+
+    auto newField = [&](int i, QWidget *in, int x, int y, int w, const QString &tip, int points = 11) {
+        auto *f = new rbc_efldCore(in);
+        field(f, QStringLiteral("fld_new_%1").arg(i), in, x, y, w, 22, tip, points);
+        m_new.insert(i, f);
+        return f;
+    };
+    auto passField = [&](QMap<int, rbc_efldPass *> &array, const QString &name, int i, QWidget *in, int x, int y,
+                         int w, const QString &tip) {
+        auto *f = new rbc_efldPass(in);
+        field(f, QStringLiteral("%1_%2").arg(name).arg(i), in, x, y, w, 22, tip);
+        array.insert(i, f);
+        return f;
+    };
+
+    // Page 1: the new account's names.
+    label(5, page[1], 40, 32, 160, 25, QStringLiteral("New User"), left, sized(24));
+    QGroupBox *g1 = group(1, page[1], 40, 72, 400, 175, QStringLiteral("PATIENT DETAILS"));
+    label(7, page[1], 65, 117, 100, 20, QStringLiteral("Given name"), right);
+    label(8, page[1], 65, 149, 100, 20, QStringLiteral("Family name"), right);
+    label(11, page[1], 65, 182, 100, 20, QStringLiteral("PHN"), right)->setVisible(false);
+    newField(0, page[1], 175, 117, 240, QStringLiteral("Type in your FIRST name in full (NO INITIALS)"));
+    newField(1, page[1], 175, 149, 240, QStringLiteral("Type in your FAMILY name in full (NO INITIALS)"));
+    newField(2, page[1], 175, 180, 240, QStringLiteral("Enter your assigned Personal Health Number"))->setVisible(false);
+    g1->lower();
+    push(m_btnNew, QStringLiteral("btn_new"), 0, page[1], 360, QStringLiteral("Next"), QStringLiteral("Continue with the account setup"))
+        ->setEnabled(false);
+    push(m_btnNew, QStringLiteral("btn_new"), 1, page[1], 40, QStringLiteral("Cancel"), QStringLiteral("Return to the login panel"));
+
+    // Page 2: login name, password, question and answer.
+    label(6, page[2], 40, 32, 160, 25, QStringLiteral("New Account"), left, sized(24));
+    QGroupBox *g2 = group(2, page[2], 40, 72, 400, 180, QStringLiteral("LOGIN DETAILS"));
+    label(9, g2, 73, 102, 125, 20, QStringLiteral("User name"), right);
+    label(10, g2, 73, 129, 125, 20, QStringLiteral("Password"), right);
+    label(12, g2, 73, 156, 125, 20, QStringLiteral("CONFIRM PASSWORD"), right);
+    label(13, g2, 73, 183, 125, 20, QStringLiteral("Security Question"), right);
+    label(14, g2, 73, 208, 125, 20, QStringLiteral("Security Answer"), right);
+    newField(3, g2, 212, 102, 200, QStringLiteral("Type in your login name"));
+    passField(m_newPass, QStringLiteral("fld_newPass"), 0, g2, 212, 129, 200, QStringLiteral("Enter your new login password"));
+    passField(m_newPass, QStringLiteral("fld_newPass"), 1, g2, 212, 156, 200, QStringLiteral("Re-enter your new login password"));
+    m_popSqry = new rbc_popmSQry(g2);
+    m_popSqry->setObjectName(QStringLiteral("pop_sqry"));
+    m_popSqry->setFont(sized(11));
+    m_popSqry->setToolTip(QStringLiteral("Choose a security question"));
+    m_popSqry->setEnabled(false);
+    place(m_popSqry, g2, 212, 183, 198, 20);
+    newField(6, g2, 212, 208, 200, QStringLiteral("Enter your answer to the security question"))->setEnabled(false);
+    push(m_btnNew, QStringLiteral("btn_new"), 2, page[2], 360, QStringLiteral("Finish"), QStringLiteral("Create the user account"))
+        ->setEnabled(false);
+    push(m_btnNew, QStringLiteral("btn_new"), 3, page[2], 260, QStringLiteral("Previous"), QStringLiteral("Return to the last setup"));
+    push(m_btnNew, QStringLiteral("btn_new"), 4, page[2], 40, QStringLiteral("Cancel"), QStringLiteral("Return to the login panel"));
+
+    // Page 3: the security question and the new password.
+    label(15, page[3], 40, 32, 300, 30, QStringLiteral("Forgot Your Password?"), left, sized(24));
+    QGroupBox *g3 = group(3, page[3], 40, 67, 400, 110, QStringLiteral("Answer the following question"));
+    label(16, g3, 55, 92, 350, 20, kNoQuestion, left);
+    label(17, g3, 55, 116, 80, 20, QStringLiteral("Your Answer"), right);
+    newField(7, g3, 145, 116, 260, QStringLiteral("Enter your answer to the security question"), 12);
+    bevel(1, g3, 350, 145, 55, QStringLiteral("Submit"), QStringLiteral("Check your answer to the question"))->setEnabled(false);
+    QGroupBox *g4 = group(4, page[3], 40, 182, 400, 80, QStringLiteral("Change your password"));
+    label(18, g4, 55, 207, 100, 20, QStringLiteral("New password"), right);
+    label(19, g4, 55, 232, 100, 20, QStringLiteral("CONFIRM"), right);
+    passField(m_chgPass, QStringLiteral("fld_chgPass"), 0, g4, 165, 207, 175, QStringLiteral("Enter your new login password"));
+    passField(m_chgPass, QStringLiteral("fld_chgPass"), 1, g4, 165, 232, 175, QStringLiteral("Re-enter your new login password"));
+    bevel(2, g4, 350, 230, 55, QStringLiteral("Change"), QStringLiteral("Change my login password"));
+    g4->setEnabled(false);
+    push(m_btnNew, QStringLiteral("btn_new"), 5, page[3], 40, QStringLiteral("Cancel"), QStringLiteral("Return to the login panel"));
+    m_pages->setCurrentIndex(0);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("timr_updt"));
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(500);
+
+    // The handlers.
+    m_user->on_coreSelected.bind(this, &wind_logn::fld_user_coreSelected);
+    m_user->on_coreChanged.bind(this, &wind_logn::fld_user_coreChanged);
+    m_password->on_coreChanged.bind(this, &wind_logn::fld_password_coreChanged);
+    for (auto it = m_sqry.cbegin(); it != m_sqry.cend(); ++it)
+        connect(it.value(), &QToolButton::clicked, this, [this, i = it.key()] { btn_sqry_Action(i); });
+    for (auto it = m_login.cbegin(); it != m_login.cend(); ++it)
+        connect(it.value(), &QPushButton::clicked, this, [this, i = it.key()] { btn_login_Action(i); });
+    for (auto it = m_new.cbegin(); it != m_new.cend(); ++it)
+        it.value()->on_coreChanged = [this, i = it.key()] { fld_new_coreChanged(i); };
+    for (auto it = m_btnNew.cbegin(); it != m_btnNew.cend(); ++it)
+        connect(it.value(), &QPushButton::clicked, this, [this, i = it.key()] { btn_new_Action(i); });
+    for (auto it = m_newPass.cbegin(); it != m_newPass.cend(); ++it)
+        it.value()->on_coreChanged = [this, i = it.key()] { fld_newPass_coreChanged(i); };
+    connect(m_timer, &QTimer::timeout, this, [this] { timr_updt_Action(); });
+    for (auto it = m_chgPass.cbegin(); it != m_chgPass.cend(); ++it)
+        it.value()->on_coreChanged = [this, i = it.key()] { fld_chgPass_coreChanged(i); };
+
+    // Return presses the page's default button while it is enabled; Escape the cancel button.
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)})
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, [this] { pressDefault(); });
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] { pressCancel(); });
+}
+
+wind_logn::~wind_logn() = default;
+
+QString wind_logn::dataPath() { return App()->path2User(); }
+
+void wind_logn::dataOpen()
+{
+    pTry = 0;
+    m_user->init();
+    m_user->setFocus();
+}
+
+void wind_logn::dataMenuEnable()
+{
+    mi_file(3)->setEnabled(false);
+    mi_quit()->setEnabled(true);
+}
+
+void wind_logn::closeEvent(QCloseEvent *event)
+{
+    if (event->spontaneous()) event->ignore();
+    else rbc_windData::closeEvent(event);
+}
+
+void wind_logn::fld_user_coreSelected() { m_timer->start(); }
+void wind_logn::fld_user_coreChanged() { m_timer->start(); }
+void wind_logn::fld_password_coreChanged() { m_timer->start(); }
+void wind_logn::fld_new_coreChanged(int) { m_timer->start(); }
+void wind_logn::fld_newPass_coreChanged(int) { m_timer->start(); }
+void wind_logn::fld_chgPass_coreChanged(int) { m_timer->start(); }
+
+void wind_logn::pressDefault()
+{
+    QAbstractButton *b = nullptr;
+    switch (m_pages->currentIndex()) {
+    case 0: b = m_login[0]; break;
+    case 1: b = m_btnNew[0]; break;
+    case 2: b = m_btnNew[2]; break;
+    default: break; // the recovery page has no default button
+    }
+    if (b && b->isEnabled()) b->click();
+}
+
+void wind_logn::pressCancel()
+{
+    static const int cancel[] = {-1, 1, 4, 5};
+    const int page = m_pages->currentIndex();
+    if (page > 0 && page < 4) m_btnNew[cancel[page]]->click();
+}
+
+void wind_logn::showPage(int page, QWidget *focus, bool refresh)
+{
+    m_pages->setCurrentIndex(page);
+    if (focus) focus->setFocus();
+    if (refresh) m_timer->start();
+}
+
+void wind_logn::timr_updt_Action()
+{
+    switch (m_pages->currentIndex()) {
+    case 0:
+        m_login[0]->setEnabled(!m_user->currentText().isEmpty());
+        m_sqry[0]->setEnabled(m_password->isValid() && login_sqryEnable(m_user->currentText()));
+        break;
+    case 1: m_btnNew[0]->setEnabled(m_new[0]->hasString() && m_new[1]->hasString()); break;
+    case 2: {
+        bool ok = m_new[3]->hasString();
+        if (ok) {
+            const bool match = m_newPass[1]->confirm(m_newPass[0]->text());
+            ok = match;
+            if (m_newPass[0]->hasString()) {
+                m_popSqry->setEnabled(match);
+                m_new[6]->setEnabled(match);
+                ok = match && m_new[6]->hasString();
+            }
+        }
+        m_btnNew[2]->setEnabled(ok);
+        break;
+    }
+    case 3:
+        m_sqry[1]->setEnabled(m_new[7]->hasString());
+        if (m_grp[4]->isEnabled())
+            m_sqry[2]->setEnabled(m_chgPass[1]->confirm(m_chgPass[0]->text()) && m_chgPass[0]->isValid());
+        break;
+    default: break;
+    }
+}
+
+// ---- logging in ------------------------------------------------------------------
+
+void wind_logn::btn_login_Action(int index)
+{
+    switch (index) {
+    case 0: {
+        const QString name = m_user->currentText();
+        const QByteArray digest = m_password->password();
+        const qint32 id = login_checkLogin(name, digest);
+        if (id != 0) {
+            App()->startSession(id, name, digest);
+            return;
+        }
+        if (++pTry >= 3) {
+            mDialog::beep();
+            mDialog::beep();
+            App()->alertUser(1, kLoginError, kLastTry);
+            mi_quit()->trigger();
+            return;
+        }
+        mDialog::beep();
+        App()->alertUser(1, kLoginError, kTryAgain);
+        m_user->setEditText(QString());
+        m_password->setText(QString());
+        break;
+    }
+    case 1: mi_quit()->trigger(); break;
+    case 2:
+        for (int i = 0; i <= 3; ++i) m_new[i]->reset();
+        showPage(1, m_new[0], true);
+        break;
+    default: break;
+    }
+}
+
+qint32 wind_logn::login_checkLogin(const QString &name, const QByteArray &password)
+{
+    mDatabase *db = dbModel();
+    if (!db || !db->connect()) return 0;
+    const QList<QVariantList> r = db->rows(QStringLiteral("select id, cast(pwd as blob)") + kByName, {name});
+    const bool found = !db->error() && r.size() == 1 && r.first().value(1).toByteArray() == password;
+    db->close();
+    return found ? mDatabase::toInt(r.first().value(0)) : 0;
+}
+
+bool wind_logn::login_checkUser(const QString &name)
+{
+    mDatabase *db = dbModel();
+    if (!db || !db->connect()) return false;
+    const QList<QVariantList> r = db->rows(QStringLiteral("select user") + kByName, {name});
+    const bool found = !db->error() && r.size() == 1 && mDatabase::toText(r.first().value(0)) == name;
+    db->close();
+    return found;
+}
+
+// ---- new account -----------------------------------------------------------------
+
+void wind_logn::btn_new_Action(int index)
+{
+    switch (index) {
+    case 0:
+        m_newPass[1]->reset();
+        m_newPass[0]->reset();
+        m_new[6]->reset();
+        m_new[3]->reset();
+        showPage(2, m_new[3], true);
+        break;
+    case 3: showPage(1, m_new[0], false); break;
+    case 2:
+        if (!m_newPass[0]->isValid()) {
+            mDialog::show(this, mDialog::Icon::Stop, QString(),
+                          QStringLiteral("Your account password is too short.  Please use a longer password."),
+                          QStringLiteral("Passwords must be at least eight (8) characters long in order to be effective."),
+                          {QStringLiteral("OK")}, false);
+            m_newPass[1]->reset();
+            showPage(2, m_newPass[0], true);
+            return;
+        }
+        login_create();
+        m_user->update();
+        showPage(0, m_user, true);
+        break;
+    default: showPage(0, m_user, true); break;
+    }
+}
+
+void wind_logn::login_create()
+{
+    const QString name = m_new[3]->text();
+    if (login_checkUser(name)) {
+        App()->alertUser(1, kLoginError, kTaken);
+        return;
+    }
+    const QByteArray digest = m_newPass[0]->password();
+    const qint32 id = login_freeID(dbHash(m_new[0]->text() + m_new[1]->text()));
+    if (id == 0) return;
+
+    const QStringList columns{QStringLiteral("id"),  QStringLiteral("pnom"), QStringLiteral("snom"),
+                              QStringLiteral("user"), QStringLiteral("hide"), QStringLiteral("pwd"),
+                              QStringLiteral("dadd"), QStringLiteral("vers"), QStringLiteral("sask"),
+                              QStringLiteral("sans")};
+    const QVariantList values{id,
+                              mDatabase::text(m_new[0]->text()),
+                              mDatabase::text(m_new[1]->text()),
+                              mDatabase::text(name),
+                              0,
+                              digest,
+                              QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                              mDatabase::text(kListVersion),
+                              mDatabase::text(m_popSqry->currentText().trimmed()),
+                              md5(m_new[6]->text().trimmed().toUtf8())};
+    mDatabase *db = dbModel();
+    if (!db || !db->connect()) {
+        App()->alertUser(1, kLoginError, mRecordKey::fill(kNoConnect, QStringLiteral("%DBF%"), kUsersFile));
+        return;
+    }
+    bool ok = db->transaction() && db->insert(kLogn, columns, values) && !db->error();
+    ok = ok && db->commit();
+    const QString error = db->errorText();
+    if (!ok) db->rollback();
+    db->close();
+    if (!ok) App()->alertUser(1, kLoginError, error);
+}
+
+qint32 wind_logn::login_freeID(qint32 start)
+{
+    // Rows an account id owns: entries, notes, immunisations, categories, bio data.
+    const QString ownr = QStringLiteral("ownr"), id = QStringLiteral("id");
+    const QList<std::tuple<QString, QString, QString>> owners{
+        {App()->path2Main(), kMain, ownr}, {App()->path2Main(), kClas, ownr}, {App()->path2Main(), kImmu, ownr},
+        {App()->path2Note(), kNote, ownr}, {App()->path2Biod(), kGnrl, id},   {App()->path2Biod(), kMedi, id},
+        {App()->path2Biod(), kRefr, id}};
+    for (;;) {
+        const qint32 key = dbCheckKey(kLogn, start);
+        if (key == 0) return 0;
+        bool owned = false;
+        for (const auto &[file, table, column] : owners) {
+            if (file.isEmpty() || !QFileInfo(file).isFile()) continue;
+            mDatabase db(file);
+            const QList<QVariantList> r =
+                db.connect() ? db.rows(QStringLiteral("select 1 from %1 where %2=? limit 1").arg(table, column), {key})
+                             : QList<QVariantList>();
+            if (!db.isOpen() || db.error()) {
+                App()->alertUser(1, kLoginError,
+                                 mRecordKey::fill(kNoConnect, QStringLiteral("%DBF%"), QFileInfo(file).fileName()));
+                return 0;
+            }
+            if (!r.isEmpty()) {
+                owned = true;
+                break;
+            }
+        }
+        if (!owned) return key;
+        start = mRecordKey::nextKey(key);
+    }
+}
+
+// ---- password recovery -------------------------------------------------------------
+
+void wind_logn::btn_sqry_Action(int index)
+{
+    // The account is the one whose name the login page shows, blanks and all:
+    // the same name that enabled "?".
+    const QString name = m_user->currentText();
+    switch (index) {
+    case 0:
+        login_sqryPrep(name);
+        m_pages->setCurrentIndex(3);
+        if (pSqry != 0) m_new[7]->setFocus();
+        break;
+    case 1: {
+        const bool accepted = login_sqryCheck(name, m_new[7]->text().trimmed());
+        m_grp[4]->setEnabled(accepted);
+        if (accepted) {
+            m_grp[3]->setEnabled(false);
+            m_chgPass[0]->setFocus();
+        }
+        break;
+    }
+    case 2:
+        if (login_sqryChange(name, m_chgPass[0]->password())) {
+            mDialog::beep();
+            m_pages->setCurrentIndex(0);
+            m_user->setFocus();
+        } else {
+            mDialog::beep();
+            mDialog::beep();
+        }
+        break;
+    default: break;
+    }
+}
+
+bool wind_logn::login_sqryEnable(const QString &name)
+{
+    mDatabase *db = dbModel();
+    if (!db || !db->connect()) return false;
+    const QList<QVariantList> r = db->rows(QStringLiteral("select cast(sans as blob), sask") + kByName, {name});
+    const bool ok = !db->error() && r.size() == 1 && !r.first().value(0).toByteArray().isEmpty()
+                    && !mDatabase::toText(r.first().value(1)).isEmpty();
+    db->close();
+    return ok;
+}
+
+void wind_logn::login_sqryPrep(const QString &name)
+{
+    // Every recovery starts afresh: nothing of an earlier one unlocks this one.
+    pSqry = 0;
+    m_lbl[16]->setText(kNoQuestion);
+    m_new[7]->reset();
+    m_chgPass[0]->reset();
+    m_chgPass[1]->reset();
+    m_grp[3]->setEnabled(true);
+    m_grp[4]->setEnabled(false);
+    m_sqry[1]->setEnabled(false);
+    m_sqry[2]->setEnabled(true);
+
+    mDatabase *db = dbModel();
+    if (!db || !db->connect()) return;
+    const QList<QVariantList> r = db->rows(QStringLiteral("select id, sask") + kByName, {name});
+    if (!db->error() && r.size() == 1) {
+        pSqry = mDatabase::toInt(r.first().value(0));
+        m_lbl[16]->setText(mDatabase::toText(r.first().value(1)));
+    }
+    db->close();
+}
+
+bool wind_logn::login_sqryCheck(const QString &name, const QString &answer)
+{
+    // A blank answer never unlocks the recovery.
+    if (pSqry == 0 || answer.isEmpty()) return false;
+    mDatabase *db = dbModel();
+    if (!db || !db->connect()) return false;
+    const QList<QVariantList> r =
+        db->rows(QStringLiteral("select cast(sans as blob)") + kByName + QStringLiteral(" and id=?"), {name, pSqry});
+    const bool ok = !db->error() && r.size() == 1 && r.first().value(0).toByteArray() == md5(answer.toUtf8());
+    db->close();
+    return ok;
+}
+
+bool wind_logn::login_sqryChange(const QString &name, const QByteArray &password)
+{
+    // Only after an accepted answer, and only for the account that gave it.
+    if (pSqry == 0 || !m_grp[4]->isEnabled()) return false;
+    mDatabase *db = dbModel();
+    if (!db || !db->connect()) return false;
+    const QList<QVariantList> r =
+        db->rows(QStringLiteral("select cast(pwd as blob)") + kByName + QStringLiteral(" and id=?"), {name, pSqry});
+    const bool found = !db->error() && r.size() == 1;
+    db->close();
+    if (!found) return false;
+
+    // The account's enciphered texts follow the new key before the new digest is stored.
+    const QByteArray oldKey = md5(r.first().value(0).toByteArray());
+    const QByteArray newKey = md5(password);
+    if (!App()->reencryptTexts(pSqry, oldKey, newKey)) return false;
+    bool ok = db->connect() && db->transaction();
+    if (ok) {
+        db->exec(QStringLiteral("update logn set pwd=? where id=?"), {password, pSqry});
+        ok = !db->error() && db->commit();
+        if (!ok) db->rollback();
+    }
+    db->close();
+    // Not stored: the texts go back to the old key.
+    if (!ok) App()->reencryptTexts(pSqry, newKey, oldKey);
+    return ok;
+}

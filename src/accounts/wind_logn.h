@@ -1,0 +1,105 @@
+#pragma once
+// The login window: a person picks or types a login name and a password to
+// start a session (page 0), creates an account (pages 1 and 2) or sets a new
+// password after answering the account's security question (page 3). A data
+// window on the users database; every query connects its database object and
+// closes it again. The refresh timer recomputes the buttons of the page shown.
+//
+// Recovery acts on the account that "?" found, whose enciphered texts are
+// re-enciphered under the new password before the new digest is stored; an
+// answer that is blank never unlocks it. A new account never gets an id that
+// still owns rows in any file.
+#include "records/rbc_windData.h"
+
+#include <QByteArray>
+#include <QMap>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class rbc_cmboLogn;
+class rbc_efldCore;
+class rbc_efldPass;
+class rbc_popmSQry;
+
+class wind_logn : public rbc_windData {
+    Q_OBJECT
+public:
+    explicit wind_logn(QWidget *parent = nullptr);
+    ~wind_logn() override;
+
+    // Handlers; an array's handler tells its members apart by index.
+    virtual void fld_user_coreSelected();
+    virtual void fld_user_coreChanged();
+    virtual void fld_password_coreChanged();
+    virtual void btn_sqry_Action(int index);  // 0 "?", 1 "Submit", 2 "Change"
+    virtual void btn_login_Action(int index); // 0 "Enter", 1 "Quit", 2 "New User"
+    virtual void fld_new_coreChanged(int index);
+    virtual void btn_new_Action(int index);   // 0 "Next", 1/4/5 "Cancel", 2 "Finish", 3 "Previous"
+    virtual void fld_newPass_coreChanged(int index);
+    virtual void timr_updt_Action();
+    virtual void fld_chgPass_coreChanged(int index);
+
+    // The controls, addressed by name and member index (null for no member).
+    QStackedWidget *page_login() const { return m_pages; }
+    QLabel *lbl_login(int i) const { return m_lbl.value(i); }
+    QGroupBox *grp_login(int i) const { return m_grp.value(i); }
+    rbc_cmboLogn *fld_user() const { return m_user; }
+    rbc_efldPass *fld_password() const { return m_password; }
+    QToolButton *btn_sqry(int i) const { return m_sqry.value(i); }
+    QPushButton *btn_login(int i) const { return m_login.value(i); }
+    rbc_efldCore *fld_new(int i) const { return m_new.value(i); }
+    rbc_efldPass *fld_newPass(int i) const { return m_newPass.value(i); }
+    rbc_popmSQry *pop_sqry() const { return m_popSqry; }
+    rbc_efldPass *fld_chgPass(int i) const { return m_chgPass.value(i); }
+    QPushButton *btn_new(int i) const { return m_btnNew.value(i); }
+    QTimer *timr_updt() const { return m_timer; }
+    // Failed login attempts since the window opened.
+    int failedAttempts() const { return pTry; }
+
+protected:
+    QString dataPath() override;
+    void dataOpen() override;
+    void dataMenuEnable() override;
+    // The window has no close box: a close asked for by the window system is
+    // refused, so the program never runs on without a window.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    qint32 login_checkLogin(const QString &name, const QByteArray &password);
+    bool login_checkUser(const QString &name);
+    void login_create();
+    bool login_sqryEnable(const QString &name);
+    void login_sqryPrep(const QString &name);
+    bool login_sqryCheck(const QString &name, const QString &answer);
+    bool login_sqryChange(const QString &name, const QByteArray &password);
+
+    // A free account id from `start` on that owns no rows in any file; 0 after
+    // a message when a file can't be read.
+    qint32 login_freeID(qint32 start);
+    void showPage(int page, QWidget *focus, bool refresh);
+    // Return presses the page's default button, Escape its cancel button.
+    void pressDefault();
+    void pressCancel();
+
+    int pTry = 0;
+    // The account that "?" found for recovery; 0 for none.
+    qint32 pSqry = 0;
+
+    QStackedWidget *m_pages = nullptr;
+    QMap<int, QLabel *> m_lbl;
+    QMap<int, QGroupBox *> m_grp;
+    rbc_cmboLogn *m_user = nullptr;
+    rbc_efldPass *m_password = nullptr;
+    QMap<int, QToolButton *> m_sqry;
+    QMap<int, QPushButton *> m_login;
+    QMap<int, rbc_efldCore *> m_new;
+    QMap<int, rbc_efldPass *> m_newPass;
+    rbc_popmSQry *m_popSqry = nullptr;
+    QMap<int, rbc_efldPass *> m_chgPass;
+    QMap<int, QPushButton *> m_btnNew;
+    QTimer *m_timer = nullptr;
+};

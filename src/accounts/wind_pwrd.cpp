@@ -1,0 +1,106 @@
+#include "wind_pwrd.h"
+
+#include "controls/rbc_efldPass.h"
+#include "core/mRecordKey.h"
+#include "core/mbar_main.h"
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+wind_pwrd::wind_pwrd(QWidget *parent)
+    : QDialog(parent, Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("wind_pwrd"));
+    setWindowTitle(QStringLiteral("Confirm Change"));
+    setSizeGripEnabled(false);
+
+    auto *body = new QWidget(this);
+    body->setFixedSize(360, 125);
+    // Every text of the prompt is in the system font at size 11.
+    QFont font = body->font();
+    font.setPointSize(11);
+    body->setFont(font);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setMenuBar(mbar_main::instance()->attach(this));
+    lay->addWidget(body);
+    lay->setSizeConstraint(QLayout::SetFixedSize);
+
+    static const char *const labels[] = {"Enter the password for %NOM%", "Reenter the password"};
+    for (int i = 0; i < 2; ++i) {
+        auto *l = new QLabel(QString::fromLatin1(labels[i]), body);
+        l->setObjectName(QStringLiteral("lbl_dialog_%1").arg(i));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setGeometry(15, i == 0 ? 15 : 45, 170, 20);
+        m_lbl << l;
+    }
+    for (int i = 0; i < 2; ++i) {
+        auto *f = new rbc_efldPass(body);
+        f->setObjectName(QStringLiteral("fld_pass_%1").arg(i));
+        f->setGeometry(195, i == 0 ? 13 : 45, 150, 22);
+        f->on_coreChanged.bind(this, &wind_pwrd::fld_pass_coreChanged);
+        m_pass << f;
+    }
+    static const char *const captions[] = {"Confirm", "Cancel"};
+    for (int i = 0; i < 2; ++i) {
+        auto *b = new QPushButton(QString::fromLatin1(captions[i]), body);
+        b->setObjectName(QStringLiteral("btn_bar_%1").arg(i));
+        b->setGeometry(i == 0 ? 265 : 175, 85, 80, 20);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, i] { btn_bar_Action(i); });
+        m_bar << b;
+    }
+    m_bar[0]->setDefault(true);
+    m_bar[0]->setEnabled(false);
+    setTabOrder(m_pass[0], m_pass[1]);
+    setTabOrder(m_pass[1], m_bar[0]);
+    setTabOrder(m_bar[0], m_bar[1]);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("timr_updt"));
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(100);
+    connect(m_timer, &QTimer::timeout, this, [this] { timr_updt_Action(); });
+}
+
+wind_pwrd::~wind_pwrd()
+{
+    if (!pPwd.isEmpty()) pPwd.fill('\0');
+}
+
+void wind_pwrd::prompt(QWidget *parent, const QString &name)
+{
+    if (name.isEmpty()) return;
+    m_lbl[0]->setText(mRecordKey::fill(m_lbl[0]->text(), QStringLiteral("%NOM%"), name));
+    if (parent && parent != parentWidget()) setParent(parent, windowFlags());
+    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    m_pass[0]->setFocus();
+    exec();
+}
+
+void wind_pwrd::fld_pass_coreChanged() { m_timer->start(); }
+
+void wind_pwrd::timr_updt_Action() { m_bar[0]->setEnabled(m_pass[1]->confirm(m_pass[0]->text())); }
+
+void wind_pwrd::btn_bar_Action(int index)
+{
+    if (index == 0) {
+        // Return presses the default button only while it is enabled.
+        if (!m_bar[0]->isEnabled()) return;
+        pPwd = m_pass[0]->password();
+        done(QDialog::Accepted);
+    } else if (index == 1) {
+        pPwd.clear();
+        done(QDialog::Rejected);
+    }
+}
+
+void wind_pwrd::reject()
+{
+    // Escape presses "Cancel".
+    pPwd.clear();
+    QDialog::reject();
+}

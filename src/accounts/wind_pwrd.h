@@ -1,0 +1,49 @@
+#pragma once
+// "Confirm Change": the small sheet that asks for the password of a named
+// account twice and hands out the MD5 digest of what was confirmed. It checks
+// nothing itself: the caller compares the digest with the account's.
+//
+// The caller makes a new prompt for every question, calls prompt() with its
+// window and the account's login name, then reads password().
+#include <QByteArray>
+#include <QDialog>
+#include <QList>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+class rbc_efldPass;
+
+class wind_pwrd : public QDialog {
+    Q_OBJECT
+public:
+    explicit wind_pwrd(QWidget *parent = nullptr);
+    ~wind_pwrd() override;
+
+    // Shows the prompt modally within `parent` for the account `name` and
+    // returns when it has closed. An empty name shows nothing.
+    virtual void prompt(QWidget *parent, const QString &name);
+    // The digest (16 raw bytes) of the confirmed password; empty after Cancel
+    // or when the prompt was never shown.
+    virtual QByteArray password() const { return pPwd; }
+
+    // Handlers.
+    virtual void fld_pass_coreChanged();
+    virtual void btn_bar_Action(int index); // 0 "Confirm", 1 "Cancel"
+    virtual void timr_updt_Action();
+
+    // The controls, for tests.
+    QLabel *lbl_dialog(int i) const { return m_lbl.value(i); }
+    rbc_efldPass *fld_pass(int i) const { return m_pass.value(i); }
+    QPushButton *btn_bar(int i) const { return m_bar.value(i); }
+    QTimer *timr_updt() const { return m_timer; }
+
+    void reject() override;
+
+private:
+    QByteArray pPwd;
+    QList<QLabel *> m_lbl;
+    QList<rbc_efldPass *> m_pass;
+    QList<QPushButton *> m_bar;
+    QTimer *m_timer = nullptr;
+};

@@ -1,0 +1,107 @@
+#include "rbc_listClas.h"
+
+#include "core/kvJL_logn.h"
+#include "core/mDatabase.h"
+#include "core/mSchema.h"
+
+#include <QDrag>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QSqlQuery>
+
+const QString rbc_listClas::kDragId = QStringLiteral("id");
+const QString rbc_listClas::kDragName = QStringLiteral("name");
+
+namespace {
+const QString kSelect = QStringLiteral("select id, name from clas where ownr=? order by name");
+const QString kOwned = QStringLiteral("select id from clas where id=? and ownr=?");
+const QString kDelete = QStringLiteral("delete from clas where id=? and ownr=?");
+const QString kFallBack = QStringLiteral("update main set clas=0 where clas=?");
+
+const QString kMissingTitle = QStringLiteral("Custom Categories");
+const QString kMissing = QStringLiteral("The category could not be saved: it is no longer among your categories. "
+                                        "It may have been deleted after it was loaded.");
+} // namespace
+
+rbc_listClas::rbc_listClas(QWidget *parent) : rbc_listData(parent) {}
+
+QString rbc_listClas::dataPath() { return App()->path2Main(); }
+
+void rbc_listClas::dataOpen()
+{
+    setColumnCount(3);
+    setHeadings({QString(), QString(), QStringLiteral("List of Available Categories")});
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    hideColumn(0);
+    hideColumn(1);
+    setMultipleSelection(false);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+}
+
+void rbc_listClas::dataUpdate(mDatabase &db)
+{
+    const QList<QVariantList> found = db.rows(kSelect, {App()->userID()});
+    if (db.error()) return;
+    for (const QVariantList &r : found)
+        addRow({QString::number(mDatabase::toInt(r.value(0))), QString(), mDatabase::toText(r.value(1))});
+}
+
+void rbc_listClas::dataDelete(mDatabase &db, qint32 key)
+{
+    // Only a category of the account goes; its entries fall back to no
+    // category in the same step, or neither happens.
+    if (key == 0 || !db.transaction()) return;
+    bool done = false;
+    {
+        QSqlQuery gone = db.exec(kDelete, {key, App()->userID()});
+        done = !db.error() && gone.numRowsAffected() == 1;
+    }
+    if (done) {
+        db.exec(kFallBack, {key});
+        done = !db.error();
+    }
+    if (!done || !db.commit()) db.rollback();
+}
+
+bool rbc_listClas::isOwned(qint32 key)
+{
+    mDatabase *db = dbModel();
+    if (!db || !db->connect()) return true; // the base's commit reports the failure
+    const QList<QVariantList> found = db->rows(kOwned, {key, App()->userID()});
+    const bool readable = !db->error();
+    db->close();
+    return !readable || !found.isEmpty();
+}
+
+bool rbc_listClas::commit(qint32 key)
+{
+    if (key != 0 && !isOwned(key)) {
+        App()->alertUser(0, kMissingTitle, kMissing);
+        return false;
+    }
+    return rbc_listData::commit(key);
+}
+
+bool rbc_listClas::Event_DragRow(QMimeData *drag, int row)
+{
+    Q_UNUSED(row); // the selection is dragged, wherever the drag began
+    const int selected = listIndex();
+    if (!drag || selected < 0) return false;
+    drag->setData(kDragId, cell(selected, 0).toUtf8());
+    drag->setData(kDragName, cell(selected, 2).toUtf8());
+    return true;
+}
+
+void rbc_listClas::startDrag(Qt::DropActions supportedActions)
+{
+    auto *data = new QMimeData;
+    const QModelIndex current = currentIndex();
+    if (!Event_DragRow(data, current.isValid() ? current.row() : -1)) {
+        delete data;
+        return;
+    }
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(supportedActions & (Qt::CopyAction | Qt::MoveAction) ? supportedActions : Qt::CopyAction);
+}

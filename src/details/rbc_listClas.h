@@ -1,0 +1,48 @@
+#pragma once
+// The category list of the categories window: the logged-in account's own
+// categories (table "clas" of the journal file), one name a row in the order
+// of the names. Column 0 holds the key (hidden), column 1 stays empty
+// (hidden), column 2 the name under "List of Available Categories". The
+// shared built-in categories (owner 0) are never listed.
+//
+// Deleting a category removes it only when the account owns it, and moves
+// every journal entry filed under it to category 0 (no category) in the same
+// transaction. Saving a category that is no longer among the account's (it
+// was deleted meanwhile) is reported and writes nothing.
+//
+// A row can be dragged: the drag carries the selected row's key and name as
+// the raw-data kinds "id" and "name" (categoryDrag).
+#include "records/rbc_listData.h"
+
+class QMimeData;
+
+class rbc_listClas : public rbc_listData {
+    Q_OBJECT
+public:
+    // The raw-data kinds of a dragged category.
+    static const QString kDragId;
+    static const QString kDragName;
+
+    explicit rbc_listClas(QWidget *parent = nullptr);
+
+    // The table's events.
+    QString dataPath() override;
+    void dataOpen() override;
+    void dataUpdate(mDatabase &db) override;
+    void dataDelete(mDatabase &db, qint32 key) override;
+
+    // Writes the window's name into the account's category `key`; when the
+    // account has no such category any more, says so and writes nothing.
+    bool commit(qint32 key) override;
+
+    // The start of a row drag: fills `drag` with the selected row's key and
+    // name (whatever `row` the drag began on); false without a selected row.
+    virtual bool Event_DragRow(QMimeData *drag, int row);
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+
+private:
+    // True when the account owns the category `key` (false when the file can't be read).
+    bool isOwned(qint32 key);
+};

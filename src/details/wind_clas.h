@@ -1,0 +1,102 @@
+#pragma once
+// "Custom Categories": the window in which the logged-in account keeps its own
+// categories. The category list on top; under it "Delete" and "Edit" for the
+// selected category; the group "Category Details" with the name field (at most
+// 25 characters), "Clear" and "Save"; "Cancel" closes the window. Every read
+// and write goes through the list; the window holds the record key (0 for a
+// new category) and the changed flag.
+//
+// The File menu saves, edits, deletes, imports, exports, sets up the page and
+// prints; the details group has a contextual menu ("Save", "Clear") and takes
+// a category row dragged from the list (loading its key and name without a
+// question). Closing with unsaved changes asks the discard question when bit 2
+// of "mflg" is set; Cancel keeps the window open.
+//
+// The opener: make it within the journal window and run exec(), which returns
+// after it has closed; or bind on_windClosed, raised once when the window has
+// closed (a close the discard question kept open raises nothing). Either way
+// the opener then reloads what shows categories.
+#include "core/Hook.h"
+#include "records/rbc_windData.h"
+
+#include <QList>
+#include <QSqlRecord>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMimeData;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class rbc_efldCore;
+class rbc_grpbMain;
+class rbc_listClas;
+
+class wind_clas : public rbc_windData {
+    Q_OBJECT
+public:
+    explicit wind_clas(QWidget *parent = nullptr);
+
+    // Raised once when the window has closed.
+    virtual void windClosed() { on_windClosed(); }
+    Hook<void()> on_windClosed;
+
+    // The answers to the list's record events.
+    void list_category_dataSelect();
+    QString list_category_dataTable();
+    QSqlRecord list_category_dataAdd();
+    void list_category_dataEdit(const QSqlRecord &rs);
+    QSqlRecord list_category_dataCommit(const QSqlRecord &rs);
+    bool list_category_dataConfirm(int action);
+    void list_category_dataFinal(int action);
+    void list_category_dataMake();
+
+    // The controls' events.
+    void grp_category_Open();
+    bool grp_category_ConstructContextualMenu(QMenu *base, int x, int y);
+    bool grp_category_ContextualMenuAction(QAction *hitItem);
+    void grp_category_DropObject(const QMimeData *obj, int action);
+    void fld_category_coreChanged();
+    void btn_bar_Action(int index); // 0 Edit, 1 Delete, 2 Save, 3 Clear
+    void timr_updt_Action();
+    void btn_close_Action();
+
+    // Closing: keeps the window open (true) when the user cancels discarding
+    // unsaved changes.
+    virtual bool CancelClose(bool appQuitting);
+
+    // The controls, for the layout and tests.
+    rbc_listClas *list_category() const { return m_list; }
+    rbc_grpbMain *grp_category() const { return m_grp; }
+    rbc_efldCore *fld_category() const { return m_fld; }
+    QToolButton *btn_bar(int i) const { return m_bar.value(i); }
+    QTimer *timr_updt() const { return m_timer; }
+    QPushButton *btn_close() const { return m_close; }
+
+    using rbc_windData::dbKey;
+    using rbc_windData::isChanged;
+
+protected:
+    QString dataPath() override;
+    void dataOpen() override;
+    void dataMenuEnable() override;
+    bool editMenuFile(int index) override;
+
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Empties the name field and focuses it, key 0, unchanged, refresh.
+    void db_opsReset();
+    // Adds the new category or writes the loaded one, then resets and reloads.
+    void db_opsSave();
+
+    rbc_listClas *m_list = nullptr;
+    rbc_grpbMain *m_grp = nullptr;
+    QLabel *m_lbl = nullptr;
+    rbc_efldCore *m_fld = nullptr;
+    QList<QToolButton *> m_bar;
+    QTimer *m_timer = nullptr;
+    QPushButton *m_close = nullptr;
+    bool m_built = false; // dataAdd built a record during this save
+};

@@ -1,0 +1,87 @@
+#pragma once
+// Accounts for the login window's tests: the application opened on a fresh
+// data folder, accounts and their rows written straight into the files, and
+// the refresh timers run by hand.
+#include "SessionFixture.h"
+
+#include "accounts/wind_logn.h"
+#include "core/mSchema.h"
+
+#include <QCryptographicHash>
+#include <QTimer>
+
+namespace accountfix {
+
+inline QByteArray md5(const QString &text) { return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5); }
+
+inline void run(const QString &file, const QString &sql, const QVariantList &values = {})
+{
+    mDatabase db(file);
+    QVERIFY(db.connect());
+    db.exec(sql, values);
+    QVERIFY2(!db.error(), qPrintable(db.errorText()));
+}
+
+// Empties every table but the built-in categories.
+inline void wipeRows()
+{
+    run(App()->path2User(), "delete from logn");
+    for (const char *t : {"main", "immu"}) run(App()->path2Main(), QStringLiteral("delete from %1").arg(t));
+    run(App()->path2Main(), "delete from clas where ownr<>0");
+    run(App()->path2Note(), "delete from kvJL");
+    for (const char *t : {"gnrl", "medi", "refr"}) run(App()->path2Biod(), QStringLiteral("delete from %1").arg(t));
+}
+
+// An account row as the login window writes one; an empty question leaves no recovery.
+inline void addAccount(qint32 id, const QString &user, const QString &password, const QString &question = {},
+                       const QString &answer = {}, bool hide = false)
+{
+    mDatabase db(App()->path2User());
+    QVERIFY(db.connect());
+    QVERIFY(db.insert(mSchema::kLogn, {"id", "pnom", "snom", "user", "pwd", "sask", "sans", "hide", "vers"},
+                      {id, "Ann", "Lee", mDatabase::text(user), md5(password), mDatabase::text(question),
+                       question.isEmpty() ? QVariant(QByteArray()) : QVariant(md5(answer)), hide ? 1 : 0,
+                       mDatabase::text("1.0")}));
+}
+
+// One row of `id` in each of the eight tables (an entry, a note, an
+// immunisation row, a category, the three bio-data rows and the account).
+inline void addRows(qint32 id)
+{
+    const QString m = App()->path2Main();
+    run(m, "insert into main (id, ownr, desc, hide) values (?, ?, 'entry', 0)", {id * 10, id});
+    run(m, "insert into immu (id, ownr, name) values (?, ?, 'shot')", {id * 10, id});
+    run(m, "insert into clas (id, ownr, name) values (?, ?, 'mine')", {id * 10 + 1000, id});
+    run(App()->path2Note(), "insert into kvJL (id, ownr, main, desc, hide) values (?, ?, ?, 'note', 0)",
+        {id * 10, id, id * 10});
+    for (const char *t : {"gnrl", "medi", "refr"})
+        run(App()->path2Biod(), QStringLiteral("insert into %1 (id) values (?)").arg(t), {id});
+}
+
+// How many rows `id` has in each file, as "logn biod note main immu clas".
+inline QString rowCounts(qint32 id)
+{
+    auto count = [](const QString &file, const QString &sql, qint32 key) {
+        const QList<QStringList> r = dbfix::texts(file, sql, QVariantList(sql.count('?'), key));
+        return r.isEmpty() ? QStringLiteral("?") : r.first().value(0);
+    };
+    return QStringList{
+        count(App()->path2User(), "select count(*) from logn where id=?", id),
+        count(App()->path2Biod(),
+              "select (select count(*) from gnrl where id=?)+(select count(*) from medi where id=?)"
+              "+(select count(*) from refr where id=?)", id),
+        count(App()->path2Note(), "select count(*) from kvJL where ownr=?", id),
+        count(App()->path2Main(), "select count(*) from main where ownr=?", id),
+        count(App()->path2Main(), "select count(*) from immu where ownr=?", id),
+        count(App()->path2Main(), "select count(*) from clas where ownr=?", id)}.join(' ');
+}
+
+// Runs a pending refresh now; fails when none was asked for.
+inline void refresh(wind_logn &w)
+{
+    QVERIFY(w.timr_updt()->isActive());
+    w.timr_updt()->stop();
+    w.timr_updt_Action();
+}
+
+} // namespace accountfix

@@ -1,0 +1,530 @@
+// The login window: opening, the enabling of every button per field state,
+// logging in with its three attempts, new accounts and password recovery.
+#include "AccountFixture.h"
+
+#include "accounts/rbc_cmboLogn.h"
+#include "controls/rbc_efldPass.h"
+#include "records/rbc_popmRrcd.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <memory>
+
+using namespace accountfix;
+
+namespace {
+const QString kTryAgain =
+    "Neither user name nor password match the one on file  Please check your login information and try again.";
+const QString kLastTry =
+    "Are you sure you have the right login information?  Please check it again before using Halvorn.";
+const QString kQuestion = "What was your childhood nickname?";
+
+// The page's buttons as "Enter ?" style flags: 1 enabled, 0 disabled.
+QString flags(std::initializer_list<QWidget *> buttons)
+{
+    QString s;
+    for (QWidget *b : buttons) s += b->isEnabled() ? '1' : '0';
+    return s;
+}
+
+QStringList shownTexts()
+{
+    QStringList out;
+    for (const mDialog::Shown &s : mDialog::shownLog()) out << s.title + ": " + s.text;
+    return out;
+}
+} // namespace
+
+class tst_login : public QObject {
+    Q_OBJECT
+    std::unique_ptr<wind_logn> w;
+
+    void typeAccount(const QString &given, const QString &family, const QString &user, const QString &pass,
+                     const QString &again, const QString &answer)
+    {
+        w->btn_login(2)->click();
+        w->fld_new(0)->setText(given);
+        w->fld_new(1)->setText(family);
+        refresh(*w);
+        w->btn_new(0)->click();
+        w->fld_new(3)->setText(user);
+        w->fld_newPass(0)->setText(pass);
+        w->fld_newPass(1)->setText(again);
+        refresh(*w);
+        if (answer.isEmpty()) return;
+        w->fld_new(6)->setText(answer);
+        refresh(*w);
+    }
+    void login(const QString &user, const QString &password)
+    {
+        w->fld_user()->setEditText(user);
+        w->fld_password()->setText(password);
+        refresh(*w);
+        w->btn_login(0)->click();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Started as a new user would, the program shows the login window.
+        sessionfix::openFresh();
+        wind_logn *shown = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *l = qobject_cast<wind_logn *>(top); l && l->isVisible()) shown = l;
+        QVERIFY(shown);
+        QCOMPARE(App()->loginWindow(), shown);
+        QCOMPARE(shown->windowTitle(), QString("Login"));
+        QCOMPARE(shown->page_login()->currentIndex(), 0);
+        QCOMPARE(shown->fld_user()->count(), 0);
+        QCOMPARE(flags({shown->btn_login(0), shown->btn_sqry(0), shown->btn_login(1), shown->btn_login(2)}),
+                 QString("0011"));
+        delete App()->loginWindow();
+    }
+
+    void init()
+    {
+        wipeRows();
+        mDialog::resetLog();
+        w = std::make_unique<wind_logn>();
+    }
+    void cleanup() { w.reset(); }
+
+    void opening()
+    {
+        addAccount(7, "ann", "secret12", kQuestion, "blue");
+        addAccount(8, "007", "secret12");
+        w->show();
+        QCOMPARE(w->fld_user()->count(), 2);
+        QCOMPARE(w->fld_user()->itemText(1), QString("007"));
+        QCOMPARE(w->fld_user()->itemData(0).toInt(), 7);
+        QCOMPARE(w->fld_user()->currentText(), QString());
+        QVERIFY(w->focusWidget() == w->fld_user() || w->focusWidget() == w->fld_user()->lineEdit());
+        QVERIFY(!w->timr_updt()->isActive());
+        QCOMPARE(flags({w->btn_login(0), w->btn_sqry(0), w->btn_new(0), w->btn_new(2), w->btn_sqry(1)}),
+                 QString("00000"));
+        QCOMPARE(w->failedAttempts(), 0);
+
+        // The menus: "Close Window" off, "Quit" on.
+        mbar_main::instance()->enableItems();
+        w->menuEnable();
+        QVERIFY(!mi_file(3)->isEnabled());
+        QVERIFY(mi_quit()->isEnabled());
+    }
+
+    void loginPageEnabling_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("enterAndQuery");
+        QTest::newRow("nothing") << "" << "" << "00";
+        QTest::newRow("one character") << "a" << "" << "10";
+        QTest::newRow("blanks") << "  " << "" << "10";
+        QTest::newRow("question on file") << "ann" << "" << "11";
+        QTest::newRow("7-byte password") << "ann" << "1234567" << "10";
+        QTest::newRow("8-byte password") << "ann" << "12345678" << "11";
+        QTest::newRow("trailing blank") << "ann " << "" << "10";
+        QTest::newRow("other case") << "Ann" << "" << "10";
+        QTest::newRow("no question") << "bob" << "" << "10";
+    }
+    void loginPageEnabling()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, enterAndQuery);
+        addAccount(7, "ann", "secret12", kQuestion, "blue");
+        addAccount(8, "bob", "secret12");
+        w->show();
+        w->fld_user()->setEditText(user);
+        w->fld_password()->setText(password);
+        if (!user.isEmpty() || !password.isEmpty()) refresh(*w);
+        QCOMPARE(flags({w->btn_login(0), w->btn_sqry(0)}), enterAndQuery);
+        QCOMPARE(flags({w->btn_login(1), w->btn_login(2)}), QString("11"));
+    }
+
+    void newAccountEnabling_data()
+    {
+        QTest::addColumn<QStringList>("typed"); // login name, password, again, answer
+        QTest::addColumn<QString>("finishPopAnswer");
+        QTest::newRow("name only") << QStringList{"x", "", "", ""} << "100";
+        QTest::newRow("no name") << QStringList{"", "", "", ""} << "000";
+        QTest::newRow("no name, passwords") << QStringList{"", "secret12", "secret12", ""} << "000";
+        QTest::newRow("repeated, no answer") << QStringList{"x", "secret12", "secret12", ""} << "011";
+        QTest::newRow("repeated, answer") << QStringList{"x", "secret12", "secret12", "a"} << "111";
+        QTest::newRow("letter case differs") << QStringList{"x", "secret12", "Secret12", "a"} << "000";
+        QTest::newRow("not repeated") << QStringList{"x", "secret12", "", "a"} << "000";
+        QTest::newRow("second only") << QStringList{"x", "", "x", ""} << "000";
+    }
+    void newAccountEnabling()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, finishPopAnswer);
+        w->show();
+        typeAccount("Ann", "Lee", typed[0], typed[1], typed[2], typed[3]);
+        QCOMPARE(w->page_login()->currentIndex(), 2);
+        QCOMPARE(flags({w->btn_new(2), w->pop_sqry(), w->fld_new(6)}), finishPopAnswer);
+        QCOMPARE(flags({w->btn_new(3), w->btn_new(4)}), QString("11"));
+    }
+
+    void newAccountFlow()
+    {
+        w->show();
+        // Page 1: "Next" needs both names.
+        w->btn_login(2)->click();
+        QCOMPARE(w->page_login()->currentIndex(), 1);
+        refresh(*w);
+        QVERIFY(!w->btn_new(0)->isEnabled());
+        w->fld_new(0)->setText("Ann");
+        refresh(*w);
+        QVERIFY(!w->btn_new(0)->isEnabled());
+        w->fld_new(1)->setText("Lee");
+        refresh(*w);
+        QVERIFY(w->btn_new(0)->isEnabled());
+
+        // Page 2: emptying both passwords after the pop-up was enabled keeps it and enables "Finish".
+        w->btn_new(0)->click();
+        w->fld_new(3)->setText("ann");
+        w->fld_newPass(0)->setText("secret12");
+        w->fld_newPass(1)->setText("secret12");
+        refresh(*w);
+        QCOMPARE(flags({w->btn_new(2), w->pop_sqry(), w->fld_new(6)}), QString("011"));
+        w->fld_newPass(0)->setText("");
+        w->fld_newPass(1)->setText("");
+        refresh(*w);
+        QCOMPARE(flags({w->btn_new(2), w->pop_sqry(), w->fld_new(6)}), QString("111"));
+
+        // "Previous" then "Next" empties page 2 and keeps the names and the question.
+        w->pop_sqry()->setChoice(2);
+        w->fld_new(6)->setText("blue");
+        w->btn_new(3)->click();
+        QCOMPARE(w->page_login()->currentIndex(), 1);
+        w->btn_new(0)->click();
+        QCOMPARE(w->fld_new(3)->text() + w->fld_newPass(0)->text() + w->fld_new(6)->text(), QString());
+        QCOMPARE(w->fld_new(0)->text() + w->fld_new(1)->text(), QString("AnnLee"));
+        QCOMPARE(w->pop_sqry()->currentIndex(), 2);
+
+        // Escape cancels to the login page; the login page kept its text.
+        w->fld_user()->setEditText("kept");
+        w->btn_new(4)->click();
+        QCOMPARE(w->page_login()->currentIndex(), 0);
+        QCOMPARE(w->fld_user()->currentText(), QString("kept"));
+        // "New User" empties the names and login name, not the login page.
+        w->btn_login(2)->click();
+        QCOMPARE(w->fld_new(0)->text() + w->fld_new(1)->text() + w->fld_new(3)->text(), QString());
+        QCOMPARE(w->fld_user()->currentText(), QString("kept"));
+    }
+
+    void newAccountRow()
+    {
+        w->show();
+        typeAccount("Ann", "Lee", " ann ", "secret12", "secret12", "  Blue Sky ");
+        w->pop_sqry()->setChoice(0);
+        QVERIFY(w->btn_new(2)->isEnabled());
+        w->btn_new(2)->click();
+        QCOMPARE(shownTexts(), QStringList());
+        QCOMPARE(w->page_login()->currentIndex(), 0);
+        QCOMPARE(w->fld_user()->count(), 1);
+        QCOMPARE(w->fld_user()->itemText(0), QString(" ann "));
+
+        mDatabase db(App()->path2User());
+        QVERIFY(db.connect());
+        const QList<QVariantList> r = db.rows(
+            "select id, pnom, mnom, snom, phn, user, cast(pwd as blob), sask, cast(sans as blob), hide, dmod, vers, "
+            "dadd from logn");
+        QCOMPARE(r.size(), 1);
+        const QVariantList &row = r.first();
+        QCOMPARE(mDatabase::toInt(row[0]), App()->hash("AnnLee"));
+        QCOMPARE(mDatabase::toText(row[1]), QString("Ann"));
+        QVERIFY(row[2].isNull());
+        QCOMPARE(mDatabase::toText(row[3]), QString("Lee"));
+        QVERIFY(row[4].isNull());
+        QCOMPARE(mDatabase::toText(row[5]), QString(" ann "));
+        QCOMPARE(row[6].toByteArray(), md5("secret12"));
+        QCOMPARE(row[6].toByteArray().size(), 16);
+        QCOMPARE(mDatabase::toText(row[7]), kQuestion);
+        QCOMPARE(row[8].toByteArray(), md5("Blue Sky"));
+        QCOMPARE(mDatabase::toBool(row[9]), false);
+        QVERIFY(row[10].isNull());
+        QCOMPARE(mDatabase::toText(row[11]), QString("1.0"));
+        QVERIFY(mDatabase::toText(row[12]).startsWith(mDatabase::today()));
+        db.close();
+
+        // The same names again get the next id; an id that still owns rows is never handed out.
+        addRows(App()->hash("AnnLee") + 2);
+        typeAccount("Ann", "Lee", "ann2", "", "", "");
+        w->btn_new(2)->click();
+        typeAccount("Ann", "Lee", "ann3", "", "", "");
+        w->btn_new(2)->click();
+        const QList<QStringList> ids = dbfix::texts(App()->path2User(), "select id - ? from logn order by id",
+                                                    {App()->hash("AnnLee")});
+        QCOMPARE(ids, (QList<QStringList>{{"0"}, {"1"}, {"3"}}));
+    }
+
+    void newAccountRefused_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<int>("accounts");
+        QTest::newRow("7 bytes") << "1234567" << 2
+                                 << QStringList{": Your account password is too short.  Please use a longer password."}
+                                 << 1;
+        QTest::newRow("8 bytes, name taken")
+            << "12345678" << 0 << QStringList{"Login Error: This username is already taken.  Please use a different name."}
+            << 1;
+    }
+    void newAccountRefused()
+    {
+        QFETCH(QString, password);
+        QFETCH(int, page);
+        QFETCH(QStringList, shown);
+        QFETCH(int, accounts);
+        addAccount(7, "ann", "secret12", kQuestion, "blue");
+        w->show();
+        typeAccount("Bob", "Ray", "ann", password, password, "a");
+        w->btn_new(2)->click();
+        QCOMPARE(w->page_login()->currentIndex(), page);
+        QCOMPARE(shownTexts(), shown);
+        QCOMPARE(dbfix::texts(App()->path2User(), "select count(*) from logn").first().first(),
+                 QString::number(accounts));
+        if (page == 2) {
+            QCOMPARE(mDialog::shownLog().first().info,
+                     QString("Passwords must be at least eight (8) characters long in order to be effective."));
+            QCOMPARE(w->fld_newPass(0)->text(), password);
+            QCOMPARE(w->fld_newPass(1)->text(), QString());
+            refresh(*w);
+            QVERIFY(!w->btn_new(2)->isEnabled());
+        }
+    }
+
+    void loginAttempts_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("id");
+        QTest::newRow("right") << "ann" << "secret12" << 7;
+        QTest::newRow("empty password on file") << "eve" << "" << 9;
+        QTest::newRow("quotes and semicolon") << "o'neil\"; drop table logn;" << "secret12" << 10;
+        QTest::newRow("digits only") << "007" << "secret12" << 11;
+        QTest::newRow("wrong password") << "ann" << "secret13" << 0;
+        QTest::newRow("letter case of password") << "ann" << "Secret12" << 0;
+        QTest::newRow("unknown name") << "zed" << "secret12" << 0;
+        QTest::newRow("trailing blank") << "ann " << "secret12" << 0;
+        QTest::newRow("two accounts of one name") << "twin" << "secret12" << 0;
+    }
+    void loginAttempts()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(int, id);
+        addAccount(7, "ann", "secret12", kQuestion, "blue");
+        addAccount(9, "eve", "");
+        addAccount(10, "o'neil\"; drop table logn;", "secret12");
+        addAccount(11, "007", "secret12");
+        addAccount(12, "twin", "secret12");
+        addAccount(13, "twin", "secret12");
+        // The application's own login window, so that a session closes it.
+        App()->startLogin(false);
+        auto *lw = qobject_cast<wind_logn *>(App()->loginWindow());
+        QVERIFY(lw);
+        QPointer<wind_logn> guard(lw);
+        lw->fld_user()->setEditText(user);
+        lw->fld_password()->setText(password);
+        refresh(*lw);
+        lw->btn_login(0)->click();
+        if (id != 0) {
+            QCOMPARE(App()->userID(), id);
+            QCOMPARE(App()->userName(), user);
+            QCOMPARE(App()->userPwd(), QCryptographicHash::hash(md5(password), QCryptographicHash::Md5));
+            QVERIFY(!App()->loginWindow());
+            QVERIFY(!guard || !guard->isVisible());
+            QCOMPARE(mDialog::beepCount(), 0);
+        } else {
+            QCOMPARE(lw->failedAttempts(), 1);
+            QCOMPARE(shownTexts(), QStringList{"Login Error: " + kTryAgain});
+            QCOMPARE(mDialog::beepCount(), 1);
+            QCOMPARE(lw->fld_user()->currentText() + lw->fld_password()->text(), QString());
+            refresh(*lw);
+            QVERIFY(!lw->btn_login(0)->isEnabled());
+            delete lw;
+        }
+        QTest::qWait(0);
+    }
+
+    void threeFailuresQuit()
+    {
+        addAccount(7, "ann", "secret12", kQuestion, "blue");
+        w->show();
+        QSignalSpy quit(mi_quit(), &QAction::triggered);
+        login("ann", "wrong");
+        login("ann", "wrong");
+        QCOMPARE(quit.size(), 0);
+        QCOMPARE(mDialog::beepCount(), 2);
+        // Failures count across page changes.
+        w->btn_login(2)->click();
+        w->btn_new(1)->click();
+        login("ann", "wrong");
+        QCOMPARE(mDialog::beepCount(), 4);
+        QCOMPARE(shownTexts(),
+                 (QStringList{"Login Error: " + kTryAgain, "Login Error: " + kTryAgain, "Login Error: " + kLastTry}));
+        QCOMPARE(mDialog::shownLog().last().icon, mDialog::Icon::Stop);
+        QCOMPARE(quit.size(), 1);
+    }
+
+    void quitButton()
+    {
+        w->show();
+        QSignalSpy quit(mi_quit(), &QAction::triggered);
+        w->btn_login(1)->click();
+        QCOMPARE(quit.size(), 1);
+        QCOMPARE(shownTexts(), QStringList());
+    }
+
+    void recoveryAnswers_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("as stored") << "ann" << "Blue Sky" << true;
+        QTest::newRow("blanks around") << "ann" << "  Blue Sky " << true;
+        QTest::newRow("letter case") << "ann" << "blue sky" << false;
+        QTest::newRow("blank answer on file") << "bob" << "   " << false;
+        QTest::newRow("wrong, then the other account") << "ann" << "Red" << false;
+    }
+    void recoveryAnswers()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, answer);
+        QFETCH(bool, accepted);
+        addAccount(7, "ann", "secret12", kQuestion, "Blue Sky");
+        addAccount(8, "bob", "secret12", kQuestion, "");
+        w->show();
+        w->fld_user()->setEditText(user);
+        refresh(*w);
+        QVERIFY(w->btn_sqry(0)->isEnabled());
+        w->btn_sqry(0)->click();
+        QCOMPARE(w->page_login()->currentIndex(), 3);
+        QCOMPARE(w->lbl_login(16)->text(), kQuestion);
+        QVERIFY(!w->grp_login(4)->isEnabled());
+        w->fld_new(7)->setText(answer);
+        refresh(*w);
+        QVERIFY(w->btn_sqry(1)->isEnabled());
+        w->btn_sqry(1)->click();
+        QCOMPARE(w->grp_login(4)->isEnabled(), accepted);
+        QCOMPARE(w->grp_login(3)->isEnabled(), !accepted);
+        QCOMPARE(shownTexts(), QStringList());
+        QCOMPARE(mDialog::beepCount(), 0);
+        // "Change" can't be used until an answer was accepted.
+        QCOMPARE(w->btn_sqry(2)->isEnabled(), accepted);
+    }
+
+    void recoveryChange()
+    {
+        // An enciphering account with an entry and a note, and another account of the
+        // same name with blanks around it.
+        addAccount(7, "ann", "old password", kQuestion, "blue", true);
+        addAccount(8, " ann", "other pass", "Where were you born?", "blue");
+        const QByteArray oldKey = QCryptographicHash::hash(md5("old password"), QCryptographicHash::Md5);
+        const QByteArray newKey = QCryptographicHash::hash(md5("new password"), QCryptographicHash::Md5);
+        run(App()->path2Main(), "insert into main (id, ownr, desc, hide) values (1, 7, ?, 1)",
+            {App()->encryptData("my entry", oldKey, true)});
+        run(App()->path2Note(), "insert into kvJL (id, ownr, main, desc, hide) values (1, 7, 1, ?, 1)",
+            {App()->encryptData("my note", oldKey, true)});
+        w->show();
+
+        // " ann" is the account "?" was enabled for, and the one recovered.
+        w->fld_user()->setEditText(" ann");
+        refresh(*w);
+        w->btn_sqry(0)->click();
+        QCOMPARE(w->lbl_login(16)->text(), QString("Where were you born?"));
+        // Cancel, then the account without blanks.
+        w->btn_new(5)->click();
+        QCOMPARE(w->page_login()->currentIndex(), 0);
+        w->fld_user()->setEditText("ann");
+        refresh(*w);
+        w->btn_sqry(0)->click();
+        QCOMPARE(w->lbl_login(16)->text(), kQuestion);
+        w->fld_new(7)->setText("blue");
+        refresh(*w);
+        w->btn_sqry(1)->click();
+        QVERIFY(w->grp_login(4)->isEnabled());
+
+        // Right after the acceptance "Change" is usable; then it follows the match and the 8-byte rule.
+        QVERIFY(w->btn_sqry(2)->isEnabled());
+        w->fld_chgPass(0)->setText("short");
+        w->fld_chgPass(1)->setText("short");
+        refresh(*w);
+        QVERIFY(!w->btn_sqry(2)->isEnabled());
+        w->fld_chgPass(0)->setText("new password");
+        refresh(*w);
+        QVERIFY(!w->btn_sqry(2)->isEnabled());
+        w->fld_chgPass(1)->setText("new password");
+        refresh(*w);
+        QVERIFY(w->btn_sqry(2)->isEnabled());
+        w->btn_sqry(2)->click();
+        QCOMPARE(mDialog::beepCount(), 1);
+        QCOMPARE(w->page_login()->currentIndex(), 0);
+
+        // The texts read with the new key; the other account is untouched.
+        const QList<QStringList> entry = dbfix::texts(App()->path2Main(), "select desc from main where id=1");
+        QCOMPARE(App()->encryptData(entry.first().first(), newKey, false), QString("my entry"));
+        const QList<QStringList> note = dbfix::texts(App()->path2Note(), "select desc from kvJL where id=1");
+        QCOMPARE(App()->encryptData(note.first().first(), newKey, false), QString("my note"));
+        mDatabase db(App()->path2User());
+        QVERIFY(db.connect());
+        const QList<QVariantList> r = db.rows("select id, cast(pwd as blob), cast(sans as blob), sask, hide from logn order by id");
+        db.close();
+        QCOMPARE(r[0][1].toByteArray(), md5("new password"));
+        QCOMPARE(r[0][2].toByteArray(), md5("blue"));
+        QCOMPARE(mDatabase::toText(r[0][3]), kQuestion);
+        QVERIFY(mDatabase::toBool(r[0][4]));
+        QCOMPARE(r[1][1].toByteArray(), md5("other pass"));
+
+        // The new password logs in, the old one fails.
+        login("ann", "old password");
+        QCOMPARE(w->failedAttempts(), 1);
+        login("ann", "new password");
+        QCOMPARE(App()->userID(), 7);
+        QCOMPARE(w->failedAttempts(), 1);
+    }
+
+    void recoveryNotStored()
+    {
+        // A second "?" starts afresh: an earlier accepted answer unlocks nothing.
+        addAccount(7, "ann", "old password", kQuestion, "blue");
+        w->show();
+        w->fld_user()->setEditText("ann");
+        refresh(*w);
+        w->btn_sqry(0)->click();
+        w->fld_new(7)->setText("blue");
+        refresh(*w);
+        w->btn_sqry(1)->click();
+        QVERIFY(w->grp_login(4)->isEnabled());
+        w->btn_new(5)->click();
+        w->btn_sqry(0)->click();
+        QVERIFY(!w->grp_login(4)->isEnabled());
+        QVERIFY(w->grp_login(3)->isEnabled());
+        QCOMPARE(w->fld_new(7)->text(), QString());
+
+        // A password that can't be stored: two beeps, page 3 stays, nothing changed.
+        w->fld_new(7)->setText("blue");
+        refresh(*w);
+        w->btn_sqry(1)->click();
+        run(App()->path2User(), "update logn set user='renamed'");
+        w->fld_chgPass(0)->setText("new password");
+        w->fld_chgPass(1)->setText("new password");
+        w->btn_sqry(2)->click();
+        QCOMPARE(mDialog::beepCount(), 2);
+        QCOMPARE(w->page_login()->currentIndex(), 3);
+        QCOMPARE(dbfix::texts(App()->path2User(), "select count(*) from logn where pwd=?", {md5("old password")}),
+                 QList<QStringList>{{"1"}});
+    }
+};
+
+HALVORN_TEST_MAIN(tst_login)
+#include "tst_login.moc"
