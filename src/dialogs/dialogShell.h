@@ -6,12 +6,15 @@
 #include <Qt>
 #include <functional>
 
+class QAbstractButton;
 class QBoxLayout;
 class QDialog;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QObject;
 class QPushButton;
+class QTimer;
 class QVBoxLayout;
 class QWidget;
 
@@ -36,6 +39,11 @@ QHBoxLayout *buttonRow(QWidget *left, QWidget *right);
 // button array `name`, Cancel on the left; a press calls action with the index.
 QHBoxLayout *buttonPair(QDialog *dialog, const QString &name, const QString &confirm, QPushButton *out[2],
                         const std::function<void(int)> &action);
+// The refresh timer `timr_updt` of a window: single shot, 500 ms, running
+// action when it fires.
+QTimer *refreshTimer(QObject *owner, const std::function<void()> &action);
+// The cancel key (Escape) presses the button.
+void cancelKey(QWidget *window, QAbstractButton *cancel);
 // Shows the dialog modally within parent (the whole application without one)
 // and returns when it has closed.
 void runWithin(QDialog *dialog, QWidget *parent);

@@ -1,5 +1,7 @@
 #include "wind_main.h"
 
+#include "rbc_bbtnImmu.h"
+#include "rbc_bbtnNote.h"
 #include "rbc_grpbMain.h"
 #include "rbc_listMain.h"
 
@@ -266,19 +268,19 @@ void wind_main::CreateControls()
     chk_dateCont->on_coreChanged.bind(this, &wind_main::chk_dateCont_coreChanged);
     chk_dateCont->on_coreLock.bind(this, &wind_main::chk_dateCont_coreLock);
 
-    btn_note = bevelButton(QStringLiteral("Notes..."), QStringLiteral("Attach a note to this activity"), panel);
-    btn_note->setObjectName(QStringLiteral("btn_note"));
+    btn_note = new rbc_bbtnNote(panel);
     btn_note->setGeometry(475, 125, 110, 22);
+    btn_note->on_confirmDelete.bind(this, &wind_main::btn_note_confirmDelete);
+    btn_note->on_entryNew.bind(this, &wind_main::btn_note_entryNew);
 
     fld_entry = new rbc_efldCore(panel);
     setUp(fld_entry, "fld_entry", QStringLiteral("Describe the activity"), {95, 30, 489, 22});
     fld_entry->setMaxLength(256);
     fld_entry->on_coreChanged.bind(this, &wind_main::fld_entry_coreChanged);
 
-    btn_immu = bevelButton(QStringLiteral("Immunization..."), QStringLiteral("Attach a note to this activity"), panel);
-    btn_immu->setObjectName(QStringLiteral("btn_immu"));
+    btn_immu = new rbc_bbtnImmu(panel);
     btn_immu->setGeometry(475, 95, 110, 22);
-    btn_immu->setEnabled(false);
+    btn_immu->on_entryNew.bind(this, &wind_main::btn_immu_entryNew);
 
     shw_main = new QToolButton(body);
     shw_main->setObjectName(QStringLiteral("shw_main"));
@@ -338,6 +340,7 @@ void wind_main::openCategories()
 bool wind_main::CancelClose(bool appQuitting)
 {
     const bool keep = isChanged() && !dbConfirm(ConfirmDiscard);
+    if (!keep) db_opsAbandon();
     if (!appQuitting && !keep) {
         hide();
         App()->startLogin(true);
@@ -371,11 +374,21 @@ void wind_main::db_opsChanged()
     timr_updt->start();
 }
 
+void wind_main::db_opsAbandon()
+{
+    if (dbKey() != 0 || !isChanged()) return;
+    const qint32 key = db_newKey();
+    m_attachKey = key;
+    btn_note->update(key);
+    btn_immu->update(key);
+    btn_note->deleteRecord();
+    btn_immu->deleteRecord();
+}
+
 void wind_main::db_opsReset()
 {
-    // A new entry with unsaved edits is abandoned: what was filed under the
-    // key it would have got goes with it. A stored entry loses nothing.
-    const qint32 discard = dbKey() == 0 && isChanged() ? db_newKey() : 0;
+    // A stored entry loses nothing.
+    db_opsAbandon();
     fld_entry->setString(QString());
     fld_entry->setFocus();
     fld_start[0]->reset();
@@ -383,10 +396,6 @@ void wind_main::db_opsReset()
     chk_private->setState(false);
     chk_dateCont->setState(false);
     chk_dateUnkn->setState(false);
-    if (discard != 0) {
-        m_attachKey = discard;
-        list_main->deleteEntry(discard, false);
-    }
     const Dictionary *prefs = App()->prefs();
     if (prefs && prefs->value(QStringLiteral("cuse")).toBool())
         pop_class->setKey(prefs->value(QStringLiteral("ckey")).toInt());
@@ -425,6 +434,7 @@ QSqlRecord wind_main::list_main_dataAdd()
     columns << "dunk" << "clas" << "priv" << "hide" << "dadd" << "vers";
     values << (chk_dateUnkn->isChecked() ? 1 : 0) << pop_class->getKey() << (chk_private->isChecked() ? 1 : 0)
            << (hide ? 1 : 0) << mDatabase::today() << mDatabase::text(mSchema::kRowVersion);
+    m_addedKey = key;
     return rbc_listData::record(columns, values);
 }
 
@@ -536,8 +546,15 @@ bool wind_main::saveEntry(bool checkDates)
     if (!fld_start[0]->validateDate()) return false;
     if (isEvent() && !chk_dateCont->isChecked() && !fld_stop[0]->validateDate()) return false;
     if (checkDates && !checkStopDate()) return false;
-    const bool stored = dbKey() == 0 ? list_main->add() : list_main->commit(dbKey());
+    const bool added = dbKey() == 0;
+    m_addedKey = 0;
+    const bool stored = added ? list_main->add() : list_main->commit(dbKey());
     if (!stored) return false;
+    if (added) {
+        // What was filed for the new entry follows it to its key.
+        btn_note->refile(m_addedKey);
+        btn_immu->refile(m_addedKey);
+    }
     setChanged(false);
     list_main->update();
     db_opsReset();
@@ -579,6 +596,8 @@ void wind_main::timr_updt_Action()
     btn_immu->setEnabled(text && changed && pop_class->isImmunisation());
     btn_bar[2]->setEnabled(text && changed);
     m_attachKey = dbKey() == 0 ? db_newKey() : dbKey();
+    btn_note->update(m_attachKey);
+    btn_immu->update(m_attachKey);
     const bool event = isEvent();
     chk_dateCont->setEnabled(event);
     const bool open = event && !chk_dateCont->isChecked();
@@ -616,6 +635,10 @@ rbc_efldDate *wind_main::btn_date_fieldYear(int index)
 }
 
 bool wind_main::btn_note_confirmDelete() { return dbConfirm(ConfirmDeleteNotes); }
+
+bool wind_main::btn_note_entryNew() { return dbKey() == 0; }
+
+bool wind_main::btn_immu_entryNew() { return dbKey() == 0; }
 
 // ---- the disclosure triangle ---------------------------------------------------------------------
 

@@ -11,10 +11,12 @@
 // immunisation buttons work on. The list does every database step; the
 // window turns the editor into a row of `main` and back (list_main_data*).
 //
-// The notes and immunisation buttons `btn_note` and `btn_immu` stand here as
-// plain buttons of their place and size: the refresh pass enables them and
-// works out their entry key (attachKey), and clearing an abandoned new entry
-// deletes what is filed under its key.
+// The notes and immunisation buttons `btn_note` and `btn_immu`: the refresh
+// pass enables them and gives them their entry key (attachKey); a new entry's
+// first save moves what they filed for it to its key, and clearing or closing
+// an abandoned new entry deletes it (see rbc_bbtnLog).
+#include "rbc_bbtnImmu.h"
+#include "rbc_bbtnNote.h"
 #include "records/rbc_windData.h"
 
 #include <QSqlRecord>
@@ -66,9 +68,9 @@ public:
     rbc_updnDate *updn_stop = nullptr;
     rbc_chkbCore *chk_dateUnkn = nullptr;
     rbc_chkbCore *chk_dateCont = nullptr;
-    QToolButton *btn_note = nullptr;
+    rbc_bbtnNote *btn_note = nullptr;
     rbc_efldCore *fld_entry = nullptr;
-    QToolButton *btn_immu = nullptr;
+    rbc_bbtnImmu *btn_immu = nullptr;
     QToolButton *shw_main = nullptr;
 
     // ---- the list's record events ----------------------------------------------
@@ -107,6 +109,9 @@ public:
     virtual void chk_dateCont_coreLock(bool state);
     // The notes button asks before it deletes the entry's note.
     virtual bool btn_note_confirmDelete();
+    // Both buttons ask whether the editor holds a new, never saved entry.
+    virtual bool btn_note_entryNew();
+    virtual bool btn_immu_entryNew();
     virtual void fld_entry_coreChanged();
     // ---- the disclosure triangle ----------------------------------------------------
     virtual void shw_main_Action();
@@ -150,6 +155,9 @@ private:
     void CreateControls();
     // Clears the editor for a new entry.
     void db_opsReset();
+    // A new entry with unsaved edits is dropped: the note and immunisation
+    // record filed for it go too.
+    void db_opsAbandon();
     // Marks a change and arms the refresh.
     void db_opsChanged();
     // The key a new entry with the editor's description gets: 0 for an empty one.
@@ -173,6 +181,7 @@ private:
     QList<Placed> m_placed;
     QWidget *m_body = nullptr;
     qint32 m_attachKey = 0;
+    qint32 m_addedKey = 0; // the key of the entry the last add stored
     bool m_clearOnDelete = false;
     bool m_loadFailed = false;
 };

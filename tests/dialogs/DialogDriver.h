@@ -1,7 +1,8 @@
 #pragma once
 // Drives a modal dialog from inside its own event loop: once a visible dialog
 // of the class appears, `act` runs on it (and should close it). A dialog still
-// open after a few seconds is rejected, so a failing test never hangs.
+// open after a few seconds is closed, so a failing test never hangs. Any
+// window class will do.
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -37,7 +38,7 @@ template <class D> [[nodiscard]] Armed whenShown(std::function<void(D *)> act, b
             if (ran) *ran = true;
             act(d);
         } else if (clock->elapsed() > 5000) {
-            if (d) d->reject();
+            if (d) d->close();
             timer->stop();
         } else if (*done && !d) {
             timer->stop();

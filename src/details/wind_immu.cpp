@@ -1,0 +1,249 @@
+#include "wind_immu.h"
+
+#include "controls/rbc_bbtnDate.h"
+#include "controls/rbc_efldDate.h"
+#include "controls/rbc_updnDate.h"
+#include "core/kvJL_logn.h"
+#include "core/mDatabase.h"
+#include "core/mRecordKey.h"
+#include "core/mSchema.h"
+#include "dialogs/dialogShell.h"
+#include "records/rbc_cmboImmu.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QString kSelectImmu = QStringLiteral("select immu, name, dimm from immu where id=? and ownr=?");
+const QString kUpdateImmu =
+    QStringLiteral("update immu set immu=?, name=?, dimm=?, dmod=? where id=? and ownr=?");
+} // namespace
+
+wind_immu::wind_immu(QWidget *parent)
+    : rbc_windData(parent, dialogShell::kFixedFrame | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
+{
+    setObjectName(QStringLiteral("wind_immu"));
+    setWindowTitle(QStringLiteral("Immunization Details"));
+    setFixedSize(320, 132);
+
+    auto *body = new QWidget(this);
+    auto *lay = new QVBoxLayout(body);
+    lay->setContentsMargins(12, 8, 12, 10);
+    lay->setSpacing(6);
+
+    auto *rows = new QGridLayout;
+    static const char *const labels[] = {"Vaccine", "Received On"};
+    for (int i = 0; i < 2; ++i) {
+        lbl_immu[i] = dialogShell::label(body, QStringLiteral("lbl_immu_%1").arg(i), QString::fromLatin1(labels[i]));
+        QFont bold = lbl_immu[i]->font();
+        bold.setBold(true);
+        lbl_immu[i]->setFont(bold);
+        rows->addWidget(lbl_immu[i], i, 0);
+    }
+
+    cmb_immu = new rbc_cmboImmu(body);
+    cmb_immu->setObjectName(QStringLiteral("cmb_immu"));
+    cmb_immu->on_coreChanged.bind(this, &wind_immu::cmb_immu_coreChanged);
+    cmb_immu->on_coreSelected.bind(this, &wind_immu::cmb_immu_coreSelected);
+    rows->addWidget(cmb_immu, 0, 1);
+
+    // Year, month and day, the arrows and the calendar button.
+    auto *date = new QHBoxLayout;
+    date->setSpacing(2);
+    for (int i = 0; i < 3; ++i) {
+        fld_idat[i] = new rbc_efldDate(i, body);
+        fld_idat[i]->setObjectName(QStringLiteral("fld_idat_%1").arg(i));
+        fld_idat[i]->setFixedWidth(i == 0 ? 48 : 32);
+        fld_idat[i]->setEnabled(false);
+        fld_idat[i]->on_coreChanged.bind(this, &wind_immu::fld_idat_coreChanged);
+        fld_idat[i]->on_fieldNext.bind(this, &wind_immu::fld_idat_fieldNext);
+        fld_idat[i]->on_fieldLock.bind(this, &wind_immu::fld_idat_fieldLock);
+        date->addWidget(fld_idat[i]);
+    }
+    updn_idat = new rbc_updnDate(body);
+    updn_idat->setObjectName(QStringLiteral("updn_idat"));
+    updn_idat->setToolTip(QStringLiteral("Adjust the current date"));
+    updn_idat->setFocusPolicy(Qt::NoFocus);
+    updn_idat->setEnabled(false);
+    updn_idat->on_fieldDate.bind(this, &wind_immu::updn_idat_fieldDate);
+    date->addWidget(updn_idat);
+    btn_idat = new rbc_bbtnDate(body);
+    btn_idat->setObjectName(QStringLiteral("btn_idat"));
+    btn_idat->setText(QStringLiteral("..."));
+    QFont bold = btn_idat->font();
+    bold.setBold(true);
+    btn_idat->setFont(bold);
+    btn_idat->setToolTip(QStringLiteral("Select a new calendar date"));
+    btn_idat->setFocusPolicy(Qt::NoFocus);
+    btn_idat->setEnabled(false);
+    btn_idat->on_fieldYear.bind(this, &wind_immu::btn_idat_fieldYear);
+    date->addWidget(btn_idat);
+    date->addStretch(1);
+    rows->addLayout(date, 1, 1);
+    rows->setColumnStretch(1, 1);
+    lay->addLayout(rows);
+
+    lay->addWidget(dialogShell::separator(body, QStringLiteral("sep_notes")));
+
+    btn_bar[0] = dialogShell::button(body, QStringLiteral("btn_bar_0"), QStringLiteral("Save"), true);
+    btn_bar[1] = dialogShell::button(body, QStringLiteral("btn_bar_1"), QStringLiteral("Cancel"), false);
+    btn_bar[0]->setToolTip(QStringLiteral("Save the record"));
+    btn_bar[1]->setToolTip(QStringLiteral("Close the window and discard any changes"));
+    btn_bar[0]->setEnabled(false);
+    for (int i = 0; i < 2; ++i) connect(btn_bar[i], &QPushButton::clicked, this, [this, i] { btn_bar_Action(i); });
+    lay->addLayout(dialogShell::buttonRow(btn_bar[1], btn_bar[0]));
+    setCentralWidget(body);
+
+    // Return presses "Save" while it is enabled; the cancel key presses "Cancel".
+    for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *sc = new QShortcut(QKeySequence(key), this);
+        connect(sc, &QShortcut::activated, this, [this] {
+            if (btn_bar[0]->isEnabled()) btn_bar[0]->click();
+        });
+    }
+    dialogShell::cancelKey(this, btn_bar[1]);
+    timr_updt = dialogShell::refreshTimer(this, [this] { timr_updt_Action(); });
+
+    setTabOrder(cmb_immu, fld_idat[0]);
+    setTabOrder(fld_idat[0], fld_idat[1]);
+    setTabOrder(fld_idat[1], fld_idat[2]);
+    setTabOrder(fld_idat[2], btn_bar[0]);
+    setTabOrder(btn_bar[0], btn_bar[1]);
+    cmb_immu->setFocus();
+
+    open();
+}
+
+wind_immu::~wind_immu() = default;
+
+QString wind_immu::dataPath() { return App()->path2Main(); }
+
+void wind_immu::showDetails(qint32 key, QWidget *parent)
+{
+    pLog = key;
+    db_opsLoad(logKey());
+    timr_updt->start();
+    if (parent && parentWidget() != parent) setParent(parent, windowFlags());
+    exec(parent ? Qt::WindowModal : Qt::ApplicationModal);
+}
+
+// ---- date wiring ------------------------------------------------------------------
+
+rbc_efldDate *wind_immu::btn_idat_fieldYear() { return fld_idat[0]; }
+
+rbc_efldDate *wind_immu::updn_idat_fieldDate(int index)
+{
+    return index >= 0 && index < 3 ? fld_idat[index] : nullptr;
+}
+
+void wind_immu::fld_idat_fieldLock(int index, bool focused)
+{
+    Q_UNUSED(index);
+    updn_idat->setEnabled(focused);
+}
+
+rbc_efldDate *wind_immu::fld_idat_fieldNext(int index)
+{
+    return index >= 0 && index < 2 ? fld_idat[index + 1] : nullptr;
+}
+
+// ---- changes, refresh, buttons --------------------------------------------------------
+
+void wind_immu::fld_idat_coreChanged()
+{
+    setChanged(true);
+    timr_updt->start();
+}
+
+void wind_immu::cmb_immu_coreChanged()
+{
+    setChanged(true);
+    timr_updt->start();
+}
+
+void wind_immu::cmb_immu_coreSelected()
+{
+    setChanged(true);
+    timr_updt->start();
+}
+
+void wind_immu::timr_updt_Action()
+{
+    const bool vaccine = cmb_immu->hasChoice();
+    for (rbc_efldDate *part : fld_idat) part->setEnabled(vaccine);
+    btn_idat->setEnabled(vaccine);
+    btn_bar[0]->setEnabled(isChanged());
+}
+
+void wind_immu::btn_bar_Action(int index)
+{
+    if (index == 1) {
+        close();
+        return;
+    }
+    if (index != 0) return;
+    if (cmb_immu->hasChoice()) {
+        // A date that does not exist is told and nothing is stored.
+        if (!fld_idat[0]->validateDate()) return;
+        if (!(dbKey() == 0 ? db_opsMake() : db_opsUpdt(dbKey()))) return;
+    }
+    close();
+}
+
+// ---- the immunisation row ---------------------------------------------------------------
+
+void wind_immu::db_opsLoad(qint32 key)
+{
+    mDatabase *db = dbModel();
+    if (!db || !db->connect()) return;
+    dbSetKey(0);
+    const QList<QVariantList> rows = db->rows(kSelectImmu, {key, App()->userID()});
+    db->close();
+    if (rows.size() != 1) return;
+    const QVariantList &row = rows.first();
+    cmb_immu->setRecord(mDatabase::toInt(row[0]), mDatabase::toText(row[1]));
+    const QDate received = QDate::fromString(mDatabase::toText(row[2]).left(10), Qt::ISODate);
+    if (received.isValid()) fld_idat[0]->setDate(received);
+    dbSetKey(key);
+}
+
+bool wind_immu::db_opsMake()
+{
+    const qint32 vaccine = cmb_immu->getKey();
+    if (vaccine == 0) return true; // "Other..." names no vaccine: nothing to store
+    mDatabase *db = dbModel();
+    const bool stored = db && db->connect()
+        && db->insert(mSchema::kImmu, {"id", "immu", "ownr", "name", "dimm", "dadd", "vers"},
+                      {logKey(), vaccine, App()->userID(), mDatabase::text(cmb_immu->currentText()),
+                       fld_idat[0]->getDate().toString(Qt::ISODate), mDatabase::today(),
+                       mDatabase::text(mSchema::kListVersion)});
+    if (db) db->close();
+    if (!stored) saveFailed();
+    return stored;
+}
+
+bool wind_immu::db_opsUpdt(qint32 key)
+{
+    mDatabase *db = dbModel();
+    bool stored = false;
+    if (db && db->connect()) {
+        QSqlQuery q = db->exec(kUpdateImmu, {cmb_immu->getKey(), mDatabase::text(cmb_immu->currentText()),
+                                             fld_idat[0]->getDate().toString(Qt::ISODate), mDatabase::today(),
+                                             key, App()->userID()});
+        stored = !db->error() && q.numRowsAffected() == 1;
+    }
+    if (db) db->close();
+    if (!stored) saveFailed();
+    return stored;
+}
+
+void wind_immu::saveFailed() const
+{
+    App()->alertUser(1, mSchema::kErrorTitle,
+                     mRecordKey::fill(mSchema::kUpdateFailed, QStringLiteral("%TBL%"), mSchema::kImmu));
+}

@@ -1,0 +1,64 @@
+#pragma once
+// "Immunization Details": which vaccine was given for one journal entry and
+// when, kept in the immunisation table as one row per entry and account, keyed
+// by the entry's own key. The immunisation button makes one dialog per press
+// and calls showDetails, which loads the row and shows the dialog modally
+// within the journal window.
+//
+// Save inserts a row (nothing with the combo box empty or "Other..." chosen
+// for a new row) or updates the loaded one, then closes. A save the database
+// refuses is reported and the dialog stays open; so does a date that does not
+// exist. Cancel, the close box and File "Close Window" close without asking.
+#include "records/rbc_windData.h"
+
+class QLabel;
+class QPushButton;
+class QTimer;
+class rbc_bbtnDate;
+class rbc_cmboImmu;
+class rbc_efldDate;
+class rbc_updnDate;
+
+class wind_immu : public rbc_windData {
+    Q_OBJECT
+public:
+    explicit wind_immu(QWidget *parent = nullptr);
+    ~wind_immu() override;
+
+    // Loads the entry's row and shows the dialog modally within parent;
+    // returns when it has closed.
+    virtual void showDetails(qint32 key, QWidget *parent);
+
+    // Controls.
+    QLabel *lbl_immu[2] = {};  // 0 "Vaccine", 1 "Received On"
+    rbc_cmboImmu *cmb_immu = nullptr;
+    rbc_efldDate *fld_idat[3] = {};
+    rbc_updnDate *updn_idat = nullptr;
+    rbc_bbtnDate *btn_idat = nullptr;
+    QPushButton *btn_bar[2] = {};  // 0 "Save", 1 "Cancel"
+    QTimer *timr_updt = nullptr;
+
+    // Handlers.
+    virtual rbc_efldDate *btn_idat_fieldYear();
+    virtual rbc_efldDate *updn_idat_fieldDate(int index);
+    virtual void fld_idat_fieldLock(int index, bool focused);
+    virtual rbc_efldDate *fld_idat_fieldNext(int index);
+    virtual void fld_idat_coreChanged();
+    virtual void btn_bar_Action(int index);
+    virtual void timr_updt_Action();
+    virtual void cmb_immu_coreChanged();
+    virtual void cmb_immu_coreSelected();
+
+protected:
+    QString dataPath() override;
+
+private:
+    qint32 logKey() const { return pLog; }
+    void db_opsLoad(qint32 key);
+    // Insert and update; false when the database refused the row (reported).
+    bool db_opsMake();
+    bool db_opsUpdt(qint32 key);
+    void saveFailed() const;
+
+    qint32 pLog = 0;
+};

@@ -1,0 +1,304 @@
+#include "wind_note.h"
+
+#include "controls/rbc_efldText.h"
+#include "core/kvJL_logn.h"
+#include "core/mDatabase.h"
+#include "core/mEncryption.h"
+#include "core/mRecordKey.h"
+#include "core/mSchema.h"
+#include "dialogs/dialogShell.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kSelectNote = QStringLiteral("select id, desc, hide, dadd, dmod from kvJL where main=? and ownr=?");
+const QString kSelectOne = QStringLiteral("select hide from kvJL where id=? and main=? and ownr=?");
+const QString kUpdateNote = QStringLiteral("update kvJL set desc=?, dmod=? where id=? and main=? and ownr=?");
+
+QFont pointFont(const QFont &base, int points, bool bold = false)
+{
+    QFont f = base;
+    f.setPointSize(points);
+    f.setBold(bold);
+    return f;
+}
+} // namespace
+
+wind_note::wind_note(QWidget *parent)
+    : rbc_windData(parent, dialogShell::kFixedFrame)
+{
+    setObjectName(QStringLiteral("wind_note"));
+    setWindowTitle(QStringLiteral("Log Notes"));
+    setFixedSize(480, 360);
+
+    auto *body = new QWidget(this);
+    auto *lay = new QVBoxLayout(body);
+    lay->setContentsMargins(12, 8, 12, 10);
+    lay->setSpacing(6);
+
+    // The search row at the top right: "[", "Find...", "]", "Replace".
+    static const char *const captions[] = {"Find...", "[", "]", "Replace"};
+    static const char *const tags[] = {"Start a new search", "Search for the previous item",
+                                       "Search for the next item", "Replace the selected item"};
+    auto *search = new QHBoxLayout;
+    search->addStretch(1);
+    for (int i = 0; i < 4; ++i) {
+        auto *b = new QToolButton(body);
+        b->setObjectName(QStringLiteral("btn_srch_%1").arg(i));
+        b->setText(QString::fromLatin1(captions[i]));
+        b->setToolTip(QString::fromLatin1(tags[i]));
+        b->setFont(pointFont(b->font(), 10));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setEnabled(i == 0);
+        connect(b, &QToolButton::clicked, this, [this, i] { btn_srch_Action(i); });
+        btn_srch[i] = b;
+    }
+    for (int i : {1, 0, 2, 3}) search->addWidget(btn_srch[i]);
+    lay->addLayout(search);
+
+    // The date row: "Created" on the left half, "Changed" on the right.
+    static const char *const labels[] = {"Created", "Changed"};
+    static const char *const dateTags[] = {"Date when this record was added", "Date when this record was changed"};
+    auto *dates = new QHBoxLayout;
+    for (int i = 0; i < 2; ++i) {
+        lbl_date[i] = dialogShell::label(body, QStringLiteral("lbl_date_%1").arg(i), QString::fromLatin1(labels[i]));
+        lbl_date[i]->setFont(pointFont(lbl_date[i]->font(), lbl_date[i]->font().pointSize(), true));
+        fld_date[i] = new QLabel(body);
+        fld_date[i]->setObjectName(QStringLiteral("fld_date_%1").arg(i));
+        fld_date[i]->setToolTip(QString::fromLatin1(dateTags[i]));
+        lbl_date[i]->hide();
+        fld_date[i]->hide();
+        dates->addWidget(lbl_date[i], 1);
+        dates->addWidget(fld_date[i], 1);
+    }
+    lay->addLayout(dates);
+
+    fld_note = new rbc_efldText(body);
+    fld_note->setObjectName(QStringLiteral("fld_note"));
+    fld_note->setToolTip(QStringLiteral("More details about the activity"));
+    fld_note->setTabChangesFocus(true);
+    fld_note->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    fld_note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    fld_note->on_coreChanged.bind(this, &wind_note::fld_note_coreChanged);
+    lay->addWidget(fld_note, 1);
+
+    lay->addWidget(dialogShell::separator(body, QStringLiteral("sep_notes")));
+
+    // The bar: "Revert" at the left, "Cancel" and "Save" at the right.
+    btn_bar[0] = dialogShell::button(body, QStringLiteral("btn_bar_0"), QStringLiteral("Save"), true);
+    btn_bar[1] = dialogShell::button(body, QStringLiteral("btn_bar_1"), QStringLiteral("Cancel"), false);
+    btn_bar[2] = dialogShell::button(body, QStringLiteral("btn_bar_2"), QStringLiteral("Revert"), false);
+    static const char *const barTags[] = {"Save the record", "Close the window and discard any changes",
+                                          "Load the last saved record"};
+    for (int i = 0; i < 3; ++i) {
+        btn_bar[i]->setToolTip(QString::fromLatin1(barTags[i]));
+        connect(btn_bar[i], &QPushButton::clicked, this, [this, i] { btn_bar_Action(i); });
+    }
+    btn_bar[0]->setEnabled(false);
+    btn_bar[2]->setEnabled(false);
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(btn_bar[2]);
+    bar->addStretch(1);
+    bar->addWidget(btn_bar[1]);
+    bar->addWidget(btn_bar[0]);
+    lay->addLayout(bar);
+    setCentralWidget(body);
+
+    // The cancel key presses "Cancel"; Return belongs to the note.
+    dialogShell::cancelKey(this, btn_bar[1]);
+    timr_updt = dialogShell::refreshTimer(this, [this] { timr_updt_Action(); });
+
+    setTabOrder(fld_note, btn_bar[2]);
+    setTabOrder(btn_bar[2], btn_bar[1]);
+    setTabOrder(btn_bar[1], btn_bar[0]);
+    fld_note->setFocus();
+
+    // The bases' open runs now: changed flag, database object, key 0, dataOpen.
+    open();
+}
+
+wind_note::~wind_note() = default;
+
+QString wind_note::dataPath() { return App()->path2Note(); }
+
+void wind_note::dataOpen()
+{
+    const Dictionary *prefs = App()->prefs();
+    const QVariant family = prefs ? prefs->value(QStringLiteral("lfnt")) : QVariant();
+    const QVariant size = prefs ? prefs->value(QStringLiteral("lsiz")) : QVariant();
+    bool number = false;
+    const int points = size.toInt(&number);
+    QFont f = fld_note->font();
+    if (family.typeId() == QMetaType::QString && number && points > 0) {
+        f.setFamily(family.toString());
+        f.setPointSize(points);
+    } else {
+        f.setFamily(QStringLiteral("Helvetica"));
+        f.setPointSize(11);
+    }
+    fld_note->setFont(f);
+}
+
+void wind_note::newNotes(qint32 key)
+{
+    if (key == 0) return;
+    pLog = key;
+    timr_updt->start();
+    exec(Qt::ApplicationModal);
+}
+
+void wind_note::showNotes(qint32 key)
+{
+    if (key == 0) return;
+    pLog = key;
+    if (!db_opsLoad()) return;
+    timr_updt->start();
+    exec(Qt::ApplicationModal);
+}
+
+// ---- handlers ---------------------------------------------------------------------
+
+void wind_note::fld_note_coreChanged()
+{
+    setChanged(true);
+    timr_updt->start();
+}
+
+void wind_note::btn_bar_Action(int index)
+{
+    switch (index) {
+    case 0:
+        if (dbKey() != 0 ? db_opsUpdt(dbKey()) : db_opsMake()) close();
+        break;
+    case 1: close(); break;
+    case 2:
+        db_opsLoad();
+        timr_updt->start();
+        break;
+    default: break;
+    }
+}
+
+void wind_note::timr_updt_Action()
+{
+    const bool savable = fld_note->hasString() && isChanged();
+    if (savable) showDate(dbKey() != 0 ? 1 : 0, mDatabase::today());
+    btn_bar[0]->setEnabled(savable);
+    btn_bar[2]->setEnabled(savable && dbKey() != 0);
+    btn_srch[1]->setEnabled(fld_note->canFind());
+    btn_srch[2]->setEnabled(fld_note->canFind());
+    btn_srch[3]->setEnabled(fld_note->canReplace());
+}
+
+void wind_note::btn_srch_Action(int index)
+{
+    static const char *const commands[] = {"find", "prev", "next", "rplc"};
+    if (index < 0 || index > 3) return;
+    fld_note->signal(QString::fromLatin1(commands[index]));
+    timr_updt->start();
+}
+
+// ---- the note row -------------------------------------------------------------------
+
+bool wind_note::db_opsLoad()
+{
+    mDatabase *db = dbModel();
+    if (!db || !db->connect()) return true;
+    const QList<QVariantList> rows = db->rows(kSelectNote, {logKey(), App()->userID()});
+    db->close();
+    if (rows.size() != 1) return true;
+    const QVariantList &row = rows.first();
+    QString text = mDatabase::toText(row[1]);
+    if (mDatabase::toBool(row[2])) {
+        bool ok = false;
+        text = App()->encryptData(text, App()->userPwd(), false, &ok);
+        if (!ok) {
+            mEncryption::reportFailure();
+            return false;
+        }
+    }
+    dbSetKey(mDatabase::toInt(row[0]));
+    fld_note->setString(text);
+    showDate(0, mDatabase::toText(row[3]));
+    showDate(1, mDatabase::toText(row[4]));
+    setChanged(false);
+    return true;
+}
+
+bool wind_note::db_opsMake()
+{
+    QString text = fld_note->toPlainText();
+    const qint32 key = dbCheckKey(mSchema::kNote, dbHash(text));
+    if (key == 0) {
+        saveFailed();
+        return false;
+    }
+    const bool hide = App()->userEncrypt();
+    if (!storedText(hide, text)) return false;
+    mDatabase *db = dbModel();
+    const bool stored = db && db->connect()
+        && db->insert(mSchema::kNote, {"id", "desc", "ownr", "main", "hide", "dadd", "vers"},
+                      {key, text, App()->userID(), logKey(), hide ? 1 : 0, shownDate(0),
+                       mDatabase::text(mSchema::kRowVersion)});
+    if (db) db->close();
+    if (!stored) saveFailed();
+    return stored;
+}
+
+bool wind_note::db_opsUpdt(qint32 key)
+{
+    mDatabase *db = dbModel();
+    bool stored = false;
+    if (db && db->connect()) {
+        const QList<QVariantList> rows = db->rows(kSelectOne, {key, logKey(), App()->userID()});
+        QString text = fld_note->toPlainText();
+        if (!db->error() && rows.size() == 1) {
+            if (!storedText(mDatabase::toBool(rows.first().value(0)), text)) {
+                db->close();
+                return false;
+            }
+            QSqlQuery q = db->exec(kUpdateNote, {text, shownDate(1), key, logKey(), App()->userID()});
+            stored = !db->error() && q.numRowsAffected() == 1;
+        }
+        db->close();
+    }
+    if (!stored) saveFailed();
+    return stored;
+}
+
+// ---- helpers ------------------------------------------------------------------------
+
+void wind_note::showDate(int index, const QString &date)
+{
+    const QDate d = QDate::fromString(date.left(10), Qt::ISODate);
+    fld_date[index]->setText(d.isValid() ? d.toString(Qt::ISODate) : QString());
+    fld_date[index]->setVisible(d.isValid());
+    lbl_date[index]->setVisible(d.isValid());
+}
+
+QString wind_note::shownDate(int index) const
+{
+    const QDate d = QDate::fromString(fld_date[index]->text(), Qt::ISODate);
+    return d.isValid() ? d.toString(Qt::ISODate) : mDatabase::today();
+}
+
+bool wind_note::storedText(bool hide, QString &text) const
+{
+    if (!hide) return true;
+    bool ok = false;
+    text = App()->encryptData(text, App()->userPwd(), true, &ok);
+    if (!ok) mEncryption::reportFailure();
+    return ok;
+}
+
+void wind_note::saveFailed() const
+{
+    App()->alertUser(1, mSchema::kErrorTitle,
+                     mRecordKey::fill(mSchema::kUpdateFailed, QStringLiteral("%TBL%"), mSchema::kNote));
+}

@@ -1,0 +1,70 @@
+#pragma once
+// "Log Notes": the editor of the note an account keeps for one journal entry,
+// one row of the notes table found by the entry's key (`main`) and the owner.
+// The notes button makes one editor per use and calls newNotes (the entry has
+// no note yet) or showNotes (load it); either shows the editor
+// application-modal and returns when it has closed.
+//
+// Save inserts a row (a free key from the text's hash; enciphered when the
+// account enciphers) or updates the loaded one (enciphered by the row's own
+// `hide`) and closes. A save that fails is reported and the editor stays open
+// with its text; a cipher failure is never stored or shown as the text.
+// Cancel and File "Close Window" close without asking; Revert reloads.
+#include "records/rbc_windData.h"
+
+class QLabel;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class rbc_efldText;
+
+class wind_note : public rbc_windData {
+    Q_OBJECT
+public:
+    explicit wind_note(QWidget *parent = nullptr);
+    ~wind_note() override;
+
+    // For a key other than 0: shows an empty editor for the entry's first note.
+    virtual void newNotes(qint32 key);
+    // For a key other than 0: loads the entry's note and shows it. A note
+    // whose text can't be deciphered is reported and not shown.
+    virtual void showNotes(qint32 key);
+
+    // Controls.
+    QToolButton *btn_srch[4] = {};  // 0 "Find...", 1 "[", 2 "]", 3 "Replace"
+    QLabel *lbl_date[2] = {};       // 0 "Created", 1 "Changed"
+    QLabel *fld_date[2] = {};
+    rbc_efldText *fld_note = nullptr;
+    QPushButton *btn_bar[3] = {};   // 0 "Save", 1 "Cancel", 2 "Revert"
+    QTimer *timr_updt = nullptr;
+
+    // Handlers.
+    virtual void fld_note_coreChanged();
+    virtual void btn_bar_Action(int index);
+    virtual void timr_updt_Action();
+    virtual void btn_srch_Action(int index);
+
+protected:
+    QString dataPath() override;
+    void dataOpen() override;
+    void dataMenuEnable() override {}
+
+    qint32 logKey() const { return pLog; }
+    // Load the note of logKey; false when its text could not be deciphered
+    // (reported; the editor is left as it was).
+    virtual bool db_opsLoad();
+    // Insert and update; false when nothing was stored (reported).
+    virtual bool db_opsMake();
+    virtual bool db_opsUpdt(qint32 key);
+
+private:
+    void showDate(int index, const QString &date);
+    // The date a label shows, or today when it shows none.
+    QString shownDate(int index) const;
+    // The text as stored: enciphered when hide is set; false (reported) when
+    // the cipher failed.
+    bool storedText(bool hide, QString &text) const;
+    void saveFailed() const;
+
+    qint32 pLog = 0;
+};

@@ -1,0 +1,73 @@
+#pragma once
+// A button of the journal editor that stands for a record attached to the
+// entry in the editor (its note, its immunisation record), filed under the
+// entry's key and the logged-in account.
+//
+// The journal window gives the button the entry's key with update(key) on
+// every refresh: the record key of an entry opened for editing, or, for a new
+// entry, the key it will get when it is saved, predicted from its description.
+// A record made for a new entry must follow the entry although that key moves
+// while the description is typed, so the button holds it under the key it was
+// filed under (heldKey) and works on that key until the window tells it what
+// became of the entry:
+//   - refile(key): the entry was saved for the first time, under `key`; the
+//     held record moves there. Call it right after the entry is stored and
+//     before the editor is cleared.
+//   - deleteRecord(): the entry is abandoned (the editor is cleared without
+//     saving it); the record is removed.
+// The button asks its window through entryNew whether the editor holds a new,
+// never saved entry. When a record is held and the window answers false (an
+// entry was loaded over the new one without either call), the new entry is
+// gone unsaved: the held record is removed at the next update. An unanswered
+// entryNew holds nothing, and the button then works on the key last given.
+#include "core/Hook.h"
+
+#include <QToolButton>
+
+class rbc_bbtnLog : public QToolButton {
+    Q_OBJECT
+public:
+    explicit rbc_bbtnLog(QWidget *parent = nullptr);
+
+    // entryNew: true while the editor holds a new entry that was never saved.
+    Hook<bool()> on_entryNew;
+
+    // Records the entry's key and shows the face for the record the button stands for.
+    virtual void update(qint32 key);
+    using QToolButton::update;
+    // The new entry was saved under `key`: a held record moves there. False
+    // when it could not be moved (the user was told); nothing is held after.
+    virtual bool refile(qint32 key);
+    // Removes the account's record of the entry (the held one, else the one
+    // of the last key given), without asking; nothing is held after.
+    virtual void deleteRecord();
+
+    // The key of the record held for the new entry; 0 when none is held.
+    qint32 heldKey() const { return pNew; }
+
+protected:
+    // Events.
+    virtual bool entryNew() { return on_entryNew(); }
+
+    // The key the button works on: the held key, else the last key given.
+    qint32 dbKey() const { return pNew != 0 ? pNew : pKey; }
+    // After a press: a record that now exists for the new entry is held.
+    void holdRecord();
+
+    // The subclass's table, rows of the logged-in account only.
+    virtual bool db_hasRecord(qint32 key) = 0;
+    virtual void db_opsDelete(qint32 key) = 0;
+    // False when the database refused.
+    virtual bool db_opsMove(qint32 from, qint32 to) = 0;
+    // The table's name, for messages.
+    virtual QString dbTable() const = 0;
+    // Shows the face for dbKey().
+    virtual void showFace() {}
+
+    // The look the two buttons share: 110 by 22, 10-point caption, no focus.
+    void setLook(const QString &name, const QString &caption, const QString &tag);
+
+private:
+    qint32 pKey = 0;
+    qint32 pNew = 0;
+};

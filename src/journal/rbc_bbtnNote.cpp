@@ -1,0 +1,128 @@
+#include "rbc_bbtnNote.h"
+
+#include "core/kvJL_logn.h"
+#include "core/mDatabase.h"
+#include "core/mSchema.h"
+#include "details/wind_note.h"
+
+#include <QMenu>
+
+namespace {
+const QString kAdd = QStringLiteral("Add Notes");
+const QString kHas = QStringLiteral("Has Notes");
+const QString kSelectNotes = QStringLiteral("select id from kvJL where main=? and ownr=?");
+const QString kDeleteNote = QStringLiteral("delete from kvJL where id=? and main=? and ownr=?");
+const QString kMoveNotes = QStringLiteral("update kvJL set main=? where main=? and ownr=?");
+
+rbc_bbtnNote::Chooser g_chooser;
+} // namespace
+
+void rbc_bbtnNote::setChooser(Chooser chooser) { g_chooser = std::move(chooser); }
+
+rbc_bbtnNote::rbc_bbtnNote(QWidget *parent)
+    : rbc_bbtnLog(parent)
+{
+    setLook(QStringLiteral("btn_note"), QStringLiteral("Notes..."), QStringLiteral("Attach a note to this activity"));
+    connect(this, &QToolButton::clicked, this, [this] {
+        pRow = pMenu ? menuChoice() : -1;
+        Event_Action();
+    });
+    Event_Open();
+}
+
+rbc_bbtnNote::~rbc_bbtnNote() = default;
+
+void rbc_bbtnNote::Event_Open()
+{
+    pRDB = std::make_unique<mDatabase>(App()->path2Note());
+}
+
+QStringList rbc_bbtnNote::menuRows() const
+{
+    QStringList rows;
+    if (pMenu)
+        for (const QAction *a : pMenu->actions()) rows << a->text();
+    return rows;
+}
+
+int rbc_bbtnNote::menuChoice()
+{
+    const QStringList rows = menuRows();
+    if (g_chooser) return g_chooser(rows);
+    const QAction *picked = pMenu->exec(mapToGlobal(QPoint(0, height())));
+    return picked ? int(pMenu->actions().indexOf(picked)) : -1;
+}
+
+void rbc_bbtnNote::showFace()
+{
+    pRow = -1;
+    const qint32 key = dbKey();
+    if (key == 0 || !db_hasNotes(key)) {
+        delete pMenu;
+        pMenu = nullptr;
+        setText(kAdd);
+        return;
+    }
+    if (!pMenu) pMenu = new QMenu(this);
+    pMenu->clear();
+    for (const QString &row : QStringLiteral("Edit...%Delete...").split(QLatin1Char('%'))) pMenu->addAction(row);
+    setText(kHas);
+}
+
+void rbc_bbtnNote::Event_Action()
+{
+    const qint32 key = dbKey();
+    if (text() == kAdd) {
+        wind_note editor;
+        editor.newNotes(key);
+    } else if (text() == kHas) {
+        if (pRow == 1) {
+            if (confirmDelete()) db_opsDelete(key);
+        } else if (pRow == 0) {
+            wind_note editor;
+            editor.showNotes(key);
+        }
+    }
+    holdRecord();
+    showFace();
+}
+
+// ---- the notes table ------------------------------------------------------------------
+
+QString rbc_bbtnNote::dbTable() const { return mSchema::kNote; }
+
+bool rbc_bbtnNote::db_noteKeys(qint32 key, QList<qint32> &ids)
+{
+    ids.clear();
+    if (!pRDB || !pRDB->connect()) return false;
+    const QList<QVariantList> rows = pRDB->rows(kSelectNotes, {key, App()->userID()});
+    const bool read = !pRDB->error();
+    pRDB->close();
+    for (const QVariantList &r : rows) ids << mDatabase::toInt(r.value(0));
+    return read;
+}
+
+bool rbc_bbtnNote::db_hasNotes(qint32 key)
+{
+    QList<qint32> ids;
+    return db_noteKeys(key, ids) && !ids.isEmpty();
+}
+
+void rbc_bbtnNote::db_opsDelete(qint32 key)
+{
+    QList<qint32> ids;
+    if (!db_noteKeys(key, ids) || ids.size() != 1 || !pRDB->connect()) return;
+    pRDB->exec(kDeleteNote, {ids.first(), key, App()->userID()});
+    pRDB->close();
+}
+
+bool rbc_bbtnNote::db_opsMove(qint32 from, qint32 to)
+{
+    bool moved = false;
+    if (pRDB && pRDB->connect()) {
+        pRDB->exec(kMoveNotes, {to, from, App()->userID()});
+        moved = !pRDB->error();
+        pRDB->close();
+    }
+    return moved;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The notes button of the journal editor (btn_note): tells whether the entry
+// in the editor has a note of the logged-in account, opens the notes editor to
+// add or edit it, and deletes it after confirmDelete, which the journal window
+// answers. Faces: "Notes..." until the first update, "Add Notes" (no note, or
+// key 0) and "Has Notes" with a menu "Edit..." / "Delete...". A note is found
+// and deleted by the entry's key and the owner together; two notes of one
+// entry show "Has Notes" and are not deleted.
+//
+// How a note made for a new entry follows it: see rbc_bbtnLog.
+#include "rbc_bbtnLog.h"
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QMenu;
+class mDatabase;
+
+class rbc_bbtnNote : public rbc_bbtnLog {
+    Q_OBJECT
+public:
+    explicit rbc_bbtnNote(QWidget *parent = nullptr);
+    ~rbc_bbtnNote() override;
+
+    // confirmDelete: true allows deleting the note; unanswered, nothing is deleted.
+    Hook<bool()> on_confirmDelete;
+
+    // The opening: the database object on the notes file.
+    virtual void Event_Open();
+    // A press, after the menu row (if the face has a menu) was chosen.
+    virtual void Event_Action();
+
+    // The menu's rows while the face has one ("Edit...", "Delete..."); empty otherwise.
+    QStringList menuRows() const;
+    // The chosen menu row; -1 for none.
+    int menuRow() const { return pRow; }
+
+    // ---- test seam ---------------------------------------------------------
+    // While a chooser is installed the menu is not shown: the chooser answers
+    // the row picked from the rows given, or -1 when the menu is dismissed.
+    using Chooser = std::function<int(const QStringList &rows)>;
+    static void setChooser(Chooser chooser);
+
+protected:
+    // Events.
+    virtual bool confirmDelete() { return on_confirmDelete(); }
+
+    mDatabase *dbModel() const { return pRDB.get(); }
+
+    bool db_hasRecord(qint32 key) override { return db_hasNotes(key); }
+    void db_opsDelete(qint32 key) override;
+    bool db_opsMove(qint32 from, qint32 to) override;
+    QString dbTable() const override;
+    void showFace() override;
+
+private:
+    bool db_hasNotes(qint32 key);
+    // The keys (`id`) of the account's notes of the entry; false when the file can't be read.
+    bool db_noteKeys(qint32 key, QList<qint32> &ids);
+    int menuChoice();
+
+    std::unique_ptr<mDatabase> pRDB;
+    QMenu *pMenu = nullptr;
+    int pRow = -1;
+};

@@ -1,0 +1,275 @@
+// The immunisation details dialog: what it shows of the entry's row, the row
+// it inserts or updates for a listed vaccine, "Other..." and a typed name, the
+// date received read from its parts, the date parts following the vaccine,
+// and saves that fail: reported, the dialog kept open, nothing changed.
+#include "DetailsFixture.h"
+
+#include "controls/rbc_bbtnDate.h"
+#include "controls/rbc_efldDate.h"
+#include "controls/rbc_updnDate.h"
+#include "details/wind_immu.h"
+#include "records/rbc_cmboImmu.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace detailsfix;
+
+namespace {
+constexpr qint32 kEntry = 100;
+
+QString parts(wind_immu *w)
+{
+    return QStringList{w->fld_idat[0]->text(), w->fld_idat[1]->text(), w->fld_idat[2]->text()}.join('/');
+}
+
+// Opens the dialog for the entry within a parent window and runs act on it.
+bool drive(const std::function<void(wind_immu *)> &act)
+{
+    QWidget parent;
+    bool ran = false;
+    const auto armed = dialogDriver::whenShown<wind_immu>(act, &ran);
+    wind_immu w;
+    w.showDetails(kEntry, &parent);
+    return ran;
+}
+
+// Runs a change the way the person makes it: "pick <row text>", "type <text>", "clear".
+void change(wind_immu *w, const QString &how)
+{
+    const QString what = how.section(' ', 1);
+    if (how.startsWith("pick")) {
+        w->cmb_immu->setCurrentIndex(w->cmb_immu->findText(what));
+    } else if (how.startsWith("type")) {
+        w->cmb_immu->lineEdit()->selectAll();
+        QTest::keyClicks(w->cmb_immu->lineEdit(), what);
+    } else if (how == "clear") {
+        w->cmb_immu->lineEdit()->selectAll();
+        QTest::keyClick(w->cmb_immu->lineEdit(), Qt::Key_Delete);
+    }
+}
+
+// Types the date parts given as "y/m/d" (an empty part is left empty).
+void typeDate(wind_immu *w, const QString &date)
+{
+    const QStringList p = date.split('/');
+    for (int i = 0; i < 3; ++i) {
+        w->fld_idat[i]->setEnabled(true);
+        w->fld_idat[i]->reset();
+        if (!p.value(i).isEmpty()) QTest::keyClicks(w->fld_idat[i], p[i]);
+    }
+}
+} // namespace
+
+class tst_immu : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { start(); }
+    void init() { freshCase(); }
+
+    void load_data();
+    void load();
+    void save_data();
+    void save();
+    void datesFollowTheVaccine();
+    void failedSaveKeepsDialog_data();
+    void failedSaveKeepsDialog();
+    void closingAsksNothing_data();
+    void closingAsksNothing();
+};
+
+void tst_immu::load_data()
+{
+    QTest::addColumn<QString>("row"); // "owner vaccine name date" of the entry's row
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<bool>("partsEnabled"); // after the first refresh
+    QTest::newRow("no row") << "" << "" << 7 << "//" << false;
+    QTest::newRow("listed name in other case") << "5 4 mmr 2021-03-04" << "MMR" << 4 << "2021/3/4" << true;
+    QTest::newRow("typed name") << "5 7 Hep-B 2019-11-20" << "Hep-B" << 7 << "2019/11/20" << true;
+    QTest::newRow("row without a date") << "5 2 H1N1 " << "H1N1" << 2 << "//" << true;
+    QTest::newRow("another account's row") << "9 4 MMR 2021-03-04" << "" << 7 << "//" << false;
+}
+
+void tst_immu::load()
+{
+    QFETCH(QString, row);
+    if (!row.isEmpty()) {
+        const QStringList f = row.split(' ');
+        addImmu(kEntry, f[1].toInt(), f[2], f[3], f[0].toInt());
+    }
+    QString text, date;
+    int key = -1;
+    bool saveAtOpen = true, enabledParts = false, parentModal = false;
+    QVERIFY(drive([&](wind_immu *w) {
+        text = w->cmb_immu->currentText();
+        key = w->cmb_immu->getKey();
+        date = parts(w);
+        saveAtOpen = w->btn_bar[0]->isEnabled();
+        parentModal = w->windowModality() == Qt::WindowModal && w->parentWidget();
+        w->timr_updt_Action();
+        enabledParts = w->fld_idat[0]->isEnabled() && w->btn_idat->isEnabled();
+        w->btn_bar[1]->click();
+    }));
+    QTEST(text, "text");
+    QTEST(key, "key");
+    QTEST(date, "date");
+    QTEST(enabledParts, "partsEnabled");
+    QVERIFY(!saveAtOpen);
+    QVERIFY(parentModal);
+}
+
+void tst_immu::save_data()
+{
+    const QString today = mDatabase::today();
+    const QDate now = QDate::currentDate();
+    QTest::addColumn<QString>("row");    // the stored row's "vaccine name date", or none
+    QTest::addColumn<QString>("change"); // see change()
+    QTest::addColumn<QString>("date");   // typed "y/m/d"; "-" leaves the parts alone
+    QTest::addColumn<QString>("after");  // "immu name dimm dadd dmod vers"; "-" no row
+    // clang-format off
+    QTest::newRow("new, listed vaccine")   << ""                   << "pick MMR"      << "2023/5/6"
+        << "4 MMR 2023-05-06 " + today + " <null> 1.0";
+    QTest::newRow("new, Other... stores nothing") << ""            << "pick Other..." << "2023/5/6" << "-";
+    QTest::newRow("new, typed name untrimmed") << ""               << "type  Hep B "  << "2023/5/6"
+        << "7  Hep B  2023-05-06 " + today + " <null> 1.0";
+    QTest::newRow("new, no date is today")  << ""                  << "pick H1N1"     << "//"
+        << "2 H1N1 " + today + " " + today + " <null> 1.0";
+    QTest::newRow("new, empty month: the day is not read") << ""   << "pick H1N1"     << "2022//9"
+        << "2 H1N1 " + QDate(2022, now.month(), now.day()).toString(Qt::ISODate) + " " + today + " <null> 1.0";
+    QTest::newRow("stored in other case, saved as listed") << "4 mmr 2021-03-04" << "type MMR" << "-"
+        << "4 MMR 2021-03-04 2020-01-02 " + today + " 1.0";
+    QTest::newRow("stored, Other... stores key 0") << "4 MMR 2021-03-04" << "pick Other..." << "-"
+        << "0 Other... 2021-03-04 2020-01-02 " + today + " 1.0";
+    QTest::newRow("stored, new date") << "4 MMR 2021-03-04"         << "pick MMRV"    << "2021/3/14"
+        << "5 MMRV 2021-03-14 2020-01-02 " + today + " 1.0";
+    QTest::newRow("stored, emptied: unchanged") << "4 MMR 2021-03-04" << "clear"      << "-"
+        << "4 MMR 2021-03-04 2020-01-02 <null> 1.0";
+    // clang-format on
+}
+
+void tst_immu::save()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, change);
+    QFETCH(QString, date);
+    if (!row.isEmpty()) {
+        const QStringList f = row.split(' ');
+        addImmu(kEntry, f[0].toInt(), f[1], f[2]);
+    }
+    addImmu(kEntry + 1, 1, "other entry", "2000-01-01", kOther);
+    bool saveEnabled = false, closed = false;
+    QVERIFY(drive([&](wind_immu *w) {
+        ::change(w, change);
+        if (date != "-") typeDate(w, date);
+        w->timr_updt_Action();
+        saveEnabled = w->btn_bar[0]->isEnabled();
+        w->btn_bar[0]->click();
+        closed = !w->isVisible();
+    }));
+    QVERIFY(saveEnabled);
+    QVERIFY(closed);
+    QVERIFY(mDialog::shownLog().isEmpty());
+    QFETCH(QString, after);
+    const QStringList rows = immus("id, ownr, immu, name, dimm, dadd, dmod, vers");
+    QCOMPARE(rows.size(), after == "-" ? 1 : 2);
+    if (after != "-") QCOMPARE(rows.first(), "100 5 " + after);
+    QCOMPARE(rows.last(), QString("101 9 1 other entry 2000-01-01 2020-01-02 <null> 1.0"));
+}
+
+void tst_immu::datesFollowTheVaccine()
+{
+    QStringList seen;
+    QVERIFY(drive([&](wind_immu *w) {
+        auto look = [&](const QString &what) {
+            w->timr_updt_Action();
+            auto on = [](const QWidget *c) { return c->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"); };
+            seen << QStringLiteral("%1: parts %2, calendar %3, arrows %4, %5")
+                        .arg(what, on(w->fld_idat[1]), on(w->btn_idat), on(w->updn_idat), parts(w));
+        };
+        look("opened");
+        change(w, "type Rabies");
+        look("typed");
+        w->activateWindow();
+        w->fld_idat[1]->setFocus(); // an empty part takes today's value as typing
+        QVERIFY(QTest::qWaitFor([w] { return w->updn_idat->isEnabled(); }, 1000));
+        w->fld_idat[1]->setString("4");
+        w->updn_idat->upArrow()->click();
+        look("stepped");
+        w->cmb_immu->setFocus();
+        QVERIFY(QTest::qWaitFor([w] { return !w->updn_idat->isEnabled(); }, 1000));
+        change(w, "clear");
+        look("cleared");
+        w->btn_bar[1]->click();
+    }));
+    QCOMPARE(seen, (QStringList{
+                       "opened: parts off, calendar off, arrows off, //",
+                       "typed: parts on, calendar on, arrows off, //",
+                       "stepped: parts on, calendar on, arrows on, /5/",
+                       "cleared: parts off, calendar off, arrows off, /5/",
+                   }));
+}
+
+void tst_immu::failedSaveKeepsDialog_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("key held by another account's row")
+        << "taken" << "Failed to update the database table 'immu'.";
+    QTest::newRow("stored row deleted meanwhile") << "gone" << "Failed to update the database table 'immu'.";
+    QTest::newRow("no such date") << "date" << "There is no date 2023-04-31. Please correct it before saving.";
+}
+
+void tst_immu::failedSaveKeepsDialog()
+{
+    QFETCH(QString, fault);
+    if (fault == "taken") addImmu(kEntry, 1, "theirs", "2000-01-01", kOther);
+    if (fault == "gone") addImmu(kEntry, 1, "Seasonal Influenza", "2000-01-01");
+    const QStringList before = immus();
+    bool open = false;
+    QString text;
+    QVERIFY(drive([&](wind_immu *w) {
+        change(w, "pick MMR");
+        typeDate(w, fault == "date" ? "2023/4/31" : "2023/4/30");
+        if (fault == "gone") exec(::App()->path2Main(), "delete from immu");
+        w->timr_updt_Action();
+        w->btn_bar[0]->click();
+        open = w->isVisible();
+        text = w->cmb_immu->currentText() + ' ' + parts(w);
+        w->btn_bar[1]->click();
+    }));
+    QVERIFY(open);
+    QCOMPARE(text, fault == "date" ? QString("MMR 2023/4/31") : QString("MMR 2023/4/30"));
+    QCOMPARE(mDialog::shownLog().size(), 1);
+    QTEST(mDialog::shownLog().first().text, "message");
+    QCOMPARE(immus(), fault == "gone" ? QStringList() : before);
+}
+
+void tst_immu::closingAsksNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << "cancel";
+    QTest::newRow("close box") << "close";
+    QTest::newRow("File Close Window") << "menu";
+}
+
+void tst_immu::closingAsksNothing()
+{
+    QFETCH(QString, how);
+    bool closed = false;
+    QVERIFY(drive([&](wind_immu *w) {
+        change(w, "pick MMR");
+        if (how == "cancel") w->btn_bar[1]->click();
+        if (how == "close") w->close();
+        if (how == "menu") QVERIFY(w->menuAction("mi_file", 3));
+        closed = !w->isVisible();
+    }));
+    QVERIFY(closed);
+    QVERIFY(mDialog::shownLog().isEmpty());
+    QVERIFY(immus().isEmpty());
+}
+
+HALVORN_TEST_MAIN_APP(tst_immu, detailsfix::App)
+#include "tst_immu.moc"

@@ -1,0 +1,354 @@
+// The notes editor: the note row it inserts or updates (enciphered by the
+// account's choice for a new row, by the row's own `hide` for a stored one),
+// its dates, lookups by entry key and owner, the refresh of its buttons, find
+// and replace through its search buttons, and saves that fail: reported, the
+// editor kept open with its text, "Fail" never stored or shown.
+#include "DetailsFixture.h"
+
+#include "controls/rbc_efldText.h"
+#include "details/wind_note.h"
+#include "dialogs/wind_srchText.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace detailsfix;
+
+namespace {
+constexpr qint32 kEntry = 100;
+
+QString cipher(const QString &text)
+{
+    bool ok = false;
+    const QString out = ::App()->encryptData(text, ::App()->userPwd(), true, &ok);
+    return ok ? out : QString();
+}
+
+QString plain(const QString &stored)
+{
+    bool ok = false;
+    const QString out = ::App()->encryptData(stored, ::App()->userPwd(), false, &ok);
+    return ok ? out : QStringLiteral("<undecipherable>");
+}
+
+// Replaces the note's text as typing would.
+void type(wind_note *w, const QString &text)
+{
+    w->fld_note->selectAll();
+    if (text.isEmpty()) QTest::keyClick(w->fld_note, Qt::Key_Delete);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0) QTest::keyClick(w->fld_note, Qt::Key_Return);
+        QTest::keyClicks(w->fld_note, lines[i]);
+    }
+}
+
+// "Created"/"Changed" and the date beside it, when shown.
+QString dates(wind_note *w)
+{
+    QStringList out;
+    for (int i = 0; i < 2; ++i)
+        if (w->fld_date[i]->isVisibleTo(w) && w->lbl_date[i]->isVisibleTo(w))
+            out << w->lbl_date[i]->text() + QLatin1Char(' ') + w->fld_date[i]->text();
+    return out.join(QStringLiteral(", "));
+}
+
+// Which of Save, Revert, "[", "]", Replace are enabled.
+QString enabled(wind_note *w)
+{
+    QStringList out;
+    if (w->btn_bar[0]->isEnabled()) out << "Save";
+    if (w->btn_bar[2]->isEnabled()) out << "Revert";
+    for (int i : {1, 2, 3})
+        if (w->btn_srch[i]->isEnabled()) out << w->btn_srch[i]->text();
+    return out.join(QLatin1Char(' '));
+}
+
+// Opens an editor for the entry (showNotes or newNotes) and runs act on it.
+bool drive(bool load, const std::function<void(wind_note *)> &act)
+{
+    bool ran = false;
+    const auto armed = dialogDriver::whenShown<wind_note>(act, &ran);
+    wind_note w;
+    if (load) w.showNotes(kEntry);
+    else w.newNotes(kEntry);
+    return ran;
+}
+} // namespace
+
+class tst_note : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { start(); }
+    void init() { freshCase(); }
+
+    void keyZeroShowsNothing();
+    void noteRow_data();
+    void noteRow();
+    void lookupByEntryAndOwner_data();
+    void lookupByEntryAndOwner();
+    void refreshAndDates();
+    void findAndReplace();
+    void failedSaveKeepsEditor_data();
+    void failedSaveKeepsEditor();
+    void undecipherableNoteIsNotShown();
+    void closingAsksNothing_data();
+    void closingAsksNothing();
+};
+
+void tst_note::keyZeroShowsNothing()
+{
+    addNote(1, 0, "orphan");
+    bool ran = false;
+    const auto armed = dialogDriver::whenShown<wind_note>([](wind_note *w) { w->close(); }, &ran);
+    wind_note w;
+    w.newNotes(0);
+    w.showNotes(0);
+    QVERIFY(!w.isVisible());
+    QVERIFY(w.fld_note->toPlainText().isEmpty());
+    QTest::qWait(50);
+    QVERIFY(!ran);
+}
+
+void tst_note::noteRow_data()
+{
+    QTest::addColumn<bool>("encipher"); // the account's choice
+    QTest::addColumn<int>("stored");    // 0 no note, 1 a plain note, 2 an enciphered note
+    QTest::addColumn<int>("hide");      // the row afterwards
+    QTest::newRow("new note, plain account") << false << 0 << 0;
+    QTest::newRow("new note, enciphering account") << true << 0 << 1;
+    QTest::newRow("plain note stays plain when the account enciphers") << true << 1 << 0;
+    QTest::newRow("enciphered note stays enciphered") << false << 2 << 1;
+}
+
+void tst_note::noteRow()
+{
+    QFETCH(bool, encipher);
+    QFETCH(int, stored);
+    QFETCH(int, hide);
+    app()->encipher = encipher;
+    if (stored) addNote(42, kEntry, stored == 2 ? cipher("old note") : QString("old note"), stored == 2);
+    const QString typed = QStringLiteral("Second dose\nno fever");
+
+    QString shown, before, after;
+    QVERIFY(drive(stored != 0, [&](wind_note *w) {
+        shown = w->fld_note->toPlainText();
+        before = enabled(w);
+        type(w, typed);
+        w->timr_updt_Action();
+        after = enabled(w);
+        w->btn_bar[0]->click();
+    }));
+    QCOMPARE(shown, stored ? QString("old note") : QString());
+    QCOMPARE(before, QString());
+    QCOMPARE(after, stored ? QString("Save Revert") : QString("Save"));
+
+    const QStringList rows = notes("main, ownr, hide, dadd, dmod, vers, desc");
+    QCOMPARE(rows.size(), 1);
+    const QStringList f = rows.first().split(' ');
+    const QString today = mDatabase::today();
+    QCOMPARE(f.mid(0, 3), (QStringList{"100", "5", QString::number(hide)}));
+    QCOMPARE(f[3], stored ? QString("2020-01-02") : today);
+    QCOMPARE(f[4], stored ? today : QString("<null>"));
+    QCOMPARE(f[5], QString("1.2"));
+    const QString desc = rows.first().section(' ', 6);
+    QCOMPARE(hide ? plain(desc) : desc, typed);
+    if (stored) QCOMPARE(notes("id").first(), QString("42"));
+}
+
+void tst_note::lookupByEntryAndOwner_data()
+{
+    QTest::addColumn<QStringList>("rows"); // "id owner text" notes of the entry
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("after"); // "ownr desc" of every note after Save
+    QTest::newRow("another account's note only")
+        << QStringList{"7 9 theirs"} << "" << QStringList{"5 mine", "9 theirs"};
+    QTest::newRow("same key and entry, other owner untouched")
+        << QStringList{"7 9 theirs", "7 5 ours"} << "ours" << QStringList{"5 mine", "9 theirs"};
+    QTest::newRow("two notes of the account: a new one")
+        << QStringList{"7 5 one", "8 5 two"} << "" << QStringList{"5 mine", "5 one", "5 two"};
+}
+
+void tst_note::lookupByEntryAndOwner()
+{
+    QFETCH(QStringList, rows);
+    for (const QString &r : rows) {
+        const QStringList f = r.split(' ');
+        addNote(f[0].toInt(), kEntry, f[2], false, f[1].toInt());
+    }
+    QString shown;
+    QVERIFY(drive(true, [&](wind_note *w) {
+        shown = w->fld_note->toPlainText();
+        type(w, "mine");
+        w->timr_updt_Action();
+        w->btn_bar[0]->click();
+    }));
+    QTEST(shown, "shown");
+    QTEST(notes("ownr, desc"), "after");
+}
+
+void tst_note::refreshAndDates()
+{
+    addNote(42, kEntry, "Flu shot, flu again", false, kOwner, "2020-01-02", QVariant());
+    const QString today = mDatabase::today();
+    QStringList seen;
+    QVERIFY(drive(true, [&](wind_note *w) {
+        auto step = [&](const QString &what) {
+            w->timr_updt_Action();
+            seen << what + ": " + enabled(w) + " | " + dates(w);
+        };
+        step("loaded");
+        type(w, "Flu shot");
+        step("typed");
+        w->btn_bar[2]->click();
+        step("reverted to " + w->fld_note->toPlainText());
+        type(w, "");
+        step("emptied");
+        w->btn_bar[1]->click();
+    }));
+    // Revert hides "Changed" again for a row that was never updated; an
+    // emptied note can't be saved.
+    QCOMPARE(seen, (QStringList{
+                       "loaded:  | Created 2020-01-02",
+                       "typed: Save Revert | Created 2020-01-02, Changed " + today,
+                       "reverted to Flu shot, flu again:  | Created 2020-01-02",
+                       "emptied:  | Created 2020-01-02",
+                   }));
+
+    // A new note shows "Created" as soon as it can be saved, and keeps it.
+    seen.clear();
+    QVERIFY(drive(false, [&](wind_note *w) {
+        w->timr_updt_Action();
+        seen << dates(w);
+        type(w, "x");
+        w->timr_updt_Action();
+        seen << dates(w);
+        type(w, "");
+        w->timr_updt_Action();
+        seen << dates(w) + " " + enabled(w);
+        w->btn_bar[1]->click();
+    }));
+    QCOMPARE(seen, (QStringList{"", "Created " + today, "Created " + today + " "}));
+}
+
+void tst_note::findAndReplace()
+{
+    addNote(42, kEntry, "Flu shot, flu again");
+    QStringList seen;
+    QVERIFY(drive(true, [&](wind_note *w) {
+        auto look = [&](const QString &what) {
+            w->timr_updt_Action();
+            const QTextCursor c = w->fld_note->textCursor();
+            seen << QStringLiteral("%1: %2 | %3,%4 | %5")
+                        .arg(what, enabled(w))
+                        .arg(c.selectionStart())
+                        .arg(c.selectionEnd() - c.selectionStart())
+                        .arg(w->fld_note->toPlainText());
+        };
+        look("loaded");
+        const auto dialog = dialogDriver::whenShown<wind_srchText>([](wind_srchText *d) {
+            d->fld_srch[0]->setText("FLU");
+            d->fld_srch[1]->setText("Influenza");
+            d->btn_bar[0]->setEnabled(true);
+            d->btn_bar[0]->click();
+        });
+        w->btn_srch[0]->click();
+        look("found");
+        w->btn_srch[2]->click();
+        look("next");
+        w->btn_srch[3]->click();
+        look("replaced");
+        w->btn_srch[1]->click();
+        look("previous");
+        w->btn_bar[0]->click();
+    }));
+    QCOMPARE(seen, (QStringList{
+                       "loaded:  | 0,0 | Flu shot, flu again",
+                       "found: [ ] Replace | 0,3 | Flu shot, flu again",
+                       "next: [ ] Replace | 10,3 | Flu shot, flu again",
+                       "replaced: Save Revert [ ] Replace | 19,0 | Flu shot, Influenza again",
+                       "previous: Save Revert [ ] Replace | 12,3 | Flu shot, Influenza again",
+                   }));
+    QCOMPARE(notes("desc"), QStringList{"Flu shot, Influenza again"});
+}
+
+void tst_note::failedSaveKeepsEditor_data()
+{
+    QTest::addColumn<bool>("load");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    const QString db = "Failed to update the database table 'kvJL'.";
+    const QString cipher = "String Encryption Failed ...";
+    QTest::newRow("new note, cipher fails") << false << "cipher" << cipher;
+    QTest::newRow("enciphered note, cipher fails") << true << "cipher" << cipher;
+    QTest::newRow("new note, table refuses") << false << "table" << db;
+    QTest::newRow("stored note deleted meanwhile") << true << "gone" << db;
+}
+
+void tst_note::failedSaveKeepsEditor()
+{
+    QFETCH(bool, load);
+    QFETCH(QString, fault);
+    app()->encipher = true;
+    if (load) addNote(42, kEntry, cipher("old note"), true);
+    bool open = false;
+    QString text;
+    QVERIFY(drive(load, [&](wind_note *w) {
+        type(w, "kept text");
+        w->timr_updt_Action();
+        if (fault == "cipher") app()->brokenCipher = true;
+        if (fault == "table") exec(::App()->path2Note(), "alter table kvJL rename to kvJX");
+        if (fault == "gone") exec(::App()->path2Note(), "delete from kvJL");
+        w->btn_bar[0]->click();
+        open = w->isVisible();
+        text = w->fld_note->toPlainText();
+        w->btn_bar[1]->click();
+    }));
+    if (fault == "table") exec(::App()->path2Note(), "alter table kvJX rename to kvJL");
+    QVERIFY(open);
+    QCOMPARE(text, QString("kept text"));
+    QCOMPARE(mDialog::shownLog().size(), 1);
+    QTEST(mDialog::shownLog().first().text, "message");
+    for (const QString &row : notes("desc")) {
+        QVERIFY(!row.contains("Fail"));
+        QVERIFY(!row.contains("kept text"));
+    }
+}
+
+void tst_note::undecipherableNoteIsNotShown()
+{
+    addNote(42, kEntry, "not*base64", true);
+    QVERIFY(!drive(true, [](wind_note *w) { w->close(); }));
+    QCOMPARE(mDialog::shownLog().size(), 1);
+    QCOMPARE(mDialog::shownLog().first().text, QString("String Encryption Failed ..."));
+    QCOMPARE(notes("desc"), QStringList{"not*base64"});
+}
+
+void tst_note::closingAsksNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << "cancel";
+    QTest::newRow("File Close Window") << "menu";
+    QTest::newRow("escape key") << "escape";
+}
+
+void tst_note::closingAsksNothing()
+{
+    QFETCH(QString, how);
+    addNote(42, kEntry, "old note");
+    bool closed = false;
+    QVERIFY(drive(true, [&](wind_note *w) {
+        type(w, "unsaved");
+        if (how == "cancel") w->btn_bar[1]->click();
+        if (how == "menu") QVERIFY(w->menuAction("mi_file", 3));
+        if (how == "escape") QTest::keyClick(w, Qt::Key_Escape);
+        closed = !w->isVisible();
+    }));
+    QVERIFY(closed);
+    QVERIFY(mDialog::shownLog().isEmpty());
+    QCOMPARE(notes("desc"), QStringList{"old note"});
+}
+
+HALVORN_TEST_MAIN_APP(tst_note, detailsfix::App)
+#include "tst_note.moc"
