@@ -5,7 +5,10 @@
 #include "core/mEncryption.h"
 #include "core/mRecordKey.h"
 #include "core/mSchema.h"
+#include "dialogs/dialogShell.h"
+#include "dialogs/wind_goto.h"
 
+#include <QAction>
 #include <QColor>
 #include <QDrag>
 #include <QFileInfo>
@@ -33,6 +36,27 @@ const QString kNotesClosed =
 const QString kDeleteFailed = QStringLiteral("Failed to delete the record from the database table '%TBL%'.");
 const QString kFail = QStringLiteral("Fail");
 
+// The conditions of the View items 0 "Private", 1 "Milestones", 2 "Events"
+// (3 "All" has none).
+const QString kViewConditions[3] = {QStringLiteral("priv=1"), QStringLiteral("evnt=0"), QStringLiteral("evnt=1")};
+constexpr int kViewAll = 3;
+
+// The stored column a header sorts by; empty for a column that doesn't sort.
+QString orderColumn(int column)
+{
+    switch (column) {
+    case rbc_listMain::ColDesc: return QStringLiteral("desc");
+    case rbc_listMain::ColSdat: return QStringLiteral("sdat");
+    case rbc_listMain::ColEdat: return QStringLiteral("edat");
+    case rbc_listMain::ColClas: return QStringLiteral("clas");
+    default: return {};
+    }
+}
+
+// The kinds of search ("type") and the start-date parts ("flag" of a date search).
+enum SearchType { SearchEntry = 0, SearchDate = 1, SearchCategory = 2 };
+enum SearchDirection { FindAsk = 0, FindNext = 1, FindPrevious = 2 };
+
 // The colour of a flagged row: none (0) while `flag` is off; `fallback` when
 // either preference is missing or of another kind.
 quint32 rowColour(const QString &flag, const QString &hue, quint32 fallback)
@@ -48,7 +72,10 @@ quint32 rowColour(const QString &flag, const QString &hue, quint32 fallback)
 }
 } // namespace
 
-rbc_listMain::rbc_listMain(QWidget *parent) : rbc_listData(parent) {}
+rbc_listMain::rbc_listMain(QWidget *parent) : rbc_listData(parent)
+{
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int column) { HeaderPressed(column); });
+}
 
 QString rbc_listMain::stopCell(bool event, const QString &edat)
 {
@@ -67,14 +94,23 @@ void rbc_listMain::dataOpen()
     setColumnCount(ColCount);
     setHeadings({QString(), QString(), QString(), QStringLiteral("Log Entries"), QStringLiteral("Began"),
                  QStringLiteral("Ended"), QStringLiteral("Category"), QString()});
+    // The last section stops stretching before columns are hidden: turned off
+    // afterwards it gives the hidden columns their width back, which pushes
+    // the shown ones out of view.
+    header()->setStretchLastSection(false);
+    for (const int c : {ColKey, ColPriv, ColEvnt, ColDunk}) setColumnHidden(c, true);
     setColumnAlignment(ColDesc, Qt::AlignLeft | Qt::AlignVCenter);
     for (const int c : {ColSdat, ColEdat, ColClas}) setColumnAlignment(c, Qt::AlignCenter);
     header()->setSectionResizeMode(QHeaderView::Fixed);
-    header()->setStretchLastSection(false);
-    // Hidden after the resize mode is set: setting the mode lays hidden sections out again.
-    for (const int c : {ColKey, ColPriv, ColEvnt, ColDunk}) setColumnHidden(c, true);
-    header()->setSectionsClickable(true);
+    // The rows come sorted by the query alone; the header, clickable, shows
+    // the direction of the last click. (Switching the view's sorting off
+    // makes the header unclickable, so it goes first.)
     setSortingEnabled(false);
+    header()->setSectionsClickable(true);
+    header()->setSortIndicatorShown(true);
+    header()->setSortIndicator(-1, Qt::AscendingOrder);
+    pOrd.clear();
+    pArg.reset();
     setMultipleSelection(true);
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
@@ -159,6 +195,116 @@ quint32 rbc_listMain::coreRowColour(int column, int row)
     if (cell(row, ColPriv) == kMark) return rowColour(QStringLiteral("dprv"), QStringLiteral("dhue"), 0xFFCCCC);
     if (cell(row, ColDunk) == kMark) return rowColour(QStringLiteral("umrk"), QStringLiteral("uhue"), 0xFFCC66);
     return 0;
+}
+
+// ---- view and order --------------------------------------------------------------------
+
+QString rbc_listMain::db_opsView() const
+{
+    int checked = kViewAll;
+    for (int i = 0; i <= kViewAll; ++i) {
+        const QAction *item = mi_view(i);
+        if (item && item->isChecked()) {
+            checked = i;
+            break;
+        }
+    }
+    return checked < kViewAll ? QStringLiteral(" and ") + kViewConditions[checked] : QString();
+}
+
+bool rbc_listMain::HeaderPressed(int column)
+{
+    const QString name = orderColumn(column);
+    if (name.isEmpty()) {
+        pOrd.clear();
+    } else {
+        const bool descending =
+            header()->sortIndicatorSection() == column && header()->sortIndicatorOrder() == Qt::DescendingOrder;
+        pOrd = QStringLiteral(" order by ") + name + (descending ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+    }
+    update();
+    return true;
+}
+
+// ---- search and go to ----------------------------------------------------------------------
+
+void rbc_listMain::search(int direction)
+{
+    if (direction == FindAsk) {
+        wind_srchMain dialog(window());
+        dialog.setSearch(pArg);
+        dialogShell::runWithin(&dialog, window());
+        pArg = dialog.arguments();
+        direction = FindNext;
+    }
+    if (hasSearch()) db_opsSrch(direction, *pArg);
+}
+
+void rbc_listMain::db_opsSrch(int direction, const Dictionary &args)
+{
+    const int n = rowCount();
+    if (n == 0) return;
+    const bool backwards = direction == FindPrevious;
+    const int start = listIndex();
+    const int stop = qMax(start, 0);
+    const int type = args.integer(QStringLiteral("type"));
+    const int flag = args.integer(QStringLiteral("flag"));
+    const QString value = args.text(QStringLiteral("valu")).toLower();
+    int row = start;
+    for (;;) {
+        if (backwards) row = row - 1 < 0 ? n - 1 : row - 1;
+        else row = row + 1 > n - 1 ? 0 : row + 1;
+        if (db_opsTest(row, type, flag, value) || row == stop) break;
+    }
+    selectRow(row);
+}
+
+bool rbc_listMain::db_opsTest(int row, int type, int flag, const QString &value) const
+{
+    switch (type) {
+    case SearchEntry: {
+        const QString text = cell(row, ColDesc).toLower();
+        switch (flag) {
+        case 0: return text.startsWith(value);
+        case 1: return text.endsWith(value);
+        case 2: return text.contains(value);
+        case 3: return !text.contains(value);
+        default: return false;
+        }
+    }
+    case SearchDate: {
+        // Field flag + 1 of the date (1 year, 2 month, 3 day), compared as numbers.
+        const QStringList parts = cell(row, ColSdat).split(QLatin1Char('-'));
+        if (flag < 0 || flag > 2 || flag >= parts.size()) return false;
+        return wind_goto::leadingNumber(parts[flag]) == wind_goto::leadingNumber(value);
+    }
+    case SearchCategory: {
+        const QString name = cell(row, ColClas).toLower();
+        switch (flag) {
+        case 0: return name == value;
+        case 1: return name != value;
+        default: return false;
+        }
+    }
+    default: return false;
+    }
+}
+
+void rbc_listMain::jumpTo()
+{
+    const int n = rowCount();
+    wind_goto dialog(window());
+    dialog.setRow(listIndex());
+    dialogShell::runWithin(&dialog, window());
+    const qint32 line = dialog.targetRow();
+    if (line == wind_goto::kNoLine || n == 0) return; // Cancel keeps the selection
+    selectRow(qBound(0, line - 1, n - 1));
+}
+
+void rbc_listMain::selectRow(int row)
+{
+    setListIndex(row);
+    scrollTo(model()->index(row, ColDesc));
 }
 
 // ---- delete ---------------------------------------------------------------------------

@@ -10,7 +10,15 @@
 // preferences "dprv"/"dhue" (private) and "umrk"/"uhue" (uncertain dates).
 //
 // The query narrows by the View condition and orders by the order clause,
-// both made of fixed texts only (viewCondition, orderClause).
+// both made of fixed texts only (viewCondition, orderClause): the condition
+// follows the checked View item, the clause the last header click.
+//
+// The Search menu works on the rows as shown: Find... asks for criteria
+// (wind_srchMain) and keeps them for Find Next and Find Previous, which look
+// forwards or backwards from the selected row, round the end of the list, and
+// select the first row that matches; Go To... selects a row by its line
+// number (wind_goto).
+#include "dialogs/wind_srchMain.h"
 #include "records/rbc_listData.h"
 
 #include <QSet>
@@ -52,6 +60,22 @@ public:
     // can't be opened or a step fails; the user is told. True when done.
     bool deleteEntry(qint32 key, bool entry);
 
+    // A click on a column's header: the order clause by that column's stored
+    // value in the direction the header shows (none for an unsortable column),
+    // then a reload. True: the rows are never sorted by the list box itself.
+    virtual bool HeaderPressed(int column);
+
+    // ---- search and go to ---------------------------------------------------------
+    // The Search menu's commands: 0 Find... (asks, keeps the criteria, then
+    // looks forwards), 1 Find Next, 2 Find Previous; 1 and 2 do nothing
+    // without criteria.
+    void search(int direction);
+    // True while criteria are kept for Find Next and Find Previous.
+    bool hasSearch() const { return pArg && !pArg->isEmpty(); }
+    // Asks for a line number and selects that row (clamped to the rows);
+    // Cancel keeps the selection.
+    void jumpTo();
+
     // The eight raw-data items of the row's entry (kDragTypes); false without a row.
     virtual bool DragRow(QMimeData *drag, int row);
 
@@ -64,8 +88,9 @@ public:
     void coreMenuEnable() override {}
 
 protected:
-    // The condition of the checked View item; none yet.
-    virtual QString db_opsView() const { return {}; }
+    // The condition of the first checked View item (" and " and the
+    // condition), empty for "All" or when none is checked.
+    virtual QString db_opsView() const;
     void startDrag(Qt::DropActions supportedActions) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -76,8 +101,18 @@ private:
     QHash<qint32, QString> db_loadClas(mDatabase &db);
     // The delete steps on a connected journal database with the notes file attached.
     bool db_deleRows(mDatabase &db, qint32 key, bool entry);
+    // Selects the next row, forwards (1) or backwards (2) round the list, that
+    // meets the criteria; the selected row itself is tried last. Without a
+    // match the first selected row (row 0 when none) is selected.
+    void db_opsSrch(int direction, const Dictionary &args);
+    // Whether the row meets the criteria (type, flag, lower-cased value).
+    bool db_opsTest(int row, int type, int flag, const QString &value) const;
+    // Selects a row alone and brings it into view.
+    void selectRow(int row);
 
     QString pOrd;
+    // The kept criteria; empty (or null) when there is nothing to repeat.
+    searchArguments pArg;
     // Keys whose text could not be deciphered, already reported.
     QSet<qint32> m_undeciphered;
 };

@@ -134,6 +134,30 @@ public:
     // changes; otherwise, unless the program is quitting, hides it and logs out.
     virtual bool CancelClose(bool appQuitting);
 
+    // ---- the menus (wind_mainMenu.cpp) ------------------------------------------------
+    // The maker's web site and its pages that the Help menu opens.
+    static const QString kMakerSite;
+    static const QString kMakerHome;
+    static const QString kMakerFeedback;
+
+    bool menuAction(const QString &name, int index) override;
+    // Search: 0 Find..., 1 Find Next, 2 Find Previous, 3 Go To...
+    virtual bool _mi_navi_Action(int index);
+    // View: the chosen item alone is checked, then the list reloads.
+    virtual bool _mi_view_Action(int index);
+    // Window: 2 the categories, 3 the bio data; 0 and 1 as every window.
+    bool _mi_wind_Action(int index) override;
+    // Help: the about window; the maker's home (0) and feedback (1) pages.
+    virtual bool _mi_about_Action();
+    virtual bool _mi_bw7K_Action(int index);
+    // The categories editor and the bio-data window, shown modally within
+    // this window; they come later and open nothing yet.
+    virtual void openCategories() {}
+    virtual void openBio() {}
+    // Sends the account's summary to the physician's report server; the
+    // report comes later and sends nothing yet.
+    virtual void sendReport(qint32 userID) { Q_UNUSED(userID); }
+
     // The key the editor's entry has or would get if saved now (0: a new entry
     // whose description is empty): the key of the notes and immunisation buttons.
     qint32 attachKey() const { return m_attachKey; }
@@ -149,6 +173,8 @@ protected:
     void coreDeactivate() override {}
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void dataMenuEnable() override;
+    bool editMenuFile(int index) override;
 
 private:
     void Layout();
