@@ -320,21 +320,10 @@ void wind_main::dataOpen()
 
 void wind_main::coreActivate() { list_main->update(); }
 
-void wind_main::dataMenuEnable() { mi_wind(2)->setEnabled(true); }
-
-bool wind_main::_mi_wind_Action(int index)
-{
-    if (index != 2) return rbc_windData::_mi_wind_Action(index);
-    openCategories();
-    return true;
-}
-
 void wind_main::openCategories()
 {
     wind_clas categories(this);
     categories.exec();
-    pop_class->update();
-    list_main->update();
 }
 
 bool wind_main::CancelClose(bool appQuitting)

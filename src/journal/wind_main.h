@@ -116,12 +116,6 @@ public:
     // ---- the disclosure triangle ----------------------------------------------------
     virtual void shw_main_Action();
 
-    // ---- the Window menu: 2 "Custom Categories..." ------------------------------------
-    bool _mi_wind_Action(int index) override;
-    // Shows the categories window within this one; after it has closed the
-    // category pop-up and the list reload, since names may have changed.
-    virtual void openCategories();
-
     // ---- commands (button bar, File menu, contextual menu) --------------------------
     // Stores the editor's entry (with the stop-date check when `checkDates`),
     // reloads the list and clears the editor. False when nothing was stored:
@@ -150,9 +144,10 @@ public:
     // Help: the about window; the maker's home (0) and feedback (1) pages.
     virtual bool _mi_about_Action();
     virtual bool _mi_bw7K_Action(int index);
-    // The categories editor and the bio-data window, shown modally within
-    // this window; they come later and open nothing yet.
-    virtual void openCategories() {}
+    // The categories editor, shown modally within this window (the Window
+    // handler then reloads the category pop-up and the list), and the
+    // bio-data window, which comes later and opens nothing yet.
+    virtual void openCategories();
     virtual void openBio() {}
     // Sends the account's summary to the physician's report server; the
     // report comes later and sends nothing yet.
@@ -173,7 +168,6 @@ protected:
     void coreDeactivate() override {}
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void dataMenuEnable() override;
     bool editMenuFile(int index) override;
 
 private:
