@@ -1,5 +1,6 @@
 #include "core/kvJL_logn.h"
 
+#include <QFont>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
@@ -36,7 +37,13 @@ void quitOnTerminate(QCoreApplication &app)
 
 int main(int argc, char **argv)
 {
+    // The windows are laid out in points at 72 per inch: text is measured the
+    // same way, so captions fit the places made for them.
+    if (qEnvironmentVariableIsEmpty("QT_FONT_DPI")) qputenv("QT_FONT_DPI", "72");
     kvJL_logn app(argc, argv);
+    QFont base = QApplication::font();
+    base.setPointSize(12);
+    QApplication::setFont(base);
     app.setApplicationName(QStringLiteral("Halvorn"));
     app.setOrganizationName(QStringLiteral("Brondwick"));
     app.setQuitOnLastWindowClosed(false);
