@@ -62,6 +62,7 @@ QAction *mbar_main::addItem(const QString &menu, const QString &name, int index,
     a->setProperty(kIndex, index);
     if (text == QLatin1String("-")) {
         a->setSeparator(true);
+        a->setText(QString()); // a separator with a text is drawn as a section heading
     } else {
         a->setShortcut(toSequence(shortcut));
         if (name == QLatin1String("mi_quit")) {
@@ -174,7 +175,11 @@ QMenuBar *mbar_main::attach(QWidget *window)
         menu->setObjectName(m.name);
         menu->menuAction()->setObjectName(m.name == QLatin1String("menu_file") ? m.name + QStringLiteral("_0") : m.name);
         menu->addActions(m.items);
-        connect(menu, &QMenu::aboutToShow, this, &mbar_main::enableItems);
+        // A menu opened from a window's own bar makes that window the front one.
+        connect(menu, &QMenu::aboutToShow, this, [this, window] {
+            m_menuWindow = window;
+            enableItems();
+        });
     }
     return bar;
 }
@@ -201,10 +206,13 @@ mbar_handler *focusedControl()
     return nullptr;
 }
 
-mbar_handler *frontWindow()
+// The front window: the active one; without a window manager to activate
+// windows, the window whose menu bar was opened last.
+mbar_handler *frontWindow(QWidget *menuWindow)
 {
     QWidget *w = QApplication::activeWindow();
     if (!w && QApplication::focusWidget()) w = QApplication::focusWidget()->window();
+    if (!w && menuWindow && menuWindow->isVisible()) w = menuWindow;
     return dynamic_cast<mbar_handler *>(w);
 }
 
@@ -215,7 +223,7 @@ void mbar_main::enableItems()
 {
     for (QAction *a : std::as_const(m_all))
         if (!a->isSeparator() && a->menuRole() != QAction::QuitRole) a->setEnabled(false);
-    if (mbar_handler *h = frontWindow()) h->menuEnable();
+    if (mbar_handler *h = frontWindow(m_menuWindow)) h->menuEnable();
     if (mbar_handler *h = focusedControl()) h->menuEnable();
     if (mbar_handler *h = application()) h->menuEnable();
 }
@@ -227,7 +235,7 @@ bool mbar_main::dispatch(const QString &name, int index)
     QAction *a = item(name, index);
     if (!a || !a->isEnabled()) return false;
     if (mbar_handler *h = focusedControl(); h && h->menuAction(name, index)) return true;
-    if (mbar_handler *h = frontWindow(); h && h->menuAction(name, index)) return true;
+    if (mbar_handler *h = frontWindow(m_menuWindow); h && h->menuAction(name, index)) return true;
     if (mbar_handler *h = application(); h && h->menuAction(name, index)) return true;
     return false;
 }

@@ -99,6 +99,7 @@ private:
     QList<Menu> m_menus;
     QList<QAction *> m_all;
     QHash<QString, QMap<int, QAction *>> m_byName;
+    QPointer<QWidget> m_menuWindow; // the window whose menu bar opened a menu last
     static QPointer<mbar_main> s_instance;
 };
 

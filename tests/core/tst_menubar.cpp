@@ -6,6 +6,7 @@
 #include "core/mbar_main.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -55,6 +56,7 @@ private slots:
     void accessors();
     void oneInstanceInEveryWindow();
     void enablingPassBeforeMenuOpens();
+    void menuWindowIsFrontWithoutActiveWindow();
     void disabledCommandIgnoresItsShortcut();
     void preferencesReachTheApplication();
 };
@@ -178,6 +180,28 @@ void tst_menubar::enablingPassBeforeMenuOpens()
     for (QAction *a : mbar_main::instance()->items())
         if (!a->isSeparator() && a->isEnabled()) enabled << a->objectName();
     QCOMPARE(enabled, (QStringList{"mi_file_3", "mi_quit", "mi_wind_0", "mi_wind_1"}));
+}
+
+// Without a window manager no window is active: the window whose menu bar was
+// opened is the front window, for the enabling pass and for the command.
+void tst_menubar::menuWindowIsFrontWithoutActiveWindow()
+{
+    CountingWindow w;
+    w.enableSave = true;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QApplication::setActiveWindow(nullptr);
+    QVERIFY(!QApplication::activeWindow());
+
+    auto *file = w.menuBar()->findChild<QMenu *>("menu_file");
+    emit file->aboutToShow();
+    QVERIFY(mi_file(0)->isEnabled());
+    QVERIFY(mi_file(3)->isEnabled());
+    mi_file(0)->trigger();
+    QCOMPARE(w.saves, 1);
+    // A separator is a line, never a heading with a text.
+    for (QAction *a : mbar_main::instance()->items())
+        if (a->isSeparator()) QVERIFY(a->text().isEmpty());
 }
 
 void tst_menubar::disabledCommandIgnoresItsShortcut()
