@@ -1,3 +1,4 @@
+#include "Factories.h"
 #include "core/kvJL_logn.h"
 
 #include <QFont>
@@ -48,6 +49,7 @@ int main(int argc, char **argv)
     app.setOrganizationName(QStringLiteral("Brondwick"));
     app.setQuitOnLastWindowClosed(false);
     app.setCredentialStore(mCredentials::system());
+    installFactories();
     quitOnTerminate(app);
     QTimer::singleShot(0, &app, [&app] { app.open(); });
     return app.exec();

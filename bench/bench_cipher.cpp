@@ -1,8 +1,8 @@
 // Converts 10,000 journal entries and 10,000 notes of one owner to the enciphered
 // form and back, and re-enciphers them under a new key; prints the times.
-#include "core/mDatabase.h"
-#include "core/mEncryption.h"
-#include "core/mSchema.h"
+#include "store/mDatabase.h"
+#include "core/mCipherAlert.h"
+#include "store/mSchema.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

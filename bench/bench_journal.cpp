@@ -2,7 +2,7 @@
 // plain texts, then with enciphered ones, and prints each reload's time beside
 // the time of a bare query that reads the same rows.
 #include "core/kvJL_logn.h"
-#include "core/mEncryption.h"
+#include "core/mCipherAlert.h"
 #include "journal/rbc_listMain.h"
 #include "journal/wind_main.h"
 

@@ -2,10 +2,10 @@
 #include "wind_pwrd.h"
 
 #include "core/kvJL_logn.h"
-#include "core/mDatabase.h"
+#include "store/mDatabase.h"
 #include "core/mDialog.h"
-#include "core/mRecordKey.h"
-#include "core/mSchema.h"
+#include "store/mRecordKey.h"
+#include "store/mSchema.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

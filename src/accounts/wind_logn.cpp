@@ -3,10 +3,10 @@
 
 #include "controls/rbc_efldPass.h"
 #include "core/kvJL_logn.h"
-#include "core/mDatabase.h"
+#include "store/mDatabase.h"
 #include "core/mDialog.h"
-#include "core/mRecordKey.h"
-#include "core/mSchema.h"
+#include "store/mRecordKey.h"
+#include "store/mSchema.h"
 #include "records/rbc_popmRrcd.h"
 
 #include <QAction>

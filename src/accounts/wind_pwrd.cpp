@@ -1,7 +1,7 @@
 #include "wind_pwrd.h"
 
 #include "controls/rbc_efldPass.h"
-#include "core/mRecordKey.h"
+#include "store/mRecordKey.h"
 #include "core/mbar_main.h"
 
 #include <QLabel>

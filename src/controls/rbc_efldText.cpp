@@ -1,6 +1,5 @@
 #include "rbc_efldText.h"
 
-#include "dialogs/wind_srchText.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -152,6 +151,16 @@ bool rbc_efldText::Event_ContextualMenuAction(QAction *item)
     return true;
 }
 
+namespace {
+rbc_efldText::SearchEditor &searchEditor()
+{
+    static rbc_efldText::SearchEditor editor;
+    return editor;
+}
+} // namespace
+
+void rbc_efldText::setSearchEditor(SearchEditor editor) { searchEditor() = std::move(editor); }
+
 void rbc_efldText::signal(const QString &command)
 {
     const std::shared_ptr<Dictionary> args = srch_args();
@@ -160,11 +169,7 @@ void rbc_efldText::signal(const QString &command)
     if (command == QLatin1String("find")) {
         QPointer<rbc_efldText> self(this);
         std::shared_ptr<Dictionary> taken;
-        {
-            wind_srchText dlg;
-            dlg.newSearch(pArg, window());
-            taken = dlg.settings();
-        }
+        if (searchEditor()) taken = searchEditor()(pArg, window());
         if (!self) return;
         if (taken) pArg = taken;
         if (pArg && !pArg->isEmpty()) signal(QStringLiteral("next"));

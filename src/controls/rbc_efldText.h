@@ -11,8 +11,9 @@
 // field takes f, ], [, r and = itself, and it has its own contextual menu.
 #include "rbc_efldCore.h"
 
-#include "core/Dictionary.h"
+#include "store/Dictionary.h"
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -40,6 +41,11 @@ public:
 
     // The record as the field holds it now (the dialog changes it in place).
     std::shared_ptr<Dictionary> searchSettings() const { return pArg; }
+
+    // Edits a search record in the Search and Replace dialog over `window`; answers
+    // the record the dialog left (null when none). The dialogs layer installs it.
+    using SearchEditor = std::function<std::shared_ptr<Dictionary>(const std::shared_ptr<Dictionary> &, QWidget *)>;
+    static void setSearchEditor(SearchEditor editor);
 
 protected:
     bool event(QEvent *event) override;

@@ -2,7 +2,8 @@
 
 #include "mDialog.h"
 #include "mModal.h"
-#include "mPrefsFile.h"
+#include "store/mColour.h"
+#include "store/mPrefsFile.h"
 
 #include <QColor>
 #include <QEvent>
@@ -23,10 +24,23 @@ kvJL_core::kvJL_core(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     connect(this, &QCoreApplication::aboutToQuit, this, [this] { close(); });
+    // Preference colours are stored as mColour; the windows read and write QColor.
+    if (!QMetaType::hasRegisteredConverterFunction<mColour, QColor>()) {
+        QMetaType::registerConverter<mColour, QColor>([](const mColour &c) { return QColor(c.red, c.green, c.blue); });
+        QMetaType::registerConverter<QColor, mColour>([](const QColor &c) {
+            return mColour{quint8(c.red()), quint8(c.green()), quint8(c.blue())};
+        });
+    }
     mbar_main::instance(); // the menu bar exists before the first window opens
 }
 
 kvJL_core::~kvJL_core() = default;
+
+kvJL_core::WindowFactories &kvJL_core::windowFactories()
+{
+    static WindowFactories factories;
+    return factories;
+}
 
 QString kvJL_core::prefsFilePath()
 {

@@ -1,10 +1,11 @@
 #pragma once
 // First class of the application object: preferences, data folder, alerts,
 // and the first stage of the application's open.
-#include "Dictionary.h"
-#include "mCredentials.h"
+#include "store/Dictionary.h"
+#include "store/mCredentials.h"
 #include "mbar_main.h"
 
+#include <functional>
 #include <QApplication>
 #include <memory>
 
@@ -51,6 +52,15 @@ public:
     // The saved-location text of the user's Documents folder.
     static QString documentsLocation();
 
+    // The program's windows are made by factories that the program and the tests
+    // install (the application object knows no window class); unset ones make none.
+    struct WindowFactories {
+        std::function<QWidget *()> login;
+        std::function<QWidget *()> journal;
+        std::function<QWidget *()> prefs;
+    };
+    static WindowFactories &windowFactories();
+
 protected:
     // Quitting closes every window first; the flag is up while they close and
     // goes down again when one of them stays open.
@@ -58,7 +68,7 @@ protected:
     // Raised at the end of stage 1.
     virtual void coreOpen() {}
     // Makes the preferences window; null while the program has none.
-    virtual QWidget *makePrefsWindow() { return nullptr; }
+    virtual QWidget *makePrefsWindow() { return windowFactories().prefs ? windowFactories().prefs() : nullptr; }
     // Makes the preferences buffer; a seam for the failure path.
     virtual std::unique_ptr<Dictionary> makePrefs() { return std::make_unique<Dictionary>(); }
 

@@ -1,9 +1,9 @@
 #include "kvJL_data.h"
 
-#include "mDatabase.h"
-#include "mEncryption.h"
-#include "mRecordKey.h"
-#include "mSchema.h"
+#include "store/mDatabase.h"
+#include "core/mCipherAlert.h"
+#include "store/mRecordKey.h"
+#include "store/mSchema.h"
 
 #include <QDir>
 #include <QFile>

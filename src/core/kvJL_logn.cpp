@@ -1,10 +1,8 @@
 #include "kvJL_logn.h"
 
-#include "mDatabase.h"
-#include "mRecordKey.h"
-#include "mSchema.h"
-#include "accounts/wind_logn.h"
-#include "journal/wind_main.h"
+#include "store/mDatabase.h"
+#include "store/mRecordKey.h"
+#include "store/mSchema.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -18,8 +16,8 @@ kvJL_logn *App() { return qobject_cast<kvJL_logn *>(QCoreApplication::instance()
 
 kvJL_logn::~kvJL_logn() { wipeKey(); }
 
-QWidget *kvJL_logn::makeLoginWindow() { return new wind_logn; }
-QWidget *kvJL_logn::makeJournalWindow() { return new wind_main; }
+QWidget *kvJL_logn::makeLoginWindow() { return windowFactories().login ? windowFactories().login() : nullptr; }
+QWidget *kvJL_logn::makeJournalWindow() { return windowFactories().journal ? windowFactories().journal() : nullptr; }
 
 void kvJL_logn::wipeKey()
 {

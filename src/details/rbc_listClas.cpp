@@ -1,8 +1,8 @@
 #include "rbc_listClas.h"
 
 #include "core/kvJL_logn.h"
-#include "core/mDatabase.h"
-#include "core/mSchema.h"
+#include "store/mDatabase.h"
+#include "store/mSchema.h"
 
 #include <QDrag>
 #include <QHeaderView>

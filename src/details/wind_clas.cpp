@@ -3,9 +3,9 @@
 
 #include "controls/rbc_efldCore.h"
 #include "core/kvJL_logn.h"
-#include "core/mDatabase.h"
-#include "core/mSchema.h"
-#include "journal/rbc_grpbMain.h"
+#include "store/mDatabase.h"
+#include "store/mSchema.h"
+#include "controls/rbc_grpbMain.h"
 
 #include <QAction>
 #include <QCloseEvent>

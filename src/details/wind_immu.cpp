@@ -4,9 +4,9 @@
 #include "controls/rbc_efldDate.h"
 #include "controls/rbc_updnDate.h"
 #include "core/kvJL_logn.h"
-#include "core/mDatabase.h"
-#include "core/mRecordKey.h"
-#include "core/mSchema.h"
+#include "store/mDatabase.h"
+#include "store/mRecordKey.h"
+#include "store/mSchema.h"
 #include "dialogs/dialogShell.h"
 #include "records/rbc_cmboImmu.h"
 

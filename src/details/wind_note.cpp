@@ -2,10 +2,10 @@
 
 #include "controls/rbc_efldText.h"
 #include "core/kvJL_logn.h"
-#include "core/mDatabase.h"
-#include "core/mEncryption.h"
-#include "core/mRecordKey.h"
-#include "core/mSchema.h"
+#include "store/mDatabase.h"
+#include "core/mCipherAlert.h"
+#include "store/mRecordKey.h"
+#include "store/mSchema.h"
 #include "dialogs/dialogShell.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "wind_about.h"
 
-#include "core/mRecordKey.h"
+#include "store/mRecordKey.h"
 #include "dialogShell.h"
 
 #include <QAction>

@@ -3,8 +3,8 @@
 #include "controls/rbc_efldCore.h"
 #include "controls/rbc_popmCore.h"
 #include "core/kvJL_logn.h"
-#include "core/mDatabase.h"
-#include "core/mSchema.h"
+#include "store/mDatabase.h"
+#include "store/mSchema.h"
 #include "records/rbc_popmClass.h"
 #include "dialogShell.h"
 

@@ -10,7 +10,7 @@
 //
 // Use: wind_srchMain dlg(window); dlg.setSearch(stored); dlg.exec();
 // stored = dlg.arguments();
-#include "core/Dictionary.h"
+#include "store/Dictionary.h"
 
 #include <QDialog>
 #include <memory>

@@ -5,7 +5,7 @@
 // was. It finds and replaces nothing itself.
 //
 // Use: wind_srchText dlg; dlg.newSearch(settings, window); then settings().
-#include "core/Dictionary.h"
+#include "store/Dictionary.h"
 
 #include <QDialog>
 #include <memory>

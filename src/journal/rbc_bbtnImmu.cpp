@@ -1,8 +1,8 @@
 #include "rbc_bbtnImmu.h"
 
 #include "core/kvJL_logn.h"
-#include "core/mDatabase.h"
-#include "core/mSchema.h"
+#include "store/mDatabase.h"
+#include "store/mSchema.h"
 #include "details/wind_immu.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "rbc_bbtnLog.h"
 
 #include "core/kvJL_logn.h"
-#include "core/mRecordKey.h"
-#include "core/mSchema.h"
+#include "store/mRecordKey.h"
+#include "store/mSchema.h"
 
 rbc_bbtnLog::rbc_bbtnLog(QWidget *parent) : QToolButton(parent) {}
 

@@ -1,10 +1,11 @@
 #include "rbc_listMain.h"
 
 #include "core/kvJL_logn.h"
-#include "core/mDatabase.h"
-#include "core/mEncryption.h"
-#include "core/mRecordKey.h"
-#include "core/mSchema.h"
+#include "store/mDatabase.h"
+#include "core/mCipherAlert.h"
+#include "store/mColour.h"
+#include "store/mRecordKey.h"
+#include "store/mSchema.h"
 #include "dialogs/dialogShell.h"
 #include "dialogs/wind_goto.h"
 
@@ -65,7 +66,8 @@ quint32 rowColour(const QString &flag, const QString &hue, quint32 fallback)
     if (!prefs) return fallback;
     const QVariant on = prefs->value(flag);
     const QVariant colour = prefs->value(hue);
-    if (on.typeId() != QMetaType::Bool || colour.typeId() != QMetaType::QColor) return fallback;
+    const bool isColour = colour.typeId() == QMetaType::QColor || colour.typeId() == qMetaTypeId<mColour>();
+    if (on.typeId() != QMetaType::Bool || !isColour) return fallback;
     if (!on.toBool()) return 0;
     const QColor c = colour.value<QColor>();
     return c.isValid() ? (c.rgb() & 0xFFFFFF) : fallback;

@@ -2,7 +2,7 @@
 
 #include "rbc_bbtnImmu.h"
 #include "rbc_bbtnNote.h"
-#include "rbc_grpbMain.h"
+#include "controls/rbc_grpbMain.h"
 #include "rbc_listMain.h"
 
 #include "controls/rbc_bbtnDate.h"
@@ -11,11 +11,11 @@
 #include "controls/rbc_efldDate.h"
 #include "controls/rbc_updnDate.h"
 #include "core/kvJL_logn.h"
-#include "core/mDatabase.h"
+#include "store/mDatabase.h"
 #include "core/mDialog.h"
-#include "core/mEncryption.h"
-#include "core/mRecordKey.h"
-#include "core/mSchema.h"
+#include "core/mCipherAlert.h"
+#include "store/mRecordKey.h"
+#include "store/mSchema.h"
 #include "details/wind_clas.h"
 #include "records/rbc_popmClass.h"
 

@@ -1,7 +1,7 @@
 #include "rbc_cmboData.h"
 
-#include "core/mDatabase.h"
-#include "core/mRecordKey.h"
+#include "store/mDatabase.h"
+#include "store/mRecordKey.h"
 
 #include <QRegularExpression>
 

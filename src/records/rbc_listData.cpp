@@ -2,9 +2,9 @@
 #include "rbc_listDataPrinter.h"
 
 #include "core/kvJL_logn.h"
-#include "core/mDatabase.h"
-#include "core/mRecordKey.h"
-#include "core/mSchema.h"
+#include "store/mDatabase.h"
+#include "store/mRecordKey.h"
+#include "store/mSchema.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

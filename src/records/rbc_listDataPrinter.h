@@ -2,9 +2,10 @@
 // What a record list holds of its page printer: the list makes one by its table
 // when it opens and keeps it, so a page setup serves every later print.
 //
-// The page printers implement this interface; until they exist no table has a
-// printer, so make() answers null for every name.
+// The page printers implement this interface and live in a layer above the
+// records; the program installs the factory that makes them by table.
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -22,4 +23,6 @@ public:
 
     // The printer of a table's list ("main" and "clas" get one); null for any other.
     static std::unique_ptr<rbc_listDataPrinter> make(const QString &table);
+    using Factory = std::function<std::unique_ptr<rbc_listDataPrinter>(const QString &table)>;
+    static void setFactory(Factory factory);
 };

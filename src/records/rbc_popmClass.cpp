@@ -1,7 +1,7 @@
 #include "rbc_popmClass.h"
 
 #include "core/kvJL_logn.h"
-#include "core/mDatabase.h"
+#include "store/mDatabase.h"
 
 const QString rbc_popmClass::kUncategorized = QStringLiteral("UNCATEGORIZED");
 

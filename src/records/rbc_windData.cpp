@@ -2,9 +2,9 @@
 #include "rbc_listData.h"
 
 #include "core/kvJL_logn.h"
-#include "core/mDatabase.h"
+#include "store/mDatabase.h"
 #include "core/mDialog.h"
-#include "core/mRecordKey.h"
+#include "store/mRecordKey.h"
 
 #include <QAction>
 

@@ -5,7 +5,7 @@
 #include "SessionFixture.h"
 
 #include "accounts/wind_logn.h"
-#include "core/mSchema.h"
+#include "store/mSchema.h"
 
 #include <QCryptographicHash>
 #include <QTimer>

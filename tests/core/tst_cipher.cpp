@@ -3,8 +3,8 @@
 #include "DbFixture.h"
 #include "TestMain.h"
 
-#include "core/mEncryption.h"
-#include "core/mSchema.h"
+#include "core/mCipherAlert.h"
+#include "store/mSchema.h"
 
 #include <QCryptographicHash>
 

@@ -3,8 +3,8 @@
 #include "DbFixture.h"
 #include "TestMain.h"
 
-#include "core/mRecordKey.h"
-#include "core/mSchema.h"
+#include "store/mRecordKey.h"
+#include "store/mSchema.h"
 
 #include <QDate>
 

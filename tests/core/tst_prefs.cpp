@@ -1,6 +1,7 @@
 #include "TestMain.h"
 #include "core/kvJL_type.h"
-#include "core/mPrefsFile.h"
+#include "store/mColour.h"
+#include "store/mPrefsFile.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -134,7 +135,7 @@ private slots:
         QTest::newRow("mask") << "mflg" << QVariant(5);
         QTest::newRow("bool false") << "dprv" << QVariant(false);
         QTest::newRow("bool true") << "wtQn" << QVariant(true);
-        QTest::newRow("colour") << "dhue" << QVariant(QColor(0x01, 0x80, 0xFE));
+        QTest::newRow("colour") << "dhue" << QVariant::fromValue(mColour{0x01, 0x80, 0xFE});
     }
     void everyTypeRoundTrips()
     {

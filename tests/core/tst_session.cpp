@@ -3,7 +3,7 @@
 #include "DbFixture.h"
 #include "TestMain.h"
 
-#include "core/mSchema.h"
+#include "store/mSchema.h"
 
 #include <QCryptographicHash>
 #include <functional>

@@ -6,7 +6,7 @@
 #include "SessionFixture.h"
 
 #include "../dialogs/DialogDriver.h"
-#include "core/mSchema.h"
+#include "store/mSchema.h"
 
 namespace detailsfix {
 

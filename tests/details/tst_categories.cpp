@@ -6,10 +6,10 @@
 #include "TestMain.h"
 
 #include "controls/rbc_efldCore.h"
-#include "core/mSchema.h"
+#include "store/mSchema.h"
 #include "details/rbc_listClas.h"
 #include "details/wind_clas.h"
-#include "journal/rbc_grpbMain.h"
+#include "controls/rbc_grpbMain.h"
 
 #include <QAction>
 #include <QMenu>

@@ -6,7 +6,7 @@
 #include "DialogDriver.h"
 #include "controls/rbc_efldCore.h"
 #include "controls/rbc_popmCore.h"
-#include "core/mDatabase.h"
+#include "store/mDatabase.h"
 #include "dialogs/wind_about.h"
 #include "dialogs/wind_goto.h"
 #include "dialogs/wind_srchMain.h"

@@ -4,7 +4,7 @@
 // refresh pass; the stop-date check; failures that keep the editor; logging out.
 #include "JournalFixture.h"
 
-#include "core/mEncryption.h"
+#include "core/mCipherAlert.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -7,7 +7,7 @@
 #include "controls/rbc_efldCore.h"
 #include "core/kvJL_logn.h"
 #include "core/mDialog.h"
-#include "core/mSchema.h"
+#include "store/mSchema.h"
 #include "records/rbc_listData.h"
 #include "records/rbc_windData.h"
 

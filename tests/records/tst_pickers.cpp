@@ -2,7 +2,7 @@
 // journal file's categories, the table combo box, and the vaccine combo box.
 #include "SessionFixture.h"
 
-#include "core/mSchema.h"
+#include "store/mSchema.h"
 #include <QLineEdit>
 #include "records/rbc_cmboData.h"
 #include "records/rbc_cmboImmu.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for the database tests: files built from SQL scripts in tests/data,
 // and plain reads of a file's rows.
-#include "core/mDatabase.h"
+#include "store/mDatabase.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,6 +2,7 @@
 // Test entry point: every test program runs with a throwaway home folder,
 // QStandardPaths test mode, an in-memory credential store, and message boxes
 // answered by the mDialog seam (Cancel unless a test queues other answers).
+#include "Factories.h"
 #include "core/kvJL_logn.h"
 #include "core/mDialog.h"
 
@@ -31,6 +32,7 @@ QByteArray readFile(const QString &path);
         app.setAttribute(Qt::AA_Use96Dpi, true);                                        \
         app.setQuitOnLastWindowClosed(false);                                           \
         app.setCredentialStore(mCredentials::memory());                                 \
+        installFactories();                                                             \
         mDialog::setAnswerer([](const mDialog::Shown &s) { return int(s.buttons.size()) - 1; }); \
         TestObject tc;                                                                  \
         QTEST_SET_MAIN_SOURCE_PATH                                                      \

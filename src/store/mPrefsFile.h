@@ -1,7 +1,7 @@
 #pragma once
 // The binary preferences file: big-endian, a version text, a signed 8-bit
 // entry count, then entries of a 4-byte key, a type code and a value.
-#include "Dictionary.h"
+#include "store/Dictionary.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "mDatabase.h"
+#include "store/mDatabase.h"
 
 #include <QAtomicInteger>
 #include <QDate>

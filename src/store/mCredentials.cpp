@@ -1,4 +1,4 @@
-#include "mCredentials.h"
+#include "store/mCredentials.h"
 
 #include <QEventLoop>
 #include <qt6keychain/keychain.h>

@@ -1,6 +1,6 @@
-#include "mSchema.h"
+#include "store/mSchema.h"
 
-#include "mDatabase.h"
+#include "store/mDatabase.h"
 
 #include <QHash>
 

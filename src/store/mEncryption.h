@@ -29,12 +29,9 @@ private:
 
 namespace mEncryption {
 
-// The enciphered form of text, or "Fail" after the message "String Encryption Failed ...".
-QString fEncryptString(const QByteArray &key, const QString &text);
-// The deciphered text, or "Fail" after the message "String Encryption Failed ...".
-QString fDecryptString(const QByteArray &key, const QString &text);
-// Shows the cipher failure message.
-void reportFailure();
+// The enciphered (encrypt) or deciphered form of text, or "Fail" when the cipher
+// failed; ok (when given) tells which. Nothing is shown: the caller reports.
+QString convert(const QByteArray &key, const QString &text, bool encrypt, bool *ok = nullptr);
 
 // Brings every `desc` of the owner's rows of `table` (`main` of the journal file
 // or `kvJL` of the notes file) to the wanted form under key, in one transaction;

@@ -1,4 +1,6 @@
-#include "Dictionary.h"
+#include "store/Dictionary.h"
+
+#include "store/mColour.h"
 
 int Dictionary::indexOf(const QString &key) const
 {
@@ -13,8 +15,12 @@ QVariant Dictionary::value(const QString &key, const QVariant &fallback) const
     return i < 0 ? fallback : m_items[i].second;
 }
 
-void Dictionary::setValue(const QString &key, const QVariant &value)
+void Dictionary::setValue(const QString &key, const QVariant &given)
 {
+    // Colours are kept in the store's own form, whatever the caller handed in.
+    QVariant value = given;
+    if (value.typeId() == QMetaType::QColor && value.canConvert<mColour>())
+        value = QVariant::fromValue(value.value<mColour>());
     const int i = indexOf(key);
     if (i < 0) m_items.append({key, value});
     else m_items[i].second = value;

@@ -1,6 +1,7 @@
-#include "mPrefsFile.h"
+#include "store/mPrefsFile.h"
 
-#include <QColor>
+#include "store/mColour.h"
+
 #include <QDataStream>
 #include <QIODevice>
 
@@ -61,7 +62,7 @@ void read(QIODevice &in, Dictionary &prefs)
         case Colour: {
             uchar rgb[3];
             if (!readExact(in, reinterpret_cast<char *>(rgb), 3)) return;
-            value = QColor(rgb[0], rgb[1], rgb[2]);
+            value = QVariant::fromValue(mColour{rgb[0], rgb[1], rgb[2]});
             break;
         }
         default: {
@@ -92,15 +93,16 @@ QByteArray write(const Dictionary &prefs, const QStringList &skip)
         const QByteArray key = k.toLatin1().leftJustified(4, ' ', true);
         s.writeRawData(key.constData(), 4);
         const QVariant v = prefs.value(k);
+        if (v.typeId() == qMetaTypeId<mColour>() || v.typeId() == QMetaType::QColor) {
+            // A QColor converts through the application's registered conversion.
+            const mColour c = v.value<mColour>();
+            s << qint8(Colour) << c.red << c.green << c.blue;
+            continue;
+        }
         switch (v.typeId()) {
         case QMetaType::Bool:
             s << qint8(Boolean) << quint8(v.toBool() ? 1 : 0);
             break;
-        case QMetaType::QColor: {
-            const QColor c = v.value<QColor>();
-            s << qint8(Colour) << quint8(c.red()) << quint8(c.green()) << quint8(c.blue());
-            break;
-        }
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:

@@ -1,4 +1,4 @@
-#include "rbc_grpbMain.h"
+#include "controls/rbc_grpbMain.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>

@@ -1,7 +1,6 @@
-#include "mEncryption.h"
+#include "store/mEncryption.h"
 
-#include "mDatabase.h"
-#include "mDialog.h"
+#include "store/mDatabase.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -83,25 +82,14 @@ bool mCipher::decrypt(const QString &stored, QString &text)
 
 namespace mEncryption {
 
-void reportFailure()
-{
-    mDialog::show(nullptr, mDialog::Icon::None, QString(), QStringLiteral("String Encryption Failed ..."));
-}
-
-namespace {
-QString runOrFail(const QByteArray &key, const QString &text, bool encrypt)
+QString convert(const QByteArray &key, const QString &text, bool encrypt, bool *ok)
 {
     mCipher cipher(key);
     QString out;
-    if (encrypt ? cipher.encrypt(text, out) : cipher.decrypt(text, out)) return out;
-    reportFailure();
-    return QStringLiteral("Fail");
+    const bool done = encrypt ? cipher.encrypt(text, out) : cipher.decrypt(text, out);
+    if (ok) *ok = done;
+    return done ? out : QStringLiteral("Fail");
 }
-} // namespace
-
-QString fEncryptString(const QByteArray &key, const QString &text) { return runOrFail(key, text, true); }
-
-QString fDecryptString(const QByteArray &key, const QString &text) { return runOrFail(key, text, false); }
 
 namespace {
 struct TextRow {

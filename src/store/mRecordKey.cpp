@@ -1,6 +1,6 @@
-#include "mRecordKey.h"
+#include "store/mRecordKey.h"
 
-#include "mDatabase.h"
+#include "store/mDatabase.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,0 +1,20 @@
+#include "Factories.h"
+
+#include "accounts/wind_logn.h"
+#include "controls/rbc_efldText.h"
+#include "core/kvJL_logn.h"
+#include "dialogs/wind_srchText.h"
+#include "journal/wind_main.h"
+
+void installFactories()
+{
+    auto &windows = kvJL_core::windowFactories();
+    windows.login = [] { return static_cast<QWidget *>(new wind_logn); };
+    windows.journal = [] { return static_cast<QWidget *>(new wind_main); };
+
+    rbc_efldText::setSearchEditor([](const std::shared_ptr<Dictionary> &settings, QWidget *window) {
+        wind_srchText dlg;
+        dlg.newSearch(settings, window);
+        return dlg.settings();
+    });
+}

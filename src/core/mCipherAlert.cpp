@@ -1,0 +1,26 @@
+#include "mCipherAlert.h"
+
+#include "mDialog.h"
+
+namespace mEncryption {
+
+void reportFailure()
+{
+    mDialog::show(nullptr, mDialog::Icon::None, QString(), QStringLiteral("String Encryption Failed ..."));
+}
+
+namespace {
+QString convertOrReport(const QByteArray &key, const QString &text, bool encrypt)
+{
+    bool ok = false;
+    const QString out = convert(key, text, encrypt, &ok);
+    if (!ok) reportFailure();
+    return out;
+}
+} // namespace
+
+QString fEncryptString(const QByteArray &key, const QString &text) { return convertOrReport(key, text, true); }
+
+QString fDecryptString(const QByteArray &key, const QString &text) { return convertOrReport(key, text, false); }
+
+} // namespace mEncryption
