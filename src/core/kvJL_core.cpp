@@ -3,6 +3,7 @@
 #include "mDialog.h"
 #include "mModal.h"
 #include "store/mColour.h"
+#include "store/mPrefKeys.h"
 #include "store/mPrefsFile.h"
 
 #include <QColor>
@@ -17,7 +18,7 @@
 namespace {
 const QString kMaker = QStringLiteral("Brondwick");
 const QString kPrefsFile = QStringLiteral("com_brondwick_kvJL.prefs");
-const QString kDigestKey = QStringLiteral("apwd");
+const QString &kDigestKey = mPrefKeys::apwd;
 } // namespace
 
 kvJL_core::kvJL_core(int &argc, char **argv)
@@ -119,42 +120,7 @@ void kvJL_core::alertUser(int kind, const QString &title, const QString &message
     }
 }
 
-void kvJL_core::core_prefInit(Dictionary &p)
-{
-    const QString docs = documentsLocation();
-    p.clear();
-    p.setValue(QStringLiteral("lfnt"), QStringLiteral("Helvetica"));
-    p.setValue(QStringLiteral("lsiz"), 11);
-    p.setValue(QStringLiteral("dprv"), true);
-    p.setValue(QStringLiteral("dhue"), QColor(0xFF, 0xCC, 0xCC));
-    p.setValue(QStringLiteral("umrk"), true);
-    p.setValue(QStringLiteral("uhue"), QColor(0xFF, 0xCC, 0x66));
-    p.setValue(QStringLiteral("pfnt"), QStringLiteral("Helvetica"));
-    p.setValue(QStringLiteral("psiz"), 11);
-    p.setValue(QStringLiteral("pprv"), false);
-    p.setValue(QStringLiteral("pmrk"), false);
-    p.setValue(QStringLiteral("phue"), QColor(0xFF, 0xCC, 0xFF));
-    p.setValue(QStringLiteral("pbio"), 0);
-    p.setValue(QStringLiteral("pnte"), false);
-    p.setValue(QStringLiteral("xfmt"), 0);
-    p.setValue(QStringLiteral("xpth"), docs);
-    p.setValue(QStringLiteral("xprv"), false);
-    p.setValue(QStringLiteral("xbio"), 0);
-    p.setValue(QStringLiteral("xnte"), false);
-    p.setValue(QStringLiteral("spth"), docs);
-    p.setValue(QStringLiteral("mflg"), 7);
-    p.setValue(QStringLiteral("cuse"), false);
-    p.setValue(QStringLiteral("ckey"), 0);
-    p.setValue(QStringLiteral("alog"), false);
-    p.setValue(QStringLiteral("auid"), 0);
-    p.setValue(QStringLiteral("aunm"), QString());
-    p.setValue(kDigestKey, QByteArray());
-    p.setValue(QStringLiteral("hide"), false);
-    p.setValue(QStringLiteral("wtQn"), false);
-    p.setValue(QStringLiteral("mhst"), QString());
-    p.setValue(QStringLiteral("mprt"), QString());
-    p.setValue(QStringLiteral("msec"), false);
-}
+void kvJL_core::core_prefInit(Dictionary &p) { mPrefKeys::setDefaults(p, documentsLocation()); }
 
 void kvJL_core::core_prefLoad(Dictionary &p)
 {

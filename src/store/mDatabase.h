@@ -86,3 +86,43 @@ private:
     bool m_error = false;
     QString m_errorText;
 };
+
+// A transaction that rolls back when it goes out of scope unless commit() was
+// called and succeeded. Use it where a routine has several ways out:
+//     mTransaction t(db);
+//     if (!t.started()) return false;
+//     ... each failure just returns ...
+//     return t.commit();
+class mTransaction {
+public:
+    explicit mTransaction(mDatabase &db) : m_db(db), m_open(db.transaction()) {}
+    ~mTransaction()
+    {
+        if (m_open) m_db.rollback();
+    }
+    mTransaction(const mTransaction &) = delete;
+    mTransaction &operator=(const mTransaction &) = delete;
+
+    bool started() const { return m_open; }
+    // True when the transaction was committed; after a failed commit it is rolled back.
+    bool commit()
+    {
+        if (!m_open) return false;
+        if (m_db.commit()) {
+            m_open = false;
+            return true;
+        }
+        m_db.rollback();
+        m_open = false;
+        return false;
+    }
+    void rollback()
+    {
+        if (m_open) m_db.rollback();
+        m_open = false;
+    }
+
+private:
+    mDatabase &m_db;
+    bool m_open;
+};

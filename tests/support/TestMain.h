@@ -5,6 +5,7 @@
 #include "Factories.h"
 #include "core/kvJL_logn.h"
 #include "core/mDialog.h"
+#include "core/mSystemDialog.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -34,6 +35,7 @@ QByteArray readFile(const QString &path);
         app.setCredentialStore(mCredentials::memory());                                 \
         installFactories();                                                             \
         mDialog::setAnswerer([](const mDialog::Shown &s) { return int(s.buttons.size()) - 1; }); \
+        mSystemDialog::setAnswerer([](const mSystemDialog::Request &) { return mSystemDialog::Answer{}; }); \
         TestObject tc;                                                                  \
         QTEST_SET_MAIN_SOURCE_PATH                                                      \
         return QTest::qExec(&tc, argc, argv);                                           \

@@ -1,0 +1,60 @@
+#pragma once
+// Every system dialog of the program (file open and save, folder, colour, print,
+// page setup) goes through here, so that tests answer them without a person,
+// the way mDialog answers message boxes.
+//
+// Test use: mSystemDialog::queue({true, path}) answers the next dialog;
+// mSystemDialog::setAnswerer(...) answers every dialog; askedLog() lists what
+// was asked. With neither, the real dialog is shown.
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QPrinter;
+class QWidget;
+
+namespace mSystemDialog {
+
+enum class Kind { OpenFile, SaveFile, Folder, Colour, Print, PageSetup };
+
+struct Request {
+    Kind kind = Kind::OpenFile;
+    QString title;
+    QString prompt;   // a line of explanation shown in the dialog
+    QString accept;   // the accept button's caption (empty: the dialog's own)
+    QString start;    // the folder or file the dialog starts in
+    QStringList filters;
+    QColor colour;    // the colour a colour dialog starts with
+};
+
+struct Answer {
+    bool accepted = false;
+    QString path;   // file or folder chosen; for Print, a PDF file to print into
+    QColor colour;  // colour chosen
+};
+
+// The file chosen to open; empty when cancelled.
+QString openFile(QWidget *parent, const Request &request);
+// The file chosen to write; empty when cancelled.
+QString saveFile(QWidget *parent, const Request &request);
+// The folder chosen; empty when cancelled.
+QString chooseFolder(QWidget *parent, const Request &request);
+// The colour chosen; invalid when cancelled.
+QColor chooseColour(QWidget *parent, const Request &request);
+// The print dialog for printer; true when the person chose to print. An answer
+// with a path makes the printer write a PDF file there.
+bool print(QWidget *parent, QPrinter *printer, const Request &request = {});
+// The page setup for printer; true when accepted (the printer keeps the setup).
+bool pageSetup(QWidget *parent, QPrinter *printer, const Request &request = {});
+
+// ---- test seam -------------------------------------------------------------
+using Answerer = std::function<Answer(const Request &)>;
+void setAnswerer(Answerer answerer);
+// Answers the next dialogs, in order, ahead of the answerer.
+void queue(const Answer &answer);
+QList<Request> &askedLog();
+void reset();
+
+} // namespace mSystemDialog
