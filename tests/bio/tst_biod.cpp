@@ -17,6 +17,7 @@
 #include "store/mSchema.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -137,8 +138,12 @@ private slots:
     }
     void init()
     {
+        mDatabase db(bio());
+        QVERIFY(db.connect() && db.transaction());
         for (const QString &t : {mSchema::kGnrl, mSchema::kMedi, mSchema::kRefr})
-            exec(bio(), QStringLiteral("delete from ") + t);
+            db.exec(QStringLiteral("delete from ") + t);
+        QVERIFY(db.commit());
+        db.close();
         exec(users(), "update logn set pnom=?, mnom=?, snom=?, phn=? where id=?",
              {mDatabase::text("Ann"), mDatabase::text("B"), mDatabase::text("Lee"), mDatabase::text("0123456789"),
               kUser});
@@ -541,6 +546,7 @@ void tst_biod::enabling()
     wind_biod w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.timr_updt->stop(); // started by the open
     if (change.startsWith("fld_birth")) {
         w.tab_bio->setCurrentIndex(0);
         w.fld_birth[1]->setFocus();
@@ -556,7 +562,10 @@ void tst_biod::enabling()
         w.pop_blood->setCurrentIndex(2);
     }
     QCOMPARE(w.isChanged(), !change.isEmpty());
-    QTRY_COMPARE(w.btn_bar[2]->isEnabled(), !change.isEmpty()); // the timer fired
+    // Every change starts the refresh timer, whose action sets the buttons.
+    QCOMPARE(w.timr_updt->isActive(), !change.isEmpty());
+    w.timr_updt->stop();
+    w.timr_updt_Action();
     QTEST(w.btn_bar[0]->isEnabled(), "save");
     QTEST(w.btn_bar[2]->isEnabled(), "revert");
     QVERIFY(w.btn_bar[1]->isEnabled());
@@ -681,7 +690,7 @@ void tst_biod::layoutFits()
         if (auto *l = qobject_cast<QLabel *>(c)) text = l->text();
         else if (auto *b = qobject_cast<QAbstractButton *>(c)) text = b->text();
         if (text.isEmpty() || !c->isVisibleTo(&w)) continue;
-        const int room = qobject_cast<QAbstractButton *>(c) && !qobject_cast<QPushButton *>(c)
+        const int room = qobject_cast<QCheckBox *>(c) || qobject_cast<QRadioButton *>(c)
                              ? c->width() - 22 // the box or the circle
                              : c->width() - 4;
         // The program measures text at 72 per inch; the test may run at another resolution.
