@@ -107,6 +107,26 @@ void setUp(QWidget *w, const QString &name, const QString &tag, const QRect &r)
     if (!tag.isEmpty()) w->setToolTip(tag);
     w->setGeometry(r);
 }
+
+// A text field of a field array: its help tag, place and length limit (0 none).
+struct Field {
+    const char *tag;
+    QRect r;
+    int limit;
+};
+
+// Makes the elements of the field array `name` on the page, each raising
+// `changed` on the window.
+void makeFields(rbc_efldCore **out, int n, const Field *specs, const QString &name, QWidget *page, wind_biod *window,
+                void (wind_biod::*changed)())
+{
+    for (int i = 0; i < n; ++i) {
+        out[i] = new rbc_efldCore(page);
+        setUp(out[i], QStringLiteral("%1_%2").arg(name).arg(i), QString::fromLatin1(specs[i].tag), specs[i].r);
+        if (specs[i].limit > 0) out[i]->setMaxLength(specs[i].limit);
+        out[i]->on_coreChanged.bind(window, changed);
+    }
+}
 } // namespace
 
 void wind_biod::_CreateControls0()
@@ -151,15 +171,12 @@ void wind_biod::_CreateControls0()
     }
 
     // Page 1, General.
-    const QString nameTags[3] = {QStringLiteral("Type in your FIRST name in full (NO INITIALS)"),
-                                 QStringLiteral("Type in your middle name"),
-                                 QStringLiteral("Type in your FAMILY name in full (NO INITIALS)")};
-    const QRect nameRects[3] = {{110, 12, 100, 22}, {215, 12, 100, 22}, {320, 12, 110, 22}};
-    for (int i = 0; i < 3; ++i) {
-        fld_name[i] = new rbc_efldCore(page[0]);
-        setUp(fld_name[i], QStringLiteral("fld_name_%1").arg(i), nameTags[i], nameRects[i]);
-        fld_name[i]->on_coreChanged.bind(this, &wind_biod::fld_name_coreChanged);
-    }
+    const Field names[3] = {
+        {"Type in your FIRST name in full (NO INITIALS)", {110, 12, 100, 22}, 0},
+        {"Type in your middle name", {215, 12, 100, 22}, 0},
+        {"Type in your FAMILY name in full (NO INITIALS)", {320, 12, 110, 22}, 0},
+    };
+    makeFields(fld_name, 3, names, QStringLiteral("fld_name"), page[0], this, &wind_biod::fld_name_coreChanged);
     const int partX[3] = {110, 163, 196}, partW[3] = {50, 30, 30};
     for (int i = 0; i < 3; ++i) {
         fld_birth[i] = new rbc_efldDate(i, page[0]);
@@ -211,11 +228,6 @@ void wind_biod::_CreateControls1()
     QWidget *contact = m_pages[2];
 
     // Page 2, Medical.
-    struct Field {
-        const char *tag;
-        QRect r;
-        int limit;
-    };
     const Field fields[5] = {
         {"Enter your assigned Personal Health Number", {125, 12, 200, 22}, 10},
         {"How tall are you?", {125, 93, 80, 22}, 0},
@@ -223,13 +235,8 @@ void wind_biod::_CreateControls1()
         {"What is your physician's name?", {125, 39, 200, 22}, 0},
         {"What is your physician's MRP number?", {125, 66, 100, 22}, 6},
     };
-    for (int i = 0; i < 5; ++i) {
-        fld_medical[i] = new rbc_efldCore(medical);
-        setUp(fld_medical[i], QStringLiteral("fld_medical_%1").arg(i), QString::fromLatin1(fields[i].tag),
-              fields[i].r);
-        if (fields[i].limit > 0) fld_medical[i]->setMaxLength(fields[i].limit);
-        fld_medical[i]->on_coreChanged.bind(this, &wind_biod::fld_medical_coreChanged);
-    }
+    makeFields(fld_medical, 5, fields, QStringLiteral("fld_medical"), medical, this,
+               &wind_biod::fld_medical_coreChanged);
     chk_mspn = new rbc_chkbCore(QStringLiteral("MSP"), medical);
     setUp(chk_mspn, QStringLiteral("chk_mspn"), {}, {235, 66, 70, 22});
     pop_hunit = new rbc_popmHunt(medical);
@@ -261,12 +268,8 @@ void wind_biod::_CreateControls1()
         {"Enter your contact's phone number", {125, 40, 150, 22}, 0},
         {"Enter your contact's e-mail address", {125, 68, 150, 22}, 0},
     };
-    for (int i = 0; i < 3; ++i) {
-        fld_contact[i] = new rbc_efldCore(contact);
-        setUp(fld_contact[i], QStringLiteral("fld_contact_%1").arg(i), QString::fromLatin1(contacts[i].tag),
-              contacts[i].r);
-        fld_contact[i]->on_coreChanged.bind(this, &wind_biod::fld_contact_coreChanged);
-    }
+    makeFields(fld_contact, 3, contacts, QStringLiteral("fld_contact"), contact, this,
+               &wind_biod::fld_contact_coreChanged);
     pop_contact = new rbc_popmRefr(contact);
     setUp(pop_contact, QStringLiteral("pop_contact"), QStringLiteral("What is your relationship to your contact?"),
           {125, 96, 150, 22});

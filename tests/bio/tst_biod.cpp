@@ -76,6 +76,13 @@ void addRefr(qint32 id = kUser)
           "2001-01-01", mDatabase::text("1.2")});
 }
 
+void addRows()
+{
+    addGnrl();
+    addMedi();
+    addRefr();
+}
+
 void type(QLineEdit *f, const QString &text)
 {
     f->setFocus();
@@ -247,9 +254,7 @@ void tst_biod::columns()
     QFETCH(QString, column);
     QFETCH(QVariant, stored);
     QFETCH(QString, control);
-    addGnrl();
-    addMedi();
-    addRefr();
+    addRows();
     exec(table == "logn" ? users() : bio(), QStringLiteral("update %1 set %2=? where id=?").arg(table, column),
          {stored, kUser});
     wind_biod w;
@@ -430,9 +435,7 @@ void tst_biod::failedSaveKeepsWindow()
     QFETCH(QString, fault);
     QFETCH(bool, stored);
     if (stored) {
-        addGnrl();
-        addMedi();
-        addRefr();
+        addRows();
     }
     const QStringList namesBefore = row(mSchema::kLogn, "pnom, mnom, snom, phn");
     const QStringList gnrlBefore = row(mSchema::kGnrl, "*");
@@ -539,9 +542,7 @@ void tst_biod::enabling()
     QFETCH(bool, rows);
     QFETCH(QString, change);
     if (rows) {
-        addGnrl();
-        addMedi();
-        addRefr();
+        addRows();
     }
     wind_biod w;
     w.show();
@@ -642,9 +643,7 @@ void tst_biod::closing()
 
 void tst_biod::revertReloads()
 {
-    addGnrl();
-    addMedi();
-    addRefr();
+    addRows();
     wind_biod w;
     type(w.fld_medical[3], "Someone else");
     type(w.fld_name[0], "Zed");
