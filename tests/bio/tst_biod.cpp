@@ -171,6 +171,7 @@ private slots:
     void otherAccountUntouched();
     void failedSaveKeepsWindow_data();
     void failedSaveKeepsWindow();
+    void failedLoadTold();
     void physicianId_data();
     void physicianId();
     void enabling_data();
@@ -475,6 +476,22 @@ void tst_biod::failedSaveKeepsWindow()
     QVERIFY(!w.isVisible());
     QCOMPARE(row(mSchema::kLogn, "pnom"), QStringList{"Zed"});
     QCOMPARE(row(mSchema::kRefr, "name"), QStringList{"Nobody"});
+}
+
+void tst_biod::failedLoadTold()
+{
+    addRows();
+    exec(bio(), "alter table refr rename to refr_gone");
+    {
+        wind_biod w;
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog().first().text, QString("Failed to read the database table 'refr'."));
+        // Nothing is shown as if it were stored, and no row is taken for missing.
+        QCOMPARE(w.fld_medical[3]->text(), QString());
+        QCOMPARE(w.dbKey(), 0);
+        QVERIFY(!w.isChanged());
+    }
+    exec(bio(), "alter table refr_gone rename to refr");
 }
 
 void tst_biod::physicianId_data()
