@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <utility>
 
 namespace {
 
@@ -52,6 +53,13 @@ rbc_listCore::rbc_listCore(QWidget *parent) : QTreeView(parent), m_model(new rbc
     setIndentation(0);
     setTextElideMode(Qt::ElideRight);
     header()->setStretchLastSection(true);
+    // Removing every row drops the selection without a selection change:
+    // tell it as one, so the owner's buttons follow.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { pRst = selectionModel()->hasSelection(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (std::exchange(pRst, false)) Event_SelectionChanged();
+    });
 }
 
 rbc_listCore::~rbc_listCore() = default;

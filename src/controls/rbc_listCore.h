@@ -109,4 +109,5 @@ private:
     rbc_listModel *m_model;
     bool pFoc = false;
     bool pLck = false;
+    bool pRst = false; // a selection was there when the rows were reset
 };

@@ -247,18 +247,22 @@ void rbc_listMain::db_opsSrch(int direction, const Dictionary &args)
     const int n = rowCount();
     if (n == 0) return;
     const bool backwards = direction == FindPrevious;
+    // From the selected row on, around to it; with no row selected, every row
+    // from the first (or, backwards, the last). Each row is tried once.
     const int start = listIndex();
-    const int stop = qMax(start, 0);
     const int type = args.integer(QStringLiteral("type"));
     const int flag = args.integer(QStringLiteral("flag"));
     const QString value = args.text(QStringLiteral("valu")).toLower();
-    int row = start;
-    for (;;) {
+    int row = start < 0 ? (backwards ? n : -1) : start;
+    for (int tried = 0; tried < n; ++tried) {
         if (backwards) row = row - 1 < 0 ? n - 1 : row - 1;
         else row = row + 1 > n - 1 ? 0 : row + 1;
-        if (db_opsTest(row, type, flag, value) || row == stop) break;
+        if (db_opsTest(row, type, flag, value)) {
+            selectRow(row);
+            return;
+        }
     }
-    selectRow(row);
+    // Nothing matched: the selection stays as it was.
 }
 
 bool rbc_listMain::db_opsTest(int row, int type, int flag, const QString &value) const
