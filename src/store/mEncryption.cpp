@@ -80,6 +80,19 @@ bool mCipher::decrypt(const QString &stored, QString &text)
     return true;
 }
 
+bool mCipher::decrypt(QByteArrayView stored, QByteArray &bytes)
+{
+    // Any byte past ASCII is a character past ASCII: no Base64.
+    for (const char c : stored)
+        if (static_cast<unsigned char>(c) > 0x7F) return false;
+    // Decoded in place in the one copy of the stored bytes.
+    auto decoded = QByteArray::fromBase64Encoding(QByteArray(stored.data(), stored.size()),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return false;
+    bytes = std::move(decoded.decoded);
+    return run(false, bytes);
+}
+
 namespace mEncryption {
 
 QString convert(const QByteArray &key, const QString &text, bool encrypt, bool *ok)
