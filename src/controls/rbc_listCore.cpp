@@ -42,6 +42,10 @@ private:
 rbc_listCore::rbc_listCore(QWidget *parent) : QTreeView(parent), m_model(new rbc_listModel(this))
 {
     setModel(m_model);
+    // The header shows no selection: with a selection model of its own it
+    // doesn't look at every selected row to paint its sections after each
+    // selection change.
+    header()->setSelectionModel(new QItemSelectionModel(m_model, header()));
     setItemDelegate(new rbc_listDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);

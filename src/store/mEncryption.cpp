@@ -42,6 +42,7 @@ mCipher::mCipher(const QByteArray &key)
 
 mCipher::~mCipher()
 {
+    m_stream.fill('\0');
     if (m_handle) gcry_cipher_close(static_cast<gcry_cipher_hd_t>(m_handle));
 }
 
@@ -90,7 +91,19 @@ bool mCipher::decrypt(QByteArrayView stored, QByteArray &bytes)
                                                   QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return false;
     bytes = std::move(decoded.decoded);
-    return run(false, bytes);
+    if (!m_handle) return false;
+    // Output feedback deciphers by adding the key stream: made once, as long
+    // as the longest text so far, instead of a cipher run per text.
+    if (m_stream.size() < bytes.size()) {
+        QByteArray stream(qMax(bytes.size(), qsizetype(256)), '\0');
+        if (!run(true, stream)) return false;
+        m_stream.fill('\0');
+        m_stream = stream;
+    }
+    char *p = bytes.data();
+    const char *k = m_stream.constData();
+    for (qsizetype i = 0, n = bytes.size(); i < n; ++i) p[i] ^= k[i];
+    return true;
 }
 
 namespace mEncryption {

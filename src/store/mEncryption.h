@@ -30,6 +30,10 @@ public:
 private:
     bool run(bool encrypt, QByteArray &bytes);
     void *m_handle = nullptr;
+    // The key stream from the zero vector, as far as a text needed it: every
+    // text starts it afresh, so it is the same for all texts under the key.
+    // Secret like the key; wiped with the cipher.
+    QByteArray m_stream;
 };
 
 namespace mEncryption {

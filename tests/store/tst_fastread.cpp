@@ -237,6 +237,7 @@ private slots:
         };
         QTest::newRow("ASCII") << enciphered(QStringLiteral("Headache after lunch"));
         QTest::newRow("non-ASCII") << enciphered(QStringLiteral("Zoë ✓ 𝄞"));
+        QTest::newRow("long") << enciphered(QStringLiteral("A long entry, ").repeated(60));
         QTest::newRow("empty") << QString();
         QTest::newRow("no Base64") << QStringLiteral("not cipher text!");
         QTest::newRow("non-ASCII stored") << QStringLiteral("U2Vj\u00e9cmV0");
@@ -249,6 +250,11 @@ private slots:
         mCipher cipher(QCryptographicHash::hash("key", QCryptographicHash::Md5));
         QString text;
         QByteArray bytes;
+        // A short text first: the cipher's kept key stream then has to grow.
+        QString shortText;
+        QVERIFY(cipher.encrypt(QStringLiteral("short"), shortText));
+        QVERIFY(cipher.decrypt(QByteArrayView(shortText.toLatin1()), bytes));
+        QCOMPARE(bytes, QByteArray("short"));
         const bool fromText = cipher.decrypt(stored, text);
         const bool fromBytes = cipher.decrypt(QByteArrayView(stored.toUtf8()), bytes);
         QCOMPARE(fromBytes, fromText);
