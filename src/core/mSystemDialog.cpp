@@ -108,7 +108,10 @@ bool pageSetup(QWidget *parent, QPrinter *printer, const Request &request)
     Request r = request;
     r.kind = Kind::PageSetup;
     Answer a;
-    if (answered(r, a)) return a.accepted;
+    if (answered(r, a)) {
+        if (a.accepted && printer && a.layout.isValid()) printer->setPageLayout(a.layout);
+        return a.accepted;
+    }
     QPageSetupDialog dlg(printer, parent);
     if (!r.title.isEmpty()) dlg.setWindowTitle(r.title);
     return dlg.exec() == QDialog::Accepted;

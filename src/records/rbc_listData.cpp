@@ -103,6 +103,20 @@ void rbc_listData::showEvent(QShowEvent *event)
 
 bool rbc_listData::coreReady() { return pRDB && pPrt; }
 
+// ---- printing --------------------------------------------------------------------
+
+void rbc_listData::print()
+{
+    if (!pPrt || !pPrt->open(window())) return;
+    dataPrint(pPrt.get());
+    pPrt->close();
+}
+
+void rbc_listData::setPrinter()
+{
+    if (pPrt) pPrt->setPrinter(window());
+}
+
 // ---- selection -------------------------------------------------------------------
 
 void rbc_listData::coreSelect()
