@@ -237,6 +237,7 @@ int rbc_prntMain::prnt_logSpacing(const QString &key) const
 void rbc_prntMain::prnt_initColumns()
 {
     pCol = Dictionary();
+    m_widths.clear();
     rbc_prntPage *g = prntOutput();
     if (!g) return;
     const int p = g->penWidth();
@@ -283,20 +284,52 @@ void rbc_prntMain::prnt_logCell(const QString &text, int x, int width, const QCo
     markDrawn();
 }
 
+double rbc_prntMain::wordWidth(const QString &word) const
+{
+    auto it = m_widths.constFind(word);
+    if (it != m_widths.cend()) return it.value();
+    rbc_prntPage *g = const_cast<rbc_prntMain *>(this)->prntOutput();
+    const double w = g ? g->stringWidth(word) : 0;
+    if (m_widths.size() < 200000) m_widths.insert(word, w);
+    return w;
+}
+
 QStringList rbc_prntMain::wrapLines(const QString &text, int width, const QString &tag) const
 {
     QStringList lines;
     rbc_prntPage *g = const_cast<rbc_prntMain *>(this)->prntOutput();
     if (!g) return lines;
+    // The width of a candidate line (blanks at its ends dropped, the tag
+    // after it) is summed from the widths of its words and blanks; only a
+    // sum within a unit or two of the limit is measured on the whole text.
+    const double blank = wordWidth(QStringLiteral(" "));
+    const double tagWidth = tag.isEmpty() ? 0 : wordWidth(tag);
     QString current;
+    bool started = false; // the current line holds a word
+    double core = 0;      // width of the current line from its first word to its last
+    int pending = 0;      // blanks after its last word
     for (const QString &field : text.split(QLatin1Char(' '))) {
+        const double fieldWidth = field.isEmpty() ? 0 : wordWidth(field);
+        const double candidateCore =
+            field.isEmpty() ? core : (started ? core + (pending + 1) * blank + fieldWidth : fieldWidth);
         QString candidate = current + QLatin1Char(' ') + field;
-        const int m = int(g->stringWidth(trimBlanks(candidate) + tag));
+        const double estimate = candidateCore + tagWidth;
+        const int m = qAbs(estimate - width) < 2 ? int(g->stringWidth(trimBlanks(candidate) + tag)) : int(estimate);
         if (width < m) {
             lines << trimBlanks(current);
             current = field;
+            started = !field.isEmpty();
+            core = fieldWidth;
+            pending = 0;
         } else {
             current = std::move(candidate);
+            if (field.isEmpty()) {
+                ++pending;
+            } else {
+                started = true;
+                core = candidateCore;
+                pending = 0;
+            }
         }
     }
     const QString last = trimBlanks(current);
@@ -304,13 +337,10 @@ QStringList rbc_prntMain::wrapLines(const QString &text, int width, const QStrin
     return lines;
 }
 
-int rbc_prntMain::prnt_logWrap(const QString &text, int x, int width, const QColor &colour, int note)
+int rbc_prntMain::prnt_logWrap(const QStringList &lines, int x, const QColor &colour, const QString &tag)
 {
     rbc_prntPage *g = prntOutput();
     if (!g) return 0;
-    if (text.isEmpty()) return g->textHeight() + 2 * g->textAscent();
-    const QString tag = note > 0 ? noteTag(note) : QString();
-    const QStringList lines = wrapLines(text, width, tag);
     const int step = g->textAscent() + 2 * g->penHeight();
     int y = prntLinePos();
     g->setForeColor(colour);
@@ -338,15 +368,14 @@ void rbc_prntMain::prnt_kvJLMain(const entryRow &row)
     const QColor colour = row.priv ? prnt_huePrivate() : kBlack;
     const QString text = row.hide ? plainText(row.desc) : row.desc;
 
+    const QString tag = row.ntag > 0 ? noteTag(row.ntag) : QString();
+    const QStringList lines = text.isEmpty() ? QStringList() : wrapLines(text, desc, tag);
+
     // A row that would reach below the bottom limit starts the next page,
     // unless it is the first on its page already.
     const int step = g->textAscent() + 2 * g->penHeight();
-    int lines = 1;
-    if (!text.isEmpty()) {
-        const int wrapped = int(wrapLines(text, desc, row.ntag > 0 ? noteTag(row.ntag) : QString()).size());
-        lines = qMax(1, wrapped);
-    }
-    if (m_rowOnPage && prntLinePos() + (lines - 1) * step + g->textDescent() > marginBottom()) {
+    const int below = int(qMax<qsizetype>(1, lines.size()) - 1) * step + g->textDescent();
+    if (m_rowOnPage && prntLinePos() + below > marginBottom()) {
         nextPage();
         prnt_logHeader(pCol.text(kChdr));
     }
@@ -354,7 +383,8 @@ void rbc_prntMain::prnt_kvJLMain(const entryRow &row)
     prnt_logCell(dateCell(row.sdat), x0 + desc, sdat, colour);
     prnt_logCell(dateCell(row.edat), x0 + desc + sdat, edat, colour);
     prnt_logCell(row.ctag, x0 + desc + sdat + edat, prnt_logSpacing(kClas), colour);
-    const int h = prnt_logWrap(text, x0, desc, colour, row.ntag);
+    // An empty text advances by a text height and two ascents.
+    const int h = text.isEmpty() ? g->textHeight() + 2 * g->textAscent() : prnt_logWrap(lines, x0, colour, tag);
     nextLine(h);
     m_rowOnPage = true;
     if (marginBottom() <= prntLinePos()) {

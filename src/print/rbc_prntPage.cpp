@@ -10,6 +10,8 @@ rbc_prntPage::rbc_prntPage(QPaintDevice *device, std::function<bool()> newPage)
     if (m_device) m_painter.begin(m_device);
     m_font = m_painter.isActive() ? m_painter.font() : QFont();
     m_font.setKerning(false);
+    // Latin text needs no shaping; a script that does is still shaped.
+    m_font.setStyleStrategy(QFont::PreferNoShaping);
     if (isActive()) {
         m_painter.setFont(m_font);
         m_painter.setPen(QPen(m_colour, m_penWidth));

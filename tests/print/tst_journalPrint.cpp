@@ -287,7 +287,7 @@ private slots:
     void pageBreaks()
     {
         setUp(*p, page(560, 300)); // printable 488 wide, 228 high
-        const QString words = QStringLiteral("lorem ipsum dolor sit amet consectetur adipiscing elit sed do");
+        const QString words = QStringLiteral("lorem ipsum dolor sit amet ");
         for (int i = 1; i <= 30; ++i) jfix::addEntry({.id = i, .desc = QString::number(i) + QLatin1Char(' ') + words.repeated(1 + i % 3)});
         QString longNote;
         for (int i = 0; i < 40; ++i) longNote += QStringLiteral("line %1\n").arg(i);
@@ -307,10 +307,11 @@ private slots:
             QStringList t = dev->textStrings(page);
             if (page == 0) t.removeFirst();
             QCOMPARE(t.mid(0, 4), kLabels);
+            // A row that fits on a page is never split: the page goes on with a whole row.
+            if (page > 0 && page <= lastTablePage) QCOMPARE(t.value(4), QStringLiteral("2024-03-01"));
         }
         // All thirty rows, in order, each once.
         QStringList starts;
-        if (qEnvironmentVariableIsSet("SHOW")) for (const Drawn &d : dev->texts()) qDebug() << d.page << d.at << d.text;
         for (const Drawn &d : dev->texts())
             if (d.at.x() == 36 && d.text.contains(QStringLiteral("lorem")) && d.text.at(0).isDigit())
                 starts << d.text.section(QLatin1Char(' '), 0, 0);
