@@ -25,18 +25,6 @@ rbc_prntCore::Seam &seam()
     return s;
 }
 
-bool isInteger(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort: return true;
-    default: return false;
-    }
-}
 } // namespace
 
 void rbc_prntCore::setSeam(Seam s) { seam() = std::move(s); }
@@ -80,7 +68,7 @@ int rbc_prntCore::prntFontSize()
 {
     const Dictionary *prefs = App() ? App()->prefs() : nullptr;
     const QVariant v = prefs ? prefs->value(mPrefKeys::psiz) : QVariant();
-    return isInteger(v) && v.toLongLong() > 0 && v.toLongLong() <= 1000 ? v.toInt() : kFallbackSize;
+    return Dictionary::isInteger(v) && v.toLongLong() > 0 && v.toLongLong() <= 1000 ? v.toInt() : kFallbackSize;
 }
 
 int rbc_prntCore::marginLeft() { return pMrg.integer(kLeft); }

@@ -34,20 +34,9 @@ public:
 };
 
 // A page of w × h points with 36 points of margin all round.
-QPageLayout page(double w, double h)
-{
-    return QPageLayout(QPageSize(QSizeF(w, h), QPageSize::Point, QString(), QPageSize::ExactMatch),
-                       QPageLayout::Portrait, QMarginsF(36, 36, 36, 36), QPageLayout::Point, QMarginsF());
-}
+QPageLayout page(double w, double h) { return pointsPage(w, h, QMarginsF(36, 36, 36, 36)); }
 
-void setUp(rbc_prntCore &p, const QPageLayout &l)
-{
-    mSystemDialog::Answer a;
-    a.accepted = true;
-    a.layout = l;
-    mSystemDialog::queue(a);
-    p.setPrinter(nullptr);
-}
+void setUp(rbc_prntCore &p, const QPageLayout &l) { applyPageSetup(p, l); }
 
 void addNote(qint32 id, qint32 entry, const QString &text, bool hide = false, qint32 owner = jfix::kUser)
 {
@@ -504,8 +493,7 @@ private slots:
         // Page setup: half-letter landscape with wide margins.
         mSystemDialog::Answer a;
         a.accepted = true;
-        a.layout = QPageLayout(QPageSize(QSizeF(400, 300), QPageSize::Point, QString(), QPageSize::ExactMatch),
-                               QPageLayout::Portrait, QMarginsF(50, 40, 50, 40), QPageLayout::Point, QMarginsF());
+        a.layout = pointsPage(400, 300, QMarginsF(50, 40, 50, 40));
         mSystemDialog::queue(a);
         setupItem->trigger();
         QSizeF seen;

@@ -29,19 +29,10 @@ public:
 
 QPageLayout layout(double w, double h, double l, double t, double r, double b)
 {
-    return QPageLayout(QPageSize(QSizeF(w, h), QPageSize::Point, QString(), QPageSize::ExactMatch),
-                       QPageLayout::Portrait, QMarginsF(l, t, r, b), QPageLayout::Point, QMarginsF());
+    return pointsPage(w, h, QMarginsF(l, t, r, b));
 }
 
-// Applies a page set-up as the page-setup dialog does when accepted.
-void setUp(rbc_prntCore &p, const QPageLayout &l)
-{
-    mSystemDialog::Answer a;
-    a.accepted = true;
-    a.layout = l;
-    mSystemDialog::queue(a);
-    p.setPrinter(nullptr);
-}
+void setUp(rbc_prntCore &p, const QPageLayout &l) { applyPageSetup(p, l); }
 
 const QString kFont = QStringLiteral("DejaVu Sans");
 } // namespace

@@ -1,6 +1,9 @@
 #include "RecordingDevice.h"
 
+#include "core/mSystemDialog.h"
+
 #include <QPaintEngine>
+#include <QPageSize>
 #include <QPrinter>
 #include <QTextItem>
 #include <cmath>
@@ -131,4 +134,19 @@ const Drawn *RecordingDevice::find(const QString &s) const
 void RecordingDevice::answerWith(RecordingDevice *device)
 {
     rbc_prntCore::setSeam([device](QPrinter &) -> rbc_prntCore::Target * { return device; });
+}
+
+QPageLayout pointsPage(double w, double h, const QMarginsF &margins)
+{
+    return QPageLayout(QPageSize(QSizeF(w, h), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                       QPageLayout::Portrait, margins, QPageLayout::Point, QMarginsF());
+}
+
+void applyPageSetup(rbc_prntCore &printer, const QPageLayout &layout)
+{
+    mSystemDialog::Answer a;
+    a.accepted = true;
+    a.layout = layout;
+    mSystemDialog::queue(a);
+    printer.setPrinter(nullptr);
 }

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPageLayout>
 #include <QPaintDevice>
 #include <QRectF>
 #include <QString>
@@ -57,3 +58,8 @@ private:
     int m_width, m_height;
     std::unique_ptr<QPaintEngine> m_engine;
 };
+
+// A page of w × h points with the given margins (points).
+QPageLayout pointsPage(double w, double h, const QMarginsF &margins);
+// Sets up the printer's page as an accepted page-setup dialog does.
+void applyPageSetup(rbc_prntCore &printer, const QPageLayout &layout);
