@@ -9,6 +9,7 @@
 #include "store/mSchema.h"
 #include "dialogs/dialogShell.h"
 #include "dialogs/wind_goto.h"
+#include "print/rbc_prntMain.h"
 
 #include <QAction>
 #include <QColor>
@@ -228,6 +229,20 @@ void rbc_listMain::dataUpdate(mDatabase &db)
     const bool news = !(failed - m_undeciphered).isEmpty();
     m_undeciphered = failed;
     if (news) QTimer::singleShot(0, this, [] { mEncryption::reportFailure(); });
+}
+
+void rbc_listMain::dataPrint(rbc_listDataPrinter *printer)
+{
+    auto *journal = dynamic_cast<rbc_prntMain *>(printer);
+    if (!journal) return;
+    const int sections = journal->includeUserBio();
+    if (sections > 0) {
+        journal->printBiod(sections, App()->userID());
+        // The journal begins on a page of its own (after a page the bio data used).
+        if (journal->pageUsed()) journal->nextPage();
+    }
+    journal->setFilter(viewCondition(), orderClause());
+    journal->printMain(dbModel(), App()->userID());
 }
 
 quint32 rbc_listMain::coreRowColour(int column, int row)

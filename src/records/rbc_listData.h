@@ -88,12 +88,17 @@ public:
     // never handed out; past 2147483647 comes -2147483648); `start` itself
     // when the table can't be read.
     virtual qint32 checkKey(qint32 start);
-    // The table-wide commands; they come with the import parsers, writers and
-    // printers and do nothing yet.
+    // The table-wide commands; import and export come with the import parsers
+    // and writers and do nothing yet.
     virtual void importRecords() {}
     virtual void exportRecords() {}
-    virtual void print() {}
-    virtual void setPrinter() {}
+    // One print job on the list's printer: its print dialog over the list's
+    // window, then dataPrint with the open printer, then the job ends. Nothing
+    // without a printer or when the dialog is cancelled.
+    virtual void print();
+    // The page setup of the list's printer over the list's window; it holds
+    // for every later print of this list.
+    virtual void setPrinter();
 
     // A record of the given columns and values, for dataAdd.
     static QSqlRecord record(const QStringList &columns, const QVariantList &values);
