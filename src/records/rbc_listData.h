@@ -76,10 +76,13 @@ public:
     // never handed out; past 2147483647 comes -2147483648); `start` itself
     // when the table can't be read.
     virtual qint32 checkKey(qint32 start);
-    // The table-wide commands; they come with the import parsers, writers and
-    // printers and do nothing yet.
+    // The table-wide commands; import, print and page setup come with the
+    // import parsers and printers and do nothing yet.
     virtual void importRecords() {}
-    virtual void exportRecords() {}
+    // Export: connects the database, raises dataExport with it (the subclass
+    // runs its export writer) and closes it; a database that doesn't connect
+    // does nothing. Raised also when the list has no rows.
+    virtual void exportRecords();
     virtual void print() {}
     virtual void setPrinter() {}
 
