@@ -62,6 +62,14 @@ QString escapeMarkup(const QString &text, bool attribute)
                 continue;
             }
             break;
+        case '\r': out += QLatin1String("&#13;"); continue;
+        case '\n':
+        case '\t':
+            if (attribute) {
+                out += u == '\n' ? QLatin1String("&#10;") : QLatin1String("&#9;");
+                continue;
+            }
+            break;
         case '\\':
             if (isEscapeAt(text, i)) {
                 appendEscape(out, u);

@@ -37,14 +37,16 @@ QString bundleId();
 void setBundleId(const QString &id);
 
 // ---- value escapes ------------------------------------------------------------------
-// XML 1.0 escape for element content: "&" "<" ">" as entities. A character
+// XML 1.0 escape for element content: "&" "<" ">" as entities, a CR as
+// "&#13;" (a parser would read it as a line feed). A character
 // that XML 1.0 cannot hold (U+0000-U+0008, U+000B, U+000C, U+000E-U+001F) is
 // written as the four characters "\xNN" (upper-case hex), and a backslash that
 // would otherwise read as such an escape (one followed by "x" and two hex
 // digits) as "\x5C", so `unescape` gives the value back exactly; every other
 // backslash stays. Non-characters U+FFFE, U+FFFF and lone surrogates become U+FFFD.
 QString markup(const QString &text);
-// The same for an attribute value in double quotes: also '"' as "&quot;".
+// The same for an attribute value in double quotes: also '"' as "&quot;",
+// a line feed as "&#10;" and a tab as "&#9;" (kept from the parser's blanking).
 QString markupAttribute(const QString &text);
 
 // A CSV value: every double quote as "\x22", comma as "\x2C", backslash as
