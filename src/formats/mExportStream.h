@@ -40,8 +40,11 @@ public:
 
 private:
     void fail();
+    // Writes the gathered bytes; false (and the stream failed) on a short write.
+    bool flushPending();
 
     QSaveFile m_file;
+    QByteArray m_pending;
     bool m_ok = true;
     QString m_error;
 };

@@ -178,7 +178,8 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("folder is a file") << "notdir";
         QTest::newRow("read-only folder") << "readonly";
-        QTest::newRow("file-size limit") << "fsize";
+        QTest::newRow("file-size limit, short writes") << "fsize";
+        QTest::newRow("file-size limit, long writes") << "fsize-long";
     }
     void streamFailures()
     {
@@ -206,12 +207,13 @@ private slots:
         mExportStream out(target);
         bool opened = out.open();
         if (opened) {
-            if (how == "fsize") {
+            if (how.startsWith("fsize")) {
                 rlimit small = saved;
-                small.rlim_cur = 4096;
+                small.rlim_cur = 512;
                 ::setrlimit(RLIMIT_FSIZE, &small);
             }
-            out.write(QString(100000, 'x'));
+            // Short writes stay gathered until commit; long ones go at once.
+            for (int i = 0; i < 50; ++i) out.writeLine(QString(how == "fsize-long" ? 100000 : 44, 'x'));
             opened = out.commit();
             ::setrlimit(RLIMIT_FSIZE, &saved);
         }
