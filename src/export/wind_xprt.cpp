@@ -36,6 +36,18 @@ void place(QWidget *w, int x, int y, int width, int height, bool onPage)
     w->setGeometry(onPage ? QRect(x - kPage.x(), y - kPage.y(), width, height) : QRect(x, y, width, height));
 }
 
+// A label too narrow for its bold caption grows: a right-aligned one to the
+// left as far as the page allows (keeping its right edge), then to the right.
+void fitLabel(QLabel *l)
+{
+    const int need = l->fontMetrics().horizontalAdvance(l->text()) + 4;
+    QRect r = l->geometry();
+    if (need <= r.width()) return;
+    if (l->alignment() & Qt::AlignRight) r.setLeft(qMax(0, r.right() + 1 - need));
+    if (r.width() < need) r.setWidth(need);
+    l->setGeometry(r);
+}
+
 QLabel *boldLabel(QWidget *parent, int index, const QString &text, Qt::Alignment align)
 {
     auto *l = dialogShell::label(parent, QStringLiteral("lbl_xprt_%1").arg(index), text);
@@ -69,6 +81,7 @@ wind_xprt::wind_xprt(QWidget *parent)
     // ---- options page ----
     lbl_xprt[0] = boldLabel(options, 0, QStringLiteral("EXPORT OPTIONS"), Qt::AlignRight);
     place(lbl_xprt[0], 20, 20, 100, 20, true);
+    fitLabel(lbl_xprt[0]);
     static const char *const optCaption[] = {"include private entries", "include user bio", "include notes"};
     static const char *const optTag[] = {"Add my private entries to the output", "Add my user-bio to the output",
                                          "Add my log notes to the output"};
@@ -92,11 +105,13 @@ wind_xprt::wind_xprt(QWidget *parent)
     // ---- output page ----
     lbl_xprt[1] = boldLabel(output, 1, QStringLiteral("EXPORT OUTPUT"), Qt::AlignLeft);
     place(lbl_xprt[1], 20, 20, 125, 20, true);
+    fitLabel(lbl_xprt[1]);
     static const char *const outCaption[] = {"Format", "File name", "Destination"};
     static const int outTop[] = {45, 75, 100};
     for (int i = 0; i < 3; ++i) {
         lbl_xprt[2 + i] = boldLabel(output, 2 + i, QString::fromLatin1(outCaption[i]), Qt::AlignRight);
         place(lbl_xprt[2 + i], 40, outTop[i], 75, 20, true);
+        fitLabel(lbl_xprt[2 + i]);
     }
     pop_xprtFmt = new rbc_popmFrmt(output);
     pop_xprtFmt->setObjectName(QStringLiteral("pop_xprtFmt"));
