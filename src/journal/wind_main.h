@@ -148,7 +148,8 @@ public:
     // handler then reloads the category pop-up and the list), and the
     // bio-data window, which comes later and opens nothing yet.
     virtual void openCategories();
-    virtual void openBio() {}
+    // Window "User Bio...": the bio-data window, modal within this one.
+    virtual void openBio();
     // Sends the account's summary to the physician's report server; the
     // report comes later and sends nothing yet.
     virtual void sendReport(qint32 userID) { Q_UNUSED(userID); }
