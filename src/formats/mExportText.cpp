@@ -160,46 +160,46 @@ QString foot(int format)
 QString markup(const QString &text) { return escapeMarkup(text, false); }
 QString markupAttribute(const QString &text) { return escapeMarkup(text, true); }
 
-QString csvValue(const QString &text)
+namespace {
+// Each line end (CR, LF or the pair) as `lineEnd`; every other character
+// through `put`, which appends what stands for it.
+template <class Put> QString escapeLines(const QString &text, QLatin1String lineEnd, Put put)
 {
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (const int end = lineEndAt(text, i)) {
-            out += QLatin1String("\\x0D");
+            out += lineEnd;
             i += end - 1;
-            continue;
+        } else {
+            put(out, text[i]);
         }
-        const char16_t u = text[i].unicode();
-        if (u == '"' || u == ',' || u == '\\') appendEscape(out, u);
-        else out += text[i];
     }
     return out;
+}
+} // namespace
+
+QString csvValue(const QString &text)
+{
+    return escapeLines(text, QLatin1String("\\x0D"), [](QString &out, QChar c) {
+        const char16_t u = c.unicode();
+        if (u == '"' || u == ',' || u == '\\') appendEscape(out, u);
+        else out += c;
+    });
 }
 
 QString icalText(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (const int end = lineEndAt(text, i)) {
-            out += QLatin1String("\\n");
-            i += end - 1;
-            continue;
-        }
-        const char16_t u = text[i].unicode();
+    return escapeLines(text, QLatin1String("\\n"), [](QString &out, QChar c) {
+        const char16_t u = c.unicode();
         if (u == '\\' || u == ';' || u == ',') {
             out += QLatin1Char('\\');
-            out += text[i];
-        } else if ((u < 0x20 && u != '\t') || u == 0x7F) {
-            continue;
-        } else {
-            out += text[i];
+            out += c;
+        } else if ((u >= 0x20 && u != 0x7F) || u == '\t') {
+            out += c;
         }
-    }
-    return out;
+    });
 }
 
 QString unescape(const QString &text)
