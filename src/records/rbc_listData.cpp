@@ -187,6 +187,15 @@ void rbc_listData::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) Event_DoubleClick();
 }
 
+// ---- export ------------------------------------------------------------------------
+
+void rbc_listData::exportRecords()
+{
+    if (!pRDB || !pRDB->connect()) return;
+    dataExport(*pRDB);
+    pRDB->close();
+}
+
 // ---- reloading -----------------------------------------------------------------------
 
 void rbc_listData::applyFont()

@@ -88,10 +88,13 @@ public:
     // never handed out; past 2147483647 comes -2147483648); `start` itself
     // when the table can't be read.
     virtual qint32 checkKey(qint32 start);
-    // The table-wide commands; import and export come with the import parsers
-    // and writers and do nothing yet.
+    // The table-wide commands; import comes with the import parsers and does
+    // nothing yet.
     virtual void importRecords() {}
-    virtual void exportRecords() {}
+    // Export: connects the database, raises dataExport with it (the subclass
+    // runs its export writer) and closes it; a database that doesn't connect
+    // does nothing. Raised also when the list has no rows.
+    virtual void exportRecords();
     // One print job on the list's printer: its print dialog over the list's
     // window, then dataPrint with the open printer, then the job ends. Nothing
     // without a printer or when the dialog is cancelled.
