@@ -30,8 +30,9 @@ Dictionary writable(const Dictionary &record, const QStringList &skip = {})
         case QMetaType::QDate:
         case QMetaType::QDateTime:
         case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::QString: out.setValue(key, v); break;
+        case QMetaType::LongLong: out.setValue(key, v); break;
+        // A text is a text, also when empty: never NULL.
+        case QMetaType::QString: out.setValue(key, v.toString().isNull() ? QStringLiteral("") : v.toString()); break;
         default: break;
         }
     }

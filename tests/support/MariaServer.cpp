@@ -154,7 +154,8 @@ bool MariaServer::start(bool tls)
              << QStringLiteral("--ssl-key=") + d + QStringLiteral("server-key.pem");
     else args << QStringLiteral("--skip-ssl");
     m_server = new QProcess;
-    m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_server->setStandardOutputFile(QProcess::nullDevice());
+    m_server->setStandardErrorFile(QProcess::nullDevice());
     m_server->start(kServer, args);
     if (!m_server->waitForStarted(5000)) {
         m_error = QStringLiteral("mariadbd did not start");
