@@ -179,29 +179,17 @@ bool wtQN_model::UpdateRecord(qint32 id, const Dictionary &record)
     return !m_error;
 }
 
-bool wtQN_model::Transaction()
+bool wtQN_model::finish(bool (QSqlDatabase::*step)())
 {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    const bool ok = m_open && db.transaction();
+    const bool ok = m_open && (db.*step)();
     setError(!ok, ok ? QString() : db.lastError().text());
     return ok;
 }
 
-bool wtQN_model::Commit()
-{
-    QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    const bool ok = m_open && db.commit();
-    setError(!ok, ok ? QString() : db.lastError().text());
-    return ok;
-}
-
-bool wtQN_model::Rollback()
-{
-    QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    const bool ok = m_open && db.rollback();
-    setError(!ok, ok ? QString() : db.lastError().text());
-    return ok;
-}
+bool wtQN_model::Transaction() { return finish(&QSqlDatabase::transaction); }
+bool wtQN_model::Commit() { return finish(&QSqlDatabase::commit); }
+bool wtQN_model::Rollback() { return finish(&QSqlDatabase::rollback); }
 
 void wtQN_model::Close()
 {

@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 class Dictionary;
+class QSqlDatabase;
 
 class wtQN_model {
 public:
@@ -72,6 +73,7 @@ public:
 
 private:
     void setError(bool failed, const QString &text = {});
+    bool finish(bool (QSqlDatabase::*step)());
 
     QString m_name;
     QString m_host;

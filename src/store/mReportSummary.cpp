@@ -1,7 +1,7 @@
 #include "store/mReportSummary.h"
 
 #include <QDate>
-#include <QSet>
+#include <QHash>
 
 const QString mReportSummary::kId = QStringLiteral("id");
 const QString mReportSummary::kPnom = QStringLiteral("pnom");
@@ -42,6 +42,14 @@ QDate toDate(const QVariant &v)
 {
     const QString text = mDatabase::toText(v).trimmed();
     return QDate::fromString(text.left(10), Qt::ISODate);
+}
+
+// The mask of the keys that occur in column 1 of `rows`: bits[k] for key k.
+int keyMask(const QList<QVariantList> &rows, const QHash<int, int> &bits)
+{
+    int mask = 0;
+    for (const QVariantList &r : rows) mask |= bits.value(mDatabase::toInt(r.at(1)), 0);
+    return mask;
 }
 
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
@@ -210,16 +218,8 @@ bool mReportSummary::db_kvJLHist(Dictionary &record, qint32 userID)
     QList<QVariantList> rows;
     if (query(dbKvJL(), kSelectHist, userID, rows)) return true;
     if (rows.isEmpty()) return false;
-    int mask = 0;
-    for (const QVariantList &r : rows) {
-        switch (mDatabase::toInt(r.at(1))) {
-        case 3: mask |= 1; break;
-        case 4: mask |= 2; break;
-        case 5: mask |= 4; break;
-        case 6: mask |= 8; break;
-        default: break;
-        }
-    }
+    // Categories 3 to 6: allergies, medications, tests and surgery, obstetrical history.
+    const int mask = keyMask(rows, {{3, 1}, {4, 2}, {5, 4}, {6, 8}});
     if (mask != 0) record.setValue(kMflg, mask);
     return false;
 }
@@ -230,15 +230,8 @@ bool mReportSummary::db_kvJLImmu(Dictionary &record, qint32 userID)
     if (query(dbKvJL(), kSelectImmu, userID, rows)) return true;
     int mask = record.hasKey(kImmu) ? record.value(kImmu).toInt() : 0;
     if (!rows.isEmpty()) {
-        mask |= kAnyImmunisation;
-        for (const QVariantList &r : rows) {
-            switch (mDatabase::toInt(r.at(1))) {
-            case 1: mask |= 2; break;
-            case 2: mask |= 4; break;
-            case 3: mask |= 8; break;
-            default: break;
-            }
-        }
+        // Vaccines 1 to 3: seasonal influenza, H1N1, H1N1-related.
+        mask |= kAnyImmunisation | keyMask(rows, {{1, 2}, {2, 4}, {3, 8}});
     }
     record.setValue(kImmu, mask);
     return false;
