@@ -68,16 +68,23 @@ void rbc_rprtCore::report(qint32 userID)
         tell(kSubmitFailed);
         return;
     }
-    const bool failedWrite = db_wtQNChck(record, userID) ? db_wtQNUpdt(record) : db_wtQNMake(record);
+    // A server that could not be reached at all is not asked a second time:
+    // the person would wait out its time-out twice for the same message.
+    bool reached = false;
+    const bool exists = db_wtQNChck(record, userID, &reached);
+    const bool failedWrite = !reached || (exists ? db_wtQNUpdt(record) : db_wtQNMake(record));
     if (failedWrite) tell(kSubmitFailed);
     else mDialog::beep();
 }
 
-bool rbc_rprtCore::db_wtQNChck(const Dictionary &record, qint32 userID)
+bool rbc_rprtCore::db_wtQNChck(const Dictionary &record, qint32 userID, bool *reached)
 {
+    if (reached) *reached = false;
     if (record.isEmpty()) return false;
     std::unique_ptr<wtQN_model> c = makeConnection();
-    if (!c->Connect() || !c->useDatabase()) return false;
+    if (!c->Connect()) return false;
+    if (reached) *reached = true;
+    if (!c->useDatabase()) return false;
     QSqlQuery q = c->SQLExecute(QStringLiteral("SELECT `id`,`phn` FROM `%1` WHERE `id`=?").arg(wtQN_model::kTable),
                                 {userID});
     if (c->Error()) return false;

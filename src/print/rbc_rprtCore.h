@@ -27,8 +27,9 @@ protected:
     virtual std::unique_ptr<wtQN_model> makeConnection();
 
 private:
-    // True when the server holds exactly one row of `userID`.
-    bool db_wtQNChck(const Dictionary &record, qint32 userID);
+    // True when the server holds exactly one row of `userID`. `reached` tells
+    // whether the server could be connected to at all.
+    bool db_wtQNChck(const Dictionary &record, qint32 userID, bool *reached = nullptr);
     // True when writing failed; both roll back whatever they began.
     bool db_wtQNMake(const Dictionary &record);
     bool db_wtQNUpdt(const Dictionary &record);

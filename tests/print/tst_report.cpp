@@ -359,17 +359,20 @@ private slots:
         if (QTest::currentDataTag() == QLatin1String("TLS, certificate of another CA")) tlsServer.stop();
     }
 
-    void aServerThatNeverAnswersTimesOut()
+    void aServerThatNeverAnswersIsGivenUpOnce()
     {
+        // The server takes the connection and never answers: the report is
+        // given up after one time-out, with the one message.
         SilentPort silent;
         QVERIFY(silent.port() > 0);
+        fillAccount();
         pointAt(silent.port());
         QElapsedTimer t;
         t.start();
-        wtQN_model model;
-        QVERIFY(!model.test());
-        QVERIFY2(t.elapsed() < 3 * wtQN_model::kTimeout * 1000, qPrintable(QString::number(t.elapsed())));
-        QCOMPARE(mDialog::shownLog().size(), 1);
+        chooseReport();
+        QVERIFY2(t.elapsed() < 2 * wtQN_model::kTimeout * 1000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(shown(), QStringList{rbc_rprtCore::kSubmitFailed});
+        QCOMPARE(mDialog::beepCount(), 0);
     }
 };
 
