@@ -16,6 +16,7 @@
 #include "core/mCipherAlert.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
+#include "bio/wind_biod.h"
 #include "details/wind_clas.h"
 #include "records/rbc_popmClass.h"
 
@@ -325,6 +326,12 @@ void wind_main::openCategories()
 {
     wind_clas categories(this);
     categories.exec();
+}
+
+void wind_main::openBio()
+{
+    wind_biod bio(this);
+    bio.exec();
 }
 
 bool wind_main::CancelClose(bool appQuitting)

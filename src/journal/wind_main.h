@@ -149,7 +149,8 @@ public:
     // handler then reloads the category pop-up and the list), and the
     // bio-data window, which comes later and opens nothing yet.
     virtual void openCategories();
-    virtual void openBio() {}
+    // Window "User Bio...": the bio-data window, modal within this one.
+    virtual void openBio();
     // Sends the account's summary to the physician's report server through
     // the report object that the window's opening made.
     virtual void sendReport(qint32 userID)
