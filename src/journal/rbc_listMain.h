@@ -83,6 +83,8 @@ public:
     QString dataPath() override;
     void dataOpen() override;
     void dataUpdate(mDatabase &db) override;
+    // The query and the user: with the file, all a reload's rows depend on.
+    QString dataState() override;
     void dataDelete(mDatabase &db, qint32 key) override;
     quint32 coreRowColour(int column, int row) override;
     void coreMenuEnable() override {}
