@@ -307,6 +307,7 @@ QString wind_main::dataPath() { return App()->path2Main(); }
 
 void wind_main::dataOpen()
 {
+    if (!pRpt) pRpt = std::make_unique<rbc_rprtCore>();
     rb_type[0]->setChecked(true);
     for (int i = 0; i < 4; ++i)
         if (QAction *item = mi_view(i)) {
