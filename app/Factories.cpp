@@ -5,6 +5,9 @@
 #include "core/kvJL_logn.h"
 #include "dialogs/wind_srchText.h"
 #include "journal/wind_main.h"
+#include "print/rbc_prntMain.h"
+#include "records/rbc_listDataPrinter.h"
+#include "store/mSchema.h"
 
 void installFactories()
 {
@@ -16,5 +19,11 @@ void installFactories()
         wind_srchText dlg;
         dlg.newSearch(settings, window);
         return dlg.settings();
+    });
+
+    // The page printers of the record lists, by table.
+    rbc_listDataPrinter::setFactory([](const QString &table) -> std::unique_ptr<rbc_listDataPrinter> {
+        if (table == mSchema::kMain) return std::make_unique<rbc_prntMain>();
+        return nullptr;
     });
 }

@@ -307,6 +307,7 @@ QString wind_main::dataPath() { return App()->path2Main(); }
 
 void wind_main::dataOpen()
 {
+    if (!pRpt) pRpt = std::make_unique<rbc_rprtCore>();
     rb_type[0]->setChecked(true);
     for (int i = 0; i < 4; ++i)
         if (QAction *item = mi_view(i)) {
@@ -319,7 +320,10 @@ void wind_main::dataOpen()
     setWindowTitle(name.isEmpty() ? kTitleNoName : mRecordKey::fill(kTitle, QStringLiteral("%NOM%"), name));
 }
 
-void wind_main::coreActivate() { list_main->update(); }
+// The rows reload only when the journal changed since the last reload (the
+// font follows the preferences every time): the list shows what a full reload
+// would show, without reading 100,000 rows after every dialog.
+void wind_main::coreActivate() { list_main->refresh(); }
 
 void wind_main::openCategories()
 {
