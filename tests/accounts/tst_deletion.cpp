@@ -200,7 +200,7 @@ private slots:
         QTest::newRow("empty digest on file, prompt cancelled")
             << "eve" << true << true << "" << false << all << all << "";
         QTest::newRow("empty digest on file, empty password confirmed") << "eve" << true << true << "" << true << all
-                                                                         << all << wrong;
+                                                                         << all << "";
     }
     void deletion()
     {

@@ -7,6 +7,7 @@
 #include "core/mCipherAlert.h"
 
 #include <QAction>
+#include <QDrag>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
@@ -489,6 +490,33 @@ private slots:
         pass(w);
         QVERIFY(w->chk_dateCont->isEnabled());
         QVERIFY(w->chk_dateCont->isChecked());
+    }
+
+    // A press on a selected row and a move past the drag distance start a drag
+    // of that row, as the mouse does; the selection doesn't grow.
+    void mouseStartsDrag()
+    {
+        wind_main *w = start();
+        addEntry({1, kUser, "Milestone", false, "2024-03-01", "2024-05-01"});
+        addEntry({2, kUser, "Ongoing", true, "2024-03-02", QVariant(), true, 3, true});
+        w->list_main->update();
+        rbc_listMain *list = w->list_main;
+        const int row = rowOf(list, 2);
+        list->setListIndex(row);
+        QWidget *port = list->viewport();
+        const QPoint from = list->visualRect(list->model()->index(row, rbc_listMain::ColDesc)).center();
+        QTest::mousePress(port, Qt::LeftButton, {}, from);
+        const int step = QApplication::startDragDistance();
+        for (int i = 1; i <= 4; ++i) QTest::mouseMove(port, from + QPoint(0, i * step));
+        // (Without a display server the drag ends at once; its object stays until deleted later.)
+        QDrag *drag = list->findChild<QDrag *>();
+        QVERIFY(drag);
+        QStringList dragged;
+        for (const QString &type : rbc_listMain::kDragTypes) dragged << QString::fromUtf8(drag->mimeData()->data(type));
+        QTest::mouseRelease(port, Qt::LeftButton, {}, from);
+        QCOMPARE(dragged.value(0), QStringLiteral("2"));
+        QCOMPARE(dragged.value(3), QStringLiteral("Ongoing"));
+        QCOMPARE(list->selectedCount(), 1);
     }
 
     // The drag carries the eight cells in order; a drop loads them into the editor.
