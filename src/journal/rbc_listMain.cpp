@@ -121,24 +121,10 @@ void rbc_listMain::dataOpen()
     setDragDropMode(QAbstractItemView::DragOnly);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    fitColumns();
-}
-
-void rbc_listMain::fitColumns()
-{
-    // "0%,0%,0%,60%,10%,10%,20%,0%" of the room the rows have.
-    const int room = viewport()->width();
-    const int desc = room * 60 / 100, date = room * 10 / 100;
-    setColumnWidth(ColDesc, desc);
-    setColumnWidth(ColSdat, date);
-    setColumnWidth(ColEdat, date);
-    setColumnWidth(ColClas, qMax(0, room - desc - 2 * date));
-}
-
-void rbc_listMain::resizeEvent(QResizeEvent *event)
-{
-    rbc_listData::resizeEvent(event);
-    fitColumns();
+    // "0%,0%,0%,60%,10%,10%,20%,0%" of the room the rows have; a date or a
+    // category column never narrower than a whole date: the entries give way.
+    const QStringList date{QStringLiteral("9999-99-99"), kContinuing};
+    setColumnWidths({0, 0, 0, 60, 10, 10, 20, 0}, {{}, {}, {}, {}, date, date, date, {}}, ColDesc);
 }
 
 QHash<qint32, QString> rbc_listMain::db_loadClas(mDatabase &db)
