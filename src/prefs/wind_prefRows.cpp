@@ -26,22 +26,6 @@ const QString kWarning = QStringLiteral("Preferences Warning");
 
 // The typed readings of a Dictionary value; false when the value is missing
 // or can't stand for the row's type.
-bool isInteger(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar: return true;
-    default: return false;
-    }
-}
-
 bool readText(const Dictionary &p, const QString &key, QString *out)
 {
     const QVariant v = p.value(key);
@@ -55,7 +39,7 @@ bool readInt(const Dictionary &p, const QString &key, qint32 *out)
     const QVariant v = p.value(key);
     bool ok = false;
     qint64 n = 0;
-    if (isInteger(v)) {
+    if (Dictionary::isInteger(v)) {
         n = v.toLongLong(&ok);
     } else if (v.typeId() == QMetaType::QString) {
         n = v.toString().trimmed().toLongLong(&ok); // a number kept as text
@@ -72,7 +56,7 @@ bool readBool(const Dictionary &p, const QString &key, bool *out)
         *out = v.toBool();
         return true;
     }
-    if (isInteger(v) && (v.toLongLong() == 0 || v.toLongLong() == 1)) {
+    if (Dictionary::isInteger(v) && (v.toLongLong() == 0 || v.toLongLong() == 1)) {
         *out = v.toLongLong() == 1;
         return true;
     }

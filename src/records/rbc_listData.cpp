@@ -39,18 +39,6 @@ qint32 leadingNumber(const QString &text)
     return qint32(quint32(negative ? 0u - quint32(value) : quint32(value)));
 }
 
-bool isInteger(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort: return true;
-    default: return false;
-    }
-}
 } // namespace
 
 rbc_listData::rbc_listData(QWidget *parent) : rbc_listCore(parent) {}
@@ -183,7 +171,7 @@ void rbc_listData::update()
     const QVariant family = prefs ? prefs->value(QStringLiteral("lfnt")) : QVariant();
     const QVariant size = prefs ? prefs->value(QStringLiteral("lsiz")) : QVariant();
     QFont f = font();
-    if (family.typeId() == QMetaType::QString && isInteger(size) && size.toInt() > 0) {
+    if (family.typeId() == QMetaType::QString && Dictionary::isInteger(size) && size.toInt() > 0) {
         f.setFamily(family.toString());
         f.setPointSize(size.toInt());
     } else {
