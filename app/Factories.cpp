@@ -5,6 +5,7 @@
 #include "core/kvJL_logn.h"
 #include "dialogs/wind_srchText.h"
 #include "journal/wind_main.h"
+#include "prefs/wind_pref.h"
 #include "print/rbc_prntMain.h"
 #include "records/rbc_listDataPrinter.h"
 #include "store/mSchema.h"
@@ -14,6 +15,7 @@ void installFactories()
     auto &windows = kvJL_core::windowFactories();
     windows.login = [] { return static_cast<QWidget *>(new wind_logn); };
     windows.journal = [] { return static_cast<QWidget *>(new wind_main); };
+    windows.prefs = [] { return static_cast<QWidget *>(new wind_pref); };
 
     rbc_efldText::setSearchEditor([](const std::shared_ptr<Dictionary> &settings, QWidget *window) {
         wind_srchText dlg;

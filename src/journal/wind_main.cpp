@@ -68,6 +68,8 @@ wind_main::wind_main() : rbc_windData(nullptr)
     Layout();
     CreateControls();
     open(); // the window opens while it is built, before it is shown
+    // Saved preferences (list font and colours) show at once.
+    connect(App(), &kvJL_core::prefsSaved, this, [this] { list_main->update(); });
 }
 
 wind_main::~wind_main() = default;

@@ -24,19 +24,8 @@ public:
 
     bool operator==(const Dictionary &o) const { return m_items == o.m_items; }
 
-    // Whether a value holds a whole number of one of the integer kinds.
-    static bool isInteger(const QVariant &v)
-    {
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort: return true;
-        default: return false;
-        }
-    }
+    // True when a value holds a whole number (of any integer kind), not a text.
+    static bool isInteger(const QVariant &v);
 
 private:
     int indexOf(const QString &key) const;
