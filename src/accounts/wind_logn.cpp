@@ -189,7 +189,8 @@ wind_logn::wind_logn(QWidget *parent)
     QGroupBox *g2 = group(2, page[2], 40, 72, 400, 180, QStringLiteral("LOGIN DETAILS"));
     label(9, g2, 73, 102, 125, 20, QStringLiteral("User name"), right);
     label(10, g2, 73, 129, 125, 20, QStringLiteral("Password"), right);
-    label(12, g2, 73, 156, 125, 20, QStringLiteral("CONFIRM PASSWORD"), right);
+    // Wider to the left than its neighbours, so the capitals show whole; right edges line up.
+    label(12, g2, 65, 156, 133, 20, QStringLiteral("CONFIRM PASSWORD"), right);
     label(13, g2, 73, 183, 125, 20, QStringLiteral("Security Question"), right);
     label(14, g2, 73, 208, 125, 20, QStringLiteral("Security Answer"), right);
     newField(3, g2, 212, 102, 200, QStringLiteral("Type in your login name"));
@@ -197,10 +198,11 @@ wind_logn::wind_logn(QWidget *parent)
     passField(m_newPass, QStringLiteral("fld_newPass"), 1, g2, 212, 156, 200, QStringLiteral("Re-enter your new login password"));
     m_popSqry = new rbc_popmSQry(g2);
     m_popSqry->setObjectName(QStringLiteral("pop_sqry"));
-    m_popSqry->setFont(sized(11));
+    // The questions are long: the pop-up runs to the group's edge in a smaller size.
+    m_popSqry->setFont(sized(10));
     m_popSqry->setToolTip(QStringLiteral("Choose a security question"));
     m_popSqry->setEnabled(false);
-    place(m_popSqry, g2, 212, 183, 198, 20);
+    place(m_popSqry, g2, 212, 183, 220, 20);
     newField(6, g2, 212, 208, 200, QStringLiteral("Enter your answer to the security question"))->setEnabled(false);
     push(m_btnNew, QStringLiteral("btn_new"), 2, page[2], 360, QStringLiteral("Finish"), QStringLiteral("Create the user account"))
         ->setEnabled(false);

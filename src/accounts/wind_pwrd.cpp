@@ -34,7 +34,7 @@ wind_pwrd::wind_pwrd(QWidget *parent)
         auto *l = new QLabel(QString::fromLatin1(labels[i]), body);
         l->setObjectName(QStringLiteral("lbl_dialog_%1").arg(i));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setGeometry(15, i == 0 ? 15 : 45, 170, 20);
+        l->setGeometry(5, i == 0 ? 15 : 45, 180, 20); // right edge at 185, room for the name
         m_lbl << l;
     }
     for (int i = 0; i < 2; ++i) {

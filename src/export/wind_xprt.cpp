@@ -90,7 +90,7 @@ wind_xprt::wind_xprt(QWidget *parent)
         chk_xprtOpts[i] = new rbc_chkbCore(QString::fromLatin1(optCaption[i]), options);
         chk_xprtOpts[i]->setObjectName(QStringLiteral("chk_xprtOpts_%1").arg(i));
         chk_xprtOpts[i]->setToolTip(QString::fromLatin1(optTag[i]));
-        place(chk_xprtOpts[i], 30, optTop[i], 150, 20, true);
+        place(chk_xprtOpts[i], 30, optTop[i], 160, 20, true);
         chk_xprtOpts[i]->on_coreLock = [this, i](bool state) { chk_xprtOpts_coreLock(i, state); };
     }
     static const char *const bioCaption[] = {"general", "medical", "contact"};

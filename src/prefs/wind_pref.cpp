@@ -351,7 +351,7 @@ void wind_pref::buildPages()
     // ---- page 5, Advanced ----
     {
         m_hide = in[13].put(new rbc_chkbCore(QStringLiteral("Encrypt my log entries and notes"), m_grpb[13]), 205, 50,
-                            200, 20, QStringLiteral("chk_hide"));
+                            210, 20, QStringLiteral("chk_hide"));
 
         QGroupBox *g = m_grpb[14];
         const Place &at = in[14];

@@ -4,6 +4,7 @@
 // alone, saves that fail (told, the window kept open with its edits, nothing
 // written), the physician id checked, the enabling of the buttons and menus,
 // the title, and the close check.
+#include "CaptionFit.h"
 #include "SessionFixture.h"
 
 #include "bio/wind_biod.h"
@@ -697,22 +698,13 @@ void tst_biod::unitChoiceConverts()
 
 void tst_biod::layoutFits()
 {
+    captionfit::ProgramFont font;
     wind_biod w;
     w.show();
     QCOMPARE(w.centralWidget()->size(), QSize(480, 340));
     QCOMPARE(w.tab_bio->geometry(), QRect(20, 20, 440, 270));
-    for (QWidget *c : w.findChildren<QWidget *>()) {
-        QString text;
-        if (auto *l = qobject_cast<QLabel *>(c)) text = l->text();
-        else if (auto *b = qobject_cast<QAbstractButton *>(c)) text = b->text();
-        if (text.isEmpty() || !c->isVisibleTo(&w)) continue;
-        const int room = qobject_cast<QCheckBox *>(c) || qobject_cast<QRadioButton *>(c)
-                             ? c->width() - 22 // the box or the circle
-                             : c->width() - 4;
-        // The program measures text at 72 per inch; the test may run at another resolution.
-        const double width = c->fontMetrics().horizontalAdvance(text) * 72.0 / c->logicalDpiY();
-        QVERIFY2(width <= room, qPrintable(c->objectName() + ": " + text));
-    }
+    const QStringList misfits = captionfit::misfits(&w);
+    QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join('\n')));
     w.hide();
 }
 

@@ -47,8 +47,11 @@ QString plain(const QString &caption)
 // What the style adds around a text in a control of `type`.
 int overhead(const QWidget *c, QStyle::ContentsType type, const QStyleOption &opt)
 {
+    // The style scales its margins with the font resolution, 72 per inch in
+    // the program.
     constexpr int big = 1000;
-    return c->style()->sizeFromContents(type, &opt, QSize(big, 20), c).width() - big;
+    const int atScreen = c->style()->sizeFromContents(type, &opt, QSize(big, 20), c).width() - big;
+    return qRound(atScreen * 72.0 / c->logicalDpiX());
 }
 
 struct Caption {
@@ -112,8 +115,8 @@ Caption captionOf(QWidget *c)
         const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
         k.room = g->width() - qMax(0, label.left()) - 2;
     } else if (auto *p = qobject_cast<QComboBox *>(c)) {
-        for (int i = 0; i < p->count(); ++i)
-            if (!p->itemText(i).isEmpty()) k.texts << p->itemText(i);
+        // The chosen row shows in the box; the others in its list (below).
+        k.texts << p->currentText();
         if (p->isEditable() && p->lineEdit()) {
             const QMargins m = p->lineEdit()->textMargins();
             k.room = p->lineEdit()->width() - m.left() - m.right() - 4; // the line edit's own padding
@@ -129,6 +132,31 @@ Caption captionOf(QWidget *c)
     return k;
 }
 
+// The rows of a pop-up's list that its list cuts, when the list is opened.
+void checkRows(QComboBox *p, QStringList &found)
+{
+    if (p->count() == 0 || !p->isEnabled()) return;
+    QAbstractItemView *view = p->view();
+    // Opened as the person opens it, and closed again.
+    p->showPopup();
+    QCoreApplication::processEvents();
+    const int listWidth = view->viewport()->width();
+    p->hidePopup();
+    const int margins = 2 * (p->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    for (int i = 0; i < p->count(); ++i) {
+        const QString text = p->itemText(i);
+        const int needs = textWidth(view->font(), text);
+        if (text.isEmpty() || needs <= listWidth - margins) continue;
+        const QString line = QStringLiteral("%1 row %2: %3 (needs %4, has %5)")
+                                 .arg(p->objectName())
+                                 .arg(i)
+                                 .arg(text)
+                                 .arg(needs)
+                                 .arg(listWidth - margins);
+        if (!found.contains(line)) found << line;
+    }
+}
+
 // The misfits among the controls of `root` shown in `window`.
 void check(QWidget *window, QWidget *root, QStringList &found)
 {
@@ -137,6 +165,7 @@ void check(QWidget *window, QWidget *root, QStringList &found)
     for (QWidget *c : controls) {
         if (c != window && !c->isVisibleTo(window)) continue;
         if (qobject_cast<QAbstractItemView *>(c->parentWidget())) continue; // a view's own editors
+        if (auto *p = qobject_cast<QComboBox *>(c)) checkRows(p, found);
         const Caption k = captionOf(c);
         for (const QString &text : k.texts) {
             int needs = textWidth(c->font(), text);
