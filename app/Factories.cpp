@@ -6,6 +6,7 @@
 #include "dialogs/wind_srchText.h"
 #include "journal/wind_main.h"
 #include "prefs/wind_pref.h"
+#include "print/rbc_prntClas.h"
 #include "print/rbc_prntMain.h"
 #include "records/rbc_listDataPrinter.h"
 #include "store/mSchema.h"
@@ -26,6 +27,7 @@ void installFactories()
     // The page printers of the record lists, by table.
     rbc_listDataPrinter::setFactory([](const QString &table) -> std::unique_ptr<rbc_listDataPrinter> {
         if (table == mSchema::kMain) return std::make_unique<rbc_prntMain>();
+        if (table == mSchema::kClas) return std::make_unique<rbc_prntClas>();
         return nullptr;
     });
 }

@@ -7,6 +7,7 @@
 #include "controls/rbc_updnDate.h"
 #include "core/kvJL_logn.h"
 #include "dialogs/dialogShell.h"
+#include "print/rbc_prntBiod.h"
 #include "records/rbc_popmRrcd.h"
 #include "records/rbc_popmUnit.h"
 #include "store/mDatabase.h"
@@ -317,11 +318,27 @@ QString wind_biod::dataPath() { return App()->path2Biod(); }
 
 void wind_biod::dataOpen()
 {
+    if (!pPrt) pPrt = std::make_unique<rbc_prntBiod>();
     loadRecord();
     setChanged(false);
     timr_updt->start();
     const QString name = App()->userFull();
     setWindowTitle(name.isEmpty() ? kTitleNoName : mRecordKey::fill(kTitle, QStringLiteral("%NOM%"), name));
+}
+
+// ---- printing -----------------------------------------------------------------------
+
+void wind_biod::db_biodPrnt()
+{
+    rbc_prntBiod *printer = dbPrint();
+    if (!printer || !printer->open(this)) return;
+    printer->printBiod(7, App()->userID());
+    printer->close();
+}
+
+void wind_biod::db_biodPage()
+{
+    if (rbc_prntBiod *printer = dbPrint()) printer->setPrinter(this);
 }
 
 // ---- control handlers ---------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "store/mDatabase.h"
 #include "store/mSchema.h"
 #include "export/rbc_xprtClas.h"
+#include "print/rbc_prntClas.h"
 
 #include <QDrag>
 #include <QHeaderView>
@@ -82,6 +83,20 @@ void rbc_listClas::db_xprtClas(rbc_xprtClas &writer)
         r.setValue(QStringLiteral("name"), cell(row, 2));
         writer.exportCategory(r);
     }
+}
+
+void rbc_listClas::dataPrint(rbc_listDataPrinter *printer)
+{
+    if (auto *categories = dynamic_cast<rbc_prntClas *>(printer)) db_prntClas(*categories);
+}
+
+void rbc_listClas::db_prntClas(rbc_prntClas &printer)
+{
+    printer.printTitle(QStringLiteral("Custom Health Categories"));
+    QString patient = QStringLiteral("Patient: %NOM%");
+    patient.replace(QStringLiteral("%NOM%"), App()->userFull());
+    printer.printHeader(patient);
+    for (int row = 0; row < rowCount(); ++row) printer.printLine(1, cell(row, 2));
 }
 
 bool rbc_listClas::isOwned(qint32 key)
