@@ -75,6 +75,16 @@ const QStringList kContact{"Contact Information",
                            "Authorized for Advanced Directives: Yes",
                            "Authorized for Do-Not-Resuscitate: No"};
 
+// The windows with their File menu's handler open to the test.
+struct BioWindow : wind_biod {
+    using wind_biod::editMenuFile;
+};
+struct ClasWindow : wind_clas {
+    using wind_clas::editMenuFile;
+};
+bool fileCommand(BioWindow &w, int index) { return w.editMenuFile(index); }
+bool fileCommand(ClasWindow &w, int index) { return w.editMenuFile(index); }
+
 class Probe : public rbc_prntBiod {
 public:
     using rbc_prntBiod::prntSetup;
@@ -268,7 +278,7 @@ private slots:
         addGnrl();
         addMedi();
         addRefr();
-        wind_biod w;
+        BioWindow w;
         w.show();
         // What the controls show changes nothing in the printout.
         QSizeF seen;
@@ -278,7 +288,7 @@ private slots:
             device = std::make_unique<RecordingDevice>(setup);
             return device.get();
         });
-        mi_file(7)->trigger();
+        QVERIFY(fileCommand(w, 7));
         QVERIFY(device);
         QCOMPARE(device->textStrings(), QStringList{"PATIENT BIO DATA"} + kGeneral + kMedical + kContact);
 
@@ -286,16 +296,16 @@ private slots:
         a.accepted = true;
         a.layout = pointsPage(400, 300, QMarginsF(50, 40, 50, 40));
         mSystemDialog::queue(a);
-        mi_file(6)->trigger();
+        QVERIFY(fileCommand(w, 6));
         for (int i = 0; i < 2; ++i) {
             seen = {};
-            mi_file(7)->trigger();
+            QVERIFY(fileCommand(w, 7));
             QCOMPARE(seen, QSizeF(300, 220));
         }
         // Cancelled: nothing drawn.
         rbc_prntCore::setSeam([](QPrinter &) -> rbc_prntCore::Target * { return nullptr; });
         device.reset();
-        mi_file(7)->trigger();
+        QVERIFY(fileCommand(w, 7));
         QVERIFY(!device);
         w.close();
     }
@@ -363,20 +373,20 @@ private slots:
         }
         jfix::exec(App()->path2Main(), "insert into clas (id, name, ownr, vers) values (99, 'Not mine', ?, '1.0')",
                    {jfix::kOther});
-        wind_clas w;
+        ClasWindow w;
         w.show();
         // A small page: 200 points of printable height.
         mSystemDialog::Answer a;
         a.accepted = true;
         a.layout = pointsPage(300, 280, QMarginsF(40, 40, 40, 40));
         mSystemDialog::queue(a);
-        mi_file(6)->trigger();
+        QVERIFY(fileCommand(w, 6));
         std::unique_ptr<RecordingDevice> device;
         rbc_prntCore::setSeam([&](QPrinter &setup) -> rbc_prntCore::Target * {
             device = std::make_unique<RecordingDevice>(setup);
             return device.get();
         });
-        mi_file(7)->trigger();
+        QVERIFY(fileCommand(w, 7));
         QVERIFY(device);
         QStringList expected{"CUSTOM HEALTH CATEGORIES", "Patient: " + App()->userFull()};
         for (const QString &n : names) expected << "     " + n;
@@ -398,12 +408,12 @@ private slots:
         addGnrl();
         addMedi();
         addRefr();
-        wind_biod w;
+        BioWindow w;
         w.show();
         QTemporaryDir tmp;
         const QString pdf = tmp.filePath(QStringLiteral("bio.pdf"));
         mSystemDialog::queue({true, pdf, {}});
-        mi_file(7)->trigger();
+        QVERIFY(fileCommand(w, 7));
         QProcess pt;
         pt.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(pt.waitForFinished(10000));
