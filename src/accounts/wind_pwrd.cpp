@@ -1,5 +1,7 @@
 #include "wind_pwrd.h"
 
+#include "controls/windowShell.h"
+
 #include "controls/rbc_efldPass.h"
 #include "store/mRecordKey.h"
 #include "core/mbar_main.h"
@@ -11,7 +13,7 @@
 #include <QVBoxLayout>
 
 wind_pwrd::wind_pwrd(QWidget *parent)
-    : QDialog(parent, Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, windowShell::fixedFrame(Qt::Sheet))
 {
     setObjectName(QStringLiteral("wind_pwrd"));
     setWindowTitle(QStringLiteral("Confirm Change"));
@@ -59,11 +61,7 @@ wind_pwrd::wind_pwrd(QWidget *parent)
     setTabOrder(m_pass[1], m_bar[0]);
     setTabOrder(m_bar[0], m_bar[1]);
 
-    m_timer = new QTimer(this);
-    m_timer->setObjectName(QStringLiteral("timr_updt"));
-    m_timer->setSingleShot(true);
-    m_timer->setInterval(100);
-    connect(m_timer, &QTimer::timeout, this, [this] { timr_updt_Action(); });
+    m_timer = windowShell::refreshTimer(this, [this] { timr_updt_Action(); }, 100);
 }
 
 wind_pwrd::~wind_pwrd()

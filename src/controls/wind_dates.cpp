@@ -1,11 +1,12 @@
 #include "wind_dates.h"
 
+#include "controls/windowShell.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,7 +35,7 @@ QToolButton *bevel(QWidget *parent, const QString &name, const QString &caption,
 } // namespace
 
 wind_dates::wind_dates(QWidget *parent)
-    : rbc_windEdit(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : rbc_windEdit(parent, windowShell::kFixedFrame)
 {
     setObjectName(QStringLiteral("wind_dates"));
     setWindowTitle(QStringLiteral("Pick a Date"));
@@ -132,8 +133,7 @@ wind_dates::wind_dates(QWidget *parent)
     setCentralWidget(body);
 
     // The cancel key presses "Cancel".
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, m_bar[0], &QPushButton::click);
+    windowShell::cancelKey(this, m_bar[0]);
 
     for (int i = 0; i < 2; ++i)
         connect(m_year[i], &QToolButton::clicked, this, [this, i] { btn_year_Action(i); });

@@ -1,4 +1,6 @@
 #include "wind_clas.h"
+
+#include "controls/windowShell.h"
 #include "rbc_listClas.h"
 
 #include "controls/rbc_efldCore.h"
@@ -14,7 +16,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,7 +29,7 @@ constexpr int kNameLength = 25;
 // ---- the window -------------------------------------------------------------------------
 
 wind_clas::wind_clas(QWidget *parent)
-    : rbc_windData(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : rbc_windData(parent, windowShell::kFixedFrame)
 {
     setObjectName(QStringLiteral("wind_clas"));
     setWindowTitle(QStringLiteral("Custom Categories"));
@@ -99,11 +100,7 @@ wind_clas::wind_clas(QWidget *parent)
     lay->addWidget(m_grp);
     lay->addStretch();
 
-    m_timer = new QTimer(this);
-    m_timer->setObjectName(QStringLiteral("timr_updt"));
-    m_timer->setSingleShot(true);
-    m_timer->setInterval(500);
-    connect(m_timer, &QTimer::timeout, this, &wind_clas::timr_updt_Action);
+    m_timer = windowShell::refreshTimer(this, [this] { timr_updt_Action(); });
 
     m_close = new QPushButton(QStringLiteral("Cancel"), body);
     m_close->setObjectName(QStringLiteral("btn_close"));
@@ -117,8 +114,7 @@ wind_clas::wind_clas(QWidget *parent)
     setCentralWidget(body);
 
     // The cancel key presses "Cancel".
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, m_close, &QPushButton::click);
+    windowShell::cancelKey(this, m_close);
 
     m_list->on_dataSelect.bind(this, &wind_clas::list_category_dataSelect);
     m_list->on_dataTable.bind(this, &wind_clas::list_category_dataTable);

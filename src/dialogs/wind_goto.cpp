@@ -1,5 +1,7 @@
 #include "wind_goto.h"
 
+#include "controls/windowShell.h"
+
 #include "controls/rbc_efldCore.h"
 #include "core/mDialog.h"
 #include "dialogShell.h"
@@ -13,7 +15,7 @@
 #include <limits>
 
 wind_goto::wind_goto(QWidget *parent)
-    : QDialog(parent, dialogShell::kFixedFrame)
+    : QDialog(parent, windowShell::kFixedFrame)
 {
     setObjectName(QStringLiteral("wind_goto"));
     setWindowTitle(QStringLiteral("Go To Line"));

@@ -1,5 +1,7 @@
 #include "wind_main.h"
 
+#include "controls/windowShell.h"
+
 #include "rbc_bbtnImmu.h"
 #include "rbc_bbtnNote.h"
 #include "controls/rbc_grpbMain.h"
@@ -151,11 +153,7 @@ void wind_main::CreateControls()
     grp_main->on_Open.bind(this, &wind_main::grp_main_Open);
     grp_main->on_DropObject.bind(this, &wind_main::grp_main_DropObject);
 
-    timr_updt = new QTimer(this);
-    timr_updt->setObjectName(QStringLiteral("timr_updt"));
-    timr_updt->setSingleShot(true);
-    timr_updt->setInterval(500);
-    connect(timr_updt, &QTimer::timeout, this, [this] { timr_updt_Action(); });
+    timr_updt = windowShell::refreshTimer(this, [this] { timr_updt_Action(); });
 
     QWidget *panel = grp_main;
     const QFont plain = systemFont(11);
