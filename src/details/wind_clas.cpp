@@ -1,5 +1,6 @@
 #include "wind_clas.h"
 
+#include "controls/contextMenu.h"
 #include "controls/windowShell.h"
 #include "rbc_listClas.h"
 
@@ -21,8 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSave = QStringLiteral("Save");
-const QString kClear = QStringLiteral("Clear");
 constexpr int kNameLength = 25;
 } // namespace
 
@@ -247,19 +246,17 @@ bool wind_clas::grp_category_ConstructContextualMenu(QMenu *base, int x, int y)
 {
     Q_UNUSED(x);
     Q_UNUSED(y);
-    if (!m_fld->hasString()) return true;
-    if (isChanged()) base->addAction(kSave);
-    base->addAction(kClear);
+    rbc_grpbMain::addEditorItems(base, m_fld->hasString(), isChanged());
     return true;
 }
 
 bool wind_clas::grp_category_ContextualMenuAction(QAction *hitItem)
 {
-    if (!hitItem) return false;
-    const QString caption = hitItem->text();
-    if (caption == kSave) db_opsSave();
-    else if (caption == kClear) db_opsReset();
-    else return false;
+    switch (contextMenu::tag(hitItem)) {
+    case rbc_grpbMain::ItemSave: db_opsSave(); break;
+    case rbc_grpbMain::ItemClear: db_opsReset(); break;
+    default: return false;
+    }
     m_timer->start();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "wind_main.h"
 
+#include "controls/contextMenu.h"
 #include "controls/windowShell.h"
 
 #include "rbc_bbtnImmu.h"
@@ -648,20 +649,17 @@ void wind_main::shw_main_Action()
 
 bool wind_main::grp_main_ConstructContextualMenu(QMenu *base, int, int)
 {
-    if (!fld_entry->hasString()) return true;
-    if (isChanged()) base->addAction(QStringLiteral("Save"));
-    base->addAction(QStringLiteral("Clear"));
+    rbc_grpbMain::addEditorItems(base, fld_entry->hasString(), isChanged());
     return true;
 }
 
 bool wind_main::grp_main_ContextualMenuAction(QAction *hitItem)
 {
-    if (!hitItem) return false;
-    const QString text = hitItem->text();
-    if (text == QLatin1String("Save")) saveEntry(true);
-    else if (text == QLatin1String("Clear")) db_opsReset();
-    else return false;
-    return true;
+    switch (contextMenu::tag(hitItem)) {
+    case rbc_grpbMain::ItemSave: saveEntry(true); return true;
+    case rbc_grpbMain::ItemClear: db_opsReset(); return true;
+    default: return false;
+    }
 }
 
 void wind_main::grp_main_Open()

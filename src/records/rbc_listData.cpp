@@ -1,6 +1,8 @@
 #include "rbc_listData.h"
 #include "rbc_listDataPrinter.h"
 
+#include "controls/contextMenu.h"
+
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
 #include "store/mRecordKey.h"
@@ -134,37 +136,37 @@ bool rbc_listData::Event_ConstructContextualMenu(QMenu *base, int x, int y)
     Q_UNUSED(x);
     Q_UNUSED(y);
     const bool rows = rowCount() > 0;
-    base->addAction(QStringLiteral("New"));
+    contextMenu::add(base, QStringLiteral("New"), ItemNew);
     if (rows) {
-        if (selectedCount() == 1) base->addAction(QStringLiteral("Edit"));
-        base->addAction(QStringLiteral("Export..."));
+        if (selectedCount() == 1) contextMenu::add(base, QStringLiteral("Edit"), ItemEdit);
+        contextMenu::add(base, QStringLiteral("Export..."), ItemExport);
     }
-    base->addAction(QStringLiteral("Import..."));
+    contextMenu::add(base, QStringLiteral("Import..."), ItemImport);
     if (rows) {
         base->addSeparator();
-        base->addAction(QStringLiteral("Print..."));
+        contextMenu::add(base, QStringLiteral("Print..."), ItemPrint);
     }
     return true;
 }
 
 bool rbc_listData::Event_ContextualMenuAction(QAction *hitItem)
 {
-    if (!hitItem) return false;
-    const QString caption = hitItem->text();
-    if (caption == QLatin1String("New")) dataMake();
-    else if (caption == QLatin1String("Edit")) edit();
-    else if (caption == QLatin1String("Import...")) importRecords();
-    else if (caption == QLatin1String("Print...")) print();
-    else if (caption == QLatin1String("Export...")) exportRecords();
-    else return false;
-    return true;
+    switch (contextMenu::tag(hitItem)) {
+    case ItemNew: dataMake(); return true;
+    case ItemEdit: edit(); return true;
+    case ItemImport: importRecords(); return true;
+    case ItemPrint: print(); return true;
+    case ItemExport: exportRecords(); return true;
+    default: return false;
+    }
 }
 
 void rbc_listData::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu(this);
-    if (!Event_ConstructContextualMenu(&menu, event->x(), event->y()) || menu.isEmpty()) return;
-    if (QAction *hit = menu.exec(event->globalPos())) Event_ContextualMenuAction(hit);
+    const QPoint at = event->pos();
+    contextMenu::run(
+        this, event->globalPos(), [&](QMenu *menu) { return Event_ConstructContextualMenu(menu, at.x(), at.y()); },
+        [this](QAction *hit) { return Event_ContextualMenuAction(hit); });
 }
 
 void rbc_listData::Event_DoubleClick() { edit(); }

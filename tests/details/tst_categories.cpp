@@ -24,13 +24,7 @@ constexpr int kOther = 9;
 
 QString journal() { return App()->path2Main(); }
 
-void exec(const QString &sql, const QVariantList &values = {})
-{
-    mDatabase db(journal());
-    QVERIFY(db.connect());
-    db.exec(sql, values);
-    QVERIFY2(!db.error(), qPrintable(db.errorText()));
-}
+void exec(const QString &sql, const QVariantList &values = {}) { dbfix::exec(journal(), sql, values); }
 
 void addClas(int id, const QString &name, int owner = kOwner)
 {
