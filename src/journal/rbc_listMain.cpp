@@ -342,22 +342,20 @@ bool rbc_listMain::db_deleRows(mDatabase &db, qint32 key, bool entry)
         return false;
     }
     const qint32 owner = App()->userID();
-    bool ok = db.transaction();
-    if (ok) {
-        if (entry) {
-            db.exec(QStringLiteral("delete from main where id=? and ownr=?"), {key, owner});
+    bool ok = false;
+    {
+        mTransaction t(db);
+        QStringList deletes;
+        if (entry) deletes << QStringLiteral("delete from main where id=? and ownr=?");
+        deletes << QStringLiteral("delete from immu where id=? and ownr=?")
+                << QStringLiteral("delete from note.kvJL where main=? and ownr=?");
+        ok = t.started();
+        for (const QString &sql : std::as_const(deletes)) {
+            if (!ok) break;
+            db.exec(sql, {key, owner});
             ok = !db.error();
         }
-        if (ok) {
-            db.exec(QStringLiteral("delete from immu where id=? and ownr=?"), {key, owner});
-            ok = !db.error();
-        }
-        if (ok) {
-            db.exec(QStringLiteral("delete from note.kvJL where main=? and ownr=?"), {key, owner});
-            ok = !db.error();
-        }
-        ok = ok && db.commit();
-        if (!ok) db.rollback();
+        ok = ok && t.commit();
     }
     db.exec(QStringLiteral("detach database note"));
     if (!ok)

@@ -240,9 +240,9 @@ bool rbc_listData::add()
         values << rec.value(i);
     }
     bool stored = false;
-    if (plain && pRDB->connect() && pRDB->transaction()) {
-        stored = pRDB->insert(name, columns, values) && pRDB->commit();
-        if (!stored) pRDB->rollback();
+    if (plain && pRDB->connect()) {
+        mTransaction t(*pRDB);
+        stored = t.started() && pRDB->insert(name, columns, values) && t.commit();
     }
     pRDB->close();
     if (!stored) alertFailure(kAddFailed, name.isEmpty() ? dataTable() : name);
@@ -268,48 +268,44 @@ bool rbc_listData::commit(qint32 key)
 {
     if (!pRDB || key == 0) return false;
     const QString name = table();
-    if (name.isEmpty() || !pRDB->connect()) {
-        if (!name.isEmpty()) alertFailure(mSchema::kUpdateFailed, name);
+    if (name.isEmpty()) return false;
+    if (!pRDB->connect()) {
+        alertFailure(mSchema::kUpdateFailed, name);
         return false;
     }
-    QSqlRecord stored;
-    if (!readRow(name, key, stored)) {
-        pRDB->close();
-        return false;
-    }
-    const QSqlRecord edited = dataCommit(stored);
-    if (edited.isEmpty()) {
-        pRDB->close();
-        return false;
-    }
-    // Only the columns whose values the window changed are written, each a
-    // column of the stored row.
-    QStringList sets;
-    QVariantList values;
-    for (int i = 0; i < edited.count(); ++i) {
-        const QString column = edited.fieldName(i);
-        const int at = stored.indexOf(column);
-        if (at < 0 || !isPlainName(column)) continue;
-        const QVariant v = edited.value(i);
-        if (v == stored.value(at) && v.isNull() == stored.value(at).isNull()) continue;
-        sets << column + QStringLiteral("=?");
-        values << v;
-    }
-    if (sets.isEmpty()) {
-        pRDB->close();
-        return true;
-    }
-    values << key << App()->userID();
-    bool written = false;
-    if (pRDB->transaction()) {
+    // The outcome while connected: the row written (or nothing to write), the
+    // row not found or the window's refusal (nothing told), or a failed write.
+    enum class Outcome { Stored, Refused, Failed };
+    auto write = [&]() -> Outcome {
+        QSqlRecord stored;
+        if (!readRow(name, key, stored)) return Outcome::Refused;
+        const QSqlRecord edited = dataCommit(stored);
+        if (edited.isEmpty()) return Outcome::Refused;
+        // Only the columns whose values the window changed are written, each a
+        // column of the stored row.
+        QStringList sets;
+        QVariantList values;
+        for (int i = 0; i < edited.count(); ++i) {
+            const QString column = edited.fieldName(i);
+            const int at = stored.indexOf(column);
+            if (at < 0 || !isPlainName(column)) continue;
+            const QVariant v = edited.value(i);
+            if (v == stored.value(at) && v.isNull() == stored.value(at).isNull()) continue;
+            sets << column + QStringLiteral("=?");
+            values << v;
+        }
+        if (sets.isEmpty()) return Outcome::Stored;
+        values << key << App()->userID();
+        mTransaction t(*pRDB);
+        if (!t.started()) return Outcome::Failed;
         pRDB->exec(QStringLiteral("update %1 set %2 where id=? and ownr=?").arg(name, sets.join(QLatin1Char(','))),
                    values);
-        written = !pRDB->error() && pRDB->commit();
-        if (!written) pRDB->rollback();
-    }
+        return !pRDB->error() && t.commit() ? Outcome::Stored : Outcome::Failed;
+    };
+    const Outcome outcome = write();
     pRDB->close();
-    if (!written) alertFailure(mSchema::kUpdateFailed, name);
-    return written;
+    if (outcome == Outcome::Failed) alertFailure(mSchema::kUpdateFailed, name);
+    return outcome == Outcome::Stored;
 }
 
 void rbc_listData::deleteRecord()
