@@ -5,6 +5,7 @@
 
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
+#include "store/mPrefKeys.h"
 #include "core/mDialog.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
@@ -183,10 +184,10 @@ bool rbc_cmboLogn::db_deleKvJLMain(qint32 id)
 void rbc_cmboLogn::db_deleAutoLogin(qint32 id)
 {
     Dictionary *p = App()->prefs();
-    if (!p || p->integer(QStringLiteral("auid")) != id) return;
-    p->setValue(QStringLiteral("alog"), false);
-    p->setValue(QStringLiteral("auid"), 0);
-    p->setValue(QStringLiteral("aunm"), QString());
-    p->setValue(QStringLiteral("apwd"), QByteArray());
+    if (!p || p->integer(mPrefKeys::auid) != id) return;
+    p->setValue(mPrefKeys::alog, false);
+    p->setValue(mPrefKeys::auid, 0);
+    p->setValue(mPrefKeys::aunm, QString());
+    p->setValue(mPrefKeys::apwd, QByteArray());
     if (mCredentials *store = App()->credentialStore()) store->remove();
 }

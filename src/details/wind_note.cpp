@@ -5,6 +5,7 @@
 #include "controls/rbc_efldText.h"
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
+#include "store/mPrefKeys.h"
 #include "core/mCipherAlert.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
@@ -132,8 +133,8 @@ QString wind_note::dataPath() { return App()->path2Note(); }
 void wind_note::dataOpen()
 {
     const Dictionary *prefs = App()->prefs();
-    const QVariant family = prefs ? prefs->value(QStringLiteral("lfnt")) : QVariant();
-    const QVariant size = prefs ? prefs->value(QStringLiteral("lsiz")) : QVariant();
+    const QVariant family = prefs ? prefs->value(mPrefKeys::lfnt) : QVariant();
+    const QVariant size = prefs ? prefs->value(mPrefKeys::lsiz) : QVariant();
     bool number = false;
     const int points = size.toInt(&number);
     QFont f = fld_note->font();

@@ -2,6 +2,7 @@
 
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
+#include "store/mPrefKeys.h"
 #include "core/mCipherAlert.h"
 #include "store/mColour.h"
 #include "store/mRecordKey.h"
@@ -194,8 +195,8 @@ quint32 rbc_listMain::coreRowColour(int column, int row)
 {
     Q_UNUSED(column);
     if (row < 0 || row >= rowCount()) return 0;
-    if (cell(row, ColPriv) == kMark) return rowColour(QStringLiteral("dprv"), QStringLiteral("dhue"), 0xFFCCCC);
-    if (cell(row, ColDunk) == kMark) return rowColour(QStringLiteral("umrk"), QStringLiteral("uhue"), 0xFFCC66);
+    if (cell(row, ColPriv) == kMark) return rowColour(mPrefKeys::dprv, mPrefKeys::dhue, 0xFFCCCC);
+    if (cell(row, ColDunk) == kMark) return rowColour(mPrefKeys::umrk, mPrefKeys::uhue, 0xFFCC66);
     return 0;
 }
 

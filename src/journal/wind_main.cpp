@@ -15,6 +15,7 @@
 #include "controls/rbc_updnDate.h"
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
+#include "store/mPrefKeys.h"
 #include "core/mDialog.h"
 #include "core/mCipherAlert.h"
 #include "store/mRecordKey.h"
@@ -385,8 +386,8 @@ void wind_main::db_opsReset()
     chk_dateCont->setState(false);
     chk_dateUnkn->setState(false);
     const Dictionary *prefs = App()->prefs();
-    if (prefs && prefs->value(QStringLiteral("cuse")).toBool())
-        pop_class->setKey(prefs->value(QStringLiteral("ckey")).toInt());
+    if (prefs && prefs->value(mPrefKeys::cuse).toBool())
+        pop_class->setKey(prefs->value(mPrefKeys::ckey).toInt());
     setChanged(false);
     dbSetKey(0);
     m_attachKey = 0;

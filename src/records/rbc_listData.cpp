@@ -5,6 +5,7 @@
 
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
+#include "store/mPrefKeys.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
 
@@ -182,8 +183,8 @@ void rbc_listData::mouseDoubleClickEvent(QMouseEvent *event)
 void rbc_listData::update()
 {
     const Dictionary *prefs = App()->prefs();
-    const QVariant family = prefs ? prefs->value(QStringLiteral("lfnt")) : QVariant();
-    const QVariant size = prefs ? prefs->value(QStringLiteral("lsiz")) : QVariant();
+    const QVariant family = prefs ? prefs->value(mPrefKeys::lfnt) : QVariant();
+    const QVariant size = prefs ? prefs->value(mPrefKeys::lsiz) : QVariant();
     QFont f = font();
     if (family.typeId() == QMetaType::QString && isInteger(size) && size.toInt() > 0) {
         f.setFamily(family.toString());
