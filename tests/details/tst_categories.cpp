@@ -2,6 +2,7 @@
 // folder: the listed rows, adding, renaming and deleting categories (the
 // entries falling back to no category), the File menu and the buttons, the
 // details group's contextual menu and drop, and the discard question on close.
+#include "Menus.h"
 #include "SessionFixture.h"
 #include "TestMain.h"
 
@@ -83,11 +84,7 @@ QString barButtons(const wind_clas &w)
     return s;
 }
 
-void menuPass(wind_clas &w)
-{
-    for (int i = 0; i < 10; ++i) mi_file(i)->setEnabled(false);
-    w.menuEnable();
-}
+void menuPass(wind_clas &w) { testmenu::enablingPass(&w); }
 
 void type(wind_clas &w, const QString &text)
 {
@@ -195,7 +192,7 @@ private slots:
         retype(*w, "");
         menuPass(*w);
         QVERIFY(mi_file(0)->isEnabled()); // "Save Record" follows the changed flag alone
-        w->menuAction("mi_file", 0);
+        QVERIFY(testmenu::choose(w.get(), "mi_file", 0));
         QCOMPARE(categories(), QStringList{});
         QVERIFY(!w->isChanged());
         QVERIFY(mDialog::shownLog().isEmpty());
@@ -257,7 +254,7 @@ private slots:
         type(*w, "New one");
         w->list_category()->setListIndex(0);
         mDialog::queueAnswers({answer});
-        w->menuAction("mi_file", 1);
+        QVERIFY(testmenu::choose(w.get(), "mi_file", 1));
         QCOMPARE(mDialog::shownLog().size(), asked ? 1 : 0);
         QCOMPARE(w->fld_category()->text(), loaded ? "Asthma" : "New one");
         QCOMPARE(w->dbKey(), loaded ? 101 : 0);

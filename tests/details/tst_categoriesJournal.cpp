@@ -3,6 +3,7 @@
 // added, renamed and deleted there, and once it has closed the journal's
 // category pop-up and its entries show what was stored.
 #include "../journal/JournalFixture.h"
+#include "Menus.h"
 
 #include "details/rbc_listClas.h"
 #include "details/wind_clas.h"
@@ -20,6 +21,7 @@ namespace {
 int inCategories(wind_main *w, const std::function<void(wind_clas *)> &steps)
 {
     int closed = 0;
+    testmenu::toFront(w); // before the steps are queued: activation runs the event loop
     QTimer::singleShot(0, w, [w, &steps, &closed] {
         wind_clas *c = w->findChild<wind_clas *>();
         if (!c) return;
@@ -28,8 +30,7 @@ int inCategories(wind_main *w, const std::function<void(wind_clas *)> &steps)
         c->btn_close()->click();
         if (c->isVisible()) c->hide();
     });
-    w->menuEnable();
-    if (mi_wind(2)->isEnabled()) w->menuAction(QStringLiteral("mi_wind"), 2);
+    testmenu::choose(w, QStringLiteral("mi_wind"), 2);
     return closed;
 }
 
