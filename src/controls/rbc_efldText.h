@@ -9,7 +9,7 @@
 // ignored throughout. The window's buttons send the commands with signal()
 // and are enabled from canFind() and canReplace(); with the command key the
 // field takes f, ], [, r and = itself, and it has its own contextual menu.
-#include "rbc_efldCore.h"
+#include "rbc_efldArea.h"
 
 #include "store/Dictionary.h"
 

@@ -279,7 +279,7 @@ bool rbc_listMain::db_opsTest(int row, int type, int flag, const QString &value)
         // Field flag + 1 of the date (1 year, 2 month, 3 day), compared as numbers.
         const QStringList parts = cell(row, ColSdat).split(QLatin1Char('-'));
         if (flag < 0 || flag > 2 || flag >= parts.size()) return false;
-        return wind_goto::leadingNumber(parts[flag]) == wind_goto::leadingNumber(value);
+        return wind_goto::leadingDigits(parts[flag]) == wind_goto::leadingDigits(value);
     }
     case SearchCategory: {
         const QString name = cell(row, ColClas).toLower();

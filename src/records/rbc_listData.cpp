@@ -27,9 +27,10 @@ bool isPlainName(const QString &name)
     return plain.match(name).hasMatch();
 }
 
-// The number a text starts with (blanks before it skipped), as a signed 32-bit
+// The record key a cell starts with: its leading integer (blanks before it
+// skipped, a sign read), wrapped to a signed 32-bit
 // key; 0 when it starts with none.
-qint32 leadingNumber(const QString &text)
+qint32 leadingKey(const QString &text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -119,7 +120,7 @@ void rbc_listData::coreSelect()
             for (int row = qMax(0, range.top()); row <= range.bottom(); ++row) picked << row;
         std::sort(picked.begin(), picked.end());
         picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
-        for (const int row : std::as_const(picked)) pBuf.insert(leadingNumber(cell(row, 0)), row);
+        for (const int row : std::as_const(picked)) pBuf.insert(leadingKey(cell(row, 0)), row);
     }
     dataSelect();
 }
@@ -127,7 +128,7 @@ void rbc_listData::coreSelect()
 qint32 rbc_listData::getKey() const
 {
     const int row = listIndex();
-    return row < 0 ? 0 : leadingNumber(cell(row, 0));
+    return row < 0 ? 0 : leadingKey(cell(row, 0));
 }
 
 // ---- contextual menu and double click ----------------------------------------------

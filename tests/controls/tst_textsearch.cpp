@@ -6,6 +6,7 @@
 #include "TestMain.h"
 
 #include "DialogDriver.h"
+#include "controls/rbc_efldCore.h"
 #include "controls/rbc_efldText.h"
 #include "controls/rbc_windEdit.h"
 #include "dialogs/wind_srchText.h"

@@ -6,6 +6,7 @@
 #include "DetailsFixture.h"
 #include "Menus.h"
 
+#include "controls/rbc_efldCore.h"
 #include "controls/rbc_efldText.h"
 #include "details/wind_note.h"
 #include "dialogs/wind_srchText.h"
