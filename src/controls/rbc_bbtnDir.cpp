@@ -1,6 +1,6 @@
 #include "rbc_bbtnDir.h"
 
-#include "rbc_efldCore.h"
+#include "rbc_efldBase.h"
 
 #include "core/kvJL_core.h"
 #include "core/mSystemDialog.h"
@@ -32,7 +32,7 @@ void rbc_bbtnDir::Event_Open()
     if (!pPth.isEmpty()) return;
     const QString start = pathDefault();
     if (start.isEmpty()) return;
-    if (rbc_efldCore *preview = pathPreview()) preview->setString(QDir(start).absolutePath());
+    if (rbc_efldBase *preview = pathPreview()) preview->setString(QDir(start).absolutePath());
 }
 
 void rbc_bbtnDir::Event_Action()
@@ -48,7 +48,7 @@ void rbc_bbtnDir::Event_Action()
     const QString chosen = mSystemDialog::chooseFolder(window(), r);
     if (chosen.isEmpty()) return;
     pPth = QDir::cleanPath(QDir(chosen).absolutePath());
-    if (rbc_efldCore *preview = pathPreview()) {
+    if (rbc_efldBase *preview = pathPreview()) {
         preview->setString(pPth);
         pathChanged();
     }
@@ -60,5 +60,5 @@ void rbc_bbtnDir::setLocation(const QString &text)
 {
     if (text.isEmpty() || !QDir::isAbsolutePath(text)) return;
     pPth = QDir::cleanPath(text);
-    if (rbc_efldCore *preview = pathPreview()) preview->setString(pPth);
+    if (rbc_efldBase *preview = pathPreview()) preview->setString(pPth);
 }

@@ -53,7 +53,7 @@ void wind_main::dataMenuEnable()
     const bool rows = list_main->rowCount() > 0;
     if (rows) {
         for (const int i : {PageSetup, Print, Import, Export}) enableFile(i);
-        enableFile(Report, prefs && prefs->boolean(mPrefKeys::wtQn) && hasText(prefs, mPrefKeys::mhst) &&
+        enableFile(Report, reportObject() && prefs && prefs->boolean(mPrefKeys::wtQn) && hasText(prefs, mPrefKeys::mhst) &&
                                hasText(prefs, mPrefKeys::mprt));
     }
     enableFile(LogOut, !(prefs && prefs->boolean(mPrefKeys::alog)));

@@ -42,6 +42,7 @@ mCipher::mCipher(const QByteArray &key)
 
 mCipher::~mCipher()
 {
+    m_stream.fill('\0');
     if (m_handle) gcry_cipher_close(static_cast<gcry_cipher_hd_t>(m_handle));
 }
 
@@ -77,6 +78,31 @@ bool mCipher::decrypt(const QString &stored, QString &text)
     QByteArray bytes = decoded.decoded;
     if (!run(false, bytes)) return false;
     text = QString::fromUtf8(bytes);
+    return true;
+}
+
+bool mCipher::decrypt(QByteArrayView stored, QByteArray &bytes)
+{
+    // Any byte past ASCII is a character past ASCII: no Base64.
+    for (const char c : stored)
+        if (static_cast<unsigned char>(c) > 0x7F) return false;
+    // Decoded in place in the one copy of the stored bytes.
+    auto decoded = QByteArray::fromBase64Encoding(QByteArray(stored.data(), stored.size()),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return false;
+    bytes = std::move(decoded.decoded);
+    if (!m_handle) return false;
+    // Output feedback deciphers by adding the key stream: made once, as long
+    // as the longest text so far, instead of a cipher run per text.
+    if (m_stream.size() < bytes.size()) {
+        QByteArray stream(qMax(bytes.size(), qsizetype(256)), '\0');
+        if (!run(true, stream)) return false;
+        m_stream.fill('\0');
+        m_stream = stream;
+    }
+    char *p = bytes.data();
+    const char *k = m_stream.constData();
+    for (qsizetype i = 0, n = bytes.size(); i < n; ++i) p[i] ^= k[i];
     return true;
 }
 

@@ -4,6 +4,7 @@
 // the cipher bytes are stored as Base64 without line breaks. Each text starts the
 // key stream afresh, so equal texts under one key give equal stored texts.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
@@ -21,10 +22,18 @@ public:
     // The text of a stored form; false when the cipher failed or the stored form
     // is not Base64. A wrong key is no failure: it gives other bytes.
     bool decrypt(const QString &stored, QString &text);
+    // The same for a stored form held as bytes (UTF-8): the deciphered bytes
+    // (the UTF-8 of the text decrypt() gives when they are valid UTF-8), made
+    // without a QString on the way in or out.
+    bool decrypt(QByteArrayView stored, QByteArray &bytes);
 
 private:
     bool run(bool encrypt, QByteArray &bytes);
     void *m_handle = nullptr;
+    // The key stream from the zero vector, as far as a text needed it: every
+    // text starts it afresh, so it is the same for all texts under the key.
+    // Secret like the key; wiped with the cipher.
+    QByteArray m_stream;
 };
 
 namespace mEncryption {
