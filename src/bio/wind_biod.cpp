@@ -1,4 +1,5 @@
 #include "wind_biod.h"
+#include "controls/contextMenu.h"
 #include "controls/windowShell.h"
 
 #include "controls/rbc_bbtnDate.h"
@@ -435,33 +436,36 @@ bool wind_biod::Event_ConstructContextualMenu(QMenu *base, int x, int y)
     Q_UNUSED(x);
     Q_UNUSED(y);
     if (isChanged()) {
-        base->addAction(kCtxSave);
-        if (dbKey() > 0) base->addAction(kCtxRevert);
+        contextMenu::add(base, kCtxSave, Save);
+        if (dbKey() > 0) contextMenu::add(base, kCtxRevert, Revert);
         base->addSeparator();
     }
-    base->addAction(kCtxImport);
-    base->addAction(kCtxExport);
+    contextMenu::add(base, kCtxImport, Import);
+    contextMenu::add(base, kCtxExport, Export);
     base->addSeparator();
-    base->addAction(kCtxPrint);
+    contextMenu::add(base, kCtxPrint, Print);
     return true;
 }
 
 bool wind_biod::Event_ContextualMenuAction(QAction *hitItem)
 {
-    const QString text = hitItem ? hitItem->text() : QString();
-    if (text == kCtxSave) return editMenuFile(Save);
-    if (text == kCtxRevert) return editMenuFile(Revert);
-    if (text == kCtxImport) return editMenuFile(Import);
-    if (text == kCtxPrint) return editMenuFile(Print);
-    if (text == kCtxExport) return editMenuFile(Export);
-    return false;
+    // The items are tagged with the File item they stand for.
+    switch (const int item = contextMenu::tag(hitItem)) {
+    case Save:
+    case Revert:
+    case Import:
+    case Print:
+    case Export: return editMenuFile(item);
+    default: return false;
+    }
 }
 
 void wind_biod::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu(this);
-    if (!Event_ConstructContextualMenu(&menu, event->x(), event->y()) || menu.isEmpty()) return;
-    if (QAction *hit = menu.exec(event->globalPos())) Event_ContextualMenuAction(hit);
+    const QPoint at = event->pos();
+    contextMenu::run(
+        this, event->globalPos(), [&](QMenu *menu) { return Event_ConstructContextualMenu(menu, at.x(), at.y()); },
+        [this](QAction *hit) { return Event_ContextualMenuAction(hit); });
 }
 
 bool wind_biod::CancelClose(bool quitting)

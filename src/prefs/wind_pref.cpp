@@ -1,4 +1,5 @@
 #include "wind_pref.h"
+#include "controls/contextMenu.h"
 #include "controls/windowShell.h"
 
 #include "rbc_popmLogin.h"
@@ -543,18 +544,18 @@ bool wind_pref::mayDiscard() { return !isChanged() || dbConfirm(ConfirmDiscard);
 bool wind_pref::ConstructContextualMenu(QMenu *base, int, int)
 {
     if (isChanged()) {
-        base->addAction(kSave);
-        base->addAction(kRevert);
+        contextMenu::add(base, kSave, MenuSave);
+        contextMenu::add(base, kRevert, MenuRevert);
     }
     return true;
 }
 
 bool wind_pref::ContextualMenuAction(QAction *item)
 {
-    if (!item) return false;
-    if (item->text() == kSave) {
+    const int chosen = contextMenu::tag(item);
+    if (chosen == MenuSave) {
         db_opsSave();
-    } else if (item->text() == kRevert) {
+    } else if (chosen == MenuRevert) {
         pref_load(App()->prefs());
         sqry_load(App()->path2User());
     } else {
@@ -567,9 +568,10 @@ bool wind_pref::ContextualMenuAction(QAction *item)
 
 void wind_pref::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu(this);
-    if (!ConstructContextualMenu(&menu, event->x(), event->y()) || menu.isEmpty()) return;
-    if (QAction *hit = menu.exec(event->globalPos())) ContextualMenuAction(hit);
+    const QPoint at = event->pos();
+    contextMenu::run(
+        this, event->globalPos(), [&](QMenu *menu) { return ConstructContextualMenu(menu, at.x(), at.y()); },
+        [this](QAction *hit) { return ContextualMenuAction(hit); });
 }
 
 // ---- display, printing, export and database ------------------------------------------------
