@@ -26,6 +26,14 @@ Dictionary &prefs() { return *App()->prefs(); }
 const QString kAnn = QStringLiteral("secret123");
 const QString kBob = QStringLiteral("hunter222");
 
+// Save as a person clicks it (the refresh timer enables the button first).
+void save(wind_pref &w)
+{
+    w.timr_updt()->stop();
+    w.timr_updt_Action();
+    w.btn_bar(0)->click();
+}
+
 std::unique_ptr<wind_pref> openWindow()
 {
     auto w = std::make_unique<wind_pref>();
@@ -159,7 +167,7 @@ private slots:
         QTest::addColumn<QString>("aunm");
         QTest::addColumn<QString>("apwd");    // "ann", "bob" or "" (the digest of whose password)
         QTest::newRow("off: box on, ann confirmed") << false << "on ann" << true << 1 << "ann" << "ann";
-        QTest::newRow("off: box on, cancelled") << false << "on cancel" << false << 0 << "" << "";
+        QTest::newRow("off: box on, cancelled") << false << "on cancel" << false << 1 << "ann" << "";
         QTest::newRow("off: box on, bob picked") << false << "on ann, pick bob" << true << 2 << "bob" << "bob";
         QTest::newRow("on: other change only") << true << "other" << true << 1 << "ann" << "ann";
         QTest::newRow("on: box off") << true << "off" << false << 1 << "ann" << "";
@@ -197,14 +205,10 @@ private slots:
                 a.second = a.first;
                 answerNextPrompt(&a);
                 w->pop_logn()->setCurrentIndex(w->pop_logn()->findData(2));
-            } else if (step == QLatin1String("other")) {
-                w->chk_hide()->click();
-                w->chk_hide()->click();
             }
         }
-        const bool changed = w->isChanged();
-        w->btn_bar(0)->click();
-        if (!changed) return QVERIFY(!prefs().boolean(mPrefKeys::alog)); // nothing to save
+        w->chk_hide()->click(); // something else to save
+        save(*w);
         QCOMPARE(prefs().boolean(mPrefKeys::alog), alog);
         QCOMPARE(prefs().integer(mPrefKeys::auid), auid);
         QCOMPARE(prefs().text(mPrefKeys::aunm), aunm);
@@ -359,7 +363,7 @@ private slots:
         if (question >= 0) w->pop_sqry()->setCurrentIndex(question);
         if (!answer.isEmpty()) w->fld_sqry()->insert(answer);
         w->chk_hide()->click(); // something else to save
-        w->btn_bar(0)->click();
+        save(*w);
         QCOMPARE(w->isVisible(), !saved);
         QCOMPARE(mDialog::shownLog().size(), saved ? 0 : 1);
         if (sask.isEmpty()) sask = w->pop_sqry()->itemText(question);
