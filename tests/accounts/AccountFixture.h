@@ -21,10 +21,7 @@ inline QByteArray md5(const QString &text) { return QCryptographicHash::hash(tex
 
 inline void run(const QString &file, const QString &sql, const QVariantList &values = {})
 {
-    mDatabase db(file);
-    QVERIFY(db.connect());
-    db.exec(sql, values);
-    QVERIFY2(!db.error(), qPrintable(db.errorText()));
+    dbfix::exec(file, sql, values);
 }
 
 // Empties every table but the built-in categories.
@@ -107,16 +104,16 @@ inline void answerNextPrompt(PromptAnswer *a)
             auto *p = qobject_cast<wind_pwrd *>(top);
             if (!p || !p->isVisible()) continue;
             a->shown = true;
-            a->label = p->lbl_dialog(0)->text();
-            p->fld_pass(0)->setText(a->first);
-            p->fld_pass(1)->setText(a->second);
-            if (p->timr_updt()->isActive()) {
-                p->timr_updt()->stop();
+            a->label = p->lbl_dialog[0]->text();
+            p->fld_pass[0]->setText(a->first);
+            p->fld_pass[1]->setText(a->second);
+            if (p->timr_updt->isActive()) {
+                p->timr_updt->stop();
                 p->timr_updt_Action();
             }
-            a->confirmEnabled = p->btn_bar(0)->isEnabled();
-            p->btn_bar(a->confirm && a->confirmEnabled ? 0 : 1)->click();
-            if (p->isVisible()) p->btn_bar(1)->click();
+            a->confirmEnabled = p->btn_bar[0]->isEnabled();
+            p->btn_bar[a->confirm && a->confirmEnabled ? 0 : 1]->click();
+            if (p->isVisible()) p->btn_bar[1]->click();
         }
     });
 }
