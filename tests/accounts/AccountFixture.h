@@ -5,9 +5,14 @@
 #include "SessionFixture.h"
 
 #include "accounts/wind_logn.h"
+#include "accounts/wind_pwrd.h"
+#include "controls/rbc_efldPass.h"
 #include "store/mSchema.h"
 
 #include <QCryptographicHash>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 namespace accountfix {
@@ -79,6 +84,38 @@ inline void refresh(wind_logn &w)
     QVERIFY(w.timr_updt()->isActive());
     w.timr_updt()->stop();
     w.timr_updt_Action();
+}
+
+// What the person does in the next password prompt: types `first` and
+// `second`, then Confirm (or Cancel). `seen` gets the prompt's first label and
+// whether Confirm was enabled before the button was pressed.
+struct PromptAnswer {
+    QString first, second;
+    bool confirm = true;
+    QString label;
+    bool confirmEnabled = false;
+    bool shown = false;
+};
+
+inline void answerNextPrompt(PromptAnswer *a)
+{
+    QTimer::singleShot(0, qApp, [a] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *p = qobject_cast<wind_pwrd *>(top);
+            if (!p || !p->isVisible()) continue;
+            a->shown = true;
+            a->label = p->lbl_dialog[0]->text();
+            p->fld_pass[0]->setText(a->first);
+            p->fld_pass[1]->setText(a->second);
+            if (p->timr_updt->isActive()) {
+                p->timr_updt->stop();
+                p->timr_updt_Action();
+            }
+            a->confirmEnabled = p->btn_bar[0]->isEnabled();
+            p->btn_bar[a->confirm && a->confirmEnabled ? 0 : 1]->click();
+            if (p->isVisible()) p->btn_bar[1]->click();
+        }
+    });
 }
 
 } // namespace accountfix
