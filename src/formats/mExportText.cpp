@@ -226,7 +226,15 @@ QString fill(const QString &templ, const Fills &values)
     out.reserve(templ.size() + 64);
     const qsizetype n = templ.size();
     qsizetype i = 0;
+    // The characters a placeholder may start with: any other is copied at once.
+    QString starts;
+    for (const auto &v : values)
+        if (!v.first.isEmpty() && !starts.contains(v.first[0])) starts += v.first[0];
     while (i < n) {
+        if (!starts.contains(templ[i])) {
+            out += templ[i++];
+            continue;
+        }
         bool filled = false;
         for (qsizetype k = 0; k < values.size(); ++k) {
             if (used[k] || values[k].first.isEmpty()) continue;

@@ -10,6 +10,7 @@
 #include "store/mSchema.h"
 #include "dialogs/dialogShell.h"
 #include "dialogs/wind_goto.h"
+#include "export/rbc_xprtMain.h"
 #include "print/rbc_prntMain.h"
 
 #include <QAction>
@@ -244,6 +245,17 @@ void rbc_listMain::dataPrint(rbc_listDataPrinter *printer)
     }
     journal->setFilter(viewCondition(), orderClause());
     journal->printMain(dbModel(), App()->userID());
+}
+
+void rbc_listMain::dataExport(mDatabase &db)
+{
+    rbc_xprtMain writer;
+    if (!writer.open(window())) return;
+    const qint32 sections = writer.includeUserBio();
+    if (sections > 0) writer.exportBiod(sections, App()->userID());
+    writer.setFilter(viewCondition(), orderClause());
+    writer.exportMain(&db, App()->userID());
+    writer.close();
 }
 
 quint32 rbc_listMain::coreRowColour(int column, int row)

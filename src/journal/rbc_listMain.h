@@ -90,6 +90,9 @@ public:
     // sections "pbio" names and a new page, then the entries in the list's
     // order (the View condition handed over, not applied).
     void dataPrint(rbc_listDataPrinter *printer) override;
+    // Exports the journal (rbc_xprtMain): the assistant's bio sections, then
+    // the entries in the list's order (the View condition handed over, not applied).
+    void dataExport(mDatabase &db) override;
     quint32 coreRowColour(int column, int row) override;
     void coreMenuEnable() override {}
 
