@@ -26,6 +26,10 @@ namespace {
 const QString kIncomplete = QStringLiteral(
     "The account was not deleted completely: the database file %DBF% could not be changed.  Please try again.");
 
+const QString kDeleteTitle = QStringLiteral("Delete Account");
+const QString kDeleted = QStringLiteral("The account \"%NOM%\" was deleted.");
+const QString kWrongPassword = QStringLiteral("The password is not correct. The account was not deleted.");
+
 // Deletes the rows of `id` from the tables of one file in one transaction;
 // each pair is a table and the column that holds the account id (constants).
 // True when every table was handled and the commit succeeded.
@@ -128,10 +132,17 @@ void rbc_cmboLogn::db_deleProc(qint32 id, bool full)
         digest = prompt->password();
         delete prompt;
     }
+    if (digest.isEmpty()) return; // the prompt was cancelled
     // Nothing is removed unless the password is the account's.
     {
         mDatabase db(App()->path2User());
-        if (!db.connect() || !passwordMatches(db, id, digest)) return;
+        if (!db.connect()) return;
+        if (!passwordMatches(db, id, digest)) {
+            db.close();
+            mDialog::show(window(), mDialog::Icon::Caution, kDeleteTitle, kWrongPassword, {}, {QStringLiteral("OK")},
+                          false);
+            return;
+        }
     }
     // Dependent rows first, the account row last: a failure leaves the account to try again.
     QString failed;
@@ -144,6 +155,8 @@ void rbc_cmboLogn::db_deleProc(qint32 id, bool full)
         return;
     }
     db_deleAutoLogin(id);
+    mDialog::show(window(), mDialog::Icon::Note, kDeleteTitle,
+                  mRecordKey::fill(kDeleted, QStringLiteral("%NOM%"), currentText()), {}, {QStringLiteral("OK")}, false);
 }
 
 bool rbc_cmboLogn::db_deleUserLogn(qint32 id, const QByteArray &password)

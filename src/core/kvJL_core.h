@@ -14,6 +14,9 @@ class QWidget;
 class kvJL_core : public QApplication, public mbar_handler {
     Q_OBJECT
 public:
+    // The size in points of the program's base font (at 72 per inch).
+    static constexpr int kFontPoints = 12;
+
     kvJL_core(int &argc, char **argv);
     ~kvJL_core() override;
 

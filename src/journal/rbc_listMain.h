@@ -101,11 +101,8 @@ protected:
     // condition), empty for "All" or when none is checked.
     virtual QString db_opsView() const;
     void startDrag(Qt::DropActions supportedActions) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // The widths "0%,0%,0%,60%,10%,10%,20%,0%" of the room the rows have.
-    void fitColumns();
     // The names of the account's own and the shared categories, by key.
     QHash<qint32, QString> db_loadClas(mDatabase &db);
     // The delete steps on a connected journal database with the notes file attached.

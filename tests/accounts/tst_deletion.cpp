@@ -156,16 +156,19 @@ private slots:
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<QString>("counts5"); // logn biod note main immu clas of account 5 afterwards
         QTest::addColumn<QString>("counts7");
+        QTest::addColumn<QString>("told"); // the outcome told after the question; empty: none
+        const QString deleted = "The account \"ann\" was deleted.";
+        const QString wrong = "The password is not correct. The account was not deleted.";
         const QString all = "1 3 1 1 1 1";
-        QTest::newRow("account only") << "ann" << false << true << "secret12" << true << "0 0 1 1 1 1" << all;
-        QTest::newRow("account and journal") << "ann" << true << true << "secret12" << true << "0 0 0 0 0 0" << all;
-        QTest::newRow("wrong password") << "ann" << true << true << "secret13" << true << all << all;
-        QTest::newRow("prompt cancelled") << "ann" << true << true << "secret12" << false << all << all;
-        QTest::newRow("question cancelled") << "ann" << true << false << "secret12" << true << all << all;
+        QTest::newRow("account only") << "ann" << false << true << "secret12" << true << "0 0 1 1 1 1" << all << deleted;
+        QTest::newRow("account and journal") << "ann" << true << true << "secret12" << true << "0 0 0 0 0 0" << all << deleted;
+        QTest::newRow("wrong password") << "ann" << true << true << "secret13" << true << all << all << wrong;
+        QTest::newRow("prompt cancelled") << "ann" << true << true << "secret12" << false << all << all << "";
+        QTest::newRow("question cancelled") << "ann" << true << false << "secret12" << true << all << all << "";
         QTest::newRow("empty digest on file, prompt cancelled")
-            << "eve" << true << true << "" << false << all << all;
+            << "eve" << true << true << "" << false << all << all << "";
         QTest::newRow("empty digest on file, empty password confirmed") << "eve" << true << true << "" << true << all
-                                                                         << all;
+                                                                         << all << "";
     }
     void deletion()
     {
@@ -176,6 +179,7 @@ private slots:
         QFETCH(bool, confirm);
         QFETCH(QString, counts5);
         QFETCH(QString, counts7);
+        QFETCH(QString, told);
         PromptAnswer a{password, password, confirm};
         deleteTyped(typed, full, yes, &a);
         if (yes) QCOMPARE(a.label, "Enter the password for " + typed);
@@ -184,8 +188,13 @@ private slots:
         QCOMPARE(rowCounts(6), QString("1 3 1 1 1 1"));
         QCOMPARE(dbfix::texts(App()->path2Main(), "select count(*) from clas where ownr=0"),
                  QList<QStringList>{{"12"}});
-        // The question first; no outcome is reported.
-        QCOMPARE(mDialog::shownLog().size(), 1);
+        // The question first, then the outcome when a password was confirmed.
+        QCOMPARE(mDialog::shownLog().size(), told.isEmpty() ? 1 : 2);
+        if (!told.isEmpty()) {
+            QCOMPARE(mDialog::shownLog().last().text, told);
+            QCOMPARE(mDialog::shownLog().last().icon,
+                     told.endsWith("not deleted.") ? mDialog::Icon::Caution : mDialog::Icon::Note);
+        }
         QCOMPARE(mDialog::shownLog().first().icon, mDialog::Icon::Caution);
         QCOMPARE(mDialog::shownLog().first().text,
                  full ? QString("You are about to delete this user's account and journal.  Do you want to continue?")
