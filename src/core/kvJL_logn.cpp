@@ -1,10 +1,11 @@
 #include "kvJL_logn.h"
 
+#include "core/mCipherAlert.h"
+#include "store/mAccount.h"
 #include "store/mDatabase.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -82,7 +83,7 @@ void kvJL_logn::startSession(qint32 id, const QString &name, const QByteArray &p
 {
     pUsr = name;
     wipeKey();
-    pPwd = QCryptographicHash::hash(password, QCryptographicHash::Md5);
+    pPwd = mAccount::sessionKey(password);
     pID = id;
     pHid = db_userHide(id);
     if (pLog) {
@@ -131,22 +132,28 @@ QString kvJL_logn::userPHN()
     return mDatabase::toText(r.first().value(0));
 }
 
+mAccount::Files kvJL_logn::accountFiles() const
+{
+    return {path2Main(), path2Note(), path2Biod(), path2User()};
+}
+
 void kvJL_logn::startEncrypt(bool encrypt)
 {
-    bool stored = false;
-    {
-        mDatabase db(path2User());
-        if (db.connect()) {
-            const QList<QVariantList> r = db.rows(QStringLiteral("select hide from logn where id=?"), {userID()});
-            if (!db.error() && r.size() == 1 && db.transaction()) {
-                db.exec(QStringLiteral("update logn set hide=? where id=?"), {encrypt ? 1 : 0, userID()});
-                stored = !db.error() && db.commit();
-                if (!stored) db.rollback();
-            }
-        }
+    int failures = 0;
+    if (!mAccount::setEncrypt(accountFiles(), userID(), encrypt, userPwd(), &failures)) {
+        alertUser(1, kErrorTitle, fill(kUpdateFailed, QStringLiteral("%TBL%"), kMain));
+        return;
     }
-    if (!stored) return;
     pHid = encrypt;
-    encryptKvJLMain(encrypt, userID(), userPwd());
-    encryptNoteKvJL(encrypt, userID(), userPwd());
+    if (failures > 0) mEncryption::reportFailure();
+}
+
+mAccount::Change kvJL_logn::changePassword(qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest)
+{
+    const mAccount::Change done = mAccount::changePassword(accountFiles(), id, oldDigest, newDigest);
+    if (done == mAccount::Change::Done && id == pID && !pPwd.isEmpty()) {
+        wipeKey();
+        pPwd = mAccount::sessionKey(newDigest);
+    }
+    return done;
 }

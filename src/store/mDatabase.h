@@ -42,6 +42,17 @@ public:
     bool commit();
     bool rollback();
 
+    // A statement prepared once and run many times with run(): for many rows.
+    // An invalid query (error() set) when the statement can't be prepared.
+    QSqlQuery prepare(const QString &sql);
+    // Runs a prepared statement with its values bound in order; false on failure.
+    bool run(QSqlQuery &query, const QVariantList &values);
+    // Attaches another database file under `schema` (a constant) to this
+    // connection: its tables are `schema.table`, and a transaction covers both
+    // files (the engine commits them together or not at all). Only an existing
+    // file is attached.
+    bool attach(const QString &file, const QString &schema);
+
     // The error flag of the last operation and its text.
     bool error() const { return m_error; }
     QString errorText() const { return m_errorText; }
@@ -53,9 +64,17 @@ public:
     // Column names of a table, lower case; empty when there is no such table.
     QStringList columns(const QString &table);
 
-    // What an existing file holds, tested without changing it.
+    // What an existing file holds. A transaction that a crash left unfinished
+    // (a hot `-journal` beside the file) is rolled back first, as the engine does
+    // on any open; a file that is no sound database is left as it is.
+    // Full checks every page; Quick checks the header, the size, the schema and
+    // both ends of every table, reading a few pages only whatever the file's size.
     enum class State { Ok, Missing, Empty, Damaged, Unreadable };
-    static State probe(const QString &path);
+    enum class Check { Quick, Full };
+    static State probe(const QString &path, Check depth = Check::Full);
+
+    // An identifier (a table or column name read from a file) quoted for SQL.
+    static QString quoted(const QString &identifier);
 
     // ---- values ------------------------------------------------------------------
     // The bound form of a text for a column declared "string" (numeric affinity):

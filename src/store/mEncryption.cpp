@@ -76,6 +76,9 @@ bool mCipher::decrypt(const QString &stored, QString &text)
         if (c.unicode() > 0x7F) return false;
     QByteArray bytes = decoded.decoded;
     if (!run(false, bytes)) return false;
+    // A wrong key gives bytes that are no UTF-8 text (but for the shortest texts):
+    // that is a failure, never a text to show or to store again.
+    if (!bytes.isValidUtf8()) return false;
     text = QString::fromUtf8(bytes);
     return true;
 }
@@ -96,53 +99,59 @@ struct TextRow {
     qint64 rowid;
     QString desc;
 };
-
-// The owner's rows of `table` whose `hide` equals `hidden`.
-QList<TextRow> ownerRows(mDatabase &db, const QString &table, qint32 owner, bool hidden, bool *ok)
-{
-    QList<TextRow> out;
-    QSqlQuery q = db.exec(QStringLiteral("select rowid, desc, hide from %1 where ownr=?").arg(table), {owner});
-    if (db.error()) {
-        *ok = false;
-        return out;
-    }
-    while (q.next())
-        if (mDatabase::toBool(q.value(2)) == hidden)
-            out.append({q.value(0).toLongLong(), mDatabase::toText(q.value(1))});
-    *ok = !q.lastError().isValid();
-    return out;
-}
 } // namespace
+
+bool convertRows(mDatabase &db, const QString &table, qint32 owner, Step step, mCipher *from, mCipher *to,
+                 int *failures)
+{
+    int failed = 0;
+    if (failures) *failures = 0;
+    const bool wantHidden = step != Step::Encrypt; // the rows to convert: enciphered ones, but for Encrypt
+    QList<TextRow> todo;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("select rowid, desc, hide from %1 where ownr=?").arg(table), {owner});
+        if (db.error()) return false;
+        while (q.next())
+            if (mDatabase::toBool(q.value(2)) == wantHidden)
+                todo.append({q.value(0).toLongLong(), mDatabase::toText(q.value(1))});
+        if (q.lastError().isValid()) return false;
+    }
+    if (todo.isEmpty()) return true;
+    QSqlQuery update = db.prepare(QStringLiteral("update %1 set desc=?, hide=? where rowid=?").arg(table));
+    if (db.error()) return false;
+    const int hide = step == Step::Decrypt ? 0 : 1;
+    for (const TextRow &row : std::as_const(todo)) {
+        QString plain, stored;
+        bool done = false;
+        switch (step) {
+        case Step::Encrypt: done = to && to->encrypt(row.desc, stored); break;
+        case Step::Decrypt: done = from && from->decrypt(row.desc, stored); break;
+        case Step::Rekey: done = from && to && from->decrypt(row.desc, plain) && to->encrypt(plain, stored); break;
+        }
+        if (!done) {
+            // A new key must reach every text: one that can't be read stops it all.
+            if (step == Step::Rekey) return false;
+            ++failed; // the row keeps its text and its flag
+            continue;
+        }
+        if (!db.run(update, {stored, hide, row.rowid})) return false;
+    }
+    if (failures) *failures = failed;
+    return true;
+}
 
 bool convertOwner(const QString &file, const QString &table, qint32 owner, bool encrypt,
                   const QByteArray &key, int *failures)
 {
-    int failed = 0;
     if (failures) *failures = 0;
     mDatabase db(file);
     if (!db.connect()) return false;
-    if (!db.transaction()) return false;
-    bool ok = true;
-    const QList<TextRow> todo = ownerRows(db, table, owner, !encrypt, &ok);
+    mTransaction t(db);
+    if (!t.started()) return false;
     mCipher cipher(key);
-    const QString update = QStringLiteral("update %1 set desc=?, hide=? where rowid=?").arg(table);
-    for (const TextRow &row : todo) {
-        if (!ok) break;
-        QString converted;
-        const bool done = encrypt ? cipher.encrypt(row.desc, converted) : cipher.decrypt(row.desc, converted);
-        if (!done) {
-            ++failed; // the row keeps its text and its flag
-            continue;
-        }
-        db.exec(update, {converted, encrypt ? 1 : 0, row.rowid});
-        ok = !db.error();
-    }
-    if (failures) *failures = failed;
-    if (!ok || !db.commit()) {
-        db.rollback();
+    if (!convertRows(db, table, owner, encrypt ? Step::Encrypt : Step::Decrypt, &cipher, &cipher, failures))
         return false;
-    }
-    return true;
+    return t.commit();
 }
 
 bool rekeyOwner(const QString &journalFile, const QString &notesFile, qint32 owner,
@@ -155,29 +164,14 @@ bool rekeyOwner(const QString &journalFile, const QString &notesFile, qint32 own
     QStringList tables{QStringLiteral("main")};
     if (!notesFile.isEmpty() && QFileInfo(notesFile).isFile()) {
         // Both files in one transaction: the engine commits them together or not at all.
-        db.exec(QStringLiteral("attach database ? as note"), {notesFile});
-        if (db.error()) return false;
+        if (!db.attach(notesFile, QStringLiteral("note"))) return false;
         tables << QStringLiteral("note.kvJL");
     }
-    if (!db.transaction()) return false;
-    bool ok = true;
-    for (const QString &table : std::as_const(tables)) {
-        const QList<TextRow> rows = ownerRows(db, table, owner, true, &ok);
-        const QString update = QStringLiteral("update %1 set desc=? where rowid=?").arg(table);
-        for (const TextRow &row : rows) {
-            QString plain, stored;
-            ok = ok && from.decrypt(row.desc, plain) && to.encrypt(plain, stored);
-            if (!ok) break;
-            db.exec(update, {stored, row.rowid});
-            ok = !db.error();
-        }
-        if (!ok) break;
-    }
-    if (!ok || !db.commit()) {
-        db.rollback();
-        return false;
-    }
-    return true;
+    mTransaction t(db);
+    if (!t.started()) return false;
+    for (const QString &table : std::as_const(tables))
+        if (!convertRows(db, table, owner, Step::Rekey, &from, &to, nullptr)) return false;
+    return t.commit();
 }
 
 } // namespace mEncryption

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class mDatabase;
+
 // One keyed cipher; reusable for many texts (each starts from the zero vector).
 class mCipher {
 public:
@@ -18,8 +20,9 @@ public:
     bool isValid() const { return m_handle != nullptr; }
     // The stored form of text; false when the cipher failed.
     bool encrypt(const QString &text, QString &stored);
-    // The text of a stored form; false when the cipher failed or the stored form
-    // is not Base64. A wrong key is no failure: it gives other bytes.
+    // The text of a stored form; false when the cipher failed, the stored form is
+    // not Base64, or the deciphered bytes are no UTF-8 text (what a wrong key gives,
+    // but for the shortest texts).
     bool decrypt(const QString &stored, QString &text);
 
 private:
@@ -32,6 +35,20 @@ namespace mEncryption {
 // The enciphered (encrypt) or deciphered form of text, or "Fail" when the cipher
 // failed; ok (when given) tells which. Nothing is shown: the caller reports.
 QString convert(const QByteArray &key, const QString &text, bool encrypt, bool *ok = nullptr);
+
+// What convertRows does to the owner's texts.
+enum class Step {
+    Encrypt, // plain rows to enciphered ones under `to`
+    Decrypt, // enciphered rows to plain ones under `from`
+    Rekey    // enciphered rows from `from` to `to`
+};
+// Converts the owner's rows of `table` (a constant, "schema.table" for an attached
+// file) on an open connection, inside the caller's transaction, with one prepared
+// statement. Encrypt and Decrypt leave a row the cipher can't convert as it was and
+// count it in failures; Rekey fails on such a row. False on a database failure
+// (the caller rolls back).
+bool convertRows(mDatabase &db, const QString &table, qint32 owner, Step step, mCipher *from, mCipher *to,
+                 int *failures = nullptr);
 
 // Brings every `desc` of the owner's rows of `table` (`main` of the journal file
 // or `kvJL` of the notes file) to the wanted form under key, in one transaction;

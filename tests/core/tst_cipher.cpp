@@ -86,13 +86,18 @@ private slots:
         QCOMPARE(mEncryption::fEncryptString(QByteArray(16, '\0'), QString(8, QChar(0))), "TvmXRWGY3Xg=");
     }
 
-    void wrongKeyGivesOtherText()
+    void wrongKeyIsAFailure()
     {
+        // A wrong key gives bytes that are no UTF-8 text: a failure, never garbage shown as text.
         const QString stored = mEncryption::fEncryptString(kKey, "Peanut allergy");
-        const QString other = mEncryption::fDecryptString(md5("other"), stored);
-        QVERIFY(other != "Peanut allergy");
-        QVERIFY(other != "Fail");
-        QVERIFY(mDialog::shownLog().isEmpty());
+        QCOMPARE(mEncryption::fDecryptString(md5("other"), stored), "Fail");
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog()[0].text, "String Encryption Failed ...");
+        bool ok = true;
+        QVERIFY(App()->encryptData(stored, md5("other"), false, &ok).isEmpty());
+        QVERIFY(!ok);
+        QCOMPARE(App()->encryptData(stored, kKey, false, &ok), "Peanut allergy");
+        QVERIFY(ok);
     }
 
     void failuresAreReported()
