@@ -56,18 +56,8 @@ void kvJL_logn::dataOpen()
 
 QString kvJL_logn::db_userInit(const QString &folder, const QString &name)
 {
-    if (folder.isEmpty() || name.isEmpty() || !QFileInfo(folder).isDir()) return {};
-    const QString file = QDir(folder).absoluteFilePath(name);
-    const mDatabase::State state = mDatabase::probe(file);
-    if (state != mDatabase::State::Missing && state != mDatabase::State::Empty)
-        return db_fileUsable(file) ? file : QString();
-    if (state == mDatabase::State::Empty && !QFile::remove(file)) return {};
-    mDatabase db(file);
-    if (!db.create()) return {};
-    if (!createTable(db, kCreateLogn)) {
-        fatal(fill(fill(kTableFailed, QStringLiteral("%DBF%"), name), QStringLiteral("%TBL%"), kLogn));
-        return {};
-    }
+    QString file;
+    db_makeFile(folder, name, file, {{kLogn, [](mDatabase &db) { return createTable(db, kCreateLogn); }}});
     return file;
 }
 
