@@ -238,14 +238,14 @@ wind_logn::wind_logn(QWidget *parent)
     for (auto it = m_login.cbegin(); it != m_login.cend(); ++it)
         connect(it.value(), &QPushButton::clicked, this, [this, i = it.key()] { btn_login_Action(i); });
     for (auto it = m_new.cbegin(); it != m_new.cend(); ++it)
-        it.value()->on_coreChanged = [this, i = it.key()] { fld_new_coreChanged(i); };
+        it.value()->on_coreChanged.bind(this, [this, i = it.key()] { fld_new_coreChanged(i); });
     for (auto it = m_btnNew.cbegin(); it != m_btnNew.cend(); ++it)
         connect(it.value(), &QPushButton::clicked, this, [this, i = it.key()] { btn_new_Action(i); });
     for (auto it = m_newPass.cbegin(); it != m_newPass.cend(); ++it)
-        it.value()->on_coreChanged = [this, i = it.key()] { fld_newPass_coreChanged(i); };
+        it.value()->on_coreChanged.bind(this, [this, i = it.key()] { fld_newPass_coreChanged(i); });
     connect(m_timer, &QTimer::timeout, this, [this] { timr_updt_Action(); });
     for (auto it = m_chgPass.cbegin(); it != m_chgPass.cend(); ++it)
-        it.value()->on_coreChanged = [this, i = it.key()] { fld_chgPass_coreChanged(i); };
+        it.value()->on_coreChanged.bind(this, [this, i = it.key()] { fld_chgPass_coreChanged(i); });
 
     // Return presses the page's default button while it is enabled; Escape the cancel button.
     for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)})

@@ -15,7 +15,14 @@ using mRecordKey::fill;
 
 kvJL_logn *App() { return qobject_cast<kvJL_logn *>(QCoreApplication::instance()); }
 
-kvJL_logn::~kvJL_logn() { wipeKey(); }
+kvJL_logn::~kvJL_logn()
+{
+    // The session's windows go with the program (a window waiting for its
+    // deferred deletion too).
+    delete pMain.data();
+    delete pLog.data();
+    wipeKey();
+}
 
 QWidget *kvJL_logn::makeLoginWindow() { return windowFactories().login ? windowFactories().login() : nullptr; }
 QWidget *kvJL_logn::makeJournalWindow() { return windowFactories().journal ? windowFactories().journal() : nullptr; }

@@ -272,7 +272,10 @@ bool rbc_listData::commit(qint32 key)
     }
     QSqlRecord stored;
     if (!readRow(name, key, stored)) {
+        // No row of this account has the key (another account's record dropped on
+        // the editor, or one deleted meanwhile): nothing is written, and the person is told.
         pRDB->close();
+        alertFailure(mSchema::kUpdateFailed, name);
         return false;
     }
     const QSqlRecord edited = dataCommit(stored);
