@@ -86,15 +86,6 @@ Change changePassword(const Files &files, qint32 id, const QByteArray &oldDigest
         tell(errorText, db);
         return Change::Failed;
     }
-    for (const QString &table : std::as_const(textTables)) {
-        if (!mEncryption::convertRows(db, table, id, mEncryption::Step::Rekey, &from, &to)) {
-            if (db.error()) {
-                tell(errorText, db);
-                return Change::Failed;
-            }
-            return Change::CipherFailed;
-        }
-    }
     // The old digest in the condition: a digest changed meanwhile changes nothing.
     QSqlQuery q = db.exec(QStringLiteral("update %1.logn set pwd=? where id=? and cast(pwd as blob)=?").arg(kUsersSchema),
                           {newDigest, id, oldDigest});
@@ -104,6 +95,15 @@ Change changePassword(const Files &files, qint32 id, const QByteArray &oldDigest
     }
     if (q.numRowsAffected() != 1) return Change::NotChanged;
     q = QSqlQuery();
+    for (const QString &table : std::as_const(textTables)) {
+        if (!mEncryption::convertRows(db, table, id, mEncryption::Step::Rekey, &from, &to)) {
+            if (db.error()) {
+                tell(errorText, db);
+                return Change::Failed;
+            }
+            return Change::CipherFailed;
+        }
+    }
     if (!t.commit()) {
         tell(errorText, db);
         return Change::Failed;

@@ -1,5 +1,7 @@
 #include "store/mDatabase.h"
 
+#include "store/mText.h"
+
 #include <QAtomicInteger>
 #include <QDate>
 #include <QFile>
@@ -110,7 +112,7 @@ QSqlQuery mDatabase::exec(const QString &sql, const QVariantList &values)
         setError(true, q.lastError().text());
         return q;
     }
-    for (const QVariant &v : values) q.addBindValue(v);
+    for (const QVariant &v : values) q.addBindValue(mText::bindable(v));
     const bool ok = q.exec();
     setError(!ok, ok ? QString() : q.lastError().text());
     return q;
@@ -304,7 +306,7 @@ bool mDatabase::run(QSqlQuery &query, const QVariantList &values)
         setError(true, QStringLiteral("not connected"));
         return false;
     }
-    for (int i = 0; i < values.size(); ++i) query.bindValue(i, values[i]);
+    for (int i = 0; i < values.size(); ++i) query.bindValue(i, mText::bindable(values[i]));
     const bool ok = query.exec();
     setError(!ok, ok ? QString() : query.lastError().text());
     return ok;

@@ -31,7 +31,8 @@ public:
     // Closes the connection and removes it; safe to call when closed.
     void close();
 
-    // Runs one statement with its values bound in order. error() tells the outcome.
+    // Runs one statement with its values bound in order (a text with a lone
+    // surrogate goes in with U+FFFD for it, store/mText.h). error() tells the outcome.
     QSqlQuery exec(const QString &sql, const QVariantList &values = {});
     // Runs a query and reads every row (each a list of the selected columns).
     QList<QVariantList> rows(const QString &sql, const QVariantList &values = {});

@@ -1,6 +1,7 @@
 #include "store/mEncryption.h"
 
 #include "store/mDatabase.h"
+#include "store/mText.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -61,7 +62,7 @@ bool mCipher::run(bool encrypt, QByteArray &bytes)
 
 bool mCipher::encrypt(const QString &text, QString &stored)
 {
-    QByteArray bytes = text.toUtf8();
+    QByteArray bytes = mText::withoutLoneSurrogates(text).toUtf8();
     if (!run(true, bytes)) return false;
     stored = QString::fromLatin1(bytes.toBase64());
     return true;
