@@ -131,6 +131,9 @@ void kvJL_core::close()
 {
     // A copy that found the data folder in use leaves the preferences as they are.
     if (pPrf && !m_keepPrefs) core_prefSave(*pPrf);
+    // The data folder is free for the next copy.
+    m_lock.reset();
+    m_lockedFolder.clear();
 }
 
 bool kvJL_core::_mi_prefs_Action()

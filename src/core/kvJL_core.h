@@ -20,7 +20,7 @@ public:
 
     // The application's open (stage 1); main() runs it from the event loop.
     virtual void open();
-    // The application's close: saves the preferences.
+    // The application's close: saves the preferences and frees the data folder.
     virtual void close();
     // The Preferences command; true when it was handled.
     virtual bool _mi_prefs_Action();

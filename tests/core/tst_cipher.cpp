@@ -172,6 +172,36 @@ private slots:
         QCOMPARE(r[2].mid(2), (QStringList{QStringLiteral("Entry 2 of 1 – Zoë"), "0"}));
     }
 
+    void startEncryptIsAllOrNothing_data()
+    {
+        // A file whose texts can't be written: the switch changes nothing anywhere and says so.
+        QTest::addColumn<QString>("table");
+        QTest::newRow("journal refuses") << "main";
+        QTest::newRow("notes refuse") << "kvJL";
+        QTest::newRow("users file refuses") << "logn";
+    }
+    void startEncryptIsAllOrNothing()
+    {
+        QFETCH(QString, table);
+        seed();
+        App()->startSession(1, "user1", md5("pw"));
+        const QString file = table == "main" ? App()->path2Main() : table == "kvJL" ? App()->path2Note() : App()->path2User();
+        mDatabase db(file);
+        QVERIFY(db.connect());
+        db.exec(QStringLiteral("create trigger refuse before update on %1 begin select raise(abort, 'refused'); end").arg(table));
+        QVERIFY(!db.error());
+        db.close();
+        const QList<QStringList> before = all();
+        const QList<QStringList> users = dbfix::texts(App()->path2User(), "select id, hide from logn");
+
+        App()->startEncrypt(true);
+        QVERIFY(!App()->userEncrypt());
+        QCOMPARE(all(), before);
+        QCOMPARE(dbfix::texts(App()->path2User(), "select id, hide from logn"), users);
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog()[0].text, QStringLiteral("Failed to update the database table 'main'."));
+    }
+
     void startEncryptWithoutAccountRow()
     {
         seed();
