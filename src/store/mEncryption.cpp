@@ -62,26 +62,42 @@ bool mCipher::run(bool encrypt, QByteArray &bytes)
 
 bool mCipher::encrypt(const QString &text, QString &stored)
 {
-    QByteArray bytes = mText::withoutLoneSurrogates(text).toUtf8();
+    return encryptBytes(mText::withoutLoneSurrogates(text).toUtf8(), stored);
+}
+
+bool mCipher::encryptBytes(QByteArray bytes, QString &stored)
+{
     if (!run(true, bytes)) return false;
     stored = QString::fromLatin1(bytes.toBase64());
     return true;
 }
 
-bool mCipher::decrypt(const QString &stored, QString &text)
+bool mCipher::decryptBytes(const QString &stored, QByteArray &bytes)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(stored.toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) return false;
     for (const QChar c : stored)
         if (c.unicode() > 0x7F) return false;
-    QByteArray bytes = decoded.decoded;
+    auto decoded = QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return false;
+    bytes = std::move(decoded.decoded);
     if (!run(false, bytes)) return false;
     // A wrong key gives bytes that are no UTF-8 text (but for the shortest texts):
     // that is a failure, never a text to show or to store again.
-    if (!bytes.isValidUtf8()) return false;
+    return bytes.isValidUtf8();
+}
+
+bool mCipher::decrypt(const QString &stored, QString &text)
+{
+    QByteArray bytes;
+    if (!decryptBytes(stored, bytes)) return false;
     text = QString::fromUtf8(bytes);
     return true;
+}
+
+bool mCipher::rekey(const QString &stored, mCipher &to, QString &restored)
+{
+    // The text's UTF-8 bytes go from one key to the other without becoming a text.
+    QByteArray bytes;
+    return decryptBytes(stored, bytes) && to.encryptBytes(std::move(bytes), restored);
 }
 
 namespace mEncryption {
@@ -118,16 +134,18 @@ bool convertRows(mDatabase &db, const QString &table, qint32 owner, Step step, m
         if (q.lastError().isValid()) return false;
     }
     if (todo.isEmpty()) return true;
-    QSqlQuery update = db.prepare(QStringLiteral("update %1 set desc=?, hide=? where rowid=?").arg(table));
+    // A new key leaves the flag as it is.
+    QSqlQuery update = db.prepare(step == Step::Rekey ? QStringLiteral("update %1 set desc=? where rowid=?").arg(table)
+                                                      : QStringLiteral("update %1 set desc=?, hide=? where rowid=?").arg(table));
     if (db.error()) return false;
     const int hide = step == Step::Decrypt ? 0 : 1;
     for (const TextRow &row : std::as_const(todo)) {
-        QString plain, stored;
+        QString stored;
         bool done = false;
         switch (step) {
         case Step::Encrypt: done = to && to->encrypt(row.desc, stored); break;
         case Step::Decrypt: done = from && from->decrypt(row.desc, stored); break;
-        case Step::Rekey: done = from && to && from->decrypt(row.desc, plain) && to->encrypt(plain, stored); break;
+        case Step::Rekey: done = from && to && from->rekey(row.desc, *to, stored); break;
         }
         if (!done) {
             // A new key must reach every text: one that can't be read stops it all.
@@ -135,7 +153,8 @@ bool convertRows(mDatabase &db, const QString &table, qint32 owner, Step step, m
             ++failed; // the row keeps its text and its flag
             continue;
         }
-        if (!db.run(update, {stored, hide, row.rowid})) return false;
+        if (!db.run(update, step == Step::Rekey ? QVariantList{stored, row.rowid} : QVariantList{stored, hide, row.rowid}))
+            return false;
     }
     if (failures) *failures = failed;
     return true;

@@ -24,9 +24,14 @@ public:
     // not Base64, or the deciphered bytes are no UTF-8 text (what a wrong key gives,
     // but for the shortest texts).
     bool decrypt(const QString &stored, QString &text);
+    // A stored form under this key brought to the stored form under `to`, as
+    // decrypt then to.encrypt would, without the text in between.
+    bool rekey(const QString &stored, mCipher &to, QString &restored);
 
 private:
     bool run(bool encrypt, QByteArray &bytes);
+    bool encryptBytes(QByteArray bytes, QString &stored);
+    bool decryptBytes(const QString &stored, QByteArray &bytes);
     void *m_handle = nullptr;
 };
 
