@@ -1,12 +1,18 @@
-// Reloads the journal list of an account with 100,000 entries, first with
-// plain texts, then with enciphered ones, and prints each reload's time beside
-// the time of a bare query that reads the same rows.
+// The journal list of an account with 100,000 entries, first with plain texts,
+// then with enciphered ones. Prints, each beside its baseline from the same run:
+// - a reload beside a bare QSQLITE query that reads the same rows;
+// - a login until the rows are shown beside that reload and the goal;
+// - one Shift+arrow step (with the refresh pass and repaint it causes) with
+//   every row selected beside the same step with one row selected.
+#include "Factories.h"
 #include "core/kvJL_logn.h"
 #include "core/mCipherAlert.h"
 #include "journal/rbc_listMain.h"
 #include "journal/wind_main.h"
 
 #include <QCryptographicHash>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -89,10 +95,94 @@ qint64 bareQuery(const QString &file, qint32 owner, const QString &sql)
     return best;
 }
 
+// Shows rows once the list's viewport has painted with rows in it.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+    rbc_listMain *list = nullptr;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && list && o == list->viewport() && list->rowCount() > 0) painted = true;
+        return false;
+    }
+};
+
+wind_main *journal() { return qobject_cast<wind_main *>(App()->journalWindow()); }
+
+void logOut()
+{
+    App()->startLogin(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// The best of the runs from startSession until the list has painted its rows.
+qint64 loginToRows(qint32 owner, const QByteArray &password)
+{
+    qint64 best = -1;
+    for (int run = 0; run < kRuns; ++run) {
+        PaintWatch watch;
+        qApp->installEventFilter(&watch);
+        QElapsedTimer clock;
+        clock.start();
+        App()->startSession(owner, QStringLiteral("bench"), password);
+        wind_main *w = journal();
+        if (!w) return -1;
+        watch.list = w->list_main;
+        while (!watch.painted && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 ms = clock.elapsed();
+        qApp->removeEventFilter(&watch);
+        // Whatever the first activation still does counts too.
+        QCoreApplication::processEvents();
+        best = best < 0 ? ms : qMin(best, ms);
+        logOut();
+    }
+    return best;
+}
+
+void key(QWidget *to, int code, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent press(QEvent::KeyPress, code, modifiers);
+    QKeyEvent release(QEvent::KeyRelease, code, modifiers);
+    QCoreApplication::sendEvent(to, &press);
+    QCoreApplication::sendEvent(to, &release);
+}
+
+// The best of the Shift+Up steps, each with the refresh pass and the repaint it
+// causes, in microseconds: with every row selected (Home, then Shift+End) or
+// with the last row alone (End). `selected` tells how many rows the step left selected.
+qint64 selectionStep(wind_main *w, bool all, int *selected)
+{
+    w->timr_updt->setInterval(0);
+    rbc_listMain *list = w->list_main;
+    qint64 best = -1;
+    for (int run = 0; run < kRuns * 3; ++run) {
+        list->setFocus();
+        if (all) {
+            key(list, Qt::Key_Home, Qt::NoModifier);
+            key(list, Qt::Key_End, Qt::ShiftModifier);
+        } else {
+            key(list, Qt::Key_End, Qt::NoModifier);
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        key(list, Qt::Key_Up, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const qint64 us = clock.nsecsElapsed() / 1000;
+        best = best < 0 ? us : qMin(best, us);
+    }
+    *selected = list->selectedCount();
+    return best;
+}
+
 void measure(const char *what, qint32 owner, const QByteArray &password)
 {
+    const qint64 login = loginToRows(owner, password);
     App()->startSession(owner, QStringLiteral("bench"), password);
-    auto *w = qobject_cast<wind_main *>(App()->journalWindow());
+    wind_main *w = journal();
     if (!w) {
         std::printf("no journal window\n");
         return;
@@ -107,10 +197,24 @@ void measure(const char *what, qint32 owner, const QByteArray &password)
         best = best < 0 ? ms : qMin(best, ms);
     }
     const qint64 bare = bareQuery(App()->path2Main(), owner, w->list_main->query());
-    std::printf("%-11s %d rows: reload %lld ms, bare query %lld ms, ratio %.2f\n", what, w->list_main->rowCount(),
-                static_cast<long long>(best), static_cast<long long>(bare), bare > 0 ? double(best) / double(bare) : 0.0);
-    App()->startLogin(false);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const double goal = owner == 1 ? 1.0 : 1.5;
+    std::printf("%-11s %d rows: reload %lld ms, bare query %lld ms, ratio %.2f (goal %.1f)\n", what,
+                w->list_main->rowCount(), static_cast<long long>(best), static_cast<long long>(bare),
+                bare > 0 ? double(best) / double(bare) : 0.0, goal);
+    std::printf("%-11s login to rows shown %lld ms (goal under %d ms), beside the reload %lld ms\n", what,
+                static_cast<long long>(login), owner == 1 ? 400 : 500, static_cast<long long>(best));
+    if (owner == 1) {
+        w->show();
+        w->activateWindow();
+        QCoreApplication::processEvents();
+        int few = 0, most = 0;
+        const qint64 one = selectionStep(w, false, &few);
+        const qint64 many = selectionStep(w, true, &most);
+        std::printf("%-11s Shift+Up step to %d selected rows %lld us, to %d selected rows %lld us, ratio %.2f\n",
+                    what, most, static_cast<long long>(many), few, static_cast<long long>(one),
+                    one > 0 ? double(many) / double(one) : 0.0);
+    }
+    logOut();
 }
 } // namespace
 
@@ -122,6 +226,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
     QStandardPaths::setTestModeEnabled(true);
+    installFactories();
     kvJL_logn app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     app.setCredentialStore(mCredentials::memory());

@@ -1,6 +1,6 @@
 #include "rbc_bbtnDir.h"
 
-#include "rbc_efldCore.h"
+#include "rbc_efldBase.h"
 
 #include "core/kvJL_core.h"
 
@@ -58,7 +58,7 @@ void rbc_bbtnDir::Event_Open()
     if (!pPth.isEmpty()) return;
     const QString start = pathDefault();
     if (start.isEmpty()) return;
-    if (rbc_efldCore *preview = pathPreview()) preview->setString(QDir(start).absolutePath());
+    if (rbc_efldBase *preview = pathPreview()) preview->setString(QDir(start).absolutePath());
 }
 
 void rbc_bbtnDir::Event_Action()
@@ -74,7 +74,7 @@ void rbc_bbtnDir::Event_Action()
     const QString chosen = g_chooser ? g_chooser(r) : showDialog(window(), r);
     if (chosen.isEmpty()) return;
     pPth = QDir::cleanPath(QDir(chosen).absolutePath());
-    if (rbc_efldCore *preview = pathPreview()) {
+    if (rbc_efldBase *preview = pathPreview()) {
         preview->setString(pPth);
         pathChanged();
     }
@@ -86,5 +86,5 @@ void rbc_bbtnDir::setLocation(const QString &text)
 {
     if (text.isEmpty() || !QDir::isAbsolutePath(text)) return;
     pPth = QDir::cleanPath(text);
-    if (rbc_efldCore *preview = pathPreview()) preview->setString(pPth);
+    if (rbc_efldBase *preview = pathPreview()) preview->setString(pPth);
 }

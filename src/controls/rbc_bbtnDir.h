@@ -12,7 +12,7 @@
 
 #include <functional>
 
-class rbc_efldCore;
+class rbc_efldBase;
 
 class rbc_bbtnDir : public QToolButton {
     Q_OBJECT
@@ -22,7 +22,7 @@ public:
     // Answered by the window: the preview field, the folder the dialog starts
     // in (empty: Documents), the dialog's prompt (empty: "Choose a new
     // directory"), and the notice that the user chose a folder.
-    Hook<rbc_efldCore *()> on_pathPreview;
+    Hook<rbc_efldBase *()> on_pathPreview;
     Hook<QString()> on_pathDefault;
     Hook<QString()> on_pathPrompt;
     Hook<void()> on_pathChanged;
@@ -56,7 +56,7 @@ public:
 
 protected:
     // Events.
-    virtual rbc_efldCore *pathPreview() { return on_pathPreview(); }
+    virtual rbc_efldBase *pathPreview() { return on_pathPreview(); }
     virtual QString pathDefault() { return on_pathDefault(); }
     virtual QString pathPrompt() { return on_pathPrompt(); }
     virtual void pathChanged() { on_pathChanged(); }

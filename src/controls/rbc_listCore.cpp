@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace {
 
@@ -41,6 +42,10 @@ private:
 rbc_listCore::rbc_listCore(QWidget *parent) : QTreeView(parent), m_model(new rbc_listModel(this))
 {
     setModel(m_model);
+    // The header shows no selection: with a selection model of its own it
+    // doesn't look at every selected row to paint its sections after each
+    // selection change.
+    header()->setSelectionModel(new QItemSelectionModel(m_model, header()));
     setItemDelegate(new rbc_listDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -52,6 +57,15 @@ rbc_listCore::rbc_listCore(QWidget *parent) : QTreeView(parent), m_model(new rbc
     setIndentation(0);
     setTextElideMode(Qt::ElideRight);
     header()->setStretchLastSection(true);
+    // Any change of the rows: the selection flags are rebuilt when next asked for.
+    const auto changed = [this] { rowsChanged(); };
+    connect(m_model, &QAbstractItemModel::modelReset, this, changed);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, changed);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, changed);
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, changed);
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, changed);
 }
 
 rbc_listCore::~rbc_listCore() = default;
@@ -87,6 +101,7 @@ void rbc_listCore::setRowTag(int row, const QVariant &tag) { m_model->setTag(row
 
 void rbc_listCore::setMultipleSelection(bool multiple)
 {
+    if (multiple != allowsMultipleSelection()) selectionModeChanging();
     setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
 
@@ -109,27 +124,65 @@ void rbc_listCore::setRowSelected(int row, bool selected)
                                                           QItemSelectionModel::Rows);
 }
 
-QList<bool> rbc_listCore::selectedRows() const
+const std::vector<char> &rbc_listCore::selectedRows() const
 {
-    QList<bool> flags(rowCount(), false);
-    for (const QItemSelectionRange &range : selectionModel()->selection())
-        for (int row = qMax(0, range.top()); row <= range.bottom() && row < flags.size(); ++row)
-            flags[row] = true;
-    return flags;
+    if (m_selDirty || m_sel.size() != size_t(rowCount())) {
+        m_sel.assign(size_t(rowCount()), 0);
+        m_selCount = 0;
+        for (const QItemSelectionRange &range : selectionModel()->selection())
+            for (int row = qMax(0, range.top()); row <= range.bottom() && row < int(m_sel.size()); ++row)
+                if (!m_sel[size_t(row)]) {
+                    m_sel[size_t(row)] = 1;
+                    ++m_selCount;
+                }
+        m_selFirst = 0;
+        m_selDirty = false;
+    }
+    return m_sel;
+}
+
+void rbc_listCore::followSelection(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    if (m_selDirty || m_sel.size() != size_t(rowCount())) {
+        m_selDirty = true;
+        return;
+    }
+    const int lastColumn = m_model->columnCount() - 1;
+    const int rows = int(m_sel.size());
+    for (const QItemSelectionRange &range : deselected) {
+        // A range short of whole rows leaves a row selected while another of its cells is.
+        const bool whole = range.left() <= 0 && range.right() >= lastColumn;
+        for (int row = qMax(0, range.top()); row <= range.bottom() && row < rows; ++row)
+            if (m_sel[size_t(row)] && (whole || !selectionModel()->rowIntersectsSelection(row, {}))) {
+                m_sel[size_t(row)] = 0;
+                --m_selCount;
+            }
+    }
+    for (const QItemSelectionRange &range : selected)
+        for (int row = qMax(0, range.top()); row <= range.bottom() && row < rows; ++row)
+            if (!m_sel[size_t(row)]) {
+                m_sel[size_t(row)] = 1;
+                ++m_selCount;
+                m_selFirst = qMin(m_selFirst, row);
+            }
 }
 
 int rbc_listCore::selectedCount() const
 {
     if (!selectionModel()->hasSelection()) return 0;
-    const QList<bool> flags = selectedRows();
-    return int(std::count(flags.cbegin(), flags.cend(), true));
+    selectedRows();
+    return m_selCount;
 }
 
 int rbc_listCore::listIndex() const
 {
     if (!selectionModel()->hasSelection()) return -1;
-    const QList<bool> flags = selectedRows();
-    return int(flags.indexOf(true));
+    const std::vector<char> &flags = selectedRows();
+    if (m_selCount == 0) return -1;
+    // From the last first selected row on: rows before it were never selected since.
+    const auto at = std::find(flags.begin() + qBound(0, m_selFirst, int(flags.size())), flags.end(), 1);
+    m_selFirst = int(at - flags.begin());
+    return at == flags.end() ? -1 : m_selFirst;
 }
 
 void rbc_listCore::setListIndex(int row)
@@ -148,8 +201,29 @@ bool rbc_listCore::isReady() { return rowCount() > 0 && coreReady(); }
 
 void rbc_listCore::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
+    followSelection(selected, deselected);
     QTreeView::selectionChanged(selected, deselected);
     Event_SelectionChanged();
+}
+
+void rbc_listCore::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    if (!selectionModel() || rect.isNull() || selectionBehavior() != SelectRows) {
+        QTreeView::setSelection(rect, command);
+        return;
+    }
+    const QRect r = rect.normalized();
+    const QModelIndex first = indexAt(QPoint(isRightToLeft() ? r.right() : r.left(), r.top()));
+    const QModelIndex last = indexAt(QPoint(isRightToLeft() ? r.left() : r.right(), r.bottom()));
+    if (!first.isValid() && !last.isValid()) {
+        if (command & QItemSelectionModel::Clear) selectionModel()->clear();
+        return;
+    }
+    const int top = first.isValid() ? first.row() : 0;
+    const int bottom = last.isValid() ? last.row() : rowCount() - 1;
+    const QItemSelection rows(m_model->index(qMin(top, bottom), 0),
+                              m_model->index(qMax(top, bottom), m_model->columnCount() - 1));
+    selectionModel()->select(rows, command);
 }
 
 void rbc_listCore::Event_SelectionChanged()
@@ -206,15 +280,15 @@ bool rbc_listCore::_mi_edit_Action(int index)
     setLock(true);
     // Rows already in the wanted state are left alone; the others change in
     // runs, so a long list takes one selection step per run, not per row.
-    const QList<bool> flags = selectedRows();
+    const std::vector<char> flags = selectedRows();
     QItemSelection change;
     for (int row = 0; row < count;) {
-        if (flags[row] == all) {
+        if (bool(flags[size_t(row)]) == all) {
             ++row;
             continue;
         }
         const int first = row;
-        while (row < count && flags[row] != all) ++row;
+        while (row < count && bool(flags[size_t(row)]) != all) ++row;
         change.select(m_model->index(first, 0), m_model->index(row - 1, m_model->columnCount() - 1));
     }
     if (!change.isEmpty())

@@ -15,6 +15,7 @@
 #include "core/mbar_main.h"
 
 #include <QTreeView>
+#include <vector>
 
 class rbc_listModel;
 
@@ -91,6 +92,8 @@ protected:
     virtual void Event_GotFocus() { pFoc = true; }
     virtual void Event_LostFocus() { pFoc = false; }
     virtual void Event_SelectionChanged();
+    // Raised before setMultipleSelection changes the selection mode.
+    virtual void selectionModeChanging() {}
     virtual void selectCache() {}
     virtual void selectRestore() {}
     virtual bool isLocked() const { return pLck; }
@@ -101,12 +104,25 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    // The rows the rectangle touches, as one range: the rows are flat, so a
+    // step that extends a selection of 100,000 rows costs no walk over them.
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+
+    // The row flags (which rows are selected) are kept up to date from each
+    // selection change, so that a change costs in proportion to its size, not
+    // to the size of the selection; a change of the rows rebuilds them when
+    // they are next asked for.
+    const std::vector<char> &selectedRows() const;
 
 private:
-    // One flag per row: which rows are selected.
-    QList<bool> selectedRows() const;
+    void rowsChanged() { m_selDirty = true; }
+    void followSelection(const QItemSelection &selected, const QItemSelection &deselected);
 
     rbc_listModel *m_model;
+    mutable std::vector<char> m_sel; // one flag per row
+    mutable int m_selCount = 0;
+    mutable int m_selFirst = 0; // no row before it is selected
+    mutable bool m_selDirty = true;
     bool pFoc = false;
     bool pLck = false;
 };

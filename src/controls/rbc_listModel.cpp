@@ -1,5 +1,7 @@
 #include "rbc_listModel.h"
 
+#include <algorithm>
+
 namespace {
 constexpr char kSep = '\x1f';
 }
@@ -88,21 +90,66 @@ QByteArray rbc_listModel::packUnicode(const QStringList &cells, qsizetype length
 void rbc_listModel::insertRow(int row, const QStringList &cells, const QVariant &tag)
 {
     row = qBound(0, row, int(m_rows.size()));
-    beginInsertRows({}, row, row);
+    if (!m_replacing) beginInsertRows({}, row, row);
     m_rows.insert(m_rows.begin() + row, Row{pack(cells), tag});
-    endInsertRows();
+    if (!m_replacing) endInsertRows();
+}
+
+void rbc_listModel::RowCells::separate()
+{
+    if (m_count++) m_text.append(kSep);
+}
+
+void rbc_listModel::RowCells::addUtf8(QByteArrayView utf8)
+{
+    separate();
+    const qsizetype from = m_text.size();
+    m_text.append(utf8);
+    // A separator inside a cell would split it: it becomes a blank, as in pack().
+    if (utf8.contains(kSep)) std::replace(m_text.begin() + from, m_text.end(), kSep, ' ');
+}
+
+void rbc_listModel::RowCells::add(QStringView text)
+{
+    addUtf8(text.toUtf8());
+}
+
+void rbc_listModel::appendRow(const RowCells &cells, const QVariant &tag)
+{
+    const int row = int(m_rows.size());
+    if (!m_replacing) beginInsertRows({}, row, row);
+    // A copy of the exact size: the builder keeps its room for the next row.
+    m_rows.push_back(Row{QByteArray(cells.m_text.constData(), cells.m_text.size()), tag});
+    if (!m_replacing) endInsertRows();
+}
+
+void rbc_listModel::beginReplace()
+{
+    beginResetModel();
+    m_replacing = true;
+    m_rows.clear(); // keeps its room: a reload brings about as many rows again
+}
+
+void rbc_listModel::endReplace()
+{
+    m_replacing = false;
+    endResetModel();
 }
 
 void rbc_listModel::removeRow(int row)
 {
     if (!valid(row)) return;
-    beginRemoveRows({}, row, row);
+    if (!m_replacing) beginRemoveRows({}, row, row);
     m_rows.erase(m_rows.begin() + row);
-    endRemoveRows();
+    if (!m_replacing) endRemoveRows();
 }
 
 void rbc_listModel::removeAll()
 {
+    if (m_replacing) {
+        m_rows.clear();
+        return;
+    }
     beginResetModel();
     std::vector<Row>().swap(m_rows);
     endResetModel();
@@ -136,7 +183,7 @@ void rbc_listModel::setCell(int row, int column, const QString &text)
     while (all.size() <= column) all.append(QString());
     all[column] = text;
     m_rows[size_t(row)].text = pack(all);
-    if (column < m_columns) emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole});
+    if (column < m_columns && !m_replacing) emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole});
 }
 
 QVariant rbc_listModel::tag(int row) const { return valid(row) ? m_rows[size_t(row)].tag : QVariant(); }

@@ -4,6 +4,8 @@
 // rows; the list paints colours and stripes itself.
 #include <QAbstractTableModel>
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QStringView>
 #include <QStringList>
 #include <QVariant>
 #include <vector>
@@ -23,8 +25,36 @@ public:
     // The alignment of a column's cells (the view's default when not set).
     void setAlignment(int column, Qt::Alignment alignment);
 
+    // The cells of one row, given one by one in column order, for appendRow:
+    // a reload fills many rows without a QStringList per row.
+    class RowCells {
+    public:
+        void clear()
+        {
+            m_text.clear();
+            m_count = 0;
+        }
+        // A cell in UTF-8 (as QString::toUtf8 gives it); ASCII bytes are UTF-8.
+        void addUtf8(QByteArrayView utf8);
+        // A cell of any text.
+        void add(QStringView text);
+
+    private:
+        friend class rbc_listModel;
+        void separate();
+        QByteArray m_text;
+        int m_count = 0;
+    };
+
     // Cells beyond the column count are kept but not shown; missing ones are empty.
     void insertRow(int row, const QStringList &cells, const QVariant &tag = {});
+    // Adds a row at the end; the same row as insertRow with the same cells.
+    void appendRow(const RowCells &cells, const QVariant &tag = {});
+    // Replacing all rows at once: beginReplace removes them, the rows added
+    // until endReplace come in without a signal each, and the view hears of
+    // one reset. The calls must pair up.
+    void beginReplace();
+    void endReplace();
     void removeRow(int row);
     void removeAll();
 
@@ -47,4 +77,5 @@ private:
     QStringList m_headings;
     QList<int> m_alignments;
     int m_columns = 1;
+    bool m_replacing = false;
 };

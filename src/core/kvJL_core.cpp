@@ -60,6 +60,11 @@ QString kvJL_core::documentsLocation()
     return QDir::cleanPath(docs);
 }
 
+QString kvJL_core::dataFolderIn(const QString &place)
+{
+    return QDir::cleanPath(place + QLatin1Char('/') + kMaker);
+}
+
 void kvJL_core::open()
 {
     pPrf = makePrefs();
@@ -75,7 +80,7 @@ void kvJL_core::open()
     QString base;
     if (!spth.isEmpty() && QDir::isAbsolutePath(spth) && QFileInfo(spth).isDir()) base = spth;
     else base = documentsLocation();
-    pDoc = QDir::cleanPath(base + QLatin1Char('/') + kMaker);
+    pDoc = dataFolderIn(base);
     QDir().mkpath(pDoc); // a folder that can't be made shows up when the first database is made
     if (!lockDataFolder()) return;
 
@@ -136,6 +141,14 @@ void kvJL_core::close()
     m_lockedFolder.clear();
 }
 
+bool kvJL_core::savePrefs()
+{
+    if (!pPrf) return false;
+    const bool written = core_prefSave(*pPrf);
+    emit prefsSaved();
+    return written;
+}
+
 bool kvJL_core::_mi_prefs_Action()
 {
     QWidget *w = makePrefsWindow();
@@ -185,15 +198,16 @@ void kvJL_core::core_prefLoad(Dictionary &p)
     }
 }
 
-void kvJL_core::core_prefSave(Dictionary &p)
+bool kvJL_core::core_prefSave(Dictionary &p)
 {
+    bool written = false;
     const QString path = prefsFilePath();
     if (!path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath())) {
         // Written beside the old file and renamed over it: a failed write keeps the old settings.
         QSaveFile f(path);
         if (f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             const QByteArray bytes = mPrefsFile::write(p, {kDigestKey});
-            if (f.write(bytes) == bytes.size()) f.commit();
+            if (f.write(bytes) == bytes.size()) written = f.commit();
             else f.cancelWriting();
         }
     }
@@ -203,4 +217,5 @@ void kvJL_core::core_prefSave(Dictionary &p)
         if (digest.isEmpty()) m_cred->remove();
         else m_cred->write(digest);
     }
+    return written;
 }

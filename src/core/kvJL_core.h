@@ -22,6 +22,9 @@ public:
     virtual void open();
     // The application's close: saves the preferences and frees the data folder.
     virtual void close();
+    // Writes the preferences file now, through the same atomic save as the
+    // close, then raises prefsSaved; false when the file could not be written.
+    bool savePrefs();
     // The Preferences command; true when it was handled.
     virtual bool _mi_prefs_Action();
 
@@ -60,6 +63,8 @@ public:
     static QString prefsFilePath();
     // The saved-location text of the user's Documents folder.
     static QString documentsLocation();
+    // The data folder that a place ("spth") holds: its "Brondwick" folder.
+    static QString dataFolderIn(const QString &place);
 
     // The program's windows are made by factories that the program and the tests
     // install (the application object knows no window class); unset ones make none.
@@ -69,6 +74,11 @@ public:
         std::function<QWidget *()> prefs;
     };
     static WindowFactories &windowFactories();
+
+signals:
+    // The preferences were saved from the preferences window: windows that
+    // show them (list font and colours) refresh.
+    void prefsSaved();
 
 protected:
     // Quitting closes every window first; the flag is up while they close and
@@ -84,7 +94,7 @@ protected:
 private:
     void core_prefInit(Dictionary &prefs);
     void core_prefLoad(Dictionary &prefs);
-    void core_prefSave(Dictionary &prefs);
+    bool core_prefSave(Dictionary &prefs);
 
     std::unique_ptr<Dictionary> pPrf;
     QString pDoc;

@@ -1,6 +1,13 @@
 #include "mSystemDialog.h"
 
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPageSize>
+#include <QRadioButton>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -51,6 +58,59 @@ QString runFileDialog(QWidget *parent, const Request &r, QFileDialog::FileMode m
     dlg.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
     return dlg.selectedFiles().constFirst();
+}
+
+// The page setup of a printer that prints into a file (the platform's page
+// setup serves its own printers only): paper, orientation and margins.
+bool filePageSetup(QWidget *parent, QPrinter *printer, const Request &r)
+{
+    QDialog dlg(parent);
+    dlg.setObjectName(QStringLiteral("wind_pageSetup"));
+    dlg.setWindowTitle(r.title.isEmpty() ? QStringLiteral("Page Setup") : r.title);
+    auto *form = new QFormLayout(&dlg);
+    auto *paper = new QComboBox(&dlg);
+    paper->setObjectName(QStringLiteral("pop_paper"));
+    const QPageLayout now = printer->pageLayout();
+    for (const QPageSize::PageSizeId id : {QPageSize::Letter, QPageSize::Legal, QPageSize::A4, QPageSize::A5,
+                                           QPageSize::B5, QPageSize::Executive, QPageSize::Tabloid}) {
+        paper->addItem(QPageSize::name(id), int(id));
+        if (now.pageSize().id() == id) paper->setCurrentIndex(paper->count() - 1);
+    }
+    form->addRow(QStringLiteral("Paper"), paper);
+    auto *portrait = new QRadioButton(QStringLiteral("Portrait"), &dlg);
+    auto *landscape = new QRadioButton(QStringLiteral("Landscape"), &dlg);
+    portrait->setObjectName(QStringLiteral("rb_portrait"));
+    landscape->setObjectName(QStringLiteral("rb_landscape"));
+    (now.orientation() == QPageLayout::Landscape ? landscape : portrait)->setChecked(true);
+    auto *turn = new QHBoxLayout;
+    turn->addWidget(portrait);
+    turn->addWidget(landscape);
+    form->addRow(QStringLiteral("Orientation"), turn);
+    const QMarginsF m = now.margins(QPageLayout::Point);
+    const QList<QPair<QString, double>> sides{{QStringLiteral("Top"), m.top()}, {QStringLiteral("Left"), m.left()},
+                                             {QStringLiteral("Right"), m.right()}, {QStringLiteral("Bottom"), m.bottom()}};
+    QList<QDoubleSpinBox *> boxes;
+    for (const auto &[side, value] : sides) {
+        auto *box = new QDoubleSpinBox(&dlg);
+        box->setObjectName(QStringLiteral("fld_") + side.toLower());
+        box->setRange(0, 144);
+        box->setDecimals(0);
+        box->setSuffix(QStringLiteral(" pt"));
+        box->setValue(value);
+        boxes << box;
+        form->addRow(side + QStringLiteral(" margin"), box);
+    }
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    form->addRow(buttons);
+    dlg.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::PageSizeId(paper->currentData().toInt())),
+                                       landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                       QMarginsF(boxes[1]->value(), boxes[0]->value(), boxes[2]->value(), boxes[3]->value()),
+                                       QPageLayout::Point));
+    return true;
 }
 
 QString fileAnswer(QWidget *parent, Request r, Kind kind, QFileDialog::FileMode mode, QFileDialog::AcceptMode accept)
@@ -108,7 +168,11 @@ bool pageSetup(QWidget *parent, QPrinter *printer, const Request &request)
     Request r = request;
     r.kind = Kind::PageSetup;
     Answer a;
-    if (answered(r, a)) return a.accepted;
+    if (answered(r, a)) {
+        if (a.accepted && printer && a.layout.isValid()) printer->setPageLayout(a.layout);
+        return a.accepted;
+    }
+    if (printer && printer->outputFormat() != QPrinter::NativeFormat) return filePageSetup(parent, printer, r);
     QPageSetupDialog dlg(printer, parent);
     if (!r.title.isEmpty()) dlg.setWindowTitle(r.title);
     return dlg.exec() == QDialog::Accepted;

@@ -8,6 +8,7 @@
 // was asked. With neither, the real dialog is shown.
 #include <QColor>
 #include <QList>
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -33,6 +34,7 @@ struct Answer {
     bool accepted = false;
     QString path;   // file or folder chosen; for Print, a PDF file to print into
     QColor colour;  // colour chosen
+    QPageLayout layout; // for PageSetup: when valid, the page the person set up
 };
 
 // The file chosen to open; empty when cancelled.

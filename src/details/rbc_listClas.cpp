@@ -3,6 +3,7 @@
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
 #include "store/mSchema.h"
+#include "export/rbc_xprtClas.h"
 
 #include <QDrag>
 #include <QHeaderView>
@@ -62,6 +63,25 @@ void rbc_listClas::dataDelete(mDatabase &db, qint32 key)
         done = !db.error();
     }
     if (!done || !db.commit()) db.rollback();
+}
+
+void rbc_listClas::dataExport(mDatabase &db)
+{
+    Q_UNUSED(db);
+    rbc_xprtClas writer;
+    if (!writer.open(window())) return;
+    db_xprtClas(writer);
+    writer.close();
+}
+
+void rbc_listClas::db_xprtClas(rbc_xprtClas &writer)
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        Dictionary r;
+        r.setValue(QStringLiteral("id"), cell(row, 0));
+        r.setValue(QStringLiteral("name"), cell(row, 2));
+        writer.exportCategory(r);
+    }
 }
 
 bool rbc_listClas::isOwned(qint32 key)

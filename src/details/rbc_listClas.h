@@ -15,6 +15,7 @@
 #include "records/rbc_listData.h"
 
 class QMimeData;
+class rbc_xprtClas;
 
 class rbc_listClas : public rbc_listData {
     Q_OBJECT
@@ -30,6 +31,9 @@ public:
     void dataOpen() override;
     void dataUpdate(mDatabase &db) override;
     void dataDelete(mDatabase &db, qint32 key) override;
+    // The category export: a category writer over the list's window; when it
+    // opens, each row in the list's order ("id" column 0, "name" column 2).
+    void dataExport(mDatabase &db) override;
 
     // Writes the window's name into the account's category `key`; when the
     // account has no such category any more, says so and writes nothing.
@@ -43,6 +47,7 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
 
 private:
+    void db_xprtClas(rbc_xprtClas &writer);
     // True when the account owns the category `key` (false when the file can't be read).
     bool isOwned(qint32 key);
 };

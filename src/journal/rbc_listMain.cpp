@@ -2,12 +2,14 @@
 
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
+#include "controls/rbc_listModel.h"
 #include "core/mCipherAlert.h"
 #include "store/mColour.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
 #include "dialogs/dialogShell.h"
 #include "dialogs/wind_goto.h"
+#include "print/rbc_prntMain.h"
 
 #include <QAction>
 #include <QColor>
@@ -16,6 +18,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QTimer>
+#include <charconv>
 #include <memory>
 
 using mRecordKey::fill;
@@ -147,47 +150,99 @@ QHash<qint32, QString> rbc_listMain::db_loadClas(mDatabase &db)
     return names;
 }
 
+QString rbc_listMain::dataState() { return query() + QLatin1Char('/') + QString::number(App()->userID()); }
+
 void rbc_listMain::dataUpdate(mDatabase &db)
 {
-    const QHash<qint32, QString> names = db_loadClas(db);
+    // The category cells, in the row's own form, made once.
+    QHash<qint32, QByteArray> names;
+    {
+        const QHash<qint32, QString> texts = db_loadClas(db);
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it) names.insert(it.key(), it.value().toUtf8());
+    }
+    const QByteArray noCategory = kNoCategory.toUtf8(), mark = kMark.toUtf8(), fail = kFail.toUtf8();
     std::unique_ptr<mCipher> cipher; // keyed once, when the first enciphered text comes
     QSet<qint32> failed;
-    {
-        QSqlQuery q = db.exec(query(), {App()->userID()});
-        if (db.error()) return;
-        QStringList cells;
-        cells.reserve(ColCount);
-        while (q.next()) {
-            const qint32 id = mDatabase::toInt(q.value(0));
-            const bool event = mDatabase::toBool(q.value(2));
-            QString desc = mDatabase::toText(q.value(3));
-            bool undeciphered = false;
-            // Each row is read as its own flag says it is stored.
-            if (mDatabase::toBool(q.value(8))) {
-                if (!cipher) cipher = std::make_unique<mCipher>(App()->userPwd());
-                QString plain;
-                if (cipher->decrypt(desc, plain)) {
-                    desc = plain;
-                } else {
-                    desc = kFail;
-                    undeciphered = true;
-                    failed.insert(id);
+    rbc_listModel::RowCells cells;
+    QByteArray plain;
+    char number[16];
+    int count = 0;
+    // The rows are read straight from the engine; a cell that is ASCII text
+    // goes into the row as its bytes, any other through the same conversions
+    // a QSqlQuery value would take.
+    const bool read = db.read(query(), {App()->userID()}, [&](const mDatabase::Row &r) {
+        ++count;
+        const qint32 id = r.toInt(0);
+        const bool event = r.toBool(2);
+        cells.clear();
+        const auto end = std::to_chars(number, number + sizeof number, id).ptr;
+        cells.addUtf8(QByteArrayView(number, end - number));
+        cells.addUtf8(r.toBool(1) ? mark : QByteArrayView());
+        cells.addUtf8(event ? mark : QByteArrayView());
+        bool undeciphered = false;
+        // Each row is read as its own flag says it is stored.
+        if (r.toBool(8)) {
+            if (!cipher) cipher = std::make_unique<mCipher>(App()->userPwd());
+            const QByteArrayView stored = r.ascii(3);
+            bool done;
+            if (!stored.isNull()) {
+                done = cipher->decrypt(stored, plain);
+                if (done) {
+                    // Bytes that are no valid UTF-8 read as QString::fromUtf8 reads them.
+                    bool ascii = true;
+                    for (const char c : std::as_const(plain))
+                        if (static_cast<unsigned char>(c) > 0x7F) {
+                            ascii = false;
+                            break;
+                        }
+                    if (ascii) cells.addUtf8(plain);
+                    else cells.add(QString::fromUtf8(plain));
                 }
+            } else {
+                QString text;
+                done = cipher->decrypt(r.toText(3), text);
+                if (done) cells.add(text);
             }
-            cells.clear();
-            cells << mRecordKey::key2str(id) << (mDatabase::toBool(q.value(1)) ? kMark : QString())
-                  << (event ? kMark : QString()) << desc << mDatabase::toText(q.value(4))
-                  << stopCell(event, mDatabase::toText(q.value(5)))
-                  << names.value(mDatabase::toInt(q.value(7)), kNoCategory)
-                  << (mDatabase::toBool(q.value(6)) ? kMark : QString());
-            addRow(cells, undeciphered ? QVariant(true) : QVariant());
+            if (!done) {
+                cells.addUtf8(fail);
+                undeciphered = true;
+                failed.insert(id);
+            }
+        } else {
+            const QByteArrayView text = r.ascii(3);
+            if (!text.isNull()) cells.addUtf8(text);
+            else cells.add(r.toText(3));
         }
-    }
+        const QByteArrayView start = r.ascii(4);
+        if (!start.isNull()) cells.addUtf8(start);
+        else cells.add(r.toText(4));
+        cells.add(stopCell(event, r.toText(5)));
+        const auto name = names.constFind(r.toInt(7));
+        cells.addUtf8(name == names.cend() ? noCategory : *name);
+        cells.addUtf8(r.toBool(6) ? mark : QByteArrayView());
+        rows()->appendRow(cells, undeciphered ? QVariant(true) : QVariant());
+        return true;
+    });
+    if (!read && count == 0) return; // the query failed: nothing to tell of
     // One message for texts that newly failed; the same failures on the next
-    // reload (the window reloads on each activation) are not told again.
+    // reload are not told again.
     const bool news = !(failed - m_undeciphered).isEmpty();
     m_undeciphered = failed;
     if (news) QTimer::singleShot(0, this, [] { mEncryption::reportFailure(); });
+}
+
+void rbc_listMain::dataPrint(rbc_listDataPrinter *printer)
+{
+    auto *journal = dynamic_cast<rbc_prntMain *>(printer);
+    if (!journal) return;
+    const int sections = journal->includeUserBio();
+    if (sections > 0) {
+        journal->printBiod(sections, App()->userID());
+        // The journal begins on a page of its own (after a page the bio data used).
+        if (journal->pageUsed()) journal->nextPage();
+    }
+    journal->setFilter(viewCondition(), orderClause());
+    journal->printMain(dbModel(), App()->userID());
 }
 
 quint32 rbc_listMain::coreRowColour(int column, int row)

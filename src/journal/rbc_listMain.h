@@ -83,7 +83,13 @@ public:
     QString dataPath() override;
     void dataOpen() override;
     void dataUpdate(mDatabase &db) override;
+    // The query and the user: with the file, all a reload's rows depend on.
+    QString dataState() override;
     void dataDelete(mDatabase &db, qint32 key) override;
+    // Prints the journal on the open printer (a journal printout): the bio
+    // sections "pbio" names and a new page, then the entries in the list's
+    // order (the View condition handed over, not applied).
+    void dataPrint(rbc_listDataPrinter *printer) override;
     quint32 coreRowColour(int column, int row) override;
     void coreMenuEnable() override {}
 

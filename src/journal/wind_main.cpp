@@ -16,6 +16,7 @@
 #include "core/mCipherAlert.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
+#include "bio/wind_biod.h"
 #include "details/wind_clas.h"
 #include "records/rbc_popmClass.h"
 
@@ -67,6 +68,8 @@ wind_main::wind_main() : rbc_windData(nullptr)
     Layout();
     CreateControls();
     open(); // the window opens while it is built, before it is shown
+    // Saved preferences (list font and colours) show at once.
+    connect(App(), &kvJL_core::prefsSaved, this, [this] { list_main->update(); });
 }
 
 wind_main::~wind_main() = default;
@@ -306,6 +309,7 @@ QString wind_main::dataPath() { return App()->path2Main(); }
 
 void wind_main::dataOpen()
 {
+    if (!pRpt) pRpt = std::make_unique<rbc_rprtCore>();
     rb_type[0]->setChecked(true);
     for (int i = 0; i < 4; ++i)
         if (QAction *item = mi_view(i)) {
@@ -318,12 +322,21 @@ void wind_main::dataOpen()
     setWindowTitle(name.isEmpty() ? kTitleNoName : mRecordKey::fill(kTitle, QStringLiteral("%NOM%"), name));
 }
 
-void wind_main::coreActivate() { list_main->update(); }
+// The rows reload only when the journal changed since the last reload (the
+// font follows the preferences every time): the list shows what a full reload
+// would show, without reading 100,000 rows after every dialog.
+void wind_main::coreActivate() { list_main->refresh(); }
 
 void wind_main::openCategories()
 {
     wind_clas categories(this);
     categories.exec();
+}
+
+void wind_main::openBio()
+{
+    wind_biod bio(this);
+    bio.exec();
 }
 
 bool wind_main::CancelClose(bool appQuitting)

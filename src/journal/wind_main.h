@@ -17,6 +17,7 @@
 // an abandoned new entry deletes it (see rbc_bbtnLog).
 #include "rbc_bbtnImmu.h"
 #include "rbc_bbtnNote.h"
+#include "print/rbc_rprtCore.h"
 #include "records/rbc_windData.h"
 
 #include <QSqlRecord>
@@ -148,10 +149,16 @@ public:
     // handler then reloads the category pop-up and the list), and the
     // bio-data window, which comes later and opens nothing yet.
     virtual void openCategories();
-    virtual void openBio() {}
-    // Sends the account's summary to the physician's report server; the
-    // report comes later and sends nothing yet.
-    virtual void sendReport(qint32 userID) { Q_UNUSED(userID); }
+    // Window "User Bio...": the bio-data window, modal within this one.
+    virtual void openBio();
+    // Sends the account's summary to the physician's report server through
+    // the report object that the window's opening made.
+    virtual void sendReport(qint32 userID)
+    {
+        if (pRpt) pRpt->report(userID);
+    }
+    // The report object (made when the window opens, kept for its life).
+    rbc_rprtCore *reportObject() const { return pRpt.get(); }
 
     // The key the editor's entry has or would get if saved now (0: a new entry
     // whose description is empty): the key of the notes and immunisation buttons.
@@ -201,6 +208,7 @@ private:
     QList<Placed> m_placed;
     QWidget *m_body = nullptr;
     qint32 m_attachKey = 0;
+    std::unique_ptr<rbc_rprtCore> pRpt;
     qint32 m_addedKey = 0; // the key of the entry the last add stored
     bool m_clearOnDelete = false;
     bool m_loadFailed = false;

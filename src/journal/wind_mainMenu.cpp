@@ -52,7 +52,7 @@ void wind_main::dataMenuEnable()
     const bool rows = list_main->rowCount() > 0;
     if (rows) {
         for (const int i : {PageSetup, Print, Import, Export}) enableFile(i);
-        enableFile(Report, prefs && prefs->boolean(QStringLiteral("wtQn")) && hasText(prefs, QStringLiteral("mhst")) &&
+        enableFile(Report, reportObject() && prefs && prefs->boolean(QStringLiteral("wtQn")) && hasText(prefs, QStringLiteral("mhst")) &&
                                hasText(prefs, QStringLiteral("mprt")));
     }
     enableFile(LogOut, !(prefs && prefs->boolean(QStringLiteral("alog"))));

@@ -1,5 +1,6 @@
 #include "rbc_listData.h"
 #include "rbc_listDataPrinter.h"
+#include "controls/rbc_listModel.h"
 
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
@@ -39,18 +40,6 @@ qint32 leadingNumber(const QString &text)
     return qint32(quint32(negative ? 0u - quint32(value) : quint32(value)));
 }
 
-bool isInteger(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort: return true;
-    default: return false;
-    }
-}
 } // namespace
 
 rbc_listData::rbc_listData(QWidget *parent) : rbc_listCore(parent) {}
@@ -103,22 +92,45 @@ void rbc_listData::showEvent(QShowEvent *event)
 
 bool rbc_listData::coreReady() { return pRDB && pPrt; }
 
+// ---- printing --------------------------------------------------------------------
+
+void rbc_listData::print()
+{
+    if (!pPrt || !pPrt->open(window())) return;
+    dataPrint(pPrt.get());
+    pPrt->close();
+}
+
+void rbc_listData::setPrinter()
+{
+    if (pPrt) pPrt->setPrinter(window());
+}
+
 // ---- selection -------------------------------------------------------------------
 
 void rbc_listData::coreSelect()
 {
-    if (allowsMultipleSelection()) {
+    if (allowsMultipleSelection()) m_bufDirty = true;
+    dataSelect();
+}
+
+void rbc_listData::selectionModeChanging()
+{
+    if (allowsMultipleSelection()) dbKeys();
+}
+
+const QHash<qint32, int> &rbc_listData::dbKeys() const
+{
+    if (m_bufDirty) {
+        m_bufDirty = false;
         pBuf.clear();
         // The selected rows in order, each once: a later row of a repeated key
         // takes the key's place.
-        QList<int> picked;
-        for (const QItemSelectionRange &range : selectionModel()->selection())
-            for (int row = qMax(0, range.top()); row <= range.bottom(); ++row) picked << row;
-        std::sort(picked.begin(), picked.end());
-        picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
-        for (const int row : std::as_const(picked)) pBuf.insert(leadingNumber(cell(row, 0)), row);
+        const std::vector<char> &flags = selectedRows();
+        for (size_t row = 0; row < flags.size(); ++row)
+            if (flags[row]) pBuf.insert(leadingNumber(cell(int(row), 0)), int(row));
     }
-    dataSelect();
+    return pBuf;
 }
 
 qint32 rbc_listData::getKey() const
@@ -175,15 +187,24 @@ void rbc_listData::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) Event_DoubleClick();
 }
 
+// ---- export ------------------------------------------------------------------------
+
+void rbc_listData::exportRecords()
+{
+    if (!pRDB || !pRDB->connect()) return;
+    dataExport(*pRDB);
+    pRDB->close();
+}
+
 // ---- reloading -----------------------------------------------------------------------
 
-void rbc_listData::update()
+void rbc_listData::applyFont()
 {
     const Dictionary *prefs = App()->prefs();
     const QVariant family = prefs ? prefs->value(QStringLiteral("lfnt")) : QVariant();
     const QVariant size = prefs ? prefs->value(QStringLiteral("lsiz")) : QVariant();
     QFont f = font();
-    if (family.typeId() == QMetaType::QString && isInteger(size) && size.toInt() > 0) {
+    if (family.typeId() == QMetaType::QString && Dictionary::isInteger(size) && size.toInt() > 0) {
         f.setFamily(family.toString());
         f.setPointSize(size.toInt());
     } else {
@@ -191,13 +212,33 @@ void rbc_listData::update()
         f.setPointSize(11);
     }
     setFont(f);
+}
 
+void rbc_listData::update()
+{
+    applyFont();
     if (!pRDB || !pRDB->connect()) return;
+    if (!m_watch) m_watch = std::make_unique<mDatabaseWatch>(pRDB->path());
+    // The file's state is taken before the rows are read: a change committed
+    // meanwhile makes the next refresh reload.
+    m_watch->mark();
+    m_loadedState = dataState();
     const int position = hasSelections() ? listIndex() : -1;
-    deleteAllRows();
+    // All rows go and the new ones come in one reset of the view.
+    rows()->beginReplace();
     dataUpdate(*pRDB);
+    rows()->endReplace();
     pRDB->close();
     if (position >= 0) setListIndex(position);
+}
+
+void rbc_listData::refresh()
+{
+    if (m_watch && pRDB && !m_watch->changed() && dataState() == m_loadedState) {
+        applyFont();
+        return;
+    }
+    update();
 }
 
 // ---- record operations ----------------------------------------------------------------

@@ -26,6 +26,7 @@
 class QMenu;
 class QAction;
 class mDatabase;
+class mDatabaseWatch;
 class rbc_listDataPrinter;
 class rbc_mprtCore;
 
@@ -45,7 +46,9 @@ public:
     virtual void Event_Open();
     // Readiness: true when the list has its database and its printer.
     bool coreReady() override;
-    // Rebuilds the selection buffer (multiple selection only), then raises dataSelect.
+    // Marks the selection buffer for rebuilding (multiple selection only; it is
+    // rebuilt when next read, so a selection step costs no more than its
+    // change), then raises dataSelect.
     void coreSelect() override;
     // Fills the contextual menu by the list's rows and selection; true to show it.
     virtual bool Event_ConstructContextualMenu(QMenu *base, int x, int y);
@@ -60,6 +63,15 @@ public:
     // Reloads the rows in the list font and selects the row at the position
     // that was selected before (the position, not the key).
     virtual void update();
+    // The reload of an activation: the font from the preferences always, the
+    // rows only when they may differ from those of the last reload, i.e. when
+    // the file changed since (through any connection, of this program or
+    // another), dataState() differs, or the list never loaded. For lists whose
+    // rows come from dataPath's file and dataState() alone.
+    virtual void refresh();
+    // What besides the file the rows of a reload depend on (query, user);
+    // refresh() reloads when it differs from the last reload's.
+    virtual QString dataState() { return {}; }
     // Deletes the record of the first selected row after dataConfirm(1), then reloads.
     virtual void deleteRecord();
     // Inserts the record dataAdd builds. True when it is stored; false when
@@ -76,12 +88,20 @@ public:
     // never handed out; past 2147483647 comes -2147483648); `start` itself
     // when the table can't be read.
     virtual qint32 checkKey(qint32 start);
-    // The table-wide commands; they come with the import parsers, writers and
-    // printers and do nothing yet.
+    // The table-wide commands; import comes with the import parsers and does
+    // nothing yet.
     virtual void importRecords() {}
-    virtual void exportRecords() {}
-    virtual void print() {}
-    virtual void setPrinter() {}
+    // Export: connects the database, raises dataExport with it (the subclass
+    // runs its export writer) and closes it; a database that doesn't connect
+    // does nothing. Raised also when the list has no rows.
+    virtual void exportRecords();
+    // One print job on the list's printer: its print dialog over the list's
+    // window, then dataPrint with the open printer, then the job ends. Nothing
+    // without a printer or when the dialog is cancelled.
+    virtual void print();
+    // The page setup of the list's printer over the list's window; it holds
+    // for every later print of this list.
+    virtual void setPrinter();
 
     // A record of the given columns and values, for dataAdd.
     static QSqlRecord record(const QStringList &columns, const QVariantList &values);
@@ -136,7 +156,9 @@ protected:
     // printer (null for a table without one) and the selection buffer (key to row).
     mDatabase *dbModel() const { return pRDB.get(); }
     rbc_listDataPrinter *dbPrint() const { return pPrt.get(); }
-    const QHash<qint32, int> &dbKeys() const { return pBuf; }
+    const QHash<qint32, int> &dbKeys() const;
+    // Leaving multiple selection: the buffer keeps what the last change left.
+    void selectionModeChanging() override;
     // Makes the database object; null when it can't be made.
     virtual std::unique_ptr<mDatabase> makeDatabase();
 
@@ -152,9 +174,15 @@ private:
     bool readRow(const QString &table, qint32 key, QSqlRecord &row);
     // Tells the user that a write failed.
     void alertFailure(const QString &message, const QString &table);
+    // Sets the list font from the preferences "lfnt" and "lsiz".
+    void applyFont();
 
     std::unique_ptr<mDatabase> pRDB;
     std::unique_ptr<rbc_listDataPrinter> pPrt;
-    QHash<qint32, int> pBuf;
+    mutable QHash<qint32, int> pBuf;
+    mutable bool m_bufDirty = false;
+    // The file's state and dataState() at the last reload (null before the first).
+    std::unique_ptr<mDatabaseWatch> m_watch;
+    QString m_loadedState;
     bool m_opened = false;
 };

@@ -47,3 +47,19 @@ QString Dictionary::spelling(const QString &key) const
     const int i = indexOf(key);
     return i < 0 ? QString() : m_items[i].first;
 }
+
+bool Dictionary::isInteger(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return true;
+    default: return false;
+    }
+}

@@ -24,6 +24,9 @@ public:
 
     bool operator==(const Dictionary &o) const { return m_items == o.m_items; }
 
+    // True when a value holds a whole number (of any integer kind), not a text.
+    static bool isInteger(const QVariant &v);
+
 private:
     int indexOf(const QString &key) const;
     QList<QPair<QString, QVariant>> m_items;

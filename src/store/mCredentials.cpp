@@ -3,37 +3,41 @@
 #include <QEventLoop>
 #include <qt6keychain/keychain.h>
 
+const QString mCredentials::kAutoLogin = QStringLiteral("automatic-login");
+const QString mCredentials::kReportUser = QStringLiteral("report-user");
+const QString mCredentials::kReportPassword = QStringLiteral("report-password");
+const QString mCredentials::kReportCA = QStringLiteral("report-ca");
+
 namespace {
 const QString kService = QStringLiteral("com.brondwick.kvJL");
-const QString kItem = QStringLiteral("automatic-login");
 
 class KeychainStore : public mCredentials {
 public:
-    bool read(QByteArray &secret) override
+    bool readItem(const QString &item, QByteArray &secret) override
     {
         QKeychain::ReadPasswordJob job(kService);
         job.setAutoDelete(false);
         job.setInsecureFallback(false);
-        job.setKey(kItem);
+        job.setKey(item);
         if (!run(job)) return false;
         secret = job.binaryData();
         return true;
     }
-    bool write(const QByteArray &secret) override
+    bool writeItem(const QString &item, const QByteArray &secret) override
     {
         QKeychain::WritePasswordJob job(kService);
         job.setAutoDelete(false);
         job.setInsecureFallback(false);
-        job.setKey(kItem);
+        job.setKey(item);
         job.setBinaryData(secret);
         return run(job);
     }
-    bool remove() override
+    bool removeItem(const QString &item) override
     {
         QKeychain::DeletePasswordJob job(kService);
         job.setAutoDelete(false);
         job.setInsecureFallback(false);
-        job.setKey(kItem);
+        job.setKey(item);
         return run(job) || job.error() == QKeychain::EntryNotFound;
     }
 

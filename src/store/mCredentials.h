@@ -1,15 +1,29 @@
 #pragma once
-// The protected store that keeps the automatic-login password digest.
+// The protected store: named items of secrets and installation settings. It
+// keeps the automatic-login password digest and the report server's account.
 #include <QByteArray>
+#include <QHash>
+#include <QString>
 #include <memory>
 
 class mCredentials {
 public:
+    // Item names, as the system store files them (service "com.brondwick.kvJL").
+    static const QString kAutoLogin;      // the automatic-login password digest
+    static const QString kReportUser;     // the report server's account name
+    static const QString kReportPassword; // its password
+    static const QString kReportCA;       // the CA file that signs the report server's certificate
+
     virtual ~mCredentials() = default;
-    // The stored secret; false when there is none or the store can't be read.
-    virtual bool read(QByteArray &secret) = 0;
-    virtual bool write(const QByteArray &secret) = 0;
-    virtual bool remove() = 0;
+    // The stored item; false when there is none or the store can't be read.
+    virtual bool readItem(const QString &item, QByteArray &secret) = 0;
+    virtual bool writeItem(const QString &item, const QByteArray &secret) = 0;
+    virtual bool removeItem(const QString &item) = 0;
+
+    // The automatic-login digest.
+    bool read(QByteArray &secret) { return readItem(kAutoLogin, secret); }
+    bool write(const QByteArray &secret) { return writeItem(kAutoLogin, secret); }
+    bool remove() { return removeItem(kAutoLogin); }
 
     // The system's store (Secret Service through QtKeychain, never an insecure fallback).
     static std::unique_ptr<mCredentials> system();
@@ -19,27 +33,25 @@ public:
 
 class mCredentialsMemory : public mCredentials {
 public:
-    bool read(QByteArray &secret) override
+    bool readItem(const QString &item, QByteArray &secret) override
     {
-        if (!m_has) return false;
-        secret = m_secret;
+        const auto it = m_items.constFind(item);
+        if (it == m_items.constEnd()) return false;
+        secret = *it;
         return true;
     }
-    bool write(const QByteArray &secret) override
+    bool writeItem(const QString &item, const QByteArray &secret) override
     {
-        m_secret = secret;
-        m_has = true;
+        m_items.insert(item, secret);
         return true;
     }
-    bool remove() override
+    bool removeItem(const QString &item) override
     {
-        m_secret.clear();
-        m_has = false;
+        m_items.remove(item);
         return true;
     }
-    bool has() const { return m_has; }
+    bool has(const QString &item = kAutoLogin) const { return m_items.contains(item); }
 
 private:
-    QByteArray m_secret;
-    bool m_has = false;
+    QHash<QString, QByteArray> m_items;
 };

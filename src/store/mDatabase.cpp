@@ -6,10 +6,14 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QFile>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <cmath>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 QAtomicInteger<quint64> g_serial;
@@ -387,3 +391,187 @@ bool mDatabase::toBool(const QVariant &v)
 }
 
 QString mDatabase::today() { return QDate::currentDate().toString(Qt::ISODate); }
+
+// ---- fast reads ----------------------------------------------------------------------
+
+namespace {
+sqlite3_stmt *stmt(void *p) { return static_cast<sqlite3_stmt *>(p); }
+
+// Binds one value the way the QSQLITE driver binds it.
+int bindValue(sqlite3_stmt *st, int i, const QVariant &v)
+{
+    if (v.isNull()) return sqlite3_bind_null(st, i);
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return sqlite3_bind_int(st, i, v.toInt());
+    case QMetaType::Double:
+    case QMetaType::Float: return sqlite3_bind_double(st, i, v.toDouble());
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong: return sqlite3_bind_int64(st, i, v.toLongLong());
+    default: {
+        const QString s = v.toString();
+        return sqlite3_bind_text16(st, i, s.utf16(), int(s.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    }
+}
+} // namespace
+
+int mDatabase::Row::count() const { return sqlite3_column_count(stmt(m_stmt)); }
+
+QVariant mDatabase::Row::value(int column) const
+{
+    sqlite3_stmt *st = stmt(m_stmt);
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_BLOB: {
+        const void *p = sqlite3_column_blob(st, column);
+        return QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(st, column));
+    }
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, column));
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    default: {
+        const void *p = sqlite3_column_text16(st, column);
+        return QString(static_cast<const QChar *>(p), sqlite3_column_bytes16(st, column) / int(sizeof(QChar)));
+    }
+    }
+}
+
+QByteArrayView mDatabase::Row::ascii(int column) const
+{
+    sqlite3_stmt *st = stmt(m_stmt);
+    if (sqlite3_column_type(st, column) != SQLITE_TEXT) return {};
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
+    const int n = sqlite3_column_bytes(st, column);
+    for (int i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) > 0x7F) return {};
+    return QByteArrayView(p ? p : "", n);
+}
+
+QString mDatabase::Row::toText(int column) const
+{
+    sqlite3_stmt *st = stmt(m_stmt);
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return QString::number(qlonglong(sqlite3_column_int64(st, column)));
+    case SQLITE_TEXT: {
+        const QByteArrayView a = ascii(column);
+        if (!a.isNull()) return QString::fromLatin1(a);
+        break;
+    }
+    default: break;
+    }
+    return mDatabase::toText(value(column));
+}
+
+qint32 mDatabase::Row::toInt(int column) const
+{
+    sqlite3_stmt *st = stmt(m_stmt);
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_NULL: return 0;
+    case SQLITE_INTEGER: return qint32(sqlite3_column_int64(st, column));
+    default: return mDatabase::toInt(value(column));
+    }
+}
+
+bool mDatabase::Row::toBool(int column) const
+{
+    sqlite3_stmt *st = stmt(m_stmt);
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_NULL: return false;
+    case SQLITE_INTEGER: return sqlite3_column_int64(st, column) != 0;
+    default: return mDatabase::toBool(value(column));
+    }
+}
+
+bool mDatabase::read(const QString &sql, const QVariantList &values, const std::function<bool(const Row &)> &each)
+{
+    if (!m_open) {
+        setError(true, QStringLiteral("not connected"));
+        return false;
+    }
+    // The engine's handle of this very connection: the library the driver uses.
+    const QVariant handle = QSqlDatabase::database(m_name, false).driver()->handle();
+    sqlite3 *engine = nullptr;
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        engine = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!engine) {
+        setError(true, QStringLiteral("no engine handle"));
+        return false;
+    }
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(engine, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK || !st) {
+        setError(true, QString::fromUtf8(sqlite3_errmsg(engine)));
+        sqlite3_finalize(st);
+        return false;
+    }
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (bindValue(st, int(i + 1), values[i]) != SQLITE_OK) {
+            setError(true, QString::fromUtf8(sqlite3_errmsg(engine)));
+            sqlite3_finalize(st);
+            return false;
+        }
+    }
+    const Row row(st);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        if (!each(row)) {
+            rc = SQLITE_DONE;
+            break;
+        }
+    const bool ok = rc == SQLITE_DONE;
+    setError(!ok, ok ? QString() : QString::fromUtf8(sqlite3_errmsg(engine)));
+    sqlite3_finalize(st);
+    return ok;
+}
+
+// ---- change watch ----------------------------------------------------------------------
+
+mDatabaseWatch::mDatabaseWatch(const QString &path) : m_path(path), m_db(path) {}
+
+mDatabaseWatch::~mDatabaseWatch() = default;
+
+mDatabaseWatch::State mDatabaseWatch::current()
+{
+    State s;
+    struct stat info {};
+    const QByteArray name = QFile::encodeName(m_path);
+    if (m_path.isEmpty() || ::stat(name.constData(), &info) != 0) return s;
+    s.device = quint64(info.st_dev);
+    s.inode = quint64(info.st_ino);
+    s.size = qint64(info.st_size);
+    s.mtime = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    s.ctime = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    // A file put in the place of the one the connection has open needs a new connection.
+    if (m_db.isOpen() && (s.device != m_marked.device || s.inode != m_marked.inode)) m_db.close();
+    if (!m_db.isOpen() && !m_db.connect()) return s;
+    bool read = false;
+    m_db.read(QStringLiteral("pragma data_version"), {}, [&](const mDatabase::Row &r) {
+        s.version = r.value(0).toLongLong();
+        read = true;
+        return false;
+    });
+    s.valid = read && !m_db.error();
+    return s;
+}
+
+void mDatabaseWatch::mark() { m_marked = current(); }
+
+bool mDatabaseWatch::changed()
+{
+    if (!m_marked.valid) return true;
+    const State now = current();
+    return !now.valid || !(now == m_marked);
+}

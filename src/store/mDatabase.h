@@ -4,12 +4,14 @@
 // operation (connect, statements, commit after writes, close) and keep no query
 // alive past close(). Every value is bound; table and column names come from
 // constants only.
+#include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 
 class mDatabase {
 public:
@@ -95,6 +97,36 @@ public:
     // Today as an SQL date text.
     static QString today();
 
+    // ---- fast reads ------------------------------------------------------------
+    // The current row of a fast read (read()), its cells taken straight from the
+    // engine's statement. Every cell reads exactly as exec() would give it:
+    // value() is the QVariant the QSQLITE driver makes, and toText/toInt/toBool
+    // answer what the static functions of the same names answer for that value,
+    // without making the QVariant where the cell's storage class allows.
+    class Row {
+    public:
+        int count() const;
+        QVariant value(int column) const;
+        QString toText(int column) const;
+        qint32 toInt(int column) const;
+        bool toBool(int column) const;
+        // The bytes of a text cell made of ASCII characters only (the same bytes
+        // as toText(column).toLatin1()); null for any other cell. Valid until
+        // the next row.
+        QByteArrayView ascii(int column) const;
+
+    private:
+        friend class mDatabase;
+        explicit Row(void *statement) : m_stmt(statement) {}
+        void *m_stmt;
+    };
+    // Runs a query with its values bound in order (as exec() binds them) on the
+    // engine's own handle of this connection and calls `each` for every row, in
+    // order, until it answers false. False, with error() and errorText(), when
+    // the connection is closed, the statement can't be prepared or a row can't
+    // be read; the rows before the failure were handed over.
+    bool read(const QString &sql, const QVariantList &values, const std::function<bool(const Row &)> &each);
+
 private:
     bool openConnection(bool mayCreate);
     bool finish(bool (QSqlDatabase::*step)());
@@ -105,6 +137,39 @@ private:
     bool m_open = false;
     bool m_error = false;
     QString m_errorText;
+};
+
+// Tells whether a database file may have changed since a mark: another
+// connection (of this program or another) committed a change, or the file was
+// replaced, resized or touched. It keeps its own read-only connection open
+// between the calls (holding no lock between them), so the engine's
+// "pragma data_version" counts every commit of every other connection.
+class mDatabaseWatch {
+public:
+    explicit mDatabaseWatch(const QString &path);
+    ~mDatabaseWatch();
+    mDatabaseWatch(const mDatabaseWatch &) = delete;
+    mDatabaseWatch &operator=(const mDatabaseWatch &) = delete;
+
+    // Takes the file's state now: call it before reading what depends on the file.
+    void mark();
+    // True when the file may have changed since the last mark(), and always
+    // before the first one or when the state can't be read.
+    bool changed();
+
+private:
+    struct State {
+        bool valid = false;
+        qint64 version = 0;
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, mtime = 0, ctime = 0;
+        bool operator==(const State &o) const = default;
+    };
+    State current();
+
+    QString m_path;
+    mDatabase m_db;
+    State m_marked;
 };
 
 // A transaction that rolls back when it goes out of scope unless commit() was

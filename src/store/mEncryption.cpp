@@ -43,6 +43,7 @@ mCipher::mCipher(const QByteArray &key)
 
 mCipher::~mCipher()
 {
+    m_stream.fill('\0');
     if (m_handle) gcry_cipher_close(static_cast<gcry_cipher_hd_t>(m_handle));
 }
 
@@ -65,9 +66,26 @@ bool mCipher::encrypt(const QString &text, QString &stored)
     return encryptBytes(mText::withoutLoneSurrogates(text).toUtf8(), stored);
 }
 
+bool mCipher::applyStream(QByteArray &bytes)
+{
+    if (!m_handle) return false;
+    // Output feedback enciphers and deciphers by adding the key stream: made once,
+    // as long as the longest text so far, instead of a cipher run per text.
+    if (m_stream.size() < bytes.size()) {
+        QByteArray stream(qMax(bytes.size(), qsizetype(256)), '\0');
+        if (!run(true, stream)) return false;
+        m_stream.fill('\0');
+        m_stream = stream;
+    }
+    char *p = bytes.data();
+    const char *k = m_stream.constData();
+    for (qsizetype i = 0, n = bytes.size(); i < n; ++i) p[i] ^= k[i];
+    return true;
+}
+
 bool mCipher::encryptBytes(QByteArray bytes, QString &stored)
 {
-    if (!run(true, bytes)) return false;
+    if (!applyStream(bytes)) return false;
     stored = QString::fromLatin1(bytes.toBase64());
     return true;
 }
@@ -76,13 +94,7 @@ bool mCipher::decryptBytes(const QString &stored, QByteArray &bytes)
 {
     for (const QChar c : stored)
         if (c.unicode() > 0x7F) return false;
-    auto decoded = QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) return false;
-    bytes = std::move(decoded.decoded);
-    if (!run(false, bytes)) return false;
-    // A wrong key gives bytes that are no UTF-8 text (but for the shortest texts):
-    // that is a failure, never a text to show or to store again.
-    return bytes.isValidUtf8();
+    return decrypt(QByteArrayView(stored.toLatin1()), bytes);
 }
 
 bool mCipher::decrypt(const QString &stored, QString &text)
@@ -98,6 +110,22 @@ bool mCipher::rekey(const QString &stored, mCipher &to, QString &restored)
     // The text's UTF-8 bytes go from one key to the other without becoming a text.
     QByteArray bytes;
     return decryptBytes(stored, bytes) && to.encryptBytes(std::move(bytes), restored);
+}
+
+bool mCipher::decrypt(QByteArrayView stored, QByteArray &bytes)
+{
+    // Any byte past ASCII is a character past ASCII: no Base64.
+    for (const char c : stored)
+        if (static_cast<unsigned char>(c) > 0x7F) return false;
+    // Decoded in place in the one copy of the stored bytes.
+    auto decoded = QByteArray::fromBase64Encoding(QByteArray(stored.data(), stored.size()),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return false;
+    bytes = std::move(decoded.decoded);
+    if (!applyStream(bytes)) return false;
+    // A wrong key gives bytes that are no UTF-8 text (but for the shortest texts):
+    // that is a failure, never a text to show or to store again.
+    return bytes.isValidUtf8();
 }
 
 namespace mEncryption {

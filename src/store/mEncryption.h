@@ -4,6 +4,7 @@
 // the cipher bytes are stored as Base64 without line breaks. Each text starts the
 // key stream afresh, so equal texts under one key give equal stored texts.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
@@ -24,15 +25,25 @@ public:
     // not Base64, or the deciphered bytes are no UTF-8 text (what a wrong key gives,
     // but for the shortest texts).
     bool decrypt(const QString &stored, QString &text);
+    // The same for a stored form held as bytes (UTF-8): the deciphered bytes
+    // (the UTF-8 of the text decrypt() gives), made without a QString on the way
+    // in or out; false for bytes that are no valid UTF-8, as decrypt().
+    bool decrypt(QByteArrayView stored, QByteArray &bytes);
     // A stored form under this key brought to the stored form under `to`, as
     // decrypt then to.encrypt would, without the text in between.
     bool rekey(const QString &stored, mCipher &to, QString &restored);
 
 private:
     bool run(bool encrypt, QByteArray &bytes);
+    // Adds the key stream from the zero vector to the bytes (enciphers or deciphers).
+    bool applyStream(QByteArray &bytes);
     bool encryptBytes(QByteArray bytes, QString &stored);
     bool decryptBytes(const QString &stored, QByteArray &bytes);
     void *m_handle = nullptr;
+    // The key stream from the zero vector, as far as a text needed it: every
+    // text starts it afresh, so it is the same for all texts under the key.
+    // Secret like the key; wiped with the cipher.
+    QByteArray m_stream;
 };
 
 namespace mEncryption {

@@ -6,7 +6,9 @@
 #include <QAction>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QVBoxLayout>
+#include <algorithm>
 
 // A list whose owner records coreSelect and answers the row colours.
 class List : public rbc_listCore {
@@ -256,6 +258,102 @@ private slots:
         QCOMPARE(list.cell(0, 0), QStringLiteral("A"));
         list.deleteAllRows();
         QCOMPARE(list.rowCount(), 0);
+    }
+
+    // Rows built cell by cell hold what rows made from the same texts hold,
+    // and a replacement of all rows tells the view once.
+    void rowsBuiltCellByCell()
+    {
+        const QList<QStringList> rows{{"a", "b\x1f" "c", "Zürich ✓"},
+                                      {},
+                                      {"", "", ""},
+                                      {QStringLiteral("nul%1in").arg(QChar(0)), "\x1f", "𝄞\x1f"}};
+        rbc_listModel made, built;
+        made.setColumns(3);
+        built.setColumns(3);
+        for (const QStringList &cells : rows) made.insertRow(made.rowCount(), cells, cells.size());
+        QSignalSpy resets(&built, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(&built, &QAbstractItemModel::rowsInserted);
+        built.insertRow(0, {"gone"});
+        built.beginReplace();
+        rbc_listModel::RowCells cells;
+        for (const QStringList &texts : rows) {
+            cells.clear();
+            for (qsizetype i = 0; i < texts.size(); ++i) {
+                // Plain ASCII goes in as its bytes, the rest as text.
+                bool ascii = true;
+                for (const QChar ch : texts[i]) ascii = ascii && ch.unicode() < 0x80;
+                if (ascii && i % 2 == 0) cells.addUtf8(texts[i].toLatin1());
+                else cells.add(texts[i]);
+            }
+            built.appendRow(cells, texts.size());
+        }
+        built.endReplace();
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(inserts.size(), 1); // the row before the replacement only
+        QCOMPARE(built.rowCount(), made.rowCount());
+        for (int r = 0; r < made.rowCount(); ++r) {
+            QCOMPARE(built.cells(r), made.cells(r));
+            QCOMPARE(built.tag(r), made.tag(r));
+        }
+    }
+
+    // The selected-row count and the first selected row follow every kind of
+    // selection change, as a count over the whole selection gives them.
+    void selectionFollowsEveryChange()
+    {
+        ListWindow w(true, 60, {});
+        List *list = w.list;
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        auto check = [list](const char *step) {
+            QList<bool> flags(list->rowCount(), false);
+            for (const QItemSelectionRange &range : list->selectionModel()->selection())
+                for (int row = range.top(); row <= range.bottom(); ++row) flags[row] = true;
+            const int count = int(std::count(flags.cbegin(), flags.cend(), true));
+            QVERIFY2(list->selectedCount() == count, step);
+            QVERIFY2(list->listIndex() == int(flags.indexOf(true)), step);
+            QVERIFY2(list->hasSelections() == (count > 0), step);
+        };
+        auto key = [list](int code, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(list, Qt::Key(code), modifiers); };
+        list->setListIndex(10);
+        check("one row");
+        key(Qt::Key_Down, Qt::ShiftModifier);
+        key(Qt::Key_Down, Qt::ShiftModifier);
+        check("shift down twice");
+        key(Qt::Key_End, Qt::ShiftModifier);
+        check("shift end");
+        key(Qt::Key_Up, Qt::ShiftModifier);
+        check("shift up");
+        key(Qt::Key_Home, Qt::ShiftModifier);
+        check("shift home: above the anchor");
+        list->setRowSelected(3, false);
+        list->setRowSelected(0, false);
+        check("rows deselected");
+        list->setRowSelected(0, true);
+        check("row 0 again");
+        const QRect row5 = list->visualRect(list->rows()->index(5, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, row5.center());
+        check("control click");
+        list->_mi_edit_Action(6);
+        check("select none");
+        list->setRowSelected(40, true);
+        list->setRowSelected(20, true);
+        check("two rows");
+        list->selectionModel()->select(list->rows()->index(30, 1), QItemSelectionModel::Select);
+        check("one cell");
+        list->selectionModel()->select(list->rows()->index(20, 1), QItemSelectionModel::Deselect);
+        check("a cell of a selected row deselected");
+        list->removeRow(0);
+        check("row removed");
+        list->insertRow(0, {"new"});
+        check("row inserted");
+        list->_mi_edit_Action(5);
+        check("select all");
+        list->deleteAllRows();
+        check("rows gone");
+        list->fill(5);
+        list->setListIndex(4);
+        check("new rows");
     }
 };
 

@@ -2,6 +2,8 @@
 // every window, and the enabling pass that guards both menus and shortcuts.
 #include "TestMain.h"
 
+#include <QTimer>
+
 #include "controls/rbc_windEdit.h"
 #include "core/mbar_main.h"
 
@@ -239,8 +241,18 @@ void tst_menubar::preferencesReachTheApplication()
     QTest::keyClick(&w, Qt::Key_Semicolon, Qt::ControlModifier);
     QVERIFY(!mbar_main::instance()->item("mi_prefs")->isEnabled());
     QVERIFY(!mbar_main::instance()->dispatch("mi_prefs", -1));
-    // Offered directly, the application takes it (it has no preferences window here).
-    QVERIFY(!App()->menuAction("mi_prefs", -1));
+    // Offered directly, the application takes it: it shows the preferences
+    // window modally and returns once that has closed.
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("wind_pref") && top->isVisible()) {
+                shown = top->windowTitle();
+                top->close();
+            }
+    });
+    QVERIFY(App()->menuAction("mi_prefs", -1));
+    QCOMPARE(shown, QStringLiteral("Halvorn Preferences"));
     QVERIFY(!App()->menuAction("mi_file", 3));
 }
 

@@ -1,0 +1,138 @@
+// Prints the journal of an account with 10,000 entries, each with a note, to
+// a PDF file: first with plain texts, then with enciphered ones. Prints each
+// print's time beside the goal of 2 s, and the time of a bare query that reads
+// the same rows.
+#include "Factories.h"
+#include "core/kvJL_logn.h"
+#include "core/mSystemDialog.h"
+#include "print/rbc_prntMain.h"
+#include "store/mDatabase.h"
+#include "store/mEncryption.h"
+#include "store/mPrefKeys.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+constexpr int kRows = 10000;
+constexpr qint64 kGoalMs = 2000;
+
+QByteArray md5(const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5); }
+
+// The owner's entries and one note each, in one transaction per file: a third
+// private, half of them Events, categories 0 to 14, texts of a few lines.
+void addEntries(qint32 owner, qint32 firstKey, const QByteArray *key)
+{
+    mCipher cipher(key ? *key : QByteArray());
+    for (const bool notes : {false, true}) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-fill"));
+        db.setDatabaseName(notes ? App()->path2Note() : App()->path2Main());
+        db.open();
+        db.transaction();
+        {
+            QSqlQuery q(db);
+            q.prepare(notes ? QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)")
+                            : QStringLiteral("insert into main (id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide,dadd,vers) "
+                                             "values (?,?,?,?,?,?,?,?,?,?,?,?)"));
+            for (int i = 0; i < kRows; ++i) {
+                QString desc = notes ? QStringLiteral("Note %1: took the tablets twice a day and felt better after a week.").arg(i)
+                                     : QStringLiteral("Journal entry number %1 with some words of text about how the day went, "
+                                                      "what the doctor said and what comes next").arg(i);
+                if (key) cipher.encrypt(desc, desc);
+                if (notes) {
+                    for (const QVariant &v : QVariantList{firstKey + i, desc, owner, firstKey + i, key ? 1 : 0,
+                                                          QStringLiteral("2024-01-01"), QStringLiteral("1.2")})
+                        q.addBindValue(v);
+                } else {
+                    const bool event = i % 2;
+                    const QString sdat = QStringLiteral("2024-%1-%2").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0'));
+                    for (const QVariant &v : QVariantList{firstKey + i, owner, desc, event ? 1 : 0, sdat,
+                                                          event ? QStringLiteral("9999-01-01") : QString(), i % 5 == 0 ? 1 : 0,
+                                                          i % 15, i % 3 == 0 ? 1 : 0, key ? 1 : 0, QStringLiteral("2024-01-01"),
+                                                          QStringLiteral("1.2")})
+                        q.addBindValue(v);
+                }
+                q.exec();
+            }
+        }
+        db.commit();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-fill"));
+    }
+}
+
+qint64 bareQuery(qint32 owner)
+{
+    QElapsedTimer clock;
+    clock.start();
+    mDatabase db(App()->path2Main());
+    db.connect();
+    qsizetype n = 0;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("select id,priv,hide,sdat,edat,desc,clas from main where ownr=?"), {owner});
+        while (q.next()) n += q.value(5).toString().size();
+    }
+    db.close();
+    return n > 0 ? clock.elapsed() : -1;
+}
+
+void measure(const char *what, qint32 owner, const QByteArray &password, const QString &folder)
+{
+    App()->startSession(owner, QStringLiteral("bench"), password);
+    const QString pdf = folder + QStringLiteral("/journal-%1.pdf").arg(owner);
+    rbc_prntMain printer;
+    mSystemDialog::queue({true, pdf, {}});
+    QElapsedTimer clock;
+    clock.start();
+    if (!printer.open(nullptr)) {
+        std::printf("the print job did not open\n");
+        return;
+    }
+    mDatabase db(App()->path2Main());
+    printer.setFilter({}, QStringLiteral(" order by sdat asc"));
+    printer.printMain(&db, owner);
+    printer.close();
+    const qint64 ms = clock.elapsed();
+    std::printf("%-11s %d entries with notes: print to PDF %lld ms (goal %lld ms), %lld kB; bare query %lld ms\n", what,
+                kRows, static_cast<long long>(ms), static_cast<long long>(kGoalMs),
+                static_cast<long long>(QFileInfo(pdf).size() / 1024), static_cast<long long>(bareQuery(owner)));
+    App()->startLogin(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+    kvJL_logn app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    app.setCredentialStore(mCredentials::memory());
+    installFactories();
+    app.open();
+    if (app.isFatal()) return 1;
+    app.prefs()->setValue(mPrefKeys::pfnt, QStringLiteral("DejaVu Sans"));
+    app.prefs()->setValue(mPrefKeys::psiz, 10);
+    app.prefs()->setValue(mPrefKeys::pprv, true);
+    app.prefs()->setValue(mPrefKeys::pnte, true);
+    app.prefs()->setValue(mPrefKeys::pmrk, true);
+
+    const QByteArray plainPwd = md5("plain"), hiddenPwd = md5("hidden");
+    const QByteArray hiddenKey = md5(hiddenPwd);
+    addEntries(1, 1, nullptr);
+    addEntries(2, kRows + 1, &hiddenKey);
+    measure("plain", 1, plainPwd, home.path());
+    measure("enciphered", 2, hiddenPwd, home.path());
+    return 0;
+}

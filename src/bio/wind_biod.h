@@ -1,0 +1,158 @@
+#pragma once
+// "User Bio": the window in which the logged-in person keeps their own bio
+// data on three tab pages: General (names, birth date, gender, marital
+// status), Medical (health number, physician and id, height and weight with
+// their units, blood type, rhesus, thermometer) and Contact (a contact person,
+// phone, e-mail, relationship, advance directives, DNR). The names and the
+// health number live in the account's `logn` row, the rest in its rows of
+// `gnrl`, `medi` and `refr` (store/mBiodata.h).
+//
+// The journal window makes a new one for each Window "User Bio..." and runs
+// exec() within itself. Save (the default button) stores and closes; Revert
+// reloads; Cancel, the close box and File "Close Window" ask the discard
+// question (bit 2 of "mflg") while there are unsaved changes. File "Save
+// Record"/"Revert Record" and the contextual "Save"/"Revert" store or reload
+// and keep the window open.
+//
+// Every save is all or nothing over both files. A save that fails (a physician
+// id that is no whole number, a birth date that does not exist, a database
+// that refuses) is told through App()->alertUser and the window stays open and
+// changed, with the edits.
+//
+// Import, Export, Print and Page Setup call db_biodMprt, db_biodXprt,
+// db_biodPrnt and db_biodPage, which do nothing yet: the bio import, export
+// and printout plug in there.
+#include "records/rbc_windData.h"
+
+#include "store/mBiodata.h"
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+class rbc_bbtnDate;
+class rbc_chkbCore;
+class rbc_efldCore;
+class rbc_efldDate;
+class rbc_popmBlood;
+class rbc_popmHunt;
+class rbc_popmMarital;
+class rbc_popmRefr;
+class rbc_popmWunt;
+class rbc_updnDate;
+
+class wind_biod : public rbc_windData {
+    Q_OBJECT
+public:
+    explicit wind_biod(QWidget *parent = nullptr);
+    ~wind_biod() override;
+
+    static const QString kTitle;       // "%NOM%'s Bio"
+    static const QString kTitleNoName; // "User Bio"
+
+    // Building.
+    virtual void Layout();
+    virtual void CreateControls();
+    virtual void AddMenuHandlers(wind_biod *window);
+
+    // Controls.
+    QTabWidget *tab_bio = nullptr;
+    QLabel *lbl_bio[15] = {};
+    QGroupBox *grp_bio[2] = {};   // 0 "Gender", 1 "Blood Type"
+    QRadioButton *rb_gender[2] = {}; // 0 "Male", 1 "Female"
+    rbc_efldCore *fld_name[3] = {};  // given, middle, family name
+    rbc_efldDate *fld_birth[3] = {}; // year, month, day
+    rbc_updnDate *updn_birth = nullptr;
+    rbc_bbtnDate *btn_birth = nullptr;
+    rbc_popmMarital *pop_marital = nullptr;
+    rbc_efldCore *fld_medical[5] = {}; // 0 health number, 1 height, 2 weight, 3 physician, 4 physician id
+    rbc_popmHunt *pop_hunit = nullptr;
+    rbc_popmWunt *pop_wunit = nullptr;
+    rbc_popmBlood *pop_blood = nullptr;
+    rbc_chkbCore *chk_rhesus = nullptr;
+    rbc_chkbCore *chk_mspn = nullptr;
+    rbc_chkbCore *chk_thrm = nullptr;
+    rbc_efldCore *fld_contact[3] = {}; // name, phone, e-mail
+    rbc_popmRefr *pop_contact = nullptr;
+    rbc_chkbCore *chk_refr[2] = {}; // 0 advance directives, 1 authorised for DNR
+    QTimer *timr_updt = nullptr;
+    QPushButton *btn_bar[3] = {}; // 0 "Save", 1 "Cancel", 2 "Revert"
+
+    // Handlers.
+    virtual void rb_gender_Action(int index);
+    virtual void rb_gender_Open(int index);
+    virtual void fld_name_coreChanged();
+    virtual rbc_efldDate *fld_birth_fieldNext(int index);
+    virtual void fld_birth_coreChanged();
+    virtual void fld_birth_fieldLock(int index, bool focused);
+    virtual rbc_efldDate *updn_birth_fieldDate(int part);
+    virtual rbc_efldDate *btn_birth_fieldYear();
+    virtual void pop_marital_rcrdChanged();
+    virtual void pop_blood_rcrdChanged();
+    virtual void fld_medical_coreChanged();
+    virtual void pop_hunit_valueChanged();
+    virtual rbc_efldCore *pop_hunit_valueField();
+    virtual void pop_wunit_valueChanged();
+    virtual rbc_efldCore *pop_wunit_valueField();
+    virtual void fld_contact_coreChanged();
+    virtual void pop_contact_rcrdChanged();
+    virtual void chk_bio_coreChanged();
+    virtual void timr_updt_Action();
+    virtual void btn_bar_Action(int index);
+
+    // The window's answers.
+    virtual bool CancelClose(bool quitting);
+    virtual bool Event_ConstructContextualMenu(QMenu *base, int x, int y);
+    virtual bool Event_ContextualMenuAction(QAction *hitItem);
+
+    // The record: loading (open, Revert) and saving (Save); save answers
+    // whether everything was stored.
+    // Both answer whether they succeeded (a failure has been told).
+    virtual bool loadRecord();
+    virtual bool saveRecord();
+
+    using rbc_windData::dbKey;
+    using rbc_windData::isChanged;
+
+protected:
+    QString dataPath() override;
+    void dataOpen() override;
+    void dataMenuEnable() override;
+    bool editMenuFile(int index) override;
+    void closeEvent(QCloseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+    // Marks the window changed and starts the refresh timer.
+    void markChanged();
+
+    // The commands of the bio import, export and printout and the page setup
+    // for the printout; they do nothing until those are built.
+    virtual void db_biodMprt() {}
+    virtual void db_biodXprt() {}
+    virtual void db_biodPrnt() {}
+    virtual void db_biodPage() {}
+
+private:
+    void _CreateControls0(); // the General page
+    void _CreateControls1(); // the Medical and Contact pages, the timer, the button bar
+
+    // Storage.
+    void db_lognGet(const mBiodata::Record &rec);
+    void db_lognUpdt(mBiodata::Record &rec);
+    void db_biodSignal(const QString &action, const mBiodata::Record &rec);
+    bool db_biodChk(const mBiodata::Record &rec) const { return rec.hasBio(); }
+    void db_opsReset(bool gnrl, bool medi, bool refr);
+    void db_biodLoadGnrl(const mBiodata::General &row);
+    void db_biodLoadMedi(const mBiodata::Medical &row);
+    void db_biodLoadRefr(const mBiodata::Contact &row);
+    bool db_biodMakeGnrl(mBiodata::General &row);
+    bool db_biodMakeMedi(mBiodata::Medical &row);
+    void db_biodMakeRefr(mBiodata::Contact &row);
+    void storageFailed(const QString &message, const QString &table);
+
+    QWidget *m_pages[3] = {};
+};

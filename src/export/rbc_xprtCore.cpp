@@ -1,0 +1,76 @@
+#include "rbc_xprtCore.h"
+
+#include "wind_xprt.h"
+
+#include "core/kvJL_logn.h"
+#include "core/mDialog.h"
+#include "formats/mExportStream.h"
+#include "formats/mExportText.h"
+#include "store/mPrefKeys.h"
+
+#include <QDir>
+
+const QString rbc_xprtCore::kAlertTitle = QStringLiteral("Export Alert");
+
+rbc_xprtCore::rbc_xprtCore() = default;
+
+rbc_xprtCore::~rbc_xprtCore()
+{
+    // A writer dropped without close leaves the target as it was.
+    if (pOut) pOut->cancel();
+}
+
+bool rbc_xprtCore::open(QWidget *parent)
+{
+    Dictionary prefs;
+    {
+        wind_xprt assistant(parent);
+        assistant.display(exportOptions() ? 0 : 1, parent);
+        prefs = assistant.prefs();
+    }
+    if (prefs.isEmpty()) return false;
+
+    pFmt = prefs.integer(mPrefKeys::xfmt);
+    pPth = prefs.text(mPrefKeys::xpth);
+    exportInit(prefs);
+    if (pPth.isEmpty()) return false;
+
+    auto out = std::make_unique<mExportStream>(pPth);
+    if (!out->open()) {
+        alertFailure(out->errorString());
+        pPth.clear();
+        return false;
+    }
+    pOut = std::move(out);
+    if (!exportBegin(*pOut, pFmt)) xoutHeader(*pOut, pFmt);
+    return true;
+}
+
+void rbc_xprtCore::close()
+{
+    bool written = true;
+    if (pOut) {
+        if (!exportEnd(*pOut, pFmt)) xoutFooter(*pOut, pFmt);
+        written = pOut->commit();
+        if (!written) alertFailure(pOut->errorString());
+    }
+    pFmt = -1;
+    pOut.reset();
+    pPth.clear();
+    if (written) mDialog::beep();
+}
+
+bool rbc_xprtCore::isOpen() const { return pFmt >= 0 && !pPth.isEmpty() && pOut && pOut->isOpen(); }
+
+void rbc_xprtCore::xoutHeader(mExportStream &out, qint32 format) { out.write(mExportText::head(format)); }
+
+void rbc_xprtCore::xoutFooter(mExportStream &out, qint32 format) { out.write(mExportText::foot(format)); }
+
+void rbc_xprtCore::alertFailure(const QString &reason)
+{
+    QString message = QStringLiteral("The export file \"%1\" could not be written. An existing file of that name "
+                                     "was left as it was.")
+                          .arg(QDir::toNativeSeparators(pPth));
+    if (!reason.isEmpty()) message += QStringLiteral(" (") + reason + QLatin1Char(')');
+    App()->alertUser(1, kAlertTitle, message);
+}

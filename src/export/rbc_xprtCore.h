@@ -1,0 +1,80 @@
+#pragma once
+// The base of every export writer. One writer runs one export: the caller
+// makes it, calls open(parent) and, only when that answers true, calls the
+// subclass's export operations and then close(); the writer is dropped after.
+//
+// open shows the export assistant (wind_xprt) modally within the parent, on
+// its options page when exportOptions answers true, else on its output page;
+// takes the format and the target file from the assistant's result; raises
+// exportInit with that result; starts the new file and writes the document
+// head: the subclass's own when it answers exportBegin, else the generic head
+// of the format (mExportText::head). close writes the foot the same way
+// (exportEnd or mExportText::foot), then replaces the target by the new file
+// and beeps once.
+//
+// The target is written through mExportStream: an existing file stays as it
+// is until the new one is complete. A file that can't be made, a write that
+// fails or a replacement that fails is reported through alertUser naming the
+// file; nothing is replaced and there is no beep. Cancel in the assistant
+// writes nothing and says nothing.
+#include "store/Dictionary.h"
+
+#include <QString>
+#include <memory>
+
+class QWidget;
+class mExportStream;
+
+class rbc_xprtCore {
+public:
+    rbc_xprtCore();
+    virtual ~rbc_xprtCore();
+
+    rbc_xprtCore(const rbc_xprtCore &) = delete;
+    rbc_xprtCore &operator=(const rbc_xprtCore &) = delete;
+
+    virtual bool open(QWidget *parent);
+    virtual void close();
+    // True between an open that answered true and close.
+    virtual bool isOpen() const;
+
+    // The title and texts of the failure messages.
+    static const QString kAlertTitle;
+
+protected:
+    // The open stream (null when not open), the format code (0 new, the
+    // chosen code after open, -1 after close) and the target file's path.
+    virtual mExportStream *xoutStream() const { return pOut.get(); }
+    virtual qint32 xoutFormat() const { return pFmt; }
+    virtual QString xoutPath() const { return pPth; }
+
+    // ---- events ------------------------------------------------------------
+    // True: the assistant opens on its options page.
+    virtual bool exportOptions() { return false; }
+    // The assistant's result ("xprv", "xbio", "xnte", "xfmt", "xpth").
+    virtual void exportInit(const Dictionary &prefs) { Q_UNUSED(prefs); }
+    // Answer true after writing the whole document head (or foot) yourself;
+    // false leaves the generic one to the base.
+    virtual bool exportBegin(mExportStream &out, qint32 format)
+    {
+        Q_UNUSED(out);
+        Q_UNUSED(format);
+        return false;
+    }
+    virtual bool exportEnd(mExportStream &out, qint32 format)
+    {
+        Q_UNUSED(out);
+        Q_UNUSED(format);
+        return false;
+    }
+
+private:
+    void xoutHeader(mExportStream &out, qint32 format);
+    void xoutFooter(mExportStream &out, qint32 format);
+    // Tells the user that the file could not be written.
+    void alertFailure(const QString &reason);
+
+    QString pPth;
+    qint32 pFmt = 0;
+    std::unique_ptr<mExportStream> pOut;
+};

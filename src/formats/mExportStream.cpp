@@ -1,0 +1,78 @@
+#include "mExportStream.h"
+
+mExportStream::mExportStream(const QString &target) : m_file(target) {}
+
+mExportStream::~mExportStream()
+{
+    if (m_file.isOpen()) m_file.cancelWriting();
+}
+
+namespace {
+// Bytes gathered before they go to the file in one checked write.
+constexpr qsizetype kChunk = 64 * 1024;
+} // namespace
+
+bool mExportStream::open()
+{
+    // Unbuffered: the device's own buffer would hide a short write at commit
+    // (QSaveFile then replaces the target with a truncated file); the stream
+    // gathers its bytes itself and checks each write.
+    m_ok = m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (!m_ok) m_error = m_file.errorString();
+    return m_ok;
+}
+
+void mExportStream::fail()
+{
+    if (m_ok && m_error.isEmpty()) m_error = m_file.errorString();
+    m_ok = false;
+    m_pending.clear();
+    m_file.cancelWriting();
+}
+
+void mExportStream::write(const QString &text)
+{
+    if (!m_ok || !m_file.isOpen() || text.isEmpty()) return;
+    m_pending += text.toUtf8();
+    if (m_pending.size() >= kChunk) flushPending();
+}
+
+bool mExportStream::flushPending()
+{
+    if (!m_ok) return false;
+    if (m_pending.isEmpty()) return true;
+    const qint64 written = m_file.write(m_pending);
+    if (written != m_pending.size()) {
+        if (written >= 0 || m_file.error() == QFileDevice::NoError)
+            m_error = QStringLiteral("the disk refused part of the file");
+        fail();
+        return false;
+    }
+    m_pending.clear();
+    return true;
+}
+
+void mExportStream::writeLine(const QString &text) { write(text + QLatin1Char('\r')); }
+
+bool mExportStream::commit()
+{
+    if (!m_file.isOpen()) return false;
+    if (!flushPending()) {
+        m_file.cancelWriting();
+        m_file.commit(); // closes and removes the new file
+        return false;
+    }
+    if (!m_file.commit()) {
+        m_ok = false;
+        m_error = m_file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void mExportStream::cancel()
+{
+    if (!m_file.isOpen()) return;
+    m_file.cancelWriting();
+    m_file.commit();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The text output stream of an export file. It writes into a new file beside
+// the target (QSaveFile): the target is replaced only by `commit`, once every
+// byte has been written, so a failed export leaves an existing file as it was
+// and no partial file behind.
+//
+// Texts reach the file as their UTF-8 bytes, with no byte-order mark; the
+// line delimiter of writeLine is a single CR. Every write is checked: after
+// the first failure nothing more is written and commit answers false.
+#include <QSaveFile>
+#include <QString>
+
+class mExportStream {
+public:
+    explicit mExportStream(const QString &target);
+    ~mExportStream(); // an uncommitted stream leaves the target untouched
+
+    mExportStream(const mExportStream &) = delete;
+    mExportStream &operator=(const mExportStream &) = delete;
+
+    // Starts the new file; false when it can't be made (see errorString).
+    bool open();
+    bool isOpen() const { return m_file.isOpen(); }
+
+    // The text unchanged.
+    void write(const QString &text);
+    // The text and one CR.
+    void writeLine(const QString &text);
+
+    // Replaces the target by the new file; false (target untouched, new file
+    // removed) when any write or the replacement failed.
+    bool commit();
+    // Drops the new file; the target stays as it was.
+    void cancel();
+
+    // False once a write failed.
+    bool ok() const { return m_ok; }
+    QString errorString() const { return m_error; }
+    QString target() const { return m_file.fileName(); }
+
+private:
+    void fail();
+    // Writes the gathered bytes; false (and the stream failed) on a short write.
+    bool flushPending();
+
+    QSaveFile m_file;
+    QByteArray m_pending;
+    bool m_ok = true;
+    QString m_error;
+};

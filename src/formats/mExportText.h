@@ -1,0 +1,76 @@
+#pragma once
+// The texts of the export files, byte for byte: the format codes, the generic
+// document heads and feet, the escapes of values and the filling of record
+// templates. Every export writer builds its text here; the import undoes the
+// value escapes with `unescape`.
+//
+// Files are UTF-8 without a byte-order mark and every line end is a single CR
+// (mExportStream writes them).
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace mExportText {
+
+// Format codes, shared with the export assistant and the preference "xfmt".
+enum Format : int { CSV = 1, ICal = 2, HTML = 3, XML = 4 };
+
+// The extension of a format's file: ".csv", ".ics", ".htm", ".xml", or ".txt"
+// for any other code.
+QString extension(int format);
+
+// ---- document frame --------------------------------------------------------------
+// The generic head and foot of a format (written with no line end added):
+// CSV none; iCalendar, XHTML 1.0 Strict and XML as the export files begin and
+// end; any other code a comment placeholder.
+QString head(int format);
+QString foot(int format);
+// The XHTML head with the given title text (already escaped), ending with the
+// empty line after <body>.
+QString xhtmlHead(const QString &title);
+// The XML declaration, the root start tag with the application identifier, an empty line.
+QString xmlHead();
+
+// The reverse-domain identifier in the XML root's bundle-id (a setting of the
+// application; "net.brondwick.halvorn" unless the program sets another).
+QString bundleId();
+void setBundleId(const QString &id);
+
+// ---- value escapes ------------------------------------------------------------------
+// XML 1.0 escape for element content: "&" "<" ">" as entities, a CR as
+// "&#13;" (a parser would read it as a line feed). A character
+// that XML 1.0 cannot hold (U+0000-U+0008, U+000B, U+000C, U+000E-U+001F) is
+// written as the four characters "\xNN" (upper-case hex), and a backslash that
+// would otherwise read as such an escape (one followed by "x" and two hex
+// digits) as "\x5C", so `unescape` gives the value back exactly; every other
+// backslash stays. Non-characters U+FFFE, U+FFFF and lone surrogates become U+FFFD.
+QString markup(const QString &text);
+// The same for an attribute value in double quotes: also '"' as "&quot;",
+// a line feed as "&#10;" and a tab as "&#9;" (kept from the parser's blanking).
+QString markupAttribute(const QString &text);
+
+// A CSV value: every double quote as "\x22", comma as "\x2C", backslash as
+// "\x5C", and every line end (CR, LF or the pair CR LF, each one line end) as
+// "\x0D", so that a value is one field of one line and reads back exactly.
+QString csvValue(const QString &text);
+
+// An iCalendar TEXT value by the format's own rules: backslash as "\\",
+// semicolon as "\;", comma as "\,", a line end (CR, LF or CR LF) as "\n";
+// other control characters but the tab are left out.
+QString icalText(const QString &text);
+
+// Undoes the "\xNN" escapes of csvValue and markup in one pass: each backslash,
+// "x" (either case) and two hex digits (either case) becomes the character they
+// name; nothing that results is looked at again. Other text stays as it is.
+QString unescape(const QString &text);
+
+// ---- templates -------------------------------------------------------------------------
+// Fills a template in one pass over the template only: each placeholder
+// occurrence, from left to right, takes the next value given for that
+// placeholder (so {"%KEY%", a}, {"%VAL%", b}, {"%KEY%", c} fills
+// "%KEY%,%KEY%,%VAL%" as "a,c,b"). A placeholder with no value left stays as
+// it is; the values' own texts are never searched.
+using Fills = QList<QPair<QString, QString>>;
+QString fill(const QString &templ, const Fills &values);
+
+} // namespace mExportText

@@ -1,0 +1,49 @@
+#pragma once
+// The automatic-login account picker of the preferences window: one row per
+// account of the users file, showing its login name, keyed by its id. The rows
+// are read once, when the picker is made, and the logged-in account is shown.
+//
+// An account becomes the automatic-login account only after its password was
+// confirmed in the password prompt (confirm); password() hands out the digest
+// last confirmed, empty until one was.
+#include "records/rbc_popmRrcd.h"
+
+#include <QByteArray>
+#include <memory>
+
+class mDatabase;
+
+class rbc_popmLogin : public rbc_popmRrcd {
+    Q_OBJECT
+public:
+    explicit rbc_popmLogin(QWidget *parent = nullptr);
+    ~rbc_popmLogin() override;
+
+    // Asks for the password of the account shown; true when it matches that
+    // account's stored digest, which password() then hands out. The prompt is
+    // not built yet: every confirmation is refused, so nothing is confirmed.
+    virtual bool confirm();
+    // The digest (16 raw bytes) last confirmed; empty when none was.
+    virtual QByteArray password() const { return pPwd; }
+
+    // ---- events ------------------------------------------------------------
+    // A change of account that was confirmed.
+    virtual void lognChanged() { on_lognChanged(); }
+    Hook<void()> on_lognChanged;
+
+protected:
+    QString rcrdList() override { return {}; }
+    void rcrdInit() override;
+    // The row of the logged-in account.
+    int rcrdDefault() override;
+    // A choice by the person: confirmed, or the account shown before comes back.
+    void rcrdChanged() override;
+    mDatabase *dbModel() const { return pRDB.get(); }
+
+    QByteArray pPwd;
+
+private:
+    void db_opsUpdt();
+
+    std::unique_ptr<mDatabase> pRDB;
+};

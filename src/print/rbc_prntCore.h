@@ -1,0 +1,108 @@
+#pragma once
+// The page printer, base of every printout. It owns one printer setup (kept for
+// the object's life, so a page setup serves every later print, and never
+// saved), works out four margins from it, opens a print job through the print
+// dialog in the print font of the preferences ("pfnt", "psiz"), keeps the line
+// position and draws four kinds of line: a title, an underlined header, a key
+// and value joined by ": " and an indented line. It knows nothing of the data.
+//
+// Units are points: the printer runs at 72 per inch. Coordinates start at the
+// top left of the printable area, y downwards; text stands on its baseline.
+// Margins: "mlft" = (paper width - printable width) div 2, "mrgt" = printable
+// width - "mlft" (the x of the right limit), "mtop" = (paper height -
+// printable height) div 2, "mbtm" = printable height (the y of the bottom
+// limit). No drawing operation wraps a text or starts a page: a printout that
+// runs over pages compares the line position with marginBottom itself.
+//
+// Use: setPrinter(window) for the page setup; open(window) and, only when it
+// gives true, draw, then close(), which ends the job.
+//
+// Test seam: setSeam answers in place of the print dialog with a device to
+// print on (a recording device), or null for a cancelled dialog.
+#include "records/rbc_listDataPrinter.h"
+#include "store/Dictionary.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QPaintDevice;
+class QPrinter;
+class QWidget;
+class rbc_prntPage;
+
+class rbc_prntCore : public rbc_listDataPrinter {
+public:
+    rbc_prntCore();
+    ~rbc_prntCore() override;
+    rbc_prntCore(const rbc_prntCore &) = delete;
+    rbc_prntCore &operator=(const rbc_prntCore &) = delete;
+
+    // Shows the page setup over parent, then works the margins out again,
+    // whether the person accepted or cancelled.
+    void setPrinter(QWidget *parent) override;
+    // Shows the print dialog over parent. True when a job is open: the print
+    // font is set, the pen is one by one and the line position is marginTop +
+    // the text height. False (nothing drawn, no font set) when cancelled.
+    bool open(QWidget *parent) override;
+    // Ends the job, which hands it to the printer (or writes its file).
+    void close() override;
+
+    // Starts a new page of an open job; the line position becomes marginTop +
+    // the text height. Does nothing without a job.
+    virtual void nextPage();
+    // The title in capitals and bold, on one line; then four text heights down.
+    virtual void printTitle(const QString &title);
+    // Two ascents down, the text underlined at marginLeft, three ascents down.
+    virtual void printHeader(const QString &text);
+    // "key: value" at marginLeft, then two ascents down (drawn even when both are empty).
+    virtual void printKeyValue(const QString &key, const QString &value);
+    // Five blanks per level, then the text, at marginLeft; three ascents down.
+    virtual void printLine(int level, const QString &text);
+
+    // True when something was drawn on the page of the moment.
+    bool pageUsed() const { return m_drawn; }
+
+    // ---- test seam ------------------------------------------------------------
+    // A device a print job draws on in place of the printer.
+    class Target {
+    public:
+        virtual ~Target() = default;
+        virtual QPaintDevice *device() = 0;
+        // Ends the page and starts the next; false when refused.
+        virtual bool newPage() = 0;
+    };
+    // Answers the print dialog: the device to print on, null for Cancel. The
+    // printer setup is handed over so the device can take its page size.
+    using Seam = std::function<Target *(QPrinter &setup)>;
+    static void setSeam(Seam seam);
+
+protected:
+    virtual QPrinter *prntSetup() { return pPrt.get(); }
+    // "pfnt" as text; "Helvetica" when it can't be read.
+    virtual QString prntFontType();
+    // "psiz" as a whole number above 0; 11 when it can't be read.
+    virtual int prntFontSize();
+    virtual int marginLeft();
+    virtual int marginRight();
+    virtual int marginTop();
+    virtual int marginBottom();
+    // The page graphics of the open job; null when closed.
+    virtual rbc_prntPage *prntOutput() { return pOut.get(); }
+    // Text height + text ascent.
+    virtual int prntLineHeight();
+    virtual int prntLinePos() { return pPos; }
+    // The line position grows by amount when it is 1 or more, else by two ascents.
+    virtual void nextLine(int amount);
+    // Marks the page of the moment as drawn on (drawing operations of subclasses).
+    void markDrawn() { m_drawn = true; }
+
+private:
+    void prnt_setMargins();
+
+    std::unique_ptr<QPrinter> pPrt;
+    Dictionary pMrg;
+    std::unique_ptr<rbc_prntPage> pOut;
+    int pPos = 0;
+    bool m_drawn = false;
+};

@@ -1,0 +1,430 @@
+#include "rbc_prntMain.h"
+#include "rbc_prntPage.h"
+
+#include "core/kvJL_logn.h"
+#include "core/mCipherAlert.h"
+#include "store/mDatabase.h"
+#include "store/mEncryption.h"
+#include "store/mPrefKeys.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+const QString rbc_prntMain::kHeader = QStringLiteral("Log Entries%Began%Ended%Category");
+const QString rbc_prntMain::kTitle = QStringLiteral("User Health Log");
+const QString rbc_prntMain::kNone = QStringLiteral("-----");
+
+namespace {
+const QString kDesc = QStringLiteral("desc");
+const QString kSdat = QStringLiteral("sdat");
+const QString kEdat = QStringLiteral("edat");
+const QString kClas = QStringLiteral("clas");
+const QString kChdr = QStringLiteral("chdr");
+const QString kColumns[4] = {kDesc, kSdat, kEdat, kClas};
+// Texts the column widths are measured on.
+const QString kClasSample = QStringLiteral("1234567890123456789012345");
+const QString kDateSample = QStringLiteral("MMMM-MM-MM");
+const QString kIndent = QStringLiteral("     ");
+const QString kFail = QStringLiteral("Fail");
+
+const QString kEntries = QStringLiteral("select id,priv,hide,sdat,edat,desc,clas from main where ownr=?");
+const QString kPublicOnly = QStringLiteral(" and priv=0");
+const QString kCategories = QStringLiteral("select id,name from clas");
+const QString kNoteKeys = QStringLiteral("select main,id from kvJL where ownr=?");
+const QString kNotes = QStringLiteral("select id,desc,hide from kvJL where ownr=?");
+
+const QColor kHeaderFill(0xCC, 0xCC, 0xCC);
+const QColor kHeaderLine(0xFF, 0xFF, 0xFF);
+const QColor kBlack(0, 0, 0);
+const QColor kPrivateDefault(0xFF, 0xCC, 0xFF);
+
+// The note tag of a number: "[n] ".
+QString noteTag(int number) { return QStringLiteral("[") + QString::number(number) + QStringLiteral("] "); }
+
+// The text without blanks at either end (blanks only: tabs and line ends stay).
+QString trimBlanks(const QString &s)
+{
+    qsizetype a = 0, b = s.size();
+    while (a < b && s[a] == QLatin1Char(' ')) ++a;
+    while (b > a && s[b - 1] == QLatin1Char(' ')) --b;
+    return (a == 0 && b == s.size()) ? s : s.mid(a, b - a);
+}
+
+// A stored date in SQL form; "-----" when there is none.
+QString dateCell(const QString &stored)
+{
+    const QDate d = QDate::fromString(stored.left(10), Qt::ISODate);
+    return d.isValid() ? d.toString(Qt::ISODate) : rbc_prntMain::kNone;
+}
+
+// The paragraphs of a note: its text cut at every line end (CR LF, CR or LF).
+QStringList paragraphs(const QString &text)
+{
+    QStringList out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
+        out << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+        start = i + 1;
+    }
+    out << text.mid(start);
+    return out;
+}
+} // namespace
+
+// ---- options ------------------------------------------------------------------------------
+
+bool rbc_prntMain::includeNotes()
+{
+    const Dictionary *prefs = App()->prefs();
+    return prefs && prefs->boolean(mPrefKeys::pnte);
+}
+
+int rbc_prntMain::includeUserBio()
+{
+    const Dictionary *prefs = App()->prefs();
+    return prefs ? prefs->integer(mPrefKeys::pbio) : 0;
+}
+
+bool rbc_prntMain::includePrivates()
+{
+    const Dictionary *prefs = App()->prefs();
+    return prefs && prefs->boolean(mPrefKeys::pprv);
+}
+
+QColor rbc_prntMain::prnt_huePrivate()
+{
+    const Dictionary *prefs = App()->prefs();
+    if (!prefs || !prefs->boolean(mPrefKeys::pmrk)) return kBlack;
+    const QColor c = prefs->value(mPrefKeys::phue).value<QColor>();
+    return c.isValid() ? QColor(c.rgb()) : kPrivateDefault;
+}
+
+void rbc_prntMain::setFilter(const QString &condition, const QString &order)
+{
+    pCon = condition;
+    pOrd = order;
+}
+
+QString rbc_prntMain::orderClause() const
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*order\\s+by\\s+\"?([A-Za-z]+)\"?(?:\\s+(asc|desc))?\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = form.match(pOrd);
+    if (!m.hasMatch()) return {};
+    const QString column = m.captured(1).toLower();
+    if (column != kDesc && column != kSdat && column != kEdat && column != kClas) return {};
+    const bool descending = m.captured(2).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+    return QStringLiteral(" order by \"") + column + (descending ? QStringLiteral("\" desc") : QStringLiteral("\" asc"));
+}
+
+// ---- driver and loading -------------------------------------------------------------------
+
+void rbc_prntMain::printMain(mDatabase *db, qint32 userID)
+{
+    if (!db || userID == 0 || !prntOutput()) return;
+    const bool opened = !db->isOpen();
+    if (opened && !db->connect()) return;
+
+    // Category names by key (built-in and own alike), read once.
+    QHash<qint32, QString> names;
+    {
+        QSqlQuery q = db->exec(kCategories);
+        if (!db->error())
+            while (q.next()) names.insert(mDatabase::toInt(q.value(0)), mDatabase::toText(q.value(1)));
+    }
+
+    // The key of each entry's note, when the entry has exactly one; read once.
+    const bool notes = includeNotes();
+    QHash<qint32, qint32> noteOf;
+    if (notes) {
+        mDatabase nd(App()->path2Note());
+        if (nd.connect()) {
+            QHash<qint32, int> count;
+            QSqlQuery q = nd.exec(kNoteKeys, {userID});
+            if (!nd.error())
+                while (q.next()) {
+                    const qint32 entry = mDatabase::toInt(q.value(0));
+                    noteOf.insert(entry, mDatabase::toInt(q.value(1)));
+                    ++count[entry];
+                }
+            for (auto it = count.cbegin(); it != count.cend(); ++it)
+                if (it.value() != 1) noteOf.remove(it.key());
+        }
+    }
+
+    m_cipher.reset();
+    m_cipherFailed = false;
+    QList<qint32> noteList;
+    {
+        const QString sql = kEntries + (includePrivates() ? QString() : kPublicOnly) + orderClause();
+        QSqlQuery q = db->exec(sql, {userID});
+        bool first = true;
+        if (!db->error())
+            while (q.next()) {
+                if (first) {
+                    prnt_initColumns();
+                    printTitle(kTitle);
+                    prnt_logHeader(kHeader);
+                    first = false;
+                }
+                entryRow row;
+                const qint32 key = mDatabase::toInt(q.value(0));
+                row.priv = mDatabase::toBool(q.value(1));
+                row.hide = mDatabase::toBool(q.value(2));
+                row.sdat = mDatabase::toText(q.value(3));
+                row.edat = mDatabase::toText(q.value(4));
+                row.desc = mDatabase::toText(q.value(5));
+                row.ctag = names.value(mDatabase::toInt(q.value(6)), kNone);
+                if (notes) {
+                    const qint32 note = noteOf.value(key, 0);
+                    if (note != 0) {
+                        noteList << note;
+                        row.ntag = int(noteList.size());
+                    }
+                }
+                prnt_kvJLMain(row);
+            }
+    }
+    if (opened) db->close();
+
+    if (!noteList.isEmpty()) {
+        // The listed notes' texts; a note key that more than one row carries is left out.
+        QHash<qint32, noteRow> rows;
+        QHash<qint32, int> count;
+        for (const qint32 id : std::as_const(noteList)) count.insert(id, 0);
+        mDatabase nd(App()->path2Note());
+        if (nd.connect()) {
+            QSqlQuery q = nd.exec(kNotes, {userID});
+            if (!nd.error())
+                while (q.next()) {
+                    const qint32 id = mDatabase::toInt(q.value(0));
+                    auto c = count.find(id);
+                    if (c == count.end()) continue;
+                    if (++c.value() == 1) rows.insert(id, {mDatabase::toText(q.value(1)), mDatabase::toBool(q.value(2))});
+                }
+        }
+        for (qsizetype p = 0; p < noteList.size(); ++p) {
+            const qint32 id = noteList[p];
+            if (count.value(id) == 1) prnt_noteKvJL(int(p), rows.value(id));
+        }
+    }
+
+    m_cipher.reset();
+    if (m_cipherFailed) mEncryption::reportFailure();
+}
+
+QString rbc_prntMain::plainText(const QString &stored)
+{
+    if (!m_cipher) m_cipher = std::make_unique<mCipher>(App()->userPwd());
+    QString plain;
+    if (m_cipher->decrypt(stored, plain)) return plain;
+    m_cipherFailed = true;
+    return kFail;
+}
+
+// ---- layout ---------------------------------------------------------------------------------
+
+int rbc_prntMain::prnt_logSpacing(const QString &key) const
+{
+    const QVariant v = pCol.value(key);
+    return v.typeId() == QMetaType::Int ? v.toInt() : 0;
+}
+
+void rbc_prntMain::prnt_initColumns()
+{
+    pCol = Dictionary();
+    m_widths.clear();
+    rbc_prntPage *g = prntOutput();
+    if (!g) return;
+    const int p = g->penWidth();
+    const int clas = int(g->stringWidth(kClasSample) + 6 * p);
+    const int date = int(g->stringWidth(kDateSample) + 6 * p);
+    pCol.setValue(kDesc, marginRight() - marginLeft() - 2 * date - clas);
+    pCol.setValue(kSdat, date);
+    pCol.setValue(kEdat, date);
+    pCol.setValue(kClas, clas);
+}
+
+void rbc_prntMain::prnt_logHeader(const QString &text)
+{
+    rbc_prntPage *g = prntOutput();
+    if (!g || text.isEmpty()) return;
+    if (!pCol.hasKey(kChdr)) pCol.setValue(kChdr, text);
+    int x = marginLeft();
+    const int y = prntLinePos();
+    const int h = g->textHeight() + 6 * g->penHeight();
+    const QStringList fields = text.split(QLatin1Char('%'));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const int w = prnt_logSpacing(kColumns[qMin<qsizetype>(i, 3)]);
+        g->setForeColor(kHeaderFill);
+        g->fillRect(x, y, w, h);
+        g->setForeColor(kHeaderLine);
+        g->drawRect(x, y, w, h);
+        g->setForeColor(kBlack);
+        const int t = int(g->stringWidth(fields[i]));
+        g->drawString(fields[i], x + qMax(0, (w - t) / 2), y + h - 3 * g->penHeight());
+        x += w;
+    }
+    markDrawn();
+    m_rowOnPage = false;
+    nextLine(h + 3 * g->textAscent());
+}
+
+void rbc_prntMain::prnt_logCell(const QString &text, int x, int width, const QColor &colour)
+{
+    rbc_prntPage *g = prntOutput();
+    if (!g || text.isEmpty()) return;
+    const int t = int(g->stringWidth(text));
+    g->setForeColor(colour);
+    g->drawString(text, x + qMax(0, (width - t) / 2), prntLinePos(), width, true);
+    markDrawn();
+}
+
+double rbc_prntMain::wordWidth(const QString &word) const
+{
+    auto it = m_widths.constFind(word);
+    if (it != m_widths.cend()) return it.value();
+    rbc_prntPage *g = const_cast<rbc_prntMain *>(this)->prntOutput();
+    const double w = g ? g->stringWidth(word) : 0;
+    if (m_widths.size() < 200000) m_widths.insert(word, w);
+    return w;
+}
+
+QStringList rbc_prntMain::wrapLines(const QString &text, int width, const QString &tag) const
+{
+    QStringList lines;
+    rbc_prntPage *g = const_cast<rbc_prntMain *>(this)->prntOutput();
+    if (!g) return lines;
+    // The width of a candidate line (blanks at its ends dropped, the tag
+    // after it) is summed from the widths of its words and blanks; only a
+    // sum within a unit or two of the limit is measured on the whole text.
+    const double blank = wordWidth(QStringLiteral(" "));
+    const double tagWidth = tag.isEmpty() ? 0 : wordWidth(tag);
+    QString current;
+    bool started = false; // the current line holds a word
+    double core = 0;      // width of the current line from its first word to its last
+    int pending = 0;      // blanks after its last word
+    for (const QString &field : text.split(QLatin1Char(' '))) {
+        const double fieldWidth = field.isEmpty() ? 0 : wordWidth(field);
+        const double candidateCore =
+            field.isEmpty() ? core : (started ? core + (pending + 1) * blank + fieldWidth : fieldWidth);
+        QString candidate = current + QLatin1Char(' ') + field;
+        const double estimate = candidateCore + tagWidth;
+        const int m = qAbs(estimate - width) < 2 ? int(g->stringWidth(trimBlanks(candidate) + tag)) : int(estimate);
+        if (width < m) {
+            lines << trimBlanks(current);
+            current = field;
+            started = !field.isEmpty();
+            core = fieldWidth;
+            pending = 0;
+        } else {
+            current = std::move(candidate);
+            if (field.isEmpty()) {
+                ++pending;
+            } else {
+                started = true;
+                core = candidateCore;
+                pending = 0;
+            }
+        }
+    }
+    const QString last = trimBlanks(current);
+    if (!last.isEmpty()) lines << last;
+    return lines;
+}
+
+int rbc_prntMain::prnt_logWrap(const QStringList &lines, int x, const QColor &colour, const QString &tag)
+{
+    rbc_prntPage *g = prntOutput();
+    if (!g) return 0;
+    const int step = g->textAscent() + 2 * g->penHeight();
+    int y = prntLinePos();
+    g->setForeColor(colour);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // A row taller than the room left on an empty page goes on over the next.
+        if (i > 0 && y + g->textDescent() > marginBottom()) {
+            nextPage();
+            prnt_logHeader(pCol.text(kChdr));
+            y = prntLinePos();
+            g->setForeColor(colour);
+        }
+        g->drawString(i == 0 ? lines[i] + tag : lines[i], x, y);
+        y += step;
+    }
+    if (!lines.isEmpty()) markDrawn();
+    return (y - prntLinePos()) + g->textHeight();
+}
+
+void rbc_prntMain::prnt_kvJLMain(const entryRow &row)
+{
+    rbc_prntPage *g = prntOutput();
+    if (!g) return;
+    const int x0 = marginLeft();
+    const int desc = prnt_logSpacing(kDesc), sdat = prnt_logSpacing(kSdat), edat = prnt_logSpacing(kEdat);
+    const QColor colour = row.priv ? prnt_huePrivate() : kBlack;
+    const QString text = row.hide ? plainText(row.desc) : row.desc;
+
+    const QString tag = row.ntag > 0 ? noteTag(row.ntag) : QString();
+    const QStringList lines = text.isEmpty() ? QStringList() : wrapLines(text, desc, tag);
+
+    // A row that would reach below the bottom limit starts the next page,
+    // unless it is the first on its page already.
+    const int step = g->textAscent() + 2 * g->penHeight();
+    const int below = int(qMax<qsizetype>(1, lines.size()) - 1) * step + g->textDescent();
+    if (m_rowOnPage && prntLinePos() + below > marginBottom()) {
+        nextPage();
+        prnt_logHeader(pCol.text(kChdr));
+    }
+
+    prnt_logCell(dateCell(row.sdat), x0 + desc, sdat, colour);
+    prnt_logCell(dateCell(row.edat), x0 + desc + sdat, edat, colour);
+    prnt_logCell(row.ctag, x0 + desc + sdat + edat, prnt_logSpacing(kClas), colour);
+    // An empty text advances by a text height and two ascents.
+    const int h = text.isEmpty() ? g->textHeight() + 2 * g->textAscent() : prnt_logWrap(lines, x0, colour, tag);
+    nextLine(h);
+    m_rowOnPage = true;
+    if (marginBottom() <= prntLinePos()) {
+        nextPage();
+        prnt_logHeader(pCol.text(kChdr));
+    }
+}
+
+void rbc_prntMain::prnt_noteKvJL(int index, const noteRow &row)
+{
+    rbc_prntPage *g = prntOutput();
+    if (!g) return;
+    const QString text = row.hide ? plainText(row.desc) : row.desc;
+    if (text.isEmpty()) return;
+    const QString tag = noteTag(index + 1);
+    const int width = marginRight();
+    g->setForeColor(kBlack);
+
+    QStringList lines;
+    for (const QString &paragraph : paragraphs(text)) {
+        const QString p = trimBlanks(paragraph);
+        if (p.isEmpty()) lines << QStringLiteral(" ");
+        else lines << wrapLines(p, width, tag);
+    }
+
+    const int step = g->textAscent() + 2 * g->penHeight();
+    int y = prntLinePos();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // A line that would reach below the bottom limit goes to the next page.
+        if (pageUsed() && y + g->textDescent() > marginBottom()) {
+            nextPage();
+            y = prntLinePos();
+        }
+        g->drawString((i == 0 ? tag : kIndent) + lines[i], marginLeft(), y);
+        markDrawn();
+        y += step;
+        if (marginBottom() <= y) {
+            nextPage();
+            y = prntLinePos();
+        }
+    }
+    nextLine((y - prntLinePos()) + g->textHeight());
+}

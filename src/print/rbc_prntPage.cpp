@@ -1,0 +1,105 @@
+#include "rbc_prntPage.h"
+
+#include <QPaintDevice>
+#include <QPen>
+#include <cmath>
+
+rbc_prntPage::rbc_prntPage(QPaintDevice *device, std::function<bool()> newPage)
+    : m_device(device), m_newPage(std::move(newPage))
+{
+    if (m_device) m_painter.begin(m_device);
+    m_font = m_painter.isActive() ? m_painter.font() : QFont();
+    m_font.setKerning(false);
+    // Latin text needs no shaping; a script that does is still shaped.
+    m_font.setStyleStrategy(QFont::PreferNoShaping);
+    if (isActive()) {
+        m_painter.setFont(m_font);
+        m_painter.setPen(QPen(m_colour, m_penWidth));
+        m_painter.setBrush(Qt::NoBrush);
+    }
+}
+
+rbc_prntPage::~rbc_prntPage()
+{
+    if (m_painter.isActive()) m_painter.end();
+}
+
+void rbc_prntPage::fontChanged()
+{
+    m_metrics.reset();
+    if (isActive()) m_painter.setFont(m_font);
+}
+
+const QFontMetricsF &rbc_prntPage::metrics() const
+{
+    if (!m_metrics) m_metrics.emplace(m_font, m_device);
+    return *m_metrics;
+}
+
+void rbc_prntPage::setTextFont(const QString &family)
+{
+    m_font.setFamily(family);
+    fontChanged();
+}
+
+void rbc_prntPage::setTextSize(int size)
+{
+    if (size > 0) m_font.setPointSize(size);
+    fontChanged();
+}
+
+void rbc_prntPage::setBold(bool on)
+{
+    if (m_font.bold() == on) return;
+    m_font.setBold(on);
+    fontChanged();
+}
+
+void rbc_prntPage::setUnderline(bool on)
+{
+    if (m_font.underline() == on) return;
+    m_font.setUnderline(on);
+    fontChanged();
+}
+
+void rbc_prntPage::setForeColor(const QColor &colour)
+{
+    if (m_colour == colour) return;
+    m_colour = colour;
+    if (isActive()) m_painter.setPen(QPen(m_colour, m_penWidth));
+}
+
+void rbc_prntPage::setPenSize(int width, int height)
+{
+    m_penWidth = width;
+    m_penHeight = height;
+    if (isActive()) m_painter.setPen(QPen(m_colour, m_penWidth));
+}
+
+int rbc_prntPage::textHeight() const { return int(std::ceil(metrics().ascent()) + std::ceil(metrics().descent())); }
+int rbc_prntPage::textAscent() const { return int(std::ceil(metrics().ascent())); }
+int rbc_prntPage::textDescent() const { return int(std::ceil(metrics().descent())); }
+double rbc_prntPage::stringWidth(const QString &text) const { return metrics().horizontalAdvance(text); }
+
+void rbc_prntPage::drawString(const QString &text, int x, int y, int widthLimit, bool condense)
+{
+    if (!isActive() || text.isEmpty()) return;
+    QString shown = text;
+    if (condense && widthLimit > 0 && stringWidth(text) > widthLimit)
+        shown = metrics().elidedText(text, Qt::ElideRight, widthLimit);
+    m_painter.drawText(QPointF(x, y), shown);
+}
+
+void rbc_prntPage::fillRect(int x, int y, int width, int height)
+{
+    if (isActive()) m_painter.fillRect(QRect(x, y, width, height), m_colour);
+}
+
+void rbc_prntPage::drawRect(int x, int y, int width, int height)
+{
+    if (!isActive()) return;
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawRect(QRectF(x, y, width, height));
+}
+
+bool rbc_prntPage::nextPage() { return isActive() && m_newPage && m_newPage(); }

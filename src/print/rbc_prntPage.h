@@ -1,0 +1,69 @@
+#pragma once
+// The page graphics of an open print job: a painter on the job's device with
+// the printer's text font, size and style, pen colour and pen size, the text
+// measures of the current font, and the way to the next page.
+//
+// Coordinates are whole device units (points: the printer runs at 72 per
+// inch), origin at the top left of the printable area, y downwards; a text is
+// drawn with its baseline at the given y.
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <functional>
+#include <optional>
+
+class QPaintDevice;
+
+class rbc_prntPage {
+public:
+    // Begins painting on device; newPage starts the device's next page.
+    rbc_prntPage(QPaintDevice *device, std::function<bool()> newPage);
+    ~rbc_prntPage();
+    rbc_prntPage(const rbc_prntPage &) = delete;
+    rbc_prntPage &operator=(const rbc_prntPage &) = delete;
+
+    // False when painting could not begin (the job is not open).
+    bool isActive() const { return m_painter.isActive(); }
+
+    void setTextFont(const QString &family);
+    void setTextSize(int size);
+    void setBold(bool on);
+    void setUnderline(bool on);
+    bool bold() const { return m_font.bold(); }
+    void setForeColor(const QColor &colour);
+    QColor foreColor() const { return m_colour; }
+    void setPenSize(int width, int height);
+    int penWidth() const { return m_penWidth; }
+    int penHeight() const { return m_penHeight; }
+
+    // Measures of the current font: height (ascent + descent), ascent, descent
+    // as whole units, and the fractional width of a text.
+    int textHeight() const;
+    int textAscent() const;
+    int textDescent() const;
+    double stringWidth(const QString &text) const;
+
+    // Draws text with its baseline at (x, y). With a width limit above 0 and
+    // condense on, an over-wide text is shortened to one line within the limit.
+    void drawString(const QString &text, int x, int y, int widthLimit = 0, bool condense = false);
+    // Fills, or outlines, a rectangle in the pen colour.
+    void fillRect(int x, int y, int width, int height);
+    void drawRect(int x, int y, int width, int height);
+
+    // Ends the page and starts the next; false when the device refused.
+    bool nextPage();
+
+private:
+    void fontChanged();
+    const QFontMetricsF &metrics() const;
+
+    QPaintDevice *m_device;
+    std::function<bool()> m_newPage;
+    QPainter m_painter;
+    QFont m_font;
+    QColor m_colour = Qt::black;
+    int m_penWidth = 1;
+    int m_penHeight = 1;
+    mutable std::optional<QFontMetricsF> m_metrics;
+};

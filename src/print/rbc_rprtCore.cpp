@@ -1,0 +1,133 @@
+#include "print/rbc_rprtCore.h"
+
+#include "core/kvJL_logn.h"
+#include "core/mDialog.h"
+#include "print/wtQN_model.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+const QString rbc_rprtCore::kSubmitFailed =
+    QStringLiteral("[rbc_rprtCore] Failed to submit data to the report server");
+const QString rbc_rprtCore::kRowVersion = QStringLiteral("1.0");
+
+namespace {
+const QString kDadd = QStringLiteral("dadd");
+const QString kDmod = QStringLiteral("dmod");
+const QString kVers = QStringLiteral("vers");
+
+void tell(const QString &text) { mDialog::show(nullptr, mDialog::Icon::None, QString(), text); }
+
+// The record's values that may be written: dates, integers and texts; any
+// other kind is left out.
+Dictionary writable(const Dictionary &record, const QStringList &skip = {})
+{
+    Dictionary out;
+    for (const QString &key : record.keys()) {
+        if (skip.contains(key, Qt::CaseInsensitive)) continue;
+        const QVariant v = record.value(key);
+        switch (v.typeId()) {
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+        case QMetaType::Int:
+        case QMetaType::LongLong: out.setValue(key, v); break;
+        // A text is a text, also when empty: never NULL.
+        case QMetaType::QString: out.setValue(key, v.toString().isNull() ? QStringLiteral("") : v.toString()); break;
+        default: break;
+        }
+    }
+    return out;
+}
+} // namespace
+
+rbc_rprtCore::rbc_rprtCore()
+    : pSum(App()->path2User(), App()->path2Biod(), App()->path2Main())
+{
+}
+
+rbc_rprtCore::~rbc_rprtCore() = default;
+
+std::unique_ptr<wtQN_model> rbc_rprtCore::makeConnection()
+{
+    auto c = std::make_unique<wtQN_model>();
+    c->setup();
+    return c;
+}
+
+void rbc_rprtCore::report(qint32 userID)
+{
+    Dictionary record;
+    const QStringList failed = pSum.gather(record, userID);
+    for (const QString &message : failed) tell(message);
+    if (!failed.isEmpty()) return;
+
+    // Settings the client would misread (an empty host means its local
+    // socket) are refused before anything is tried.
+    if (!makeConnection()->settingsUsable()) {
+        App()->alertUser(0, wtQN_model::kAlertTitle, wtQN_model::kAlertMessage);
+        tell(kSubmitFailed);
+        return;
+    }
+    // A server that could not be reached at all is not asked a second time:
+    // the person would wait out its time-out twice for the same message.
+    bool reached = false;
+    const bool exists = db_wtQNChck(record, userID, &reached);
+    const bool failedWrite = !reached || (exists ? db_wtQNUpdt(record) : db_wtQNMake(record));
+    if (failedWrite) tell(kSubmitFailed);
+    else mDialog::beep();
+}
+
+bool rbc_rprtCore::db_wtQNChck(const Dictionary &record, qint32 userID, bool *reached)
+{
+    if (reached) *reached = false;
+    if (record.isEmpty()) return false;
+    std::unique_ptr<wtQN_model> c = makeConnection();
+    if (!c->Connect()) return false;
+    if (reached) *reached = true;
+    if (!c->useDatabase()) return false;
+    QSqlQuery q = c->SQLExecute(QStringLiteral("SELECT `id`,`phn` FROM `%1` WHERE `id`=?").arg(wtQN_model::kTable),
+                                {userID});
+    if (c->Error()) return false;
+    int rows = 0;
+    bool same = false;
+    while (q.next()) {
+        ++rows;
+        same = q.value(0).toLongLong() == userID;
+    }
+    return rows == 1 && same;
+}
+
+bool rbc_rprtCore::db_wtQNMake(const Dictionary &record)
+{
+    Dictionary row = writable(record);
+    std::unique_ptr<wtQN_model> c = makeConnection();
+    if (!c->Connect()) return true;
+    row.setValue(kDadd, QDateTime::currentDateTime());
+    row.setValue(kVers, kRowVersion);
+    if (!c->useDatabase() || !c->Transaction() || !c->InsertRecord(row) || !c->Commit()) {
+        tell(c->ErrorMessage());
+        c->Rollback();
+        return true;
+    }
+    return false;
+}
+
+bool rbc_rprtCore::db_wtQNUpdt(const Dictionary &record)
+{
+    const qint32 id = record.value(mReportSummary::kId).toInt();
+    Dictionary row = writable(record, {mReportSummary::kId, mReportSummary::kPhn});
+    std::unique_ptr<wtQN_model> c = makeConnection();
+    if (!c->Connect() || !c->useDatabase() || !c->Transaction()) return true;
+    // The row must still be there, once: it is locked until the commit.
+    QSqlQuery q =
+        c->SQLExecute(QStringLiteral("SELECT `id` FROM `%1` WHERE `id`=? FOR UPDATE").arg(wtQN_model::kTable), {id});
+    int rows = 0;
+    while (!c->Error() && q.next()) ++rows;
+    q.finish();
+    row.setValue(kDmod, QDateTime::currentDateTime());
+    if (c->Error() || rows != 1 || !c->UpdateRecord(id, row) || !c->Commit()) {
+        c->Rollback();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,215 @@
+#include "print/wtQN_model.h"
+
+#include "core/kvJL_logn.h"
+#include "store/Dictionary.h"
+#include "store/mCredentials.h"
+#include "store/mPrefKeys.h"
+
+#include <QAtomicInteger>
+#include <QSqlDatabase>
+#include <QSqlError>
+
+const QString wtQN_model::kDatabase = QStringLiteral("bW7KwtQN.dat");
+const QString wtQN_model::kTable = QStringLiteral("kvJL");
+const QStringList wtQN_model::kColumns{
+    QStringLiteral("id"),   QStringLiteral("pnom"), QStringLiteral("mnom"), QStringLiteral("snom"),
+    QStringLiteral("phn"),  QStringLiteral("mphy"), QStringLiteral("mspn"), QStringLiteral("mcid"),
+    QStringLiteral("immu"), QStringLiteral("adnr"), QStringLiteral("mflg"), QStringLiteral("d1st"),
+    QStringLiteral("dlst"), QStringLiteral("dadd"), QStringLiteral("dmod"), QStringLiteral("vers")};
+const QString wtQN_model::kDefaultUser = QStringLiteral("kvJL");
+const QString wtQN_model::kAlertTitle = QStringLiteral("Corlaven Error");
+const QString wtQN_model::kAlertMessage =
+    QStringLiteral("Unable to connect to the Corlaven server.  The server may be offline.  Please contact your "
+                   "physician for further instructions.");
+
+namespace {
+QAtomicInteger<quint64> g_serial;
+const QString kDriver = QStringLiteral("QMYSQL");
+
+// The port as a number of 1 to 65535 written in decimal digits; 0 otherwise.
+int portNumber(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 5) return 0;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return 0;
+    const int n = text.toInt();
+    return n >= 1 && n <= 65535 ? n : 0;
+}
+
+QString credential(const QString &item)
+{
+    QByteArray bytes;
+    mCredentials *store = App() ? App()->credentialStore() : nullptr;
+    if (!store || !store->readItem(item, bytes)) return {};
+    return QString::fromUtf8(bytes);
+}
+
+// An identifier quoted for the server (the names are our constants).
+QString quoted(const QString &name) { return QLatin1Char('`') + name + QLatin1Char('`'); }
+} // namespace
+
+wtQN_model::wtQN_model()
+    : m_name(QStringLiteral("halvorn-report-%1").arg(++g_serial))
+{
+}
+
+wtQN_model::~wtQN_model() { Close(); }
+
+void wtQN_model::setError(bool failed, const QString &text)
+{
+    m_error = failed;
+    m_errorText = failed ? text : QString();
+}
+
+void wtQN_model::setup()
+{
+    const Dictionary *prefs = App() ? App()->prefs() : nullptr;
+    m_host = prefs ? prefs->text(mPrefKeys::mhst) : QString();
+    m_user = credential(mCredentials::kReportUser);
+    if (m_user.isEmpty()) m_user = kDefaultUser;
+    m_password = credential(mCredentials::kReportPassword);
+    m_portText = prefs ? prefs->text(mPrefKeys::mprt) : QString();
+    m_caFile = credential(mCredentials::kReportCA);
+}
+
+bool wtQN_model::settingsUsable() const { return !m_host.trimmed().isEmpty() && portNumber(m_portText) != 0; }
+
+QString wtQN_model::connectOptions() const
+{
+    // Time-outs so that a dead server can't hang the program; an SSL option so
+    // that the session is enciphered whenever the server offers it, and the
+    // server's certificate verified when the installation names its CA.
+    QStringList options{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(kTimeout),
+                        QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(kTimeout),
+                        QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(kTimeout)};
+    if (!m_caFile.isEmpty()) options << QStringLiteral("SSL_CA=") + m_caFile;
+    else options << QStringLiteral("SSL_CIPHER=");
+    return options.join(QLatin1Char(';'));
+}
+
+bool wtQN_model::Connect()
+{
+    Close();
+    if (!settingsUsable()) {
+        setError(true, QStringLiteral("The report server's host or port is not set."));
+        return false;
+    }
+    if (m_caFile.contains(QLatin1Char(';'))) {
+        setError(true, QStringLiteral("The CA file's name cannot be used."));
+        return false;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, m_name);
+        db.setHostName(m_host.trimmed());
+        db.setPort(portNumber(m_portText));
+        db.setUserName(m_user);
+        db.setPassword(m_password);
+        db.setConnectOptions(connectOptions());
+        m_open = db.open();
+        setError(!m_open, m_open ? QString() : db.lastError().text());
+        // The password stays only in the client's own session.
+        db.setPassword(QString());
+    }
+    if (!m_open) QSqlDatabase::removeDatabase(m_name);
+    return m_open;
+}
+
+bool wtQN_model::useDatabase()
+{
+    SQLExecute(QStringLiteral("USE ") + quoted(kDatabase));
+    return !m_error;
+}
+
+QSqlQuery wtQN_model::SQLExecute(const QString &sql, const QVariantList &values)
+{
+    if (!m_open) {
+        setError(true, QStringLiteral("not connected"));
+        return QSqlQuery();
+    }
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    q.setForwardOnly(true);
+    bool ok = true;
+    if (values.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            for (const QVariant &v : values) q.addBindValue(v);
+            ok = q.exec();
+        }
+    }
+    setError(!ok, ok ? QString() : q.lastError().text());
+    return q;
+}
+
+bool wtQN_model::InsertRecord(const Dictionary &record)
+{
+    QStringList columns, marks;
+    QVariantList values;
+    for (const QString &key : record.keys()) {
+        const int c = kColumns.indexOf(key.toLower());
+        if (c < 0) continue;
+        columns << quoted(kColumns.at(c));
+        marks << QStringLiteral("?");
+        values << record.value(key);
+    }
+    SQLExecute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(quoted(kTable), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+               values);
+    return !m_error;
+}
+
+bool wtQN_model::UpdateRecord(qint32 id, const Dictionary &record)
+{
+    QStringList sets;
+    QVariantList values;
+    for (const QString &key : record.keys()) {
+        const int c = kColumns.indexOf(key.toLower());
+        if (c < 0) continue;
+        sets << quoted(kColumns.at(c)) + QStringLiteral("=?");
+        values << record.value(key);
+    }
+    if (sets.isEmpty()) {
+        setError(false);
+        return true;
+    }
+    values << id;
+    SQLExecute(QStringLiteral("UPDATE %1 SET %2 WHERE `id`=?").arg(quoted(kTable), sets.join(QLatin1Char(','))),
+               values);
+    return !m_error;
+}
+
+bool wtQN_model::finish(bool (QSqlDatabase::*step)())
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    const bool ok = m_open && (db.*step)();
+    setError(!ok, ok ? QString() : db.lastError().text());
+    return ok;
+}
+
+bool wtQN_model::Transaction() { return finish(&QSqlDatabase::transaction); }
+bool wtQN_model::Commit() { return finish(&QSqlDatabase::commit); }
+bool wtQN_model::Rollback() { return finish(&QSqlDatabase::rollback); }
+
+void wtQN_model::Close()
+{
+    if (!m_open) return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    m_open = false;
+}
+
+bool wtQN_model::test()
+{
+    setup();
+    bool result = false;
+    if (Connect()) {
+        QSqlQuery q = SQLExecute(QStringLiteral("SHOW DATABASES"));
+        if (!m_error && q.isActive()) result = q.next();
+    }
+    if (!result) App()->alertUser(0, kAlertTitle, kAlertMessage);
+    return result;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The connection to the physician's report server (a MariaDB server reached
+// through QMYSQL). One object serves one operation: make it, `setup`, `Connect`,
+// run its statements, `Close` (or drop it). Settings: the host and port from the
+// preferences "mhst" and "mprt"; the report account's name, password and the
+// optional CA file from the credential store (never from the preferences).
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+class Dictionary;
+class QSqlDatabase;
+
+class wtQN_model {
+public:
+    // The server's database and table: constants, never taken from outside.
+    static const QString kDatabase; // "bW7KwtQN.dat"
+    static const QString kTable;    // "kvJL"
+    // The columns of the report row that the program may write.
+    static const QStringList kColumns;
+    // The account name used when the installation stores none.
+    static const QString kDefaultUser; // "kvJL"
+    // Seconds before a connect or a read gives up.
+    static constexpr int kTimeout = 10;
+
+    static const QString kAlertTitle;   // "Corlaven Error"
+    static const QString kAlertMessage; // "Unable to connect to the Corlaven server. ..."
+
+    wtQN_model();
+    virtual ~wtQN_model();
+    wtQN_model(const wtQN_model &) = delete;
+    wtQN_model &operator=(const wtQN_model &) = delete;
+
+    // Fills the settings: host, user name, password, port, encryption. Connects
+    // nothing and reports nothing.
+    virtual void setup();
+    // Sets up, connects and asks the server for its databases: true when it
+    // answered with rows; on false the person was told ("Corlaven Error").
+    virtual bool test();
+
+    // Whether the saved host and port can be used: a host that is not empty and
+    // a port of 1 to 65535 written in decimal digits. (The client would take an
+    // empty host for a local socket.)
+    bool settingsUsable() const;
+
+    // Connects with the settings of `setup`; false (and nothing tried) when the
+    // host or port is not usable.
+    bool Connect();
+    // Selects the report database (`USE`).
+    bool useDatabase();
+    // Runs one statement with its values bound in order.
+    QSqlQuery SQLExecute(const QString &sql, const QVariantList &values = {});
+    // Inserts a row into `kTable`: a column for each key of `record` that is one
+    // of `kColumns`, with its value bound.
+    bool InsertRecord(const Dictionary &record);
+    // Updates the row of `id`: every key of `record` that is one of `kColumns`.
+    bool UpdateRecord(qint32 id, const Dictionary &record);
+    bool Transaction();
+    bool Commit();
+    bool Rollback();
+    void Close();
+
+    // The error flag and message of the last call.
+    bool Error() const { return m_error; }
+    QString ErrorMessage() const { return m_errorText; }
+
+    // What `setup` filled in (the password is never handed out).
+    QString host() const { return m_host; }
+    QString portText() const { return m_portText; }
+    QString userName() const { return m_user; }
+    QString connectOptions() const;
+
+private:
+    void setError(bool failed, const QString &text = {});
+    bool finish(bool (QSqlDatabase::*step)());
+
+    QString m_name;
+    QString m_host;
+    QString m_portText;
+    QString m_user;
+    QString m_password;
+    QString m_caFile;
+    bool m_open = false;
+    bool m_error = false;
+    QString m_errorText;
+};

@@ -1,0 +1,165 @@
+#include "store/mBiodata.h"
+
+#include "store/mDatabase.h"
+#include "store/mSchema.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+namespace mBiodata {
+
+namespace {
+const QString kSelectLogn = QStringLiteral("select pnom, mnom, snom, phn from logn where id=?");
+const QString kSelectGnrl = QStringLiteral("select bday, male, stat from gnrl where id=?");
+const QString kSelectMedi =
+    QStringLiteral("select mphy, mnum, mspn, hval, hunt, wval, wunt, blut, rhes, thrm from medi where id=?");
+const QString kSelectRefr = QStringLiteral("select name, phon, mail, type, adir, adnr from refr where id=?");
+
+// The users file is attached to the bio-data connection under this name, so
+// that one transaction covers both files.
+const QString kAttach = QStringLiteral("attach database ? as usr");
+const QString kUpdateLogn = QStringLiteral("update usr.logn set pnom=?, mnom=?, snom=?, phn=? where id=?");
+
+const QStringList kGnrlColumns{QStringLiteral("bday"), QStringLiteral("male"), QStringLiteral("stat")};
+const QStringList kMediColumns{QStringLiteral("mphy"), QStringLiteral("mnum"), QStringLiteral("mspn"),
+                               QStringLiteral("hval"), QStringLiteral("hunt"), QStringLiteral("wval"),
+                               QStringLiteral("wunt"), QStringLiteral("blut"), QStringLiteral("rhes"),
+                               QStringLiteral("thrm")};
+const QStringList kRefrColumns{QStringLiteral("name"), QStringLiteral("phon"), QStringLiteral("mail"),
+                               QStringLiteral("type"), QStringLiteral("adir"), QStringLiteral("adnr")};
+
+double toReal(const QVariant &v)
+{
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
+QVariant date(const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+
+void fail(QString *failed, const QString &table)
+{
+    if (failed) *failed = table;
+}
+
+// Updates the account's row of the table, or inserts it when there is none.
+bool store(mDatabase &db, const QString &table, const QStringList &columns, const QVariantList &values, qint32 id)
+{
+    QStringList sets;
+    for (const QString &c : columns) sets << c + QStringLiteral("=?");
+    int changed = 0;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("update %1 set %2, dmod=? where id=?").arg(table, sets.join(QLatin1Char(','))),
+                              QVariantList(values) << mDatabase::today() << id);
+        if (db.error()) return false;
+        changed = q.numRowsAffected();
+    }
+    if (changed == 1) return true;
+    if (changed != 0) return false;
+    return db.insert(table, QStringList{QStringLiteral("id")} + columns + QStringList{QStringLiteral("dadd"), QStringLiteral("vers")},
+                     QVariantList{id} + values + QVariantList{mDatabase::today(), mDatabase::text(mSchema::kRowVersion)});
+}
+} // namespace
+
+bool read(mDatabase &bio, const QString &userFile, qint32 id, Record &out, QString *failed)
+{
+    out = Record();
+    {
+        mDatabase users(userFile);
+        if (!users.connect()) return fail(failed, mSchema::kLogn), false;
+        const QList<QVariantList> r = users.rows(kSelectLogn, {id});
+        if (users.error()) return fail(failed, mSchema::kLogn), false;
+        if (r.size() == 1) {
+            const QVariantList &v = r.first();
+            out.hasNames = true;
+            out.names = {mDatabase::toText(v[0]), mDatabase::toText(v[1]), mDatabase::toText(v[2]),
+                         mDatabase::toText(v[3])};
+        }
+    }
+    if (!bio.connect()) return fail(failed, mSchema::kGnrl), false;
+    const QList<QVariantList> g = bio.rows(kSelectGnrl, {id});
+    if (bio.error()) return bio.close(), fail(failed, mSchema::kGnrl), false;
+    const QList<QVariantList> m = bio.rows(kSelectMedi, {id});
+    if (bio.error()) return bio.close(), fail(failed, mSchema::kMedi), false;
+    const QList<QVariantList> c = bio.rows(kSelectRefr, {id});
+    if (bio.error()) return bio.close(), fail(failed, mSchema::kRefr), false;
+    bio.close();
+
+    if (g.size() == 1) {
+        const QVariantList &v = g.first();
+        out.hasGnrl = true;
+        out.gnrl = {mDatabase::toText(v[0]), mDatabase::toBool(v[1]), mDatabase::toInt(v[2])};
+    }
+    if (m.size() == 1) {
+        const QVariantList &v = m.first();
+        out.hasMedi = true;
+        out.medi = {mDatabase::toText(v[0]), mDatabase::toInt(v[1]), mDatabase::toBool(v[2]), toReal(v[3]),
+                    mDatabase::toInt(v[4]), toReal(v[5]), mDatabase::toInt(v[6]), mDatabase::toInt(v[7]),
+                    mDatabase::toBool(v[8]), mDatabase::toBool(v[9])};
+    }
+    if (c.size() == 1) {
+        const QVariantList &v = c.first();
+        out.hasRefr = true;
+        out.refr = {mDatabase::toText(v[0]), mDatabase::toText(v[1]), mDatabase::toText(v[2]),
+                    mDatabase::toInt(v[3]), mDatabase::toBool(v[4]), mDatabase::toBool(v[5])};
+    }
+    return true;
+}
+
+bool write(mDatabase &bio, const QString &userFile, qint32 id, const Record &rec, QString *failed)
+{
+    // Attaching would make a missing users file: it must exist.
+    if (!QFileInfo(userFile).isFile()) return fail(failed, mSchema::kLogn), false;
+    if (!bio.connect()) return fail(failed, mSchema::kGnrl), false;
+    bool ok = false;
+    {
+        bio.exec(kAttach, {userFile});
+        if (bio.error()) {
+            bio.close();
+            return fail(failed, mSchema::kLogn), false;
+        }
+        mTransaction t(bio);
+        const Names &n = rec.names;
+        int named = 0;
+        if (t.started()) {
+            QSqlQuery q = bio.exec(kUpdateLogn, {mDatabase::text(n.pnom), mDatabase::text(n.mnom),
+                                                 mDatabase::text(n.snom), mDatabase::text(n.phn), id});
+            named = bio.error() ? -1 : q.numRowsAffected();
+        }
+        const General &g = rec.gnrl;
+        const Medical &m = rec.medi;
+        const Contact &c = rec.refr;
+        if (!t.started() || named != 1) fail(failed, mSchema::kLogn);
+        else if (!store(bio, mSchema::kGnrl, kGnrlColumns, {date(g.bday), g.male ? 1 : 0, g.stat}, id))
+            fail(failed, mSchema::kGnrl);
+        else if (!store(bio, mSchema::kMedi, kMediColumns,
+                        {mDatabase::text(m.mphy), m.mnum, m.mspn ? 1 : 0, m.hval, m.hunt, m.wval, m.wunt, m.blut,
+                         m.rhes ? 1 : 0, m.thrm ? 1 : 0},
+                        id))
+            fail(failed, mSchema::kMedi);
+        else if (!store(bio, mSchema::kRefr, kRefrColumns,
+                        {mDatabase::text(c.name), mDatabase::text(c.phon), mDatabase::text(c.mail), c.type,
+                         c.adir ? 1 : 0, c.adnr ? 1 : 0},
+                        id))
+            fail(failed, mSchema::kRefr);
+        else if (!(ok = t.commit()))
+            fail(failed, mSchema::kGnrl);
+    }
+    bio.close();
+    return ok;
+}
+
+QString wholeText(qint64 value) { return value == 0 ? QString() : QString::number(value); }
+
+QString decimalText(double value)
+{
+    if (value == 0 || !std::isfinite(value)) return {};
+    QString s = QString::number(value, 'f', 5);
+    const qsizetype dot = s.indexOf(QLatin1Char('.'));
+    while (s.size() > dot + 3 && s.endsWith(QLatin1Char('0'))) s.chop(1);
+    // "-0.00" for a tiny negative number reads as zero.
+    if (s.startsWith(QLatin1Char('-')) && QStringView(s).mid(1).toDouble() == 0) s.remove(0, 1);
+    return s;
+}
+
+} // namespace mBiodata

@@ -1,0 +1,80 @@
+#pragma once
+// The bio data of one account: its names and personal health number in its row
+// of `logn` (users file) and its rows of `gnrl`, `medi` and `refr` (bio-data
+// file), each row keyed by the account id. The bio-data window, the bio
+// printout, the bio export and the physician report read the rows with the
+// meanings given here; only the bio-data window writes them.
+//
+// Heights and weights are kept in the unit that `hunt` and `wunt` name (keys
+// of the unit pop-ups: 2 centimeters, 3 feet, 4 inches; 2 kilograms, 3
+// pounds, 4 stones) and are never converted on the way in or out. Booleans
+// are true for a ticked box (`male`: "Male" chosen). Pop-up keys are the
+// 1-based positions of the pop-ups' items, 0 for no choice.
+#include <QString>
+
+class mDatabase;
+
+namespace mBiodata {
+
+struct Names {
+    QString pnom, mnom, snom, phn;
+};
+
+struct General {
+    QString bday; // SQL date text (year-month-day); empty for none
+    bool male = true;
+    qint32 stat = 0;
+};
+
+struct Medical {
+    QString mphy;
+    qint32 mnum = 0;
+    bool mspn = false;
+    double hval = 0;
+    qint32 hunt = 0;
+    double wval = 0;
+    qint32 wunt = 0;
+    qint32 blut = 0;
+    bool rhes = false;
+    bool thrm = false;
+};
+
+struct Contact {
+    QString name, phon, mail;
+    qint32 type = 0;
+    bool adir = false;
+    bool adnr = false;
+};
+
+// What is stored for an account; a part whose row is missing is flagged so.
+struct Record {
+    bool hasNames = false, hasGnrl = false, hasMedi = false, hasRefr = false;
+    Names names;
+    General gnrl;
+    Medical medi;
+    Contact refr;
+    bool hasBio() const { return hasGnrl || hasMedi || hasRefr; }
+};
+
+// Reads the account's rows: the names from the users file and the three bio
+// rows through `bio` (unconnected, on the bio-data file; left closed). False
+// when a file can't be opened or a select fails; `failed` then names the table.
+bool read(mDatabase &bio, const QString &userFile, qint32 id, Record &out, QString *failed = nullptr);
+
+// Writes the names into the account's `logn` row and each bio row (updated
+// when the account has it, inserted with `dadd` today and `vers` "1.2" when
+// not; an update sets `dmod` today and keeps `dadd` and `vers`), all in one
+// transaction over both files: either everything is stored or nothing. False
+// when anything fails, also when the account has no `logn` row; `failed` then
+// names the table (or file) that failed.
+bool write(mDatabase &bio, const QString &userFile, qint32 id, const Record &rec, QString *failed = nullptr);
+
+// ---- display forms -----------------------------------------------------------------
+// A whole number as the mask "######" shows it: no grouping or leading zeros;
+// 0 shows nothing.
+QString wholeText(qint64 value);
+// A number as the mask "#####.00###" shows it: no grouping, at least two and
+// at most five decimals; 0 (or a number that is not finite) shows nothing.
+QString decimalText(double value);
+
+} // namespace mBiodata

@@ -1,0 +1,459 @@
+// The export assistant (its controls from the preferences, enabling, pages,
+// keys, refused names and its result), the writer base (cancel, replace,
+// failures reported with the old file kept and no beep) and the category
+// export from the categories window, byte for byte in each format.
+#include "SessionFixture.h"
+#include "TestMain.h"
+
+#include "controls/rbc_bbtnDir.h"
+#include "controls/rbc_chkbLink.h"
+#include "controls/rbc_efldCore.h"
+#include "controls/rbc_efldFile.h"
+#include "details/rbc_listClas.h"
+#include "details/wind_clas.h"
+#include "export/rbc_xprtClas.h"
+#include "export/wind_xprt.h"
+#include "formats/mExportStream.h"
+#include "records/rbc_popmRrcd.h"
+#include "store/mPrefKeys.h"
+#include "store/mSchema.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QXmlStreamReader>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+constexpr int kOwner = 5;
+
+void exec(const QString &file, const QString &sql, const QVariantList &values = {})
+{
+    mDatabase db(file);
+    QVERIFY(db.connect());
+    db.exec(sql, values);
+    QVERIFY2(!db.error(), qPrintable(db.errorText()));
+}
+
+template <class T> T *child(QWidget *w, const QString &name)
+{
+    T *c = w->findChild<T *>(name);
+    if (!c) qFatal("no control %s", qPrintable(name));
+    return c;
+}
+
+wind_xprt *openAssistant()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *a = qobject_cast<wind_xprt *>(w); a && a->isVisible()) return a;
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *a = qobject_cast<wind_xprt *>(w); a && a->isVisible()) return a;
+    return nullptr;
+}
+
+// Runs `act` on the assistant while it is shown modally.
+void whileShown(const std::function<void(wind_xprt &)> &act)
+{
+    QTimer::singleShot(0, [act] {
+        wind_xprt *a = openAssistant();
+        if (!a) qFatal("the assistant is not shown");
+        act(*a);
+    });
+}
+
+// Presses "Export" (button 0 on the output page).
+void pressExport(wind_xprt &a) { child<QPushButton>(&a, "btn_xprtBar_0")->click(); }
+
+Dictionary runAssistant(int page, const std::function<void(wind_xprt &)> &act)
+{
+    wind_xprt a;
+    whileShown(act);
+    a.display(page, nullptr);
+    return a.prefs();
+}
+
+QString checks(wind_xprt &a)
+{
+    QString s;
+    for (const char *n : {"chk_xprtOpts_0", "chk_xprtOpts_1", "chk_xprtBio_0", "chk_xprtBio_1", "chk_xprtBio_2", "chk_xprtOpts_2"}) {
+        auto *box = child<QCheckBox>(&a, n);
+        s += box->isChecked() ? (box->isEnabled() ? 'X' : 'x') : (box->isEnabled() ? 'O' : 'o');
+    }
+    return s;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The test writer: records what the base hands to its events.
+class Writer : public rbc_xprtClas {
+public:
+    using rbc_xprtClas::xoutFormat;
+    using rbc_xprtClas::xoutPath;
+    bool options = false;
+    int inits = 0;
+    bool exportOptions() override { return options; }
+    void exportInit(const Dictionary &) override { ++inits; }
+};
+
+const QString kHtmlHead = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"\r"
+                          "        \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\r"
+                          "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\" lang=\"en\">\r<head>\r"
+                          "\t<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\" />\r"
+                          "\t<title>Halvorn Custom Categories</title>\r\t<meta name=\"generator\" content=\"Halvorn\" />\r"
+                          "</head>\r<body>\r\r";
+const QString kICalHead = "BEGIN:VCALENDAR\r\rCOMMENT:basic header information\rCALSCALE:GREGORIAN\r"
+                          "PRODID:Brondwick;Halvorn 1.1\rVERSION:1.0\r\rCOMMENT:custom header information\r"
+                          "X-WR-TIMEZONE;VALUE=TEXT:US/Pacific\rX-WR-CALNAME;VALUE=TEXT:Example\r\r"
+                          "COMMENT: custom categories\r";
+const QString kXmlHead = "<?xml version=\"1.0\" standalone=\"yes\"?>\r<Halvorn type=\"kvJl\" bundle-id=\"net.brondwick.halvorn\">\r\r"
+                         "\t<CustomCategories table=\"clas\" ownr=\"5\" vers=\"1.0\">\r";
+} // namespace
+
+class tst_export : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_out;
+    Dictionary m_prefs;
+
+    QString outPath(const QString &name) const { return m_out.filePath(name); }
+
+    // Runs File "Export..." of a categories window, choosing the format and
+    // the output folder (through its folder button) and pressing Export.
+    void exportCategories(wind_clas &w, int format, const QString &name = "export")
+    {
+        rbc_bbtnDir::setChooser([this](const rbc_bbtnDir::Request &) { return m_out.path(); });
+        whileShown([format, name](wind_xprt &a) {
+            QCOMPARE(child<QStackedWidget>(&a, "page_xprt")->currentIndex(), 1);
+            child<rbc_popmFrmt>(&a, "pop_xprtFmt")->setKey(format);
+            child<rbc_efldFile>(&a, "fld_xprtNom")->setString(name);
+            child<rbc_bbtnDir>(&a, "btn_xprtPath")->click();
+            pressExport(a);
+        });
+        w.menuAction("mi_file", 5);
+        rbc_bbtnDir::setChooser({});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        sessionfix::openFresh();
+        sessionfix::login(kOwner);
+        exec(App()->path2User(), "insert into logn (id, pnom, mnom, snom) values (?, ?, ?, ?)",
+             {kOwner, "Ann", "", "Lee & <Co>"});
+        m_prefs = *App()->prefs();
+    }
+    void init()
+    {
+        *App()->prefs() = m_prefs;
+        mDialog::resetLog();
+        for (const QString &f : QDir(m_out.path()).entryList(QDir::Files)) QFile::remove(m_out.filePath(f));
+    }
+    void cleanup()
+    {
+        // The assistant reads the preferences and never writes them.
+        QVERIFY(*App()->prefs() == m_prefs || QTest::currentTestFunction() == QByteArray("assistantFromPreferences"));
+    }
+
+    // ---- the assistant -------------------------------------------------------------------
+
+    void assistantFromPreferences_data()
+    {
+        QTest::addColumn<QVariantList>("prefs"); // xprv, xbio, xnte, xfmt, xpth
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<std::function<void(wind_xprt &)>>("act");
+        QTest::addColumn<QString>("boxes"); // X ticked, O unticked; lower case: disabled
+        QTest::addColumn<QVariantList>("result"); // xprv, xbio, xnte, xfmt, file name
+        const auto none = std::function<void(wind_xprt &)>([](wind_xprt &) {});
+        const QString docs = kvJL_core::documentsLocation();
+        QTest::newRow("defaults") << QVariantList{false, 0, false, 0, docs} << "export" << none << "OOoooO"
+                                  << QVariantList{false, 0, false, 1, docs + "/export.csv"};
+        QTest::newRow("bio 5") << QVariantList{true, 5, true, 4, docs} << "export" << none << "XXXOXX"
+                               << QVariantList{true, 5, true, 4, docs + "/export.xml"};
+        QTest::newRow("bio unticked keeps the section ticks")
+            << QVariantList{false, 7, false, 2, docs} << "export"
+            << std::function<void(wind_xprt &)>([](wind_xprt &a) { child<QCheckBox>(&a, "chk_xprtOpts_1")->click(); })
+            << "OOxxxO" << QVariantList{false, 0, false, 2, docs + "/export.ics"};
+        QTest::newRow("bio with no section") << QVariantList{false, 8, false, 3, docs} << "export" << none << "OXOOOO"
+                                             << QVariantList{false, 0, false, 3, docs + "/export.htm"};
+        QTest::newRow("white space around the name")
+            << QVariantList{false, 0, false, 9, m_out.path()} << "\t my file  " << none << "OOoooO"
+            << QVariantList{false, 0, false, 1, m_out.path() + "/my file.csv"};
+    }
+    void assistantFromPreferences()
+    {
+        QFETCH(QVariantList, prefs);
+        QFETCH(QString, name);
+        QFETCH(std::function<void(wind_xprt &)>, act);
+        QFETCH(QString, boxes);
+        QFETCH(QVariantList, result);
+        const QStringList keys{mPrefKeys::xprv, mPrefKeys::xbio, mPrefKeys::xnte, mPrefKeys::xfmt, mPrefKeys::xpth};
+        for (int i = 0; i < 5; ++i) App()->prefs()->setValue(keys[i], prefs[i]);
+        const Dictionary before = *App()->prefs();
+
+        QString shown, path, fileName;
+        const Dictionary got = runAssistant(0, [&](wind_xprt &a) {
+            fileName = child<rbc_efldFile>(&a, "fld_xprtNom")->text();
+            path = child<rbc_efldArea>(&a, "fld_xprtPath")->toPlainText();
+            act(a);
+            shown = checks(a);
+            child<rbc_efldFile>(&a, "fld_xprtNom")->setString(name);
+            child<QPushButton>(&a, "btn_xprtBar_0")->click(); // Next
+            pressExport(a);
+        });
+        QCOMPARE(fileName, QString("export"));
+        QCOMPARE(path, prefs[4].toString());
+        QCOMPARE(shown, boxes);
+        QCOMPARE(got.keys(), keys);
+        for (int i = 0; i < 4; ++i) QCOMPARE(got.value(keys[i]), result[i]);
+        QCOMPARE(got.text(mPrefKeys::xpth), result[4].toString());
+        QVERIFY(*App()->prefs() == before);
+    }
+
+    // Cancel and Escape on either page empty the result; Return presses button 0.
+    void assistantKeysAndCancel_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("how"); // 0 Cancel button, 1 Escape, 2 Return
+        QTest::addColumn<bool>("exported");
+        QTest::newRow("Cancel, options") << 0 << 0 << false;
+        QTest::newRow("Cancel, output") << 1 << 0 << false;
+        QTest::newRow("Escape, options") << 0 << 1 << false;
+        QTest::newRow("Escape, output") << 1 << 1 << false;
+        QTest::newRow("Return, output") << 1 << 2 << true;
+    }
+    void assistantKeysAndCancel()
+    {
+        QFETCH(int, page);
+        QFETCH(int, how);
+        const Dictionary got = runAssistant(page, [how](wind_xprt &a) {
+            if (how == 0) child<QPushButton>(&a, "btn_xprtBar_2")->click();
+            QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : &a;
+            if (how == 1) QTest::keyClick(focus, Qt::Key_Escape);
+            if (how == 2) QTest::keyClick(focus, Qt::Key_Return);
+            if (a.isVisible()) a.reject();
+        });
+        QTEST(!got.isEmpty(), "exported");
+    }
+
+    // Opened on the output page the bar says "Next", Previous disabled, until
+    // the first refresh; Previous leads to the options, Next back.
+    void assistantRefresh()
+    {
+        QStringList seen;
+        runAssistant(1, [&](wind_xprt &a) {
+            auto *next = child<QPushButton>(&a, "btn_xprtBar_0");
+            auto *previous = child<QPushButton>(&a, "btn_xprtBar_1");
+            auto state = [&] { return next->text() + (previous->isEnabled() ? "+" : "-") + " " + next->toolTip(); };
+            seen << state();
+            QTRY_COMPARE_WITH_TIMEOUT(next->text(), QString("Export"), 2000);
+            seen << state();
+            previous->click();
+            seen << QString::number(child<QStackedWidget>(&a, "page_xprt")->currentIndex()) + " " + state();
+            QTRY_COMPARE_WITH_TIMEOUT(next->text(), QString("Next"), 2000);
+            seen << state();
+            next->click();
+            seen << QString::number(child<QStackedWidget>(&a, "page_xprt")->currentIndex());
+            a.reject();
+        });
+        QCOMPARE(seen, (QStringList{"Next- ", "Export+ Start exporting", "0 Export+ Start exporting",
+                                    "Next- Go to the next setup panel", "1"}));
+    }
+
+    // A name that would leave the chosen folder, or no folder, is refused:
+    // the assistant says why and stays open.
+    void assistantRefusesTargets_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << "" << "out" << wind_xprt::kBadName;
+        QTest::newRow("blanks") << "   " << "out" << wind_xprt::kBadName;
+        QTest::newRow("slash") << "../x" << "out" << wind_xprt::kBadName;
+        QTest::newRow("absolute") << "/tmp/x" << "out" << wind_xprt::kBadName;
+        QTest::newRow("backslash") << "a\\b" << "out" << wind_xprt::kBadName;
+        QTest::newRow("dots") << ".." << "out" << wind_xprt::kBadName;
+        QTest::newRow("no folder") << "export" << "" << wind_xprt::kNoFolder;
+        QTest::newRow("missing folder") << "export" << "/no/such/folder" << wind_xprt::kNoFolder;
+    }
+    void assistantRefusesTargets()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, folder);
+        App()->prefs()->setValue(mPrefKeys::xpth, folder == "out" ? m_out.path() : folder);
+        m_prefs = *App()->prefs();
+        bool stayed = false;
+        const Dictionary got = runAssistant(1, [&](wind_xprt &a) {
+            child<rbc_efldFile>(&a, "fld_xprtNom")->setString(name);
+            pressExport(a);
+            stayed = a.isVisible();
+            a.reject();
+        });
+        QVERIFY(stayed);
+        QVERIFY(got.isEmpty());
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QTEST(mDialog::shownLog().first().text, "message");
+        QCOMPARE(QDir(m_out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        App()->prefs()->setValue(mPrefKeys::xpth, kvJL_core::documentsLocation());
+        m_prefs = *App()->prefs();
+    }
+
+    // ---- the writer base ---------------------------------------------------------------------
+
+    void writerLifecycle()
+    {
+        App()->prefs()->setValue(mPrefKeys::xpth, m_out.path());
+        m_prefs = *App()->prefs();
+        {
+            Writer cancelled;
+            cancelled.options = true;
+            int page = -1;
+            whileShown([&](wind_xprt &a) {
+                page = child<QStackedWidget>(&a, "page_xprt")->currentIndex();
+                a.reject();
+            });
+            QVERIFY(!cancelled.open(nullptr));
+            QCOMPARE(page, 0);
+            QCOMPARE(cancelled.inits, 0);
+            QVERIFY(!cancelled.isOpen());
+        }
+        Writer w;
+        QVERIFY(!w.isOpen());
+        QCOMPARE(w.xoutFormat(), 0);
+        whileShown([](wind_xprt &a) {
+            QCOMPARE(child<QStackedWidget>(&a, "page_xprt")->currentIndex(), 1);
+            pressExport(a);
+        });
+        QVERIFY(w.open(nullptr));
+        QVERIFY(w.isOpen());
+        QCOMPARE(w.inits, 1);
+        QCOMPARE(w.xoutFormat(), 1);
+        QCOMPARE(w.xoutPath(), m_out.filePath("export.csv"));
+        QCOMPARE(mDialog::beepCount(), 0);
+        w.close();
+        QVERIFY(!w.isOpen());
+        QCOMPARE(w.xoutFormat(), -1);
+        QCOMPARE(mDialog::beepCount(), 1);
+        QCOMPARE(readFile(m_out.filePath("export.csv")), QByteArray("table,clas\rid,ownr,name\rtable,end\r"));
+        App()->prefs()->setValue(mPrefKeys::xpth, kvJL_core::documentsLocation());
+        m_prefs = *App()->prefs();
+    }
+
+    // ---- the category export from the categories window ------------------------------------
+
+    void categoryExport_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("rows");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("bytes");
+        // Listed by name: "A&<>\"" (21), then "b,%KEY%\\" (17).
+        QTest::newRow("CSV") << 1 << true << "export.csv"
+                             << "table,clas\rid,ownr,name\r21,5,A&<>\\x22\r17,5,b\\x2C%KEY%\\x5C\rtable,end\r";
+        QTest::newRow("iCalendar") << 2 << true << "export.ics"
+                                   << kICalHead + "X-KVJL-USER-CATEGORIES:A&<>\",b\\,%KEY%\\\\\r\rEND:VCALENDAR\r";
+        QTest::newRow("XHTML") << 3 << true << "export.htm"
+                               << kHtmlHead + "<center>\r\t<h1>Patient: Ann Lee &amp; &lt;Co&gt;</h1>\r</center>\r\r<ul>\r"
+                                      "\t<li>A&amp;&lt;&gt;\"</li>\r\t<li>b,%KEY%\\</li>\r</ul>\r\r</body>\r</html>\r";
+        QTest::newRow("XML") << 4 << true << "export.xml"
+                             << kXmlHead + "\t\t<Category id=\"21\">A&amp;&lt;&gt;\"</Category>\r"
+                                           "\t\t<Category id=\"17\">b,%KEY%\\</Category>\r"
+                                           "\t</CustomCategories>\r\r</Halvorn>\r";
+        QTest::newRow("CSV, no rows") << 1 << false << "export.csv" << "table,clas\rid,ownr,name\rtable,end\r";
+        QTest::newRow("iCalendar, no rows") << 2 << false << "export.ics"
+                                            << kICalHead + "X-KVJL-USER-CATEGORIES:\r\rEND:VCALENDAR\r";
+    }
+    void categoryExport()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, file);
+        exec(App()->path2Main(), "delete from clas where ownr<>0");
+        QFETCH(bool, rows);
+        if (rows) {
+            exec(App()->path2Main(), "insert into clas (id, name, ownr, vers) values (21, ?, 5, '1.0')", {"A&<>\""});
+            exec(App()->path2Main(), "insert into clas (id, name, ownr, vers) values (17, ?, 5, '1.0')", {"b,%KEY%\\"});
+        }
+        wind_clas w;
+        w.show();
+        mDialog::resetLog();
+        // Twice to one name: the second file replaces the first.
+        for (int run = 0; run < 2; ++run) exportCategories(w, format);
+        const QByteArray bytes = readFile(outPath(file));
+        QTEST(QString::fromUtf8(bytes), "bytes");
+        QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(!bytes.contains('\n'));
+        QCOMPARE(mDialog::beepCount(), 2);
+        QCOMPARE(mDialog::shownLog().size(), 0);
+        QCOMPARE(QDir(m_out.path()).entryList(QDir::Files), QStringList{file});
+        if (format >= 3) {
+            QXmlStreamReader xml(bytes);
+            while (!xml.atEnd()) xml.readNext();
+            QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        }
+    }
+
+    // Cancel writes nothing and does not beep.
+    void categoryExportCancelled()
+    {
+        wind_clas w;
+        w.show();
+        mDialog::resetLog();
+        whileShown([](wind_xprt &a) { child<QPushButton>(&a, "btn_xprtBar_2")->click(); });
+        w.list_category()->exportRecords();
+        QCOMPARE(mDialog::beepCount(), 0);
+        QCOMPARE(QDir(m_out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // A file that can't be made or completed is reported naming the file; the
+    // old file stays and there is no beep.
+    void categoryExportFails_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("target is a folder") << "folder";
+        QTest::newRow("file-size limit") << "fsize";
+    }
+    void categoryExportFails()
+    {
+        QFETCH(QString, how);
+        exec(App()->path2Main(), "delete from clas where ownr<>0");
+        for (int i = 1; i <= 50; ++i)
+            exec(App()->path2Main(), "insert into clas (id, name, ownr, vers) values (?, ?, 5, '1.0')",
+                 {100 + i, QString("category number %1").arg(i)});
+        const QString target = outPath("export.xml");
+        if (how == "folder") QVERIFY(QDir(m_out.path()).mkdir("export.xml"));
+        else testenv::writeFile(target, "old");
+        wind_clas w;
+        w.show();
+        mDialog::resetLog();
+
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        if (how == "fsize") {
+            rlimit small = saved;
+            small.rlim_cur = 512;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+        exportCategories(w, 4);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+
+        QCOMPARE(mDialog::beepCount(), 0);
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog().first().title, rbc_xprtCore::kAlertTitle);
+        QVERIFY2(mDialog::shownLog().first().text.contains(target), qPrintable(mDialog::shownLog().first().text));
+        if (how == "fsize") QCOMPARE(readFile(target), QByteArray("old"));
+        else QVERIFY(QFileInfo(target).isDir());
+        QCOMPARE(QDir(m_out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"export.xml"});
+        if (how == "folder") QDir(target).removeRecursively();
+    }
+};
+
+HALVORN_TEST_MAIN(tst_export)
+#include "tst_export.moc"

@@ -1,0 +1,209 @@
+// The journal list's reload: the rows it reads straight from the engine are
+// the rows the driver's reading gives, for every awkward row another writer
+// may leave; an activation reloads only when the journal changed, and then
+// shows what a full reload shows.
+#include "JournalFixture.h"
+
+#include "controls/rbc_listModel.h"
+#include "store/mEncryption.h"
+#include "store/mRecordKey.h"
+
+#include <QSignalSpy>
+
+using namespace jfix;
+
+namespace {
+// The rows the list showed before its fast path: every cell read through a
+// QSqlQuery value and the conversions of mDatabase, each row made from a list
+// of texts.
+void driverRows(rbc_listModel &out, const QString &sql)
+{
+    mDatabase db(App()->path2Main());
+    QVERIFY(db.connect());
+    QHash<qint32, QString> names;
+    for (const QVariantList &r :
+         db.rows(QStringLiteral("select id,name from clas where ownr=0 or ownr=?"), {App()->userID()}))
+        names.insert(mDatabase::toInt(r.value(0)), mDatabase::toText(r.value(1)));
+    mCipher cipher(App()->userPwd());
+    QSqlQuery q = db.exec(sql, {App()->userID()});
+    QVERIFY(!db.error());
+    while (q.next()) {
+        const qint32 id = mDatabase::toInt(q.value(0));
+        const bool event = mDatabase::toBool(q.value(2));
+        QString desc = mDatabase::toText(q.value(3));
+        bool failed = false;
+        if (mDatabase::toBool(q.value(8))) {
+            QString plain;
+            failed = !cipher.decrypt(desc, plain);
+            desc = failed ? QStringLiteral("Fail") : plain;
+        }
+        out.insertRow(out.rowCount(),
+                      {mRecordKey::key2str(id), mDatabase::toBool(q.value(1)) ? "*" : "", event ? "*" : "", desc,
+                       mDatabase::toText(q.value(4)), rbc_listMain::stopCell(event, mDatabase::toText(q.value(5))),
+                       names.value(mDatabase::toInt(q.value(7)), QStringLiteral("----")),
+                       mDatabase::toBool(q.value(6)) ? "*" : ""},
+                      failed ? QVariant(true) : QVariant());
+    }
+}
+
+// The list's rows and tags are the driver's.
+void compareWithDriver(rbc_listMain *list)
+{
+    rbc_listModel want;
+    want.setColumns(rbc_listMain::ColCount);
+    driverRows(want, list->query());
+    QCOMPARE(list->rowCount(), want.rowCount());
+    for (int r = 0; r < want.rowCount(); ++r) {
+        QCOMPARE(list->rows()->cells(r), want.cells(r));
+        QCOMPARE(list->rowTag(r), want.tag(r));
+    }
+}
+
+QStringList allCells(rbc_listMain *list)
+{
+    QStringList out;
+    for (int r = 0; r < list->rowCount(); ++r) out << list->rows()->cells(r).join(QLatin1Char('|'));
+    return out;
+}
+} // namespace
+
+class TestListReload : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanupTestCase() { end(); }
+
+    // Rows of every storage class, enciphered and failing ones among them.
+    void fastPathGivesTheDriversRows()
+    {
+        wind_main *w = start();
+        QVERIFY(w);
+        const QString main = App()->path2Main();
+        mCipher cipher(App()->userPwd());
+        QString secret, secretUnicode, otherKeys;
+        QVERIFY(cipher.encrypt(QStringLiteral("Headache after lunch"), secret));
+        QVERIFY(cipher.encrypt(QStringLiteral("Zoë ✓ 𝄞 \x1f split"), secretUnicode));
+        mCipher other(QByteArray(16, 'x'));
+        QVERIFY(other.encrypt(QStringLiteral("Written under another key, long enough"), otherKeys));
+        exec(main, "insert into clas (id,name,ownr) values (100,'Zoë' || char(31) || 'x',17),(101,'007',17),"
+                   "(102,'Theirs',23)");
+        // Each row: desc, evnt, sdat, edat, dunk, clas, priv, hide.
+        const QList<QVariantList> rows{
+            {"plain", 0, "2024-03-01", QVariant(), 0, 3, 0, 0},
+            {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+            {42, "true", 20240101, "9999-01-01", "1", "100", 1.0, 0},
+            {1.5, 2.5, "2024-13-45", "10000-01-01", 1, 1.9, "TRUE", 0},
+            {mDatabase::text("007"), 1, "٢٠٢٤-٠٣-٠١", "", 0, 101, " 1 ", 0},
+            {QStringLiteral("Zoë ✓ 𝄞"), 1, "2024-03-01", " 9999", 0, 102, 0, 0},
+            {QStringLiteral("a\x1f" "b"), 1, "2024-03-01", 99990101, 0, 555, 0, 0},
+            {QStringLiteral("nul%1inside").arg(QChar(0)), 1, "2024-03-01", "2025-01-01", 0, 0, 0, "no"},
+            {QByteArray("\xff\x00\xfe", 3), 0, QByteArray("2024"), QByteArray("\xff"), 0, 0, 0, 0},
+            {QByteArray("bytes"), 1, "2024-03-01", QByteArray("2024-05-01"), 0, 0, 0, 0},
+            {secret, 0, "2024-03-02", QVariant(), 0, 0, 0, 1},
+            {secretUnicode, 1, "2024-03-02", "9998-12-31", 1, 100, 1, "1"},
+            {otherKeys, 0, "2024-03-02", QVariant(), 0, 0, 0, 1.0},
+            {QByteArray(secret.toLatin1()), 0, "2024-03-02", QVariant(), 0, 0, 0, 1},
+            {"not cipher text!", 0, "2024-03-03", QVariant(), 0, 0, 0, 1},
+            {QStringLiteral("U2Vj\u00e9cmV0"), 0, "2024-03-03", QVariant(), 0, 0, 0, 1},
+            {QVariant(), 0, "2024-03-03", QVariant(), 0, 0, 0, 1},
+            {12345, 0, "2024-03-03", QVariant(), 0, 0, 0, 1},
+            {"", 0, "2024-03-03", QVariant(), 0, 0, 0, 1},
+        };
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QVariantList values{qint32(i + 1) * (i % 2 ? -1 : 1), kUser};
+            values << rows[i];
+            exec(main, "insert into main (id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide) values (?,?,?,?,?,?,?,?,?,?)",
+                 values);
+        }
+        // An owner stored as text is the owner all the same; another's row never shows.
+        exec(main, "insert into main (id,ownr,desc,sdat) values (900,'17','owner as text','2024-01-01'),"
+                   "(901,23,'not mine','2024-01-01')");
+        mDialog::resetLog();
+        w->list_main->update();
+        QCOMPARE(w->list_main->rowCount(), rows.size() + 1);
+        compareWithDriver(w->list_main);
+        // The failures among them are told once.
+        QTRY_COMPARE(mDialog::shownLog().size(), 1);
+
+        // The same in every order and view the list can ask for.
+        for (const int column : {rbc_listMain::ColDesc, rbc_listMain::ColSdat, rbc_listMain::ColEdat,
+                                 rbc_listMain::ColClas, rbc_listMain::ColClas}) {
+            w->list_main->HeaderPressed(column);
+            compareWithDriver(w->list_main);
+        }
+    }
+
+    // An activation reloads only what changed since the last reload, and then
+    // shows exactly what a full reload shows.
+    void activationReloadsAfterChanges()
+    {
+        wind_main *w = start();
+        QVERIFY(w);
+        const QString main = App()->path2Main();
+        addEntry({1, kUser, "first", false, "2024-03-01", QVariant(), false, 100});
+        exec(main, "insert into clas (id,name,ownr) values (100,'Mine',17)");
+        w->list_main->update();
+        QSignalSpy resets(w->list_main->rows(), &QAbstractItemModel::modelReset);
+
+        // Nothing changed: no reload, but the list font follows the preferences.
+        App()->prefs()->setValue(QStringLiteral("lfnt"), QStringLiteral("Courier"));
+        App()->prefs()->setValue(QStringLiteral("lsiz"), 17);
+        w->Event_Activate();
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(w->list_main->font().pointSize(), 17);
+        QCOMPARE(w->list_main->font().family(), QStringLiteral("Courier"));
+        // Reading the journal elsewhere is no change.
+        QCOMPARE(dbfix::texts(main, "select count(*) from main"), QList<QStringList>{{"1"}});
+        w->Event_Activate();
+        QCOMPARE(resets.size(), 0);
+
+        // Writes of other windows and connections: each shows at the next activation.
+        const QList<QPair<const char *, QString>> writes{
+            {"entry added", "insert into main (id,ownr,desc,sdat,clas) values (2,17,'second','2024-03-02',100)"},
+            {"category renamed", "update clas set name='Renamed' where id=100"},
+            {"entry changed", "update main set desc='changed', priv=1 where id=1"},
+            {"entry deleted", "delete from main where id=2"},
+            {"many entries", "insert into main (id,ownr,desc,sdat) select id+10,17,'bulk','2024-01-01' from main"},
+        };
+        int reloads = 0;
+        for (const auto &write : writes) {
+            exec(main, write.second);
+            w->Event_Activate();
+            QVERIFY2(resets.size() == ++reloads, write.first);
+            const QStringList shown = allCells(w->list_main);
+            w->list_main->update();
+            ++reloads;
+            QVERIFY2(allCells(w->list_main) == shown, write.first);
+            w->Event_Activate();
+            QVERIFY2(resets.size() == reloads, write.first); // nothing new since
+        }
+        QCOMPARE(allCells(w->list_main),
+                 (QStringList{"1|*||changed|2024-03-01||Renamed|", "11|||bulk|2024-01-01||----|"}));
+        // The list's own writes (a delete through the list) reload too.
+        w->list_main->setListIndex(rowOf(w->list_main, 11));
+        QVERIFY(w->list_main->deleteEntry(11, true));
+        w->Event_Activate();
+        QCOMPARE(allCells(w->list_main), QStringList{"1|*||changed|2024-03-01||Renamed|"});
+    }
+
+    // The session's first activation finds the rows its opening loaded.
+    void loginLoadsTheListOnce()
+    {
+        wind_main *w = start();
+        QVERIFY(w);
+        addEntry({5, kUser, "five"});
+        end();
+        // A fresh login of the same account: its rows are there without another load.
+        sessionfix::login(kUser);
+        w = win();
+        QVERIFY(w);
+        QCOMPARE(w->list_main->rowCount(), 1);
+        QSignalSpy resets(w->list_main->rows(), &QAbstractItemModel::modelReset);
+        w->Event_Activate();
+        QCoreApplication::processEvents();
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(w->list_main->cell(0, rbc_listMain::ColDesc), QStringLiteral("five"));
+    }
+};
+
+HALVORN_TEST_MAIN(TestListReload)
+#include "tst_listreload.moc"

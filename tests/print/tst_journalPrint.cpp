@@ -1,0 +1,549 @@
+// The journal printout: the table, its cells and wrapping, pages, notes,
+// options, the list's order, and the list's Print and Page Setup commands.
+#include "../journal/JournalFixture.h"
+#include "RecordingDevice.h"
+
+#include "print/rbc_prntMain.h"
+#include "print/rbc_prntPage.h"
+#include "store/mColour.h"
+#include "store/mEncryption.h"
+#include "store/mPrefKeys.h"
+
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+using jfix::Entry;
+const QString kFont = QStringLiteral("DejaVu Sans");
+const QStringList kLabels{QStringLiteral("Log Entries"), QStringLiteral("Began"), QStringLiteral("Ended"),
+                          QStringLiteral("Category")};
+
+class Probe : public rbc_prntMain {
+public:
+    using rbc_prntMain::marginBottom;
+    using rbc_prntMain::marginLeft;
+    using rbc_prntMain::marginRight;
+    using rbc_prntMain::prntLinePos;
+    using rbc_prntMain::prntOutput;
+    using rbc_prntMain::prntSetup;
+};
+
+// A page of w × h points with 36 points of margin all round.
+QPageLayout page(double w, double h) { return pointsPage(w, h, QMarginsF(36, 36, 36, 36)); }
+
+void setUp(rbc_prntCore &p, const QPageLayout &l) { applyPageSetup(p, l); }
+
+void addNote(qint32 id, qint32 entry, const QString &text, bool hide = false, qint32 owner = jfix::kUser)
+{
+    jfix::exec(App()->path2Note(),
+               QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)"),
+               {id, text, owner, entry, hide ? 1 : 0, mDatabase::today(), QStringLiteral("1.2")});
+}
+
+void setPref(const QString &key, const QVariant &v) { App()->prefs()->setValue(key, v); }
+
+// The entry texts of the table in the order printed: the texts drawn at the
+// left margin below the header, less the note tags.
+QStringList rowTexts(const RecordingDevice &dev, int left)
+{
+    QStringList out;
+    for (const Drawn &d : dev.texts())
+        if (int(d.at.x()) == left && !kLabels.contains(d.text) && !d.text.startsWith(QLatin1Char('[')) &&
+            !d.text.startsWith(QStringLiteral("     ")))
+            out << d.text;
+    return out;
+}
+} // namespace
+
+class tst_journalPrint : public QObject {
+    Q_OBJECT
+
+    wind_main *w = nullptr;
+    std::unique_ptr<Probe> p;
+    std::unique_ptr<RecordingDevice> dev;
+
+    // Prints the account's journal on a fresh recording device of the probe's page.
+    void print(const QString &order = {})
+    {
+        dev = std::make_unique<RecordingDevice>(*p->prntSetup());
+        RecordingDevice::answerWith(dev.get());
+        QVERIFY(p->open(nullptr));
+        mDatabase db(App()->path2Main());
+        p->setFilter({}, order);
+        p->printMain(&db, jfix::kUser);
+        p->close();
+    }
+
+private slots:
+    void init()
+    {
+        w = jfix::start();
+        QVERIFY(w);
+        setPref(mPrefKeys::pfnt, kFont);
+        setPref(mPrefKeys::psiz, 10);
+        setPref(mPrefKeys::pprv, true);
+        setPref(mPrefKeys::pnte, true);
+        setPref(mPrefKeys::pmrk, false);
+        setPref(mPrefKeys::pbio, 0);
+        p = std::make_unique<Probe>();
+        setUp(*p, page(612, 792));
+    }
+    void cleanup()
+    {
+        p.reset();
+        rbc_prntCore::setSeam({});
+        mSystemDialog::reset();
+        mSystemDialog::setAnswerer([](const mSystemDialog::Request &) { return mSystemDialog::Answer{}; });
+        jfix::end();
+    }
+
+    // Title, header row, column widths and the cells of one row.
+    void tableAndCells()
+    {
+        jfix::addEntry({.id = 1, .desc = QStringLiteral("Flu shot"), .event = true, .sdat = QStringLiteral("2024-03-01"),
+                        .edat = QStringLiteral("9999-01-01"), .clas = 4});
+        jfix::addEntry({.id = 2, .desc = QStringLiteral("Checkup"), .sdat = QString(), .edat = QVariant(), .clas = 0});
+        jfix::addEntry({.id = 3, .owner = jfix::kOther, .desc = QStringLiteral("Not mine")});
+        print(QStringLiteral(" order by id asc")); // not a list column: the file's order
+        const int th = p->prntOutput() ? 0 : 0;
+        Q_UNUSED(th);
+        QFontMetricsF fm(QFont(kFont, 10), dev.get());
+        const int clas = int(fm.horizontalAdvance(QStringLiteral("1234567890123456789012345")) + 6);
+        const int date = int(fm.horizontalAdvance(QStringLiteral("MMMM-MM-MM")) + 6);
+        QCOMPARE(p->prnt_logSpacing(QStringLiteral("clas")), clas);
+        QCOMPARE(p->prnt_logSpacing(QStringLiteral("sdat")), date);
+        QCOMPARE(p->prnt_logSpacing(QStringLiteral("edat")), date);
+        // The margins count twice: "mlft" from the printable area's left edge.
+        QCOMPARE(p->prnt_logSpacing(QStringLiteral("desc")), 468 - 2 * date - clas);
+        QCOMPARE(p->prnt_logSpacing(QStringLiteral("chdr")), 0);
+
+        const QStringList texts = dev->textStrings();
+        QCOMPARE(texts.mid(0, 5), QStringList{QStringLiteral("USER HEALTH LOG")} + kLabels);
+        QVERIFY(!texts.contains(QStringLiteral("Not mine")));
+        // Header cells: filled CCCCCC, outlined FFFFFF, side by side from the left margin.
+        QList<Drawn> fills, outlines;
+        for (const Drawn &d : dev->drawn) {
+            if (d.kind == Drawn::Fill) fills << d;
+            if (d.kind == Drawn::Outline) outlines << d;
+        }
+        QCOMPARE(fills.size(), 4);
+        QCOMPARE(outlines.size(), 4);
+        const QList<int> widths{468 - 2 * date - clas, date, date, clas};
+        int x = 36;
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(fills[i].colour, QColor(0xCCCCCC));
+            QCOMPARE(outlines[i].colour, QColor(0xFFFFFF));
+            QCOMPARE(fills[i].rect.x(), double(x));
+            QCOMPARE(int(fills[i].rect.width()), widths[i]);
+            // Labels centred in their cell, black.
+            const Drawn *label = dev->find(kLabels[i]);
+            const int t = int(fm.horizontalAdvance(kLabels[i]));
+            QCOMPARE(int(label->at.x()), x + qMax(0, (widths[i] - t) / 2));
+            QCOMPARE(label->colour, QColor(Qt::black));
+            x += widths[i];
+        }
+        // Row cells centred in their columns, on the baseline of the text's first line.
+        const Drawn *text = dev->find(QStringLiteral("Flu shot"));
+        QVERIFY(text);
+        QCOMPARE(int(text->at.x()), 36);
+        const int descW = widths[0];
+        for (const auto &[cell, left, width] :
+             {std::tuple{QStringLiteral("2024-03-01"), 36 + descW, date},
+              std::tuple{QStringLiteral("9999-01-01"), 36 + descW + date, date},
+              std::tuple{QStringLiteral("Medications"), 36 + descW + 2 * date, clas}}) {
+            const Drawn *d = dev->find(cell);
+            QVERIFY2(d, qPrintable(cell));
+            QCOMPARE(d->at.y(), text->at.y());
+            QCOMPARE(int(d->at.x()), left + qMax(0, (width - int(fm.horizontalAdvance(cell))) / 2));
+        }
+        // Missing dates and category: "-----" three times on the second row.
+        const Drawn *second = dev->find(QStringLiteral("Checkup"));
+        int dashes = 0;
+        for (const Drawn &d : dev->texts())
+            if (d.text == QStringLiteral("-----") && d.at.y() == second->at.y()) ++dashes;
+        QCOMPARE(dashes, 3);
+    }
+
+    // A category name wider than its column is cut to one line within it.
+    void cellCutToColumn()
+    {
+        jfix::exec(App()->path2Main(), QStringLiteral("insert into clas (id,name,ownr,vers) values (?,?,?,?)"),
+                   {900, QStringLiteral("A very long category name that runs on and on"), jfix::kUser,
+                    QStringLiteral("1.2")});
+        jfix::addEntry({.id = 1, .desc = QStringLiteral("x"), .clas = 900});
+        print();
+        const int clas = p->prnt_logSpacing(QStringLiteral("clas"));
+        const int left = 36 + 468 - clas;
+        QFontMetricsF fm(QFont(kFont, 10), dev.get());
+        bool found = false;
+        for (const Drawn &d : dev->texts())
+            if (d.text.startsWith(QStringLiteral("A very"))) {
+                found = true;
+                QCOMPARE(int(d.at.x()), left);
+                QVERIFY(fm.horizontalAdvance(d.text) <= clas);
+                QVERIFY(d.text.size() < 45);
+            }
+        QVERIFY(found);
+    }
+
+    // Word wrap within "Log Entries", with the note tag after line 0.
+    void wrapping_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("note");
+        QTest::addColumn<int>("descWidth"); // width of "Log Entries" wanted
+        QTest::addColumn<QStringList>("lines"); // as drawn at the left margin
+        QTest::newRow("fits") << "two words" << false << 200 << QStringList{"two words"};
+        QTest::newRow("tag on line 0") << "two words" << true << 200 << QStringList{"two words[1] "};
+        QTest::newRow("wraps at blanks") << "aaaa bbbb cccc dddd" << false << 0
+                                         << QStringList{"aaaa bbbb", "cccc dddd"};
+        QTest::newRow("word wider than column") << "a WWWWWWWWWWWWWWWWWWWWWWWW b" << false << 60
+                                                << QStringList{"a", "WWWWWWWWWWWWWWWWWWWWWWWW", "b"};
+        QTest::newRow("first word with tag too wide") << "WWWWWWWWWWWWWWWWWWWWWWWW" << true << 60
+                                                      << QStringList{"[1] ", "WWWWWWWWWWWWWWWWWWWWWWWW"};
+        QTest::newRow("double blanks stay inside") << "alpha  beta " << false << 200 << QStringList{"alpha  beta"};
+        QTest::newRow("blanks only") << "     " << true << 200 << QStringList{};
+    }
+    void wrapping()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, note);
+        QFETCH(int, descWidth);
+        QFETCH(QStringList, lines);
+        // The page is made as wide as gives "Log Entries" the wanted width
+        // (0: exactly the width of "aaaa bbbb" with room for nothing more).
+        {
+            RecordingDevice probeDev(100, 100);
+            QFontMetricsF fm(QFont(kFont, 10), &probeDev);
+            const int clas = int(fm.horizontalAdvance(QStringLiteral("1234567890123456789012345")) + 6);
+            const int date = int(fm.horizontalAdvance(QStringLiteral("MMMM-MM-MM")) + 6);
+            const int want = descWidth > 0 ? descWidth : int(fm.horizontalAdvance(QStringLiteral("aaaa bbbb"))) + 1;
+            setUp(*p, page(144 + want + 2 * date + clas, 792));
+        }
+        jfix::addEntry({.id = 1, .desc = text});
+        jfix::addEntry({.id = 2, .desc = QStringLiteral("next")});
+        if (note) addNote(50, 1, QStringLiteral("the note"));
+        print();
+        QStringList drawn;
+        const Drawn *next = dev->find(QStringLiteral("next"));
+        const Drawn *first = nullptr;
+        for (const Drawn &d : dev->texts())
+            if (int(d.at.x()) == 36 && !kLabels.contains(d.text) && d.at.y() < next->at.y() &&
+                d.text != QStringLiteral("USER HEALTH LOG")) {
+                drawn << d.text;
+                if (!first) first = &d;
+            }
+        QCOMPARE(drawn, lines);
+        QFontMetricsF fm(QFont(kFont, 10), dev.get());
+        const int a = int(std::ceil(fm.ascent())), th = a + int(std::ceil(fm.descent()));
+        // Lines step by ascent + 2 pen heights; the next row starts a text height after the last line.
+        const Drawn *began = nullptr;
+        for (const Drawn &d : dev->texts())
+            if (d.text == QStringLiteral("2024-03-01")) { began = &d; break; }
+        QVERIFY(began);
+        const int rowTop = int(began->at.y());
+        QCOMPARE(int(next->at.y()), rowTop + int(lines.size()) * (a + 2) + th);
+        if (first) QCOMPARE(int(first->at.y()), rowTop);
+        if (note) QVERIFY(dev->find(QStringLiteral("[1] the note")));
+    }
+
+    // An empty text: the three cells, no tag, and the row advances by a text
+    // height and two ascents; the note follows the table under its number.
+    void emptyTextWithNote()
+    {
+        jfix::addEntry({.id = 1, .desc = QString()});
+        jfix::addEntry({.id = 2, .desc = QStringLiteral("next")});
+        addNote(50, 1, QStringLiteral("note of the empty one"));
+        print();
+        QFontMetricsF fm(QFont(kFont, 10), dev.get());
+        const int a = int(std::ceil(fm.ascent())), th = a + int(std::ceil(fm.descent()));
+        QList<Drawn> dates;
+        for (const Drawn &d : dev->texts())
+            if (d.text == QStringLiteral("2024-03-01")) dates << d;
+        QCOMPARE(dates.size(), 2);
+        QCOMPARE(int(dates[1].at.y()), int(dates[0].at.y()) + th + 2 * a);
+        QVERIFY(!dev->find(QStringLiteral("[1] ")));
+        QVERIFY(dev->find(QStringLiteral("[1] note of the empty one")));
+    }
+
+    // Rows never reach below the bottom limit; each page of the table starts
+    // with the header row; notes break over pages with their prefix.
+    void pageBreaks()
+    {
+        setUp(*p, page(560, 300)); // printable 488 wide, 228 high
+        const QString words = QStringLiteral("lorem ipsum dolor sit amet ");
+        for (int i = 1; i <= 30; ++i) jfix::addEntry({.id = i, .desc = QString::number(i) + QLatin1Char(' ') + words.repeated(1 + i % 3)});
+        QString longNote;
+        for (int i = 0; i < 40; ++i) longNote += QStringLiteral("line %1\n").arg(i);
+        addNote(70, 30, longNote);
+        print();
+        QFontMetricsF fm(QFont(kFont, 10), dev.get());
+        const int descent = int(std::ceil(fm.descent()));
+        QVERIFY(dev->pages > 3);
+        const int bottom = p->marginBottom();
+        for (const Drawn &d : dev->texts())
+            QVERIFY2(d.at.y() + descent <= bottom, qPrintable(QStringLiteral("%1 at %2 on page %3").arg(d.text).arg(d.at.y()).arg(d.page)));
+        // Every page holding entry rows begins with the header row.
+        int lastTablePage = 0;
+        for (const Drawn &d : dev->texts())
+            if (d.text == QStringLiteral("2024-03-01")) lastTablePage = d.page;
+        for (int page = 0; page <= lastTablePage; ++page) {
+            QStringList t = dev->textStrings(page);
+            if (page == 0) t.removeFirst();
+            QCOMPARE(t.mid(0, 4), kLabels);
+            // A row that fits on a page is never split: the page goes on with a whole row.
+            if (page > 0 && page <= lastTablePage) QCOMPARE(t.value(4), QStringLiteral("2024-03-01"));
+        }
+        // All thirty rows, in order, each once.
+        QStringList starts;
+        for (const Drawn &d : dev->texts())
+            if (d.at.x() == 36 && d.text.contains(QStringLiteral("lorem")) && d.text.at(0).isDigit())
+                starts << d.text.section(QLatin1Char(' '), 0, 0);
+        QStringList expected;
+        for (int i = 1; i <= 30; ++i) expected << QString::number(i);
+        QCOMPARE(starts, expected);
+        // The note runs over pages: line 0 tagged, the others prefixed, no header on its pages.
+        QVERIFY(dev->find(QStringLiteral("[1] line 0")));
+        QVERIFY(dev->find(QStringLiteral("     line 39")));
+        const int notePage = dev->find(QStringLiteral("     line 39"))->page;
+        QVERIFY(notePage > dev->find(QStringLiteral("[1] line 0"))->page);
+        QVERIFY(!dev->textStrings(notePage).contains(QStringLiteral("Log Entries")));
+    }
+
+    // Note numbers follow the entries with a note; a note that can't be
+    // loaded is left out and the others keep their numbers.
+    void noteNumbers()
+    {
+        jfix::addEntry({.id = 1, .desc = QStringLiteral("A")});
+        jfix::addEntry({.id = 2, .desc = QStringLiteral("B")});
+        jfix::addEntry({.id = 3, .desc = QStringLiteral("C")});
+        jfix::addEntry({.id = 4, .desc = QStringLiteral("D")});
+        addNote(500, 1, QStringLiteral("note A"));
+        addNote(600, 3, QStringLiteral("note C\n\nafter a blank line"));
+        addNote(500, 4, QStringLiteral("note D shares A's key")); // two rows with one key: neither loads
+        addNote(700, 2, QStringLiteral("someone else's"), false, jfix::kOther);
+        print();
+        const QStringList t = dev->textStrings();
+        QVERIFY(t.contains(QStringLiteral("A[1] ")));
+        QVERIFY(t.contains(QStringLiteral("B")));
+        QVERIFY(t.contains(QStringLiteral("C[2] ")));
+        QVERIFY(t.contains(QStringLiteral("D[3] ")));
+        const qsizetype at = t.indexOf(QStringLiteral("[2] note C"));
+        QVERIFY(at > 0);
+        QCOMPARE(t.mid(at), (QStringList{QStringLiteral("[2] note C"), QStringLiteral("      "),
+                                         QStringLiteral("     after a blank line")}));
+        QVERIFY(!t.join(QLatin1Char('|')).contains(QStringLiteral("note A")));
+        QVERIFY(!t.join(QLatin1Char('|')).contains(QStringLiteral("note D")));
+
+        setPref(mPrefKeys::pnte, false);
+        print();
+        QVERIFY(dev->textStrings().contains(QStringLiteral("A")));
+        QVERIFY(!dev->textStrings().join(QString()).contains(QLatin1Char('[')));
+    }
+
+    // Private entries: in "phue" with "pmrk", black without, left out without "pprv".
+    void privateEntries_data()
+    {
+        QTest::addColumn<bool>("pprv");
+        QTest::addColumn<bool>("pmrk");
+        QTest::addColumn<QColor>("colour"); // invalid: not printed
+        QTest::newRow("marked") << true << true << QColor(0x33, 0x66, 0x99);
+        QTest::newRow("unmarked") << true << false << QColor(Qt::black);
+        QTest::newRow("left out") << false << true << QColor();
+    }
+    void privateEntries()
+    {
+        QFETCH(bool, pprv);
+        QFETCH(bool, pmrk);
+        QFETCH(QColor, colour);
+        setPref(mPrefKeys::pprv, pprv);
+        setPref(mPrefKeys::pmrk, pmrk);
+        setPref(mPrefKeys::phue, QVariant::fromValue(mColour{0x33, 0x66, 0x99}));
+        jfix::addEntry({.id = 1, .desc = QStringLiteral("secret"), .sdat = QStringLiteral("2024-05-05"), .priv = true});
+        jfix::addEntry({.id = 2, .desc = QStringLiteral("open")});
+        print();
+        const Drawn *d = dev->find(QStringLiteral("secret"));
+        QCOMPARE(dev->find(QStringLiteral("open"))->colour, QColor(Qt::black));
+        if (!colour.isValid()) {
+            QVERIFY(!d);
+            QVERIFY(!dev->find(QStringLiteral("2024-05-05")));
+            return;
+        }
+        QVERIFY(d);
+        QCOMPARE(d->colour, colour);
+        QCOMPARE(dev->find(QStringLiteral("2024-05-05"))->colour, colour);
+    }
+
+    // Nothing to print: not even the title.
+    void everyEntryPrivate()
+    {
+        setPref(mPrefKeys::pprv, false);
+        jfix::addEntry({.id = 1, .desc = QStringLiteral("secret"), .priv = true});
+        print();
+        QVERIFY(dev->drawn.isEmpty());
+    }
+
+    // Enciphered texts print as plain text.
+    void encipheredEntry()
+    {
+        jfix::end();
+        jfix::Account a;
+        a.encrypt = true;
+        w = jfix::start(a);
+        setPref(mPrefKeys::pfnt, kFont);
+        setPref(mPrefKeys::pnte, true);
+        mCipher cipher(App()->userPwd());
+        QString stored, storedNote;
+        QVERIFY(cipher.encrypt(QStringLiteral("hidden words"), stored));
+        QVERIFY(cipher.encrypt(QStringLiteral("hidden note"), storedNote));
+        jfix::addEntry({.id = 1, .desc = stored, .hide = true});
+        addNote(5, 1, storedNote, true);
+        print();
+        QVERIFY(dev->find(QStringLiteral("hidden words[1] ")));
+        QVERIFY(dev->find(QStringLiteral("[1] hidden note")));
+        QVERIFY(!dev->find(stored));
+    }
+
+    // The order clause is rebuilt from the list's columns only.
+    void orderClause_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("text column") << " order by desc asc" << " order by \"desc\" asc";
+        QTest::newRow("descending") << " order by sdat desc" << " order by \"sdat\" desc";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("not a list column") << " order by dadd asc" << "";
+        QTest::newRow("injected") << " order by clas; drop table main" << "";
+        QTest::newRow("expression") << " order by (select 1) asc" << "";
+    }
+    void orderClause()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, used);
+        rbc_prntMain m;
+        m.setFilter(QStringLiteral(" and priv=1"), given);
+        QCOMPARE(m.orderClause(), used);
+        QCOMPARE(m.condition(), QStringLiteral(" and priv=1"));
+    }
+
+    // Printing through the list: its order by each column, "Log Entries" included.
+    void listOrder_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("clicks");
+        for (const int c : {int(rbc_listMain::ColDesc), int(rbc_listMain::ColSdat), int(rbc_listMain::ColEdat),
+                            int(rbc_listMain::ColClas)}) {
+            QTest::addRow("column %d ascending", c) << c << 1;
+            QTest::addRow("column %d descending", c) << c << 2;
+        }
+    }
+    void listOrder()
+    {
+        QFETCH(int, column);
+        QFETCH(int, clicks);
+        jfix::addEntry({.id = 1, .desc = QStringLiteral("bravo"), .event = true, .sdat = QStringLiteral("2024-02-01"),
+                        .edat = QStringLiteral("2024-09-01"), .clas = 5});
+        jfix::addEntry({.id = 2, .desc = QStringLiteral("delta"), .event = true, .sdat = QStringLiteral("2024-04-01"),
+                        .edat = QStringLiteral("2024-07-01"), .clas = 3});
+        jfix::addEntry({.id = 3, .desc = QStringLiteral("alpha"), .event = true, .sdat = QStringLiteral("2024-03-01"),
+                        .edat = QStringLiteral("2024-08-01"), .clas = 6});
+        jfix::addEntry({.id = 4, .desc = QStringLiteral("charlie"), .event = true, .sdat = QStringLiteral("2024-01-01"),
+                        .edat = QStringLiteral("2024-10-01"), .clas = 4});
+        rbc_listMain *list = w->list_main;
+        list->update();
+        for (int i = 0; i < clicks; ++i) QTest::mouseClick(list->header()->viewport(), Qt::LeftButton, {},
+                                                           QPoint(list->header()->sectionViewportPosition(column) + 5, 5));
+        QStringList shown;
+        for (int r = 0; r < list->rowCount(); ++r) shown << list->cell(r, rbc_listMain::ColDesc);
+        QCOMPARE(shown.size(), 4);
+        QVERIFY(!list->orderClause().isEmpty());
+        RecordingDevice d(612, 792);
+        RecordingDevice::answerWith(&d);
+        list->print();
+        QStringList printed;
+        for (const Drawn &t : d.texts())
+            if (QStringList{"alpha", "bravo", "charlie", "delta"}.contains(t.text)) printed << t.text;
+        QCOMPARE(printed, shown);
+    }
+
+    // The window's commands: a cancelled dialog prints nothing; a page setup
+    // holds for the next print of the same list and not for another list.
+    void windowCommands()
+    {
+        jfix::addEntry({.id = 1, .desc = QStringLiteral("only entry")});
+        rbc_listMain *list = w->list_main;
+        list->update();
+        mbar_main::instance()->enableItems();
+        QAction *printItem = mi_file(7);
+        QAction *setupItem = mi_file(6);
+        QVERIFY(printItem && setupItem);
+        QVERIFY(printItem->isEnabled() && setupItem->isEnabled());
+
+        // Cancelled: nothing asked of the device.
+        mSystemDialog::reset();
+        printItem->trigger();
+        QCOMPARE(mSystemDialog::askedLog().size(), 1);
+        QCOMPARE(mSystemDialog::askedLog().at(0).kind, mSystemDialog::Kind::Print);
+
+        // Page setup: half-letter landscape with wide margins.
+        mSystemDialog::Answer a;
+        a.accepted = true;
+        a.layout = pointsPage(400, 300, QMarginsF(50, 40, 50, 40));
+        mSystemDialog::queue(a);
+        setupItem->trigger();
+        QSizeF seen;
+        rbc_prntCore::setSeam([&seen](QPrinter &setup) -> rbc_prntCore::Target * {
+            seen = setup.pageRect(QPrinter::Point).size();
+            return nullptr;
+        });
+        printItem->trigger();
+        QCOMPARE(seen, QSizeF(300, 220));
+        printItem->trigger();
+        QCOMPARE(seen, QSizeF(300, 220));
+
+        // Another journal list has a printer of its own.
+        rbc_listMain other;
+        other.on_dataTable = [] { return QStringLiteral("main"); };
+        other.open();
+        other.update();
+        seen = {};
+        other.print();
+        QVERIFY(seen.isValid());
+        QVERIFY(seen != QSizeF(300, 220));
+    }
+
+    // End to end: File > Print… into a PDF file, read back as text.
+    void printToPdf()
+    {
+        setPref(mPrefKeys::pmrk, true);
+        jfix::addEntry({.id = 1, .desc = QStringLiteral("Ankle sprain while hiking"), .event = true,
+                        .sdat = QStringLiteral("2024-06-02"), .edat = QStringLiteral("2024-06-20"), .clas = 5});
+        jfix::addEntry({.id = 2, .desc = QStringLiteral("Private entry"), .sdat = QStringLiteral("2024-07-01"), .priv = true});
+        addNote(9, 1, QStringLiteral("Ice and rest for two weeks"));
+        rbc_listMain *list = w->list_main;
+        list->update();
+        QTemporaryDir tmp;
+        const QString pdf = tmp.filePath(QStringLiteral("journal.pdf"));
+        mSystemDialog::queue({true, pdf, {}});
+        mbar_main::instance()->enableItems();
+        mi_file(7)->trigger();
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QProcess pt;
+        pt.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(pt.waitForFinished(10000));
+        const QString text = QString::fromUtf8(pt.readAllStandardOutput());
+        for (const QString &s : {QStringLiteral("USER HEALTH LOG"), QStringLiteral("Log Entries"), QStringLiteral("Began"),
+                                 QStringLiteral("Category"), QStringLiteral("Ankle sprain while hiking[1]"),
+                                 QStringLiteral("2024-06-02"), QStringLiteral("2024-06-20"), QStringLiteral("Private entry"),
+                                 QStringLiteral("[1] Ice and rest for two weeks")})
+            QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
+    }
+};
+
+HALVORN_TEST_MAIN(tst_journalPrint)
+#include "tst_journalPrint.moc"

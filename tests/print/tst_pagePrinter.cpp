@@ -1,0 +1,210 @@
+// The page printer: margins from the page setup, the line position, the four
+// kinds of line, pages, and the print dialog's answers.
+#include "RecordingDevice.h"
+#include "SessionFixture.h"
+
+#include "print/rbc_prntPage.h"
+#include "store/mPrefKeys.h"
+
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+
+namespace {
+// The page printer with its protected operations in reach.
+class Probe : public rbc_prntCore {
+public:
+    using rbc_prntCore::marginBottom;
+    using rbc_prntCore::marginLeft;
+    using rbc_prntCore::marginRight;
+    using rbc_prntCore::marginTop;
+    using rbc_prntCore::nextLine;
+    using rbc_prntCore::prntFontSize;
+    using rbc_prntCore::prntFontType;
+    using rbc_prntCore::prntLinePos;
+    using rbc_prntCore::prntOutput;
+    using rbc_prntCore::prntSetup;
+};
+
+QPageLayout layout(double w, double h, double l, double t, double r, double b)
+{
+    return pointsPage(w, h, QMarginsF(l, t, r, b));
+}
+
+void setUp(rbc_prntCore &p, const QPageLayout &l) { applyPageSetup(p, l); }
+
+const QString kFont = QStringLiteral("DejaVu Sans");
+} // namespace
+
+class tst_pagePrinter : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        sessionfix::openFresh();
+        App()->prefs()->setValue(mPrefKeys::pfnt, kFont);
+        App()->prefs()->setValue(mPrefKeys::psiz, 12);
+    }
+    void cleanup()
+    {
+        rbc_prntCore::setSeam({});
+        mSystemDialog::reset();
+        mSystemDialog::setAnswerer([](const mSystemDialog::Request &) { return mSystemDialog::Answer{}; });
+    }
+
+    void margins_data()
+    {
+        QTest::addColumn<QPageLayout>("page");
+        QTest::addColumn<QList<int>>("expected"); // mlft, mrgt, mtop, mbtm
+        QTest::newRow("printable area is the paper") << layout(612, 792, 0, 0, 0, 0) << QList<int>{0, 612, 0, 792};
+        QTest::newRow("612 wide, 575 printable") << layout(612, 792, 10, 30, 27, 40) << QList<int>{18, 557, 35, 722};
+        QTest::newRow("odd difference truncates") << layout(600, 800, 0, 0, 9, 7) << QList<int>{4, 587, 3, 793};
+        QTest::newRow("A4 with 36 all round") << layout(595, 842, 36, 36, 36, 36) << QList<int>{36, 487, 36, 770};
+    }
+    void margins()
+    {
+        QFETCH(QPageLayout, page);
+        QFETCH(QList<int>, expected);
+        Probe p;
+        setUp(p, page);
+        QCOMPARE((QList<int>{p.marginLeft(), p.marginRight(), p.marginTop(), p.marginBottom()}), expected);
+    }
+
+    void cancelledPageSetupKeepsTheSetup()
+    {
+        Probe p;
+        setUp(p, layout(612, 792, 10, 30, 27, 40));
+        mSystemDialog::queue({false, {}, {}});
+        p.setPrinter(nullptr);
+        QCOMPARE((QList<int>{p.marginLeft(), p.marginRight(), p.marginTop(), p.marginBottom()}),
+                 (QList<int>{18, 557, 35, 722}));
+    }
+
+    void fontPreferences_data()
+    {
+        QTest::addColumn<QVariant>("pfnt");
+        QTest::addColumn<QVariant>("psiz");
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<int>("size");
+        QTest::newRow("set") << QVariant(kFont) << QVariant(14) << kFont << 14;
+        QTest::newRow("missing") << QVariant() << QVariant() << QStringLiteral("Helvetica") << 11;
+        QTest::newRow("wrong kinds") << QVariant(3) << QVariant(QStringLiteral("big")) << QStringLiteral("Helvetica") << 11;
+        QTest::newRow("size not above 0") << QVariant(kFont) << QVariant(0) << kFont << 11;
+    }
+    void fontPreferences()
+    {
+        QFETCH(QVariant, pfnt);
+        QFETCH(QVariant, psiz);
+        Dictionary *prefs = App()->prefs();
+        const QVariant oldFont = prefs->value(mPrefKeys::pfnt), oldSize = prefs->value(mPrefKeys::psiz);
+        if (pfnt.isValid()) prefs->setValue(mPrefKeys::pfnt, pfnt); else prefs->remove(mPrefKeys::pfnt);
+        if (psiz.isValid()) prefs->setValue(mPrefKeys::psiz, psiz); else prefs->remove(mPrefKeys::psiz);
+        Probe p;
+        const QString font = p.prntFontType();
+        const int size = p.prntFontSize();
+        prefs->setValue(mPrefKeys::pfnt, oldFont);
+        prefs->setValue(mPrefKeys::psiz, oldSize);
+        QTEST(font, "font");
+        QTEST(size, "size");
+    }
+
+    // Cancelling draws nothing and leaves no job; the next open asks again.
+    void cancelledPrintDialog()
+    {
+        Probe p;
+        QVERIFY(!p.open(nullptr));
+        QVERIFY(!p.prntOutput());
+        p.nextPage(); // no job: nothing happens
+        p.printTitle(QStringLiteral("Title"));
+        QVERIFY(!p.open(nullptr));
+        QCOMPARE(mSystemDialog::askedLog().size(), 2);
+        QCOMPARE(mSystemDialog::askedLog().at(1).kind, mSystemDialog::Kind::Print);
+
+        RecordingDevice dev(612, 792);
+        rbc_prntCore::setSeam([](QPrinter &) -> rbc_prntCore::Target * { return nullptr; });
+        QVERIFY(!p.open(nullptr));
+        QVERIFY(dev.drawn.isEmpty());
+    }
+
+    // The line position and the four kinds of line, as drawn.
+    void lines()
+    {
+        Probe p;
+        setUp(p, layout(612, 792, 10, 30, 27, 40));
+        RecordingDevice dev(*p.prntSetup());
+        RecordingDevice::answerWith(&dev);
+        QVERIFY(p.open(nullptr));
+        rbc_prntPage *g = p.prntOutput();
+        const int th = g->textHeight(), a = g->textAscent();
+        QVERIFY(th > 0 && a > 0);
+        QFontMetricsF fm(QFont(kFont, 12), &dev);
+        QCOMPARE(a, int(std::ceil(fm.ascent())));
+        QCOMPARE(p.prntLinePos(), 35 + th);
+
+        int pos = p.prntLinePos();
+        // Empty lines draw nothing and keep the position.
+        p.printTitle({});
+        p.printHeader({});
+        p.printLine(1, {});
+        QCOMPARE(p.prntLinePos(), pos);
+        QVERIFY(dev.drawn.isEmpty());
+
+        p.printTitle(QStringLiteral("Health Log"));
+        const int w = int(fm.horizontalAdvance(QStringLiteral("Health Log")));
+        const Drawn *title = dev.find(QStringLiteral("HEALTH LOG"));
+        QVERIFY(title);
+        QVERIFY(title->bold);
+        QCOMPARE(title->at, QPointF(qMax(18, (557 - 18) / 2 - w), pos));
+        QCOMPARE(p.prntLinePos(), pos + 4 * th);
+
+        // A title at least as wide as half the span starts at the left margin.
+        const QString wide(60, QLatin1Char('W'));
+        pos = p.prntLinePos();
+        p.printTitle(wide);
+        QCOMPARE(dev.find(wide)->at, QPointF(18, pos));
+
+        pos = p.prntLinePos();
+        p.printHeader(QStringLiteral("General"));
+        const Drawn *header = dev.find(QStringLiteral("General"));
+        QVERIFY(header && header->underline && !header->bold);
+        QCOMPARE(header->at, QPointF(18, pos + 2 * a));
+        QCOMPARE(p.prntLinePos(), pos + 5 * a);
+
+        pos = p.prntLinePos();
+        p.printKeyValue({}, {});
+        QCOMPARE(dev.find(QStringLiteral(": "))->at, QPointF(18, pos));
+        QCOMPARE(p.prntLinePos(), pos + 2 * a);
+        p.printKeyValue(QStringLiteral("Blood"), QStringLiteral("O"));
+        QVERIFY(dev.find(QStringLiteral("Blood: O")));
+
+        pos = p.prntLinePos();
+        p.printLine(2, QStringLiteral("x"));
+        QCOMPARE(dev.find(QStringLiteral("          x"))->at, QPointF(18, pos));
+        QCOMPARE(p.prntLinePos(), pos + 3 * a);
+        p.printLine(-1, QStringLiteral("y"));
+        QVERIFY(dev.find(QStringLiteral("y")));
+
+        for (const auto &[amount, grows] : {std::pair{0, 2 * a}, {-5, 2 * a}, {1, 1}, {7, 7}}) {
+            pos = p.prntLinePos();
+            p.nextLine(amount);
+            QCOMPARE(p.prntLinePos(), pos + grows);
+        }
+
+        for (const Drawn &d : dev.texts()) {
+            QCOMPARE(d.family, kFont);
+            QCOMPARE(d.pointSize, 12.0);
+            QCOMPARE(d.colour, QColor(Qt::black));
+        }
+        p.nextPage();
+        QCOMPARE(dev.pages, 2);
+        QCOMPARE(p.prntLinePos(), 35 + th);
+        p.close();
+        QVERIFY(!p.prntOutput());
+        p.nextPage();
+        QCOMPARE(dev.pages, 2);
+    }
+};
+
+HALVORN_TEST_MAIN(tst_pagePrinter)
+#include "tst_pagePrinter.moc"

@@ -1,0 +1,380 @@
+// The physician report against a throwaway MariaDB server set up from the
+// project's script: the connection test, the first report's insert and the
+// later reports' update, what the person is told when a step, the server or
+// the settings fail, TLS, the time-out, and the report account's password
+// kept out of the preferences and the program's output.
+#include "../journal/JournalFixture.h"
+#include "MariaServer.h"
+
+#include "core/mbar_main.h"
+#include "print/rbc_rprtCore.h"
+#include "print/wtQN_model.h"
+#include "store/mCredentials.h"
+#include "store/mPrefKeys.h"
+#include "store/mReportSummary.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace jfix;
+
+namespace {
+const QString kPassword = QStringLiteral("r3port-Pa55 word");
+const QString kScript = QStringLiteral(HALVORN_TEST_DATA "/../../server/report-server.sql");
+const QString kColumns = QStringLiteral("id,pnom,mnom,snom,phn,mphy,mspn,mcid,immu,adnr,mflg,d1st,dlst,vers");
+
+QStringList g_output;
+void collect(QtMsgType, const QMessageLogContext &, const QString &text) { g_output << text; }
+
+// A TCP port that takes connections and never answers: a server that hangs.
+class SilentPort {
+public:
+    SilentPort()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::listen(m_fd, 4) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+            m_port = ntohs(a.sin_port);
+    }
+    ~SilentPort() { ::close(m_fd); }
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+} // namespace
+
+class TestReport : public QObject {
+    Q_OBJECT
+
+    MariaServer m_server;
+
+    void pointAt(int port, const QString &host = QStringLiteral("127.0.0.1"))
+    {
+        App()->prefs()->setValue(mPrefKeys::mhst, host);
+        App()->prefs()->setValue(mPrefKeys::mprt, QString::number(port));
+    }
+
+    // The person's row on the server, tab-separated; empty when there is none.
+    QString serverRow(const QString &columns = kColumns)
+    {
+        QString out;
+        if (!m_server.rootSql(QStringLiteral("SELECT %1 FROM `bW7KwtQN.dat`.kvJL WHERE id=%2").arg(columns).arg(kUser),
+                              &out))
+            return QStringLiteral("<failed>");
+        return out.trimmed();
+    }
+
+    void root(const QString &sql) { QVERIFY2(m_server.rootSql(sql), qPrintable(m_server.errorText())); }
+
+    // File "Report..." as a person chooses it.
+    void chooseReport()
+    {
+        wind_main *w = win();
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        mbar_main::instance()->enableItems();
+        QVERIFY(mbar_main::instance()->item(QStringLiteral("mi_file"), 9)->isEnabled());
+        mbar_main::instance()->dispatch(QStringLiteral("mi_file"), 9);
+    }
+
+    QStringList shown()
+    {
+        QStringList out;
+        for (const mDialog::Shown &s : mDialog::shownLog()) out << s.text;
+        return out;
+    }
+
+    // The person's data: a 10-digit health number, a medical and a contact
+    // row, two immunisations, entries in categories 4 and 6.
+    void fillAccount(const QString &phn = QStringLiteral("9876543210"))
+    {
+        exec(App()->path2User(), QStringLiteral("update logn set phn=? where id=?"), {mDatabase::text(phn), kUser});
+        exec(App()->path2Biod(),
+             QStringLiteral("insert into medi (id,mphy,mnum,mspn,thrm,vers) values (?,'Dr Hale',12345,1,1,'1.2')"),
+             {kUser});
+        exec(App()->path2Biod(), QStringLiteral("insert into refr (id,adir,adnr,vers) values (?,1,0,'1.2')"), {kUser});
+        exec(App()->path2Main(), QStringLiteral("insert into immu (id,ownr,immu,vers) values (1,?,1,'1.0')"), {kUser});
+        exec(App()->path2Main(), QStringLiteral("insert into immu (id,ownr,immu,vers) values (2,?,5,'1.0')"), {kUser});
+        addEntry({.id = 1, .clas = 4});
+        addEntry({.id = 2, .clas = 6});
+        exec(App()->path2Main(), QStringLiteral("update main set dadd='2020-05-02', dmod='2023-06-30' where id=2"));
+        win()->list_main->update();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!MariaServer::available()) QSKIP("MariaDB server or client not installed (scripts/setup.sh installs them)");
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+        QVERIFY2(m_server.loadScript(kScript, QStringLiteral("SET @report_password='%1';").arg(kPassword)),
+                 qPrintable(m_server.errorText()));
+    }
+
+    void init()
+    {
+        QVERIFY(start());
+        App()->prefs()->setValue(mPrefKeys::wtQn, true);
+        pointAt(m_server.port());
+        testenv::credentials()->writeItem(mCredentials::kReportPassword, kPassword.toUtf8());
+        testenv::credentials()->removeItem(mCredentials::kReportUser);
+        testenv::credentials()->removeItem(mCredentials::kReportCA);
+        root(QStringLiteral("DELETE FROM `bW7KwtQN.dat`.kvJL"));
+        mDialog::resetLog();
+    }
+
+    void cleanupTestCase()
+    {
+        end();
+        m_server.stop();
+    }
+
+    void scriptGivesTheAccountOnlyItsRights()
+    {
+        QString grants;
+        QVERIFY(m_server.rootSql(QStringLiteral("SHOW GRANTS FOR 'kvJL'@'%'"), &grants));
+        QVERIFY2(grants.contains(QStringLiteral("GRANT SELECT, INSERT, UPDATE ON `bW7KwtQN.dat`.`kvJL`")),
+                 qPrintable(grants));
+        QVERIFY(!grants.contains(QStringLiteral("DELETE")));
+        QVERIFY(!grants.contains(QStringLiteral("ALL PRIVILEGES")));
+    }
+
+    void connectionTest_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("port"); // "server": the running server's
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("running server") << "127.0.0.1" << "server" << true;
+        QTest::newRow("empty host") << "" << "server" << false;
+        QTest::newRow("blank host") << "  " << "server" << false;
+        QTest::newRow("empty port") << "127.0.0.1" << "" << false;
+        QTest::newRow("port 0") << "127.0.0.1" << "0" << false;
+        QTest::newRow("port 65536") << "127.0.0.1" << "65536" << false;
+        QTest::newRow("port not a number") << "127.0.0.1" << "33o6" << false;
+        QTest::newRow("negative port") << "127.0.0.1" << "-3306" << false;
+        QTest::newRow("nothing listening") << "127.0.0.1" << "free" << false;
+    }
+    void connectionTest()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, port);
+        QFETCH(bool, answers);
+        App()->prefs()->setValue(mPrefKeys::mhst, host);
+        App()->prefs()->setValue(mPrefKeys::mprt, port == QLatin1String("server") ? QString::number(m_server.port())
+                                                  : port == QLatin1String("free") ? QString::number(MariaServer::freePort())
+                                                                                  : port);
+        wtQN_model model;
+        QCOMPARE(model.test(), answers);
+        QCOMPARE(mDialog::shownLog().size(), answers ? 0 : 1);
+        if (!answers) {
+            const mDialog::Shown &s = mDialog::shownLog().first();
+            QCOMPARE(s.title, QStringLiteral("Corlaven Error"));
+            QCOMPARE(s.text, QStringLiteral("Unable to connect to the Corlaven server.  The server may be offline.  "
+                                            "Please contact your physician for further instructions."));
+            QCOMPARE(s.icon, mDialog::Icon::Note);
+        }
+        QCOMPARE(mDialog::beepCount(), 0);
+    }
+
+    void firstReportInsertsLaterReportsUpdate()
+    {
+        fillAccount();
+        chooseReport();
+        QCOMPARE(shown(), QStringList());
+        QCOMPARE(mDialog::beepCount(), 1);
+        QCOMPARE(serverRow(), QStringLiteral("%1\tAnn\t\tLee\t9876543210\tDr Hale\t12345\t----\t131\t1\t10\t2020-05-02\t"
+                                             "2023-06-30\t1.0")
+                                  .arg(kUser));
+        QCOMPARE(serverRow(QStringLiteral("dadd IS NOT NULL AND dadd <= NOW(), dmod IS NULL")),
+                 QStringLiteral("1\t1"));
+        root(QStringLiteral("UPDATE `bW7KwtQN.dat`.kvJL SET dadd='2001-02-03 04:05:06'"));
+
+        // The person changes the physician, the health number and the entries' categories.
+        exec(App()->path2User(), QStringLiteral("update logn set phn='1111111111' where id=?"), {kUser});
+        exec(App()->path2Biod(), QStringLiteral("update medi set mphy='Dr New', mspn=0 where id=?"), {kUser});
+        exec(App()->path2Main(), QStringLiteral("update main set clas=1"));
+        chooseReport();
+        QCOMPARE(shown(), QStringList());
+        QCOMPARE(mDialog::beepCount(), 2);
+        // phn, dadd and vers keep the first report's; mflg, absent now, keeps its earlier value.
+        QCOMPARE(serverRow(), QStringLiteral("%1\tAnn\t\tLee\t9876543210\tDr New\t----\t12345\t131\t1\t10\t2020-05-02\t"
+                                             "2023-06-30\t1.0")
+                                  .arg(kUser));
+        QCOMPARE(serverRow(QStringLiteral("dadd, dmod IS NOT NULL")), QStringLiteral("2001-02-03 04:05:06\t1"));
+    }
+
+    void aHealthNumberNotWholeStopsTheReport()
+    {
+        fillAccount(QStringLiteral("98765-43210"));
+        chooseReport();
+        QCOMPARE(shown(), QStringList{mReportSummary::kHealthNumberMessage});
+        QCOMPARE(mDialog::beepCount(), 0);
+        QCOMPARE(serverRow(), QString());
+    }
+
+    void aFailedStepSendsNothing()
+    {
+        fillAccount();
+        QVERIFY(QFile::remove(App()->path2Biod()));
+        chooseReport();
+        QCOMPARE(shown(), (QStringList{mReportSummary::message(mReportSummary::BiodMedi),
+                                       mReportSummary::message(mReportSummary::BiodRefr)}));
+        QCOMPARE(mDialog::beepCount(), 0);
+        QCOMPARE(serverRow(), QString());
+    }
+
+    void serverRefusingTheInsertIsTold()
+    {
+        fillAccount();
+        root(QStringLiteral("REVOKE INSERT ON `bW7KwtQN.dat`.`kvJL` FROM 'kvJL'@'%'"));
+        chooseReport();
+        root(QStringLiteral("GRANT INSERT ON `bW7KwtQN.dat`.`kvJL` TO 'kvJL'@'%'"));
+        const QStringList messages = shown();
+        QCOMPARE(messages.size(), 2);
+        QVERIFY2(messages.first().contains(QStringLiteral("INSERT command denied")), qPrintable(messages.first()));
+        QCOMPARE(messages.last(), rbc_rprtCore::kSubmitFailed);
+        QCOMPARE(mDialog::beepCount(), 0);
+        QCOMPARE(serverRow(), QString());
+    }
+
+    void aRefusedUpdateChangesNothing()
+    {
+        fillAccount();
+        chooseReport();
+        const QString before = serverRow(kColumns + QStringLiteral(",dadd,dmod"));
+        QVERIFY(!before.isEmpty());
+        exec(App()->path2Biod(), QStringLiteral("update medi set mphy='Dr New' where id=?"), {kUser});
+        root(QStringLiteral("REVOKE UPDATE ON `bW7KwtQN.dat`.`kvJL` FROM 'kvJL'@'%'"));
+        mDialog::resetLog();
+        chooseReport();
+        root(QStringLiteral("GRANT UPDATE ON `bW7KwtQN.dat`.`kvJL` TO 'kvJL'@'%'"));
+        QCOMPARE(shown(), QStringList{rbc_rprtCore::kSubmitFailed});
+        QCOMPARE(mDialog::beepCount(), 0);
+        QCOMPARE(serverRow(kColumns + QStringLiteral(",dadd,dmod")), before);
+    }
+
+    void failedServerStepsAreOneMessage_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("messages");
+        const QString alert = wtQN_model::kAlertMessage;
+        QTest::newRow("wrong password") << "password" << QStringList{rbc_rprtCore::kSubmitFailed};
+        QTest::newRow("server down") << "down" << QStringList{rbc_rprtCore::kSubmitFailed};
+        QTest::newRow("port not a number") << "port" << QStringList{alert, rbc_rprtCore::kSubmitFailed};
+        QTest::newRow("blank host") << "host" << QStringList{alert, rbc_rprtCore::kSubmitFailed};
+    }
+    void failedServerStepsAreOneMessage()
+    {
+        QFETCH(QString, how);
+        fillAccount();
+        if (how == QLatin1String("password"))
+            testenv::credentials()->writeItem(mCredentials::kReportPassword, QByteArray("wrong"));
+        if (how == QLatin1String("down")) pointAt(MariaServer::freePort());
+        if (how == QLatin1String("port")) App()->prefs()->setValue(mPrefKeys::mprt, QStringLiteral("port"));
+        if (how == QLatin1String("host")) App()->prefs()->setValue(mPrefKeys::mhst, QStringLiteral(" "));
+        chooseReport();
+        QTEST(shown(), "messages");
+        QCOMPARE(mDialog::beepCount(), 0);
+        QCOMPARE(serverRow(), QString());
+    }
+
+    void thePasswordStaysSecret()
+    {
+        fillAccount();
+        g_output.clear();
+        const QtMessageHandler old = qInstallMessageHandler(collect);
+        chooseReport();
+        testenv::credentials()->writeItem(mCredentials::kReportPassword, QByteArray("wrong"));
+        chooseReport();
+        wtQN_model model;
+        model.setup();
+        const QString options = model.connectOptions();
+        qInstallMessageHandler(old);
+        QCOMPARE(mDialog::beepCount(), 1);
+        const QString all = g_output.join(QLatin1Char('\n')) + shown().join(QLatin1Char('\n')) + options;
+        QVERIFY(!all.contains(kPassword));
+        QVERIFY(!all.contains(QStringLiteral("wrong")));
+        // Nor does the preferences file hold it.
+        App()->close();
+        QFile prefs(kvJL_core::prefsFilePath());
+        QVERIFY(prefs.open(QIODevice::ReadOnly));
+        const QByteArray bytes = prefs.readAll();
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY(!bytes.contains(kPassword.toUtf8()));
+    }
+
+    void tlsWheneverTheServerOffersIt_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QString>("ca"); // "", "right" or "other"
+        QTest::addColumn<bool>("connects");
+        QTest::addColumn<bool>("enciphered");
+        QTest::newRow("server without TLS") << false << "" << true << false;
+        QTest::newRow("server with TLS") << true << "" << true << true;
+        QTest::newRow("TLS, certificate verified") << true << "right" << true << true;
+        QTest::newRow("TLS, certificate of another CA") << true << "other" << false << false;
+    }
+    void tlsWheneverTheServerOffersIt()
+    {
+        QFETCH(bool, tls);
+        QFETCH(QString, ca);
+        QFETCH(bool, connects);
+        QFETCH(bool, enciphered);
+        static MariaServer tlsServer;
+        MariaServer *server = &m_server;
+        if (tls) {
+            if (!tlsServer.isRunning()) {
+                QVERIFY2(tlsServer.start(true), qPrintable(tlsServer.errorText()));
+                QVERIFY2(tlsServer.loadScript(kScript, QStringLiteral("SET @report_password='%1';").arg(kPassword)),
+                         qPrintable(tlsServer.errorText()));
+            }
+            server = &tlsServer;
+        }
+        pointAt(server->port());
+        if (ca == QLatin1String("right"))
+            testenv::credentials()->writeItem(mCredentials::kReportCA, server->caFile().toUtf8());
+        if (ca == QLatin1String("other"))
+            testenv::credentials()->writeItem(mCredentials::kReportCA, server->otherCaFile().toUtf8());
+        wtQN_model model;
+        model.setup();
+        QCOMPARE(model.Connect(), connects);
+        if (connects) {
+            QVERIFY(model.useDatabase());
+            QSqlQuery q = model.SQLExecute(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'"));
+            QVERIFY(q.next());
+            QCOMPARE(!q.value(1).toString().isEmpty(), enciphered);
+        }
+        if (QTest::currentDataTag() == QLatin1String("TLS, certificate of another CA")) tlsServer.stop();
+    }
+
+    void aServerThatNeverAnswersIsGivenUpOnce()
+    {
+        // The server takes the connection and never answers: the report is
+        // given up after one time-out, with the one message.
+        SilentPort silent;
+        QVERIFY(silent.port() > 0);
+        fillAccount();
+        pointAt(silent.port());
+        QElapsedTimer t;
+        t.start();
+        chooseReport();
+        QVERIFY2(t.elapsed() < 2 * wtQN_model::kTimeout * 1000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(shown(), QStringList{rbc_rprtCore::kSubmitFailed});
+        QCOMPARE(mDialog::beepCount(), 0);
+    }
+};
+
+HALVORN_TEST_MAIN(TestReport)
+#include "tst_report.moc"

@@ -1,0 +1,266 @@
+// The fast read path of the database wrapper against the QSQLITE driver's own
+// reading of the same rows, the change watch, and deciphering from bytes.
+#include "store/mDatabase.h"
+#include "store/mEncryption.h"
+
+#include <QCryptographicHash>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// Cells of every storage class and of the awkward kinds other writers leave.
+const char *const kAwkward[] = {
+    "null",
+    "0",
+    "1",
+    "-7",
+    "9223372036854775807",
+    "-9223372036854775808",
+    "4294967297", // past 32 bits
+    "1.0",
+    "1.5",
+    "-0.0",
+    "1e300",
+    "2.5e-7",
+    "'007'",
+    "' 12 '",
+    "'1.0'",
+    "'true'",
+    "'TRUE'",
+    "'yes'",
+    "''",
+    "'  '",
+    "'-3abc'",
+    "'2024-03-01'",
+    "'Zo' || char(235) || ' ' || char(10003) || ' ' || char(119070)",
+    "'a' || char(31) || 'b'",
+    "'nul' || char(0) || 'inside'",
+    "cast(x'ff41c3' as text)", // no valid UTF-8
+    "x''",
+    "x'3132'",
+    "x'ff00fe'",
+    "cast('7' as blob)",
+    "'U2VjcmV0'", // Base64
+};
+} // namespace
+
+class TestFastRead : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+
+    // A table t(v) of the awkward cells, in rowid order, with an untyped column
+    // and the numeric-affinity column that the program's tables have.
+    QString awkwardFile()
+    {
+        const QString path = file(QStringLiteral("awkward.db"));
+        if (QFileInfo::exists(path)) return path;
+        mDatabase db(path);
+        if (!db.create()) return {};
+        db.exec(QStringLiteral("create table t (v, s string, i integer)"));
+        for (const char *cell : kAwkward) {
+            db.exec(QStringLiteral("insert into t (v, s, i) values (%1, %1, %1)").arg(QLatin1String(cell)));
+            if (db.error()) qWarning() << cell << db.errorText();
+        }
+        return path;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    // Every cell reads as the driver reads it, and its conversions agree.
+    void cellsReadAsTheDriverReadsThem()
+    {
+        mDatabase db(awkwardFile());
+        QVERIFY(db.connect());
+        const QString sql = QStringLiteral("select v, s, i, typeof(v) from t order by rowid");
+        QList<QVariantList> expected = db.rows(sql);
+        QCOMPARE(expected.size(), qsizetype(std::size(kAwkward)));
+        int row = 0;
+        const bool ok = db.read(sql, {}, [&](const mDatabase::Row &r) {
+            [&] {
+                QCOMPARE(r.count(), 4);
+                for (int c = 0; c < 3; ++c) {
+                    const QVariant want = expected[row][c];
+                    const QVariant got = r.value(c);
+                    const QByteArray where = QByteArray(kAwkward[row]) + " column " + QByteArray::number(c) + " ("
+                                             + expected[row][3].toByteArray() + ")";
+                    QVERIFY2(got.metaType() == want.metaType(), where.constData());
+                    QVERIFY2(got.isNull() == want.isNull(), where.constData());
+                    QVERIFY2(got == want, where.constData());
+                    QVERIFY2(r.toText(c) == mDatabase::toText(want), where.constData());
+                    QVERIFY2(r.toText(c).isNull() == mDatabase::toText(want).isNull(), where.constData());
+                    QVERIFY2(r.toInt(c) == mDatabase::toInt(want), where.constData());
+                    QVERIFY2(r.toBool(c) == mDatabase::toBool(want), where.constData());
+                    // The bytes of ASCII text, and nothing for any other cell.
+                    const QByteArrayView ascii = r.ascii(c);
+                    const QString text = want.typeId() == QMetaType::QString ? want.toString() : QString();
+                    bool isAscii = want.typeId() == QMetaType::QString && !want.isNull();
+                    for (const QChar ch : text) isAscii = isAscii && ch.unicode() <= 0x7F;
+                    QVERIFY2(ascii.isNull() == !isAscii, where.constData());
+                    if (isAscii) QVERIFY2(QByteArray(ascii.data(), ascii.size()) == text.toLatin1(), where.constData());
+                }
+            }();
+            ++row;
+            return !QTest::currentTestFailed();
+        });
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(ok);
+        QVERIFY(!db.error());
+        QCOMPARE(row, expected.size());
+    }
+
+    // Values are bound as exec() binds them: the same rows match.
+    void valuesBindAsExecBindsThem_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("int") << QVariant(1);
+        QTest::newRow("long long") << QVariant(qlonglong(4294967297));
+        QTest::newRow("bool") << QVariant(true);
+        QTest::newRow("double") << QVariant(1.5);
+        QTest::newRow("typed text") << mDatabase::text(QStringLiteral("007"));
+        QTest::newRow("text") << QVariant(QStringLiteral("true"));
+        QTest::newRow("non-ASCII text") << QVariant(QStringLiteral("Zoë ✓ 𝄞"));
+        QTest::newRow("bytes") << QVariant(QByteArray("12"));
+        QTest::newRow("null") << QVariant(QMetaType::fromType<QString>());
+    }
+    void valuesBindAsExecBindsThem()
+    {
+        QFETCH(QVariant, value);
+        mDatabase db(awkwardFile());
+        QVERIFY(db.connect());
+        for (const QString column : {QStringLiteral("v"), QStringLiteral("s"), QStringLiteral("i")}) {
+            const QString sql = QStringLiteral("select rowid from t where %1=? or (%1 is null and ? is null) order by rowid")
+                                    .arg(column);
+            QList<qint64> want, got;
+            for (const QVariantList &r : db.rows(sql, {value, value})) want << r.value(0).toLongLong();
+            QVERIFY(db.read(sql, {value, value}, [&](const mDatabase::Row &r) {
+                got << r.value(0).toLongLong();
+                return true;
+            }));
+            QCOMPARE(got, want);
+        }
+    }
+
+    void readStopsAndFails()
+    {
+        mDatabase db(awkwardFile());
+        auto count = [](int *n) {
+            return [n](const mDatabase::Row &) {
+                ++*n;
+                return *n < 3;
+            };
+        };
+        int n = 0;
+        QVERIFY(!db.read(QStringLiteral("select v from t"), {}, count(&n)));
+        QVERIFY(db.error());
+        QVERIFY(db.connect());
+        QVERIFY(db.read(QStringLiteral("select v from t"), {}, count(&n)));
+        QCOMPARE(n, 3); // the answer false stops the rows without an error
+        QVERIFY(!db.error());
+        n = 0;
+        QVERIFY(!db.read(QStringLiteral("select nothing from nowhere"), {}, count(&n)));
+        QVERIFY(db.error());
+        QVERIFY(!db.errorText().isEmpty());
+        QCOMPARE(n, 0);
+        // The connection serves on: no statement was left open.
+        QVERIFY(db.read(QStringLiteral("select count(*) from t"), {}, count(&n)));
+        db.exec(QStringLiteral("insert into t (v) values (1)"));
+        QVERIFY(!db.error());
+    }
+
+    // The watch sees every commit of another connection, a replaced file, and nothing else.
+    void watchSeesChanges()
+    {
+        const QString path = file(QStringLiteral("watched.db"));
+        {
+            mDatabase db(path);
+            QVERIFY(db.create());
+            db.exec(QStringLiteral("create table t (v)"));
+        }
+        mDatabaseWatch watch(path);
+        QVERIFY(watch.changed()); // no mark yet
+        watch.mark();
+        QVERIFY(!watch.changed());
+        QVERIFY(!watch.changed());
+
+        mDatabase writer(path);
+        QVERIFY(writer.connect());
+        writer.exec(QStringLiteral("select count(*) from t"));
+        QVERIFY(!watch.changed()); // reading changes nothing
+        writer.exec(QStringLiteral("insert into t values (1)"));
+        QVERIFY(watch.changed());
+        watch.mark();
+        QVERIFY(!watch.changed());
+        // A change of the same size within the same clock tick: the engine's counter tells.
+        writer.exec(QStringLiteral("update t set v=2"));
+        QVERIFY(watch.changed());
+        watch.mark();
+        // An open transaction is no change until it commits.
+        QVERIFY(writer.transaction());
+        writer.exec(QStringLiteral("update t set v=3"));
+        QVERIFY(!watch.changed());
+        QVERIFY(writer.commit());
+        QVERIFY(watch.changed());
+        watch.mark();
+        writer.close();
+
+        // Another file put in its place.
+        const QString other = file(QStringLiteral("other.db"));
+        {
+            mDatabase db(other);
+            QVERIFY(db.create());
+            db.exec(QStringLiteral("create table t (v)"));
+        }
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(other, path));
+        QVERIFY(watch.changed());
+        watch.mark();
+        QVERIFY(!watch.changed());
+        // A missing file can't be told unchanged.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(watch.changed());
+    }
+
+    // Deciphering from bytes gives the bytes of the text that deciphering a QString gives.
+    void decipherFromBytes_data()
+    {
+        QTest::addColumn<QString>("stored");
+        const QByteArray key = QCryptographicHash::hash("key", QCryptographicHash::Md5);
+        mCipher cipher(key);
+        auto enciphered = [&](const QString &text) {
+            QString out;
+            cipher.encrypt(text, out);
+            return out;
+        };
+        QTest::newRow("ASCII") << enciphered(QStringLiteral("Headache after lunch"));
+        QTest::newRow("non-ASCII") << enciphered(QStringLiteral("Zoë ✓ 𝄞"));
+        QTest::newRow("long") << enciphered(QStringLiteral("A long entry, ").repeated(60));
+        QTest::newRow("empty") << QString();
+        QTest::newRow("no Base64") << QStringLiteral("not cipher text!");
+        QTest::newRow("non-ASCII stored") << QStringLiteral("U2Vj\u00e9cmV0");
+        QTest::newRow("another key's text") << QStringLiteral("U2VjcmV0IHRleHQ=");
+        QTest::newRow("broken padding") << QStringLiteral("U2VjcmV0I=HRleHQ");
+    }
+    void decipherFromBytes()
+    {
+        QFETCH(QString, stored);
+        mCipher cipher(QCryptographicHash::hash("key", QCryptographicHash::Md5));
+        QString text;
+        QByteArray bytes;
+        // A short text first: the cipher's kept key stream then has to grow.
+        QString shortText;
+        QVERIFY(cipher.encrypt(QStringLiteral("short"), shortText));
+        QVERIFY(cipher.decrypt(QByteArrayView(shortText.toLatin1()), bytes));
+        QCOMPARE(bytes, QByteArray("short"));
+        const bool fromText = cipher.decrypt(stored, text);
+        const bool fromBytes = cipher.decrypt(QByteArrayView(stored.toUtf8()), bytes);
+        QCOMPARE(fromBytes, fromText);
+        if (fromText) QCOMPARE(QString::fromUtf8(bytes), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFastRead)
+#include "tst_fastread.moc"
