@@ -4,6 +4,7 @@
 #include "controls/contextMenu.h"
 
 #include "core/kvJL_logn.h"
+#include "store/mAccount.h"
 #include "store/mDatabase.h"
 #include "store/mPrefKeys.h"
 #include "core/mDialog.h"
@@ -175,23 +176,21 @@ bool rbc_cmboLogn::db_deleUserLogn(qint32 id, const QByteArray &password)
 
 bool rbc_cmboLogn::db_deleBiodFull(qint32 id)
 {
-    return deleteRows(App()->path2Biod(), {{kGnrl, QStringLiteral("id")}, {kMedi, QStringLiteral("id")},
-                                           {kRefr, QStringLiteral("id")}}, id);
+    return deleteRows(App()->path2Biod(), mAccount::ownedTables(mAccount::File::Bio), id);
 }
 
 bool rbc_cmboLogn::db_deleNoteKvJL(qint32 id)
 {
     // A notes file that does not exist holds no notes.
     if (!App()->path2Note().isEmpty() && !QFileInfo(App()->path2Note()).isFile()) return true;
-    return deleteRows(App()->path2Note(), {{kNote, QStringLiteral("ownr")}}, id);
+    return deleteRows(App()->path2Note(), mAccount::ownedTables(mAccount::File::Notes), id);
 }
 
 bool rbc_cmboLogn::db_deleKvJLMain(qint32 id)
 {
     // Immunisation rows and the account's own categories go with its entries;
     // the built-in categories (owner 0) stay.
-    const QString ownr = QStringLiteral("ownr");
-    return deleteRows(App()->path2Main(), {{kImmu, ownr}, {kClas, ownr}, {kMain, ownr}}, id);
+    return deleteRows(App()->path2Main(), mAccount::ownedTables(mAccount::File::Journal), id);
 }
 
 void rbc_cmboLogn::db_deleAutoLogin(qint32 id)

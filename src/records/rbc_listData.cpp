@@ -321,7 +321,7 @@ bool rbc_listData::commit(qint32 key)
     enum class Outcome { Stored, Refused, Failed };
     auto write = [&]() -> Outcome {
         QSqlRecord stored;
-        if (!readRow(name, key, stored)) return Outcome::Refused;
+        if (!readRow(name, key, stored)) return Outcome::Failed;
         const QSqlRecord edited = dataCommit(stored);
         if (edited.isEmpty()) return Outcome::Refused;
         // Only the columns whose values the window changed are written, each a

@@ -51,11 +51,13 @@ inline void addAccount(qint32 id, const QString &user, const QString &password, 
 inline void addRows(qint32 id)
 {
     const QString m = App()->path2Main();
-    run(m, "insert into main (id, ownr, desc, hide) values (?, ?, 'entry', 0)", {id * 10, id});
-    run(m, "insert into immu (id, ownr, name) values (?, ?, 'shot')", {id * 10, id});
-    run(m, "insert into clas (id, ownr, name) values (?, ?, 'mine')", {id * 10 + 1000, id});
+    // Keys derived from the id, wrapping like the program's 32-bit keys.
+    const qint32 key = qint32(quint32(id) * 10u), clasKey = qint32(quint32(key) + 1000u);
+    run(m, "insert into main (id, ownr, desc, hide) values (?, ?, 'entry', 0)", {key, id});
+    run(m, "insert into immu (id, ownr, name) values (?, ?, 'shot')", {key, id});
+    run(m, "insert into clas (id, ownr, name) values (?, ?, 'mine')", {clasKey, id});
     run(App()->path2Note(), "insert into kvJL (id, ownr, main, desc, hide) values (?, ?, ?, 'note', 0)",
-        {id * 10, id, id * 10});
+        {key, id, key});
     for (const char *t : {"gnrl", "medi", "refr"})
         run(App()->path2Biod(), QStringLiteral("insert into %1 (id) values (?)").arg(t), {id});
 }
