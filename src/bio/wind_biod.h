@@ -20,8 +20,9 @@
 // changed, with the edits.
 //
 // Import, Export, Print and Page Setup call db_biodMprt, db_biodXprt,
-// db_biodPrnt and db_biodPage, which do nothing yet: the bio import, export
-// and printout plug in there.
+// db_biodPrnt and db_biodPage. Export writes all three sections of the stored
+// rows (rbc_xprtBiod, the assistant on its output page); the bio import and
+// printout plug in at the others.
 #include "records/rbc_windData.h"
 
 #include "store/mBiodata.h"
@@ -130,9 +131,11 @@ protected:
     void markChanged();
 
     // The commands of the bio import, export and printout and the page setup
-    // for the printout; they do nothing until those are built.
+    // for the printout; import, printout and page setup do nothing until
+    // those are built.
     virtual void db_biodMprt() {}
-    virtual void db_biodXprt() {}
+    // Exports the stored bio data of the logged-in user, all three sections.
+    virtual void db_biodXprt();
     virtual void db_biodPrnt() {}
     virtual void db_biodPage() {}
 
