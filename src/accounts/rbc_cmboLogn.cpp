@@ -1,8 +1,11 @@
 #include "rbc_cmboLogn.h"
 #include "wind_pwrd.h"
 
+#include "controls/contextMenu.h"
+
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
+#include "store/mPrefKeys.h"
 #include "core/mDialog.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
@@ -73,9 +76,9 @@ void rbc_cmboLogn::contextMenuEvent(QContextMenuEvent *event)
 
 void rbc_cmboLogn::showMenu(const QPoint &pos)
 {
-    QMenu menu(this);
-    if (!ConstructContextualMenu(&menu, pos.x(), pos.y())) return;
-    if (QAction *chosen = menu.exec(mapToGlobal(pos))) ContextualMenuAction(chosen);
+    contextMenu::run(
+        this, mapToGlobal(pos), [&](QMenu *menu) { return ConstructContextualMenu(menu, pos.x(), pos.y()); },
+        [this](QAction *chosen) { return ContextualMenuAction(chosen); });
 }
 
 bool rbc_cmboLogn::ConstructContextualMenu(QMenu *base, int x, int y)
@@ -83,17 +86,16 @@ bool rbc_cmboLogn::ConstructContextualMenu(QMenu *base, int x, int y)
     Q_UNUSED(x);
     Q_UNUSED(y);
     if (!base || currentText().isEmpty()) return false;
-    base->addAction(kDeleteAccount);
-    base->addAction(kDeleteJournal);
+    contextMenu::add(base, kDeleteAccount, ItemDeleteAccount);
+    contextMenu::add(base, kDeleteJournal, ItemDeleteJournal);
     return true;
 }
 
 bool rbc_cmboLogn::ContextualMenuAction(QAction *hitItem)
 {
-    if (!hitItem) return false;
-    const QString caption = hitItem->text();
-    const bool full = caption == kDeleteJournal;
-    if (!full && caption != kDeleteAccount) return false;
+    const int chosen = contextMenu::tag(hitItem);
+    const bool full = chosen == ItemDeleteJournal;
+    if (!full && chosen != ItemDeleteAccount) return false;
     const QString message = full
         ? QStringLiteral("You are about to delete this user's account and journal.  Do you want to continue?")
         : QStringLiteral("You are about to delete this user account.  Do you want to continue?");
@@ -182,10 +184,10 @@ bool rbc_cmboLogn::db_deleKvJLMain(qint32 id)
 void rbc_cmboLogn::db_deleAutoLogin(qint32 id)
 {
     Dictionary *p = App()->prefs();
-    if (!p || p->integer(QStringLiteral("auid")) != id) return;
-    p->setValue(QStringLiteral("alog"), false);
-    p->setValue(QStringLiteral("auid"), 0);
-    p->setValue(QStringLiteral("aunm"), QString());
-    p->setValue(QStringLiteral("apwd"), QByteArray());
+    if (!p || p->integer(mPrefKeys::auid) != id) return;
+    p->setValue(mPrefKeys::alog, false);
+    p->setValue(mPrefKeys::auid, 0);
+    p->setValue(mPrefKeys::aunm, QString());
+    p->setValue(mPrefKeys::apwd, QByteArray());
     if (mCredentials *store = App()->credentialStore()) store->remove();
 }

@@ -1,4 +1,6 @@
 #include "wind_logn.h"
+
+#include "controls/windowShell.h"
 #include "rbc_cmboLogn.h"
 
 #include "controls/rbc_efldPass.h"
@@ -63,7 +65,7 @@ struct Placer {
 } // namespace
 
 wind_logn::wind_logn(QWidget *parent)
-    : rbc_windData(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : rbc_windData(parent, windowShell::kFixedFrame)
 {
     // Layout.
     setObjectName(QStringLiteral("wind_logn"));
@@ -224,10 +226,7 @@ wind_logn::wind_logn(QWidget *parent)
     push(m_btnNew, QStringLiteral("btn_new"), 5, page[3], 40, QStringLiteral("Cancel"), QStringLiteral("Return to the login panel"));
     m_pages->setCurrentIndex(0);
 
-    m_timer = new QTimer(this);
-    m_timer->setObjectName(QStringLiteral("timr_updt"));
-    m_timer->setSingleShot(true);
-    m_timer->setInterval(500);
+    m_timer = windowShell::refreshTimer(this, [this] { timr_updt_Action(); });
 
     // The handlers.
     m_user->on_coreSelected.bind(this, &wind_logn::fld_user_coreSelected);
@@ -243,14 +242,13 @@ wind_logn::wind_logn(QWidget *parent)
         connect(it.value(), &QPushButton::clicked, this, [this, i = it.key()] { btn_new_Action(i); });
     for (auto it = m_newPass.cbegin(); it != m_newPass.cend(); ++it)
         it.value()->on_coreChanged = [this, i = it.key()] { fld_newPass_coreChanged(i); };
-    connect(m_timer, &QTimer::timeout, this, [this] { timr_updt_Action(); });
     for (auto it = m_chgPass.cbegin(); it != m_chgPass.cend(); ++it)
         it.value()->on_coreChanged = [this, i = it.key()] { fld_chgPass_coreChanged(i); };
 
     // Return presses the page's default button while it is enabled; Escape the cancel button.
     for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)})
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, [this] { pressDefault(); });
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] { pressCancel(); });
+    windowShell::cancelKey(this, [this] { pressCancel(); });
 }
 
 wind_logn::~wind_logn() = default;

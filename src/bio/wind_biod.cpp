@@ -1,4 +1,6 @@
 #include "wind_biod.h"
+#include "controls/contextMenu.h"
+#include "controls/windowShell.h"
 
 #include "controls/rbc_bbtnDate.h"
 #include "controls/rbc_chkbCore.h"
@@ -10,7 +12,8 @@
 #include "export/rbc_xprtBiod.h"
 #include "formats/mExportBiod.h"
 #include "records/rbc_popmRrcd.h"
-#include "records/rbc_popmUnit.h"
+#include "records/rbc_popmHunt.h"
+#include "records/rbc_popmWunt.h"
 #include "store/mDatabase.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
@@ -285,7 +288,7 @@ void wind_biod::_CreateControls1()
         box->on_coreChanged.bind(this, &wind_biod::chk_bio_coreChanged);
 
     // The refresh timer and the button bar under the pages.
-    timr_updt = dialogShell::refreshTimer(this, [this] { timr_updt_Action(); });
+    timr_updt = windowShell::refreshTimer(this, [this] { timr_updt_Action(); });
     QWidget *body = centralWidget();
     const char *const captions[3] = {"Save", "Cancel", "Revert"};
     const char *const tags[3] = {"Save the record", "Close the window and discard any changes",
@@ -306,7 +309,7 @@ void wind_biod::_CreateControls1()
             if (btn_bar[0]->isEnabled()) btn_bar[0]->click();
         });
     }
-    dialogShell::cancelKey(this, btn_bar[1]);
+    windowShell::cancelKey(this, btn_bar[1]);
     setTabOrder(tab_bio, btn_bar[0]);
     setTabOrder(btn_bar[0], btn_bar[1]);
     setTabOrder(btn_bar[1], btn_bar[2]);
@@ -435,33 +438,36 @@ bool wind_biod::Event_ConstructContextualMenu(QMenu *base, int x, int y)
     Q_UNUSED(x);
     Q_UNUSED(y);
     if (isChanged()) {
-        base->addAction(kCtxSave);
-        if (dbKey() > 0) base->addAction(kCtxRevert);
+        contextMenu::add(base, kCtxSave, Save);
+        if (dbKey() > 0) contextMenu::add(base, kCtxRevert, Revert);
         base->addSeparator();
     }
-    base->addAction(kCtxImport);
-    base->addAction(kCtxExport);
+    contextMenu::add(base, kCtxImport, Import);
+    contextMenu::add(base, kCtxExport, Export);
     base->addSeparator();
-    base->addAction(kCtxPrint);
+    contextMenu::add(base, kCtxPrint, Print);
     return true;
 }
 
 bool wind_biod::Event_ContextualMenuAction(QAction *hitItem)
 {
-    const QString text = hitItem ? hitItem->text() : QString();
-    if (text == kCtxSave) return editMenuFile(Save);
-    if (text == kCtxRevert) return editMenuFile(Revert);
-    if (text == kCtxImport) return editMenuFile(Import);
-    if (text == kCtxPrint) return editMenuFile(Print);
-    if (text == kCtxExport) return editMenuFile(Export);
-    return false;
+    // The items are tagged with the File item they stand for.
+    switch (const int item = contextMenu::tag(hitItem)) {
+    case Save:
+    case Revert:
+    case Import:
+    case Print:
+    case Export: return editMenuFile(item);
+    default: return false;
+    }
 }
 
 void wind_biod::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu(this);
-    if (!Event_ConstructContextualMenu(&menu, event->x(), event->y()) || menu.isEmpty()) return;
-    if (QAction *hit = menu.exec(event->globalPos())) Event_ContextualMenuAction(hit);
+    const QPoint at = event->pos();
+    contextMenu::run(
+        this, event->globalPos(), [&](QMenu *menu) { return Event_ConstructContextualMenu(menu, at.x(), at.y()); },
+        [this](QAction *hit) { return Event_ContextualMenuAction(hit); });
 }
 
 bool wind_biod::CancelClose(bool quitting)
@@ -622,9 +628,9 @@ bool wind_biod::db_biodMakeMedi(mBiodata::Medical &row)
     row.mphy = fld_medical[3]->text().trimmed();
     row.mnum = qint32(number);
     row.mspn = chk_mspn->isChecked();
-    row.hval = rbc_popmUnit::leadingNumber(fld_medical[1]->text());
+    row.hval = rbc_popmUnit::leadingDecimal(fld_medical[1]->text());
     row.hunt = pop_hunit->getKey();
-    row.wval = rbc_popmUnit::leadingNumber(fld_medical[2]->text());
+    row.wval = rbc_popmUnit::leadingDecimal(fld_medical[2]->text());
     row.wunt = pop_wunit->getKey();
     row.blut = pop_blood->getKey();
     row.rhes = chk_rhesus->isChecked();

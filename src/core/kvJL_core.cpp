@@ -73,7 +73,7 @@ void kvJL_core::open()
     core_prefLoad(*pPrf);
 
     // The data folder: "Brondwick" in the folder that "spth" names, else in Documents.
-    const QString spth = pPrf->text(QStringLiteral("spth"));
+    const QString spth = pPrf->text(mPrefKeys::spth);
     QString base;
     if (!spth.isEmpty() && QDir::isAbsolutePath(spth) && QFileInfo(spth).isDir()) base = spth;
     else base = documentsLocation();

@@ -1,6 +1,7 @@
 #include "kvJL_logn.h"
 
 #include "store/mDatabase.h"
+#include "store/mPrefKeys.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
 
@@ -34,12 +35,12 @@ void kvJL_logn::dataOpen()
         return fatal(fill(kFileFailed, QStringLiteral("%DBF%"), kUsersFile));
 
     Dictionary *p = prefs();
-    if (!p || !p->boolean(QStringLiteral("alog"))) return startLogin(false);
+    if (!p || !p->boolean(mPrefKeys::alog)) return startLogin(false);
 
     // Automatic login: the stored digest must match the account's, as at the login window.
-    const qint32 id = p->integer(QStringLiteral("auid"));
-    const QString name = p->text(QStringLiteral("aunm"));
-    const QByteArray digest = p->value(QStringLiteral("apwd")).toByteArray();
+    const qint32 id = p->integer(mPrefKeys::auid);
+    const QString name = p->text(mPrefKeys::aunm);
+    const QByteArray digest = p->value(mPrefKeys::apwd).toByteArray();
     bool match = false;
     if (!digest.isEmpty()) {
         mDatabase db(path2User());

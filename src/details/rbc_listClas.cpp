@@ -52,17 +52,15 @@ void rbc_listClas::dataDelete(mDatabase &db, qint32 key)
 {
     // Only a category of the account goes; its entries fall back to no
     // category in the same step, or neither happens.
-    if (key == 0 || !db.transaction()) return;
-    bool done = false;
+    if (key == 0) return;
+    mTransaction t(db);
+    if (!t.started()) return;
     {
         QSqlQuery gone = db.exec(kDelete, {key, App()->userID()});
-        done = !db.error() && gone.numRowsAffected() == 1;
+        if (db.error() || gone.numRowsAffected() != 1) return;
     }
-    if (done) {
-        db.exec(kFallBack, {key});
-        done = !db.error();
-    }
-    if (!done || !db.commit()) db.rollback();
+    db.exec(kFallBack, {key});
+    if (!db.error()) t.commit();
 }
 
 void rbc_listClas::dataExport(mDatabase &db)

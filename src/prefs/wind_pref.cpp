@@ -1,4 +1,6 @@
 #include "wind_pref.h"
+#include "controls/contextMenu.h"
+#include "controls/windowShell.h"
 
 #include "rbc_popmLogin.h"
 #include "rbc_timrPwrd.h"
@@ -7,10 +9,12 @@
 #include "controls/rbc_bbtnHue.h"
 #include "controls/rbc_chkbLink.h"
 #include "controls/rbc_cnvsHue.h"
+#include "controls/rbc_efldArea.h"
 #include "controls/rbc_efldCore.h"
 #include "controls/rbc_efldPass.h"
 #include "controls/rbc_listCore.h"
-#include "controls/rbc_popmFont.h"
+#include "controls/rbc_popmFSiz.h"
+#include "controls/rbc_popmFnom.h"
 #include "core/kvJL_logn.h"
 #include "dialogs/dialogShell.h"
 #include "records/rbc_popmClass.h"
@@ -90,7 +94,7 @@ template <class B> B *tagged(B *b, const QString &text, const QString &tag)
 } // namespace
 
 wind_pref::wind_pref(QWidget *parent)
-    : rbc_windData(parent, dialogShell::kFixedFrame | Qt::WindowMinimizeButtonHint)
+    : rbc_windData(parent, windowShell::kFixedFrame | Qt::WindowMinimizeButtonHint)
 {
     setObjectName(QStringLiteral("wind_pref"));
     setWindowTitle(QStringLiteral("Halvorn Preferences"));
@@ -125,12 +129,12 @@ wind_pref::wind_pref(QWidget *parent)
         connect(b, &QPushButton::clicked, this, [this, i] { btn_bar_Action(i); });
         m_bar << b;
     }
-    dialogShell::cancelKey(this, m_bar[1]);
+    windowShell::cancelKey(this, m_bar[1]);
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto *ret = new QShortcut(QKeySequence(key), this);
         connect(ret, &QShortcut::activated, m_bar[0], &QPushButton::click); // nothing while disabled
     }
-    m_timer = dialogShell::refreshTimer(this, [this] { timr_updt_Action(); });
+    m_timer = windowShell::refreshTimer(this, [this] { timr_updt_Action(); });
 
     m_pages = window.put(new QStackedWidget(body), 180, 14, 440, 340, QStringLiteral("page_prefs"));
     buildPages();
@@ -540,18 +544,18 @@ bool wind_pref::mayDiscard() { return !isChanged() || dbConfirm(ConfirmDiscard);
 bool wind_pref::ConstructContextualMenu(QMenu *base, int, int)
 {
     if (isChanged()) {
-        base->addAction(kSave);
-        base->addAction(kRevert);
+        contextMenu::add(base, kSave, MenuSave);
+        contextMenu::add(base, kRevert, MenuRevert);
     }
     return true;
 }
 
 bool wind_pref::ContextualMenuAction(QAction *item)
 {
-    if (!item) return false;
-    if (item->text() == kSave) {
+    const int chosen = contextMenu::tag(item);
+    if (chosen == MenuSave) {
         db_opsSave();
-    } else if (item->text() == kRevert) {
+    } else if (chosen == MenuRevert) {
         pref_load(App()->prefs());
         sqry_load(App()->path2User());
     } else {
@@ -564,9 +568,10 @@ bool wind_pref::ContextualMenuAction(QAction *item)
 
 void wind_pref::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu(this);
-    if (!ConstructContextualMenu(&menu, event->x(), event->y()) || menu.isEmpty()) return;
-    if (QAction *hit = menu.exec(event->globalPos())) ContextualMenuAction(hit);
+    const QPoint at = event->pos();
+    contextMenu::run(
+        this, event->globalPos(), [&](QMenu *menu) { return ConstructContextualMenu(menu, at.x(), at.y()); },
+        [this](QAction *hit) { return ContextualMenuAction(hit); });
 }
 
 // ---- display, printing, export and database ------------------------------------------------

@@ -118,6 +118,8 @@ public:
     void fld_wtQN_coreChanged(int index);
     void btn_wtQN_Action();
 
+    // The contextual items' tags (controls/contextMenu.h).
+    enum MenuItem { MenuSave, MenuRevert };
     bool ConstructContextualMenu(QMenu *base, int x, int y);
     bool ContextualMenuAction(QAction *item);
 

@@ -50,9 +50,11 @@ public:
     // rebuilt when next read, so a selection step costs no more than its
     // change), then raises dataSelect.
     void coreSelect() override;
+    // The contextual items' tags (controls/contextMenu.h).
+    enum MenuItem { ItemNew, ItemEdit, ItemExport, ItemImport, ItemPrint };
     // Fills the contextual menu by the list's rows and selection; true to show it.
     virtual bool Event_ConstructContextualMenu(QMenu *base, int x, int y);
-    // Carries out a contextual item by its caption; true for the list's own.
+    // Carries out a contextual item by its tag; true for the list's own.
     virtual bool Event_ContextualMenuAction(QAction *hitItem);
     // A double click loads the first selected record (edit).
     virtual void Event_DoubleClick();

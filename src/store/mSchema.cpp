@@ -111,18 +111,15 @@ bool convert(mDatabase &db, const Layout &L)
 {
     const bool resume = db.hasTable(L.temp);
     if (!resume && !db.hasTable(L.table)) return false;
-    if (!db.transaction()) return false;
-    auto fail = [&db] {
-        db.rollback();
-        return false;
-    };
+    mTransaction t(db);
+    if (!t.started()) return false;
     if (!resume) {
         db.exec(QStringLiteral("alter table %1 rename to %2").arg(L.table, L.temp));
-        if (db.error()) return fail();
+        if (db.error()) return false;
     }
     if (!db.hasTable(L.table)) {
         db.exec(L.create);
-        if (db.error()) return fail();
+        if (db.error()) return false;
     }
 
     // Rows that an interrupted run copied already.
@@ -130,16 +127,16 @@ bool convert(mDatabase &db, const Layout &L)
     if (resume) {
         for (const QVariantList &r : db.rows(QStringLiteral("select id, ownr, desc from %1").arg(L.table)))
             ++copied[rowIdentity(r.value(0), r.value(1), r.value(2))];
-        if (db.error()) return fail();
+        if (db.error()) return false;
     }
     const qint64 before = countRows(db, L.table);
-    if (before < 0) return fail();
+    if (before < 0) return false;
 
     const QStringList oldColumns = db.columns(L.temp);
     QStringList selected = oldColumns;
     const QList<QVariantList> old =
         db.rows(QStringLiteral("select %1 from %2 order by rowid").arg(oldColumns.join(QLatin1Char(',')), L.temp));
-    if (db.error() || oldColumns.isEmpty()) return fail();
+    if (db.error() || oldColumns.isEmpty()) return false;
 
     QStringList columns = L.integers + L.booleans + L.dates;
     columns << QStringLiteral("desc") << QStringLiteral("hide") << QStringLiteral("vers");
@@ -165,15 +162,14 @@ bool convert(mDatabase &db, const Layout &L)
         // An enciphered text must never come out marked as plain.
         values << desc << ((hadHide && mDatabase::toBool(col(QStringLiteral("hide")))) ? 1 : 0)
                << mDatabase::text(kRowVersion);
-        if (!db.insert(L.table, columns, values)) return fail();
+        if (!db.insert(L.table, columns, values)) return false;
         ++inserted;
     }
     // The old table goes only when every one of its rows is in the new one.
-    if (matched + inserted != old.size() || countRows(db, L.table) != before + inserted) return fail();
+    if (matched + inserted != old.size() || countRows(db, L.table) != before + inserted) return false;
     db.exec(QStringLiteral("drop table if exists %1").arg(L.temp));
-    if (db.error()) return fail();
-    if (!db.commit()) return fail();
-    return true;
+    if (db.error()) return false;
+    return t.commit();
 }
 
 } // namespace

@@ -16,10 +16,7 @@ inline QByteArray md5(const QString &text) { return QCryptographicHash::hash(tex
 
 inline void run(const QString &file, const QString &sql, const QVariantList &values = {})
 {
-    mDatabase db(file);
-    QVERIFY(db.connect());
-    db.exec(sql, values);
-    QVERIFY2(!db.error(), qPrintable(db.errorText()));
+    dbfix::exec(file, sql, values);
 }
 
 // Empties every table but the built-in categories.

@@ -34,16 +34,16 @@ void answerNextPrompt(PromptAnswer *a)
             auto *p = qobject_cast<wind_pwrd *>(top);
             if (!p || !p->isVisible()) continue;
             a->shown = true;
-            a->label = p->lbl_dialog(0)->text();
-            p->fld_pass(0)->setText(a->first);
-            p->fld_pass(1)->setText(a->second);
-            if (p->timr_updt()->isActive()) {
-                p->timr_updt()->stop();
+            a->label = p->lbl_dialog[0]->text();
+            p->fld_pass[0]->setText(a->first);
+            p->fld_pass[1]->setText(a->second);
+            if (p->timr_updt->isActive()) {
+                p->timr_updt->stop();
                 p->timr_updt_Action();
             }
-            a->confirmEnabled = p->btn_bar(0)->isEnabled();
-            p->btn_bar(a->confirm && a->confirmEnabled ? 0 : 1)->click();
-            if (p->isVisible()) p->btn_bar(1)->click();
+            a->confirmEnabled = p->btn_bar[0]->isEnabled();
+            p->btn_bar[a->confirm && a->confirmEnabled ? 0 : 1]->click();
+            if (p->isVisible()) p->btn_bar[1]->click();
         }
     });
 }
@@ -116,8 +116,8 @@ private slots:
         QFETCH(QByteArray, password);
         wind_pwrd p;
         QCOMPARE(p.windowTitle(), QString("Confirm Change"));
-        QVERIFY(!p.btn_bar(0)->isEnabled());
-        QVERIFY(p.btn_bar(1)->isEnabled());
+        QVERIFY(!p.btn_bar[0]->isEnabled());
+        QVERIFY(p.btn_bar[1]->isEnabled());
         PromptAnswer a{first, second, confirm};
         answerNextPrompt(&a);
         p.prompt(w.get(), "ann");
@@ -135,23 +135,23 @@ private slots:
         {
             wind_pwrd p;
             QTimer::singleShot(0, qApp, [&p] {
-                QTest::keyClick(p.fld_pass(0), Qt::Key_A);
-                QTest::keyClick(p.fld_pass(0), Qt::Key_Backspace);
-                QVERIFY(p.timr_updt()->isActive());
-                QCOMPARE(p.timr_updt()->interval(), 100);
-                p.timr_updt()->stop();
+                QTest::keyClick(p.fld_pass[0], Qt::Key_A);
+                QTest::keyClick(p.fld_pass[0], Qt::Key_Backspace);
+                QVERIFY(p.timr_updt->isActive());
+                QCOMPARE(p.timr_updt->interval(), 100);
+                p.timr_updt->stop();
                 p.timr_updt_Action();
-                QTest::keyClick(p.fld_pass(0), Qt::Key_Return);
+                QTest::keyClick(p.fld_pass[0], Qt::Key_Return);
             });
             p.prompt(w.get(), "name %NOM%");
             QCOMPARE(p.password(), md5(""));
             QCOMPARE(p.password().size(), 16);
-            QCOMPARE(p.lbl_dialog(0)->text(), QString("Enter the password for name %NOM%"));
+            QCOMPARE(p.lbl_dialog[0]->text(), QString("Enter the password for name %NOM%"));
         }
         // Escape cancels; an empty name shows nothing.
         {
             wind_pwrd p;
-            QTimer::singleShot(0, qApp, [&p] { QTest::keyClick(p.fld_pass(0), Qt::Key_Escape); });
+            QTimer::singleShot(0, qApp, [&p] { QTest::keyClick(p.fld_pass[0], Qt::Key_Escape); });
             p.prompt(w.get(), "ann");
             QCOMPARE(p.password(), QByteArray());
         }

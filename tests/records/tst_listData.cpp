@@ -2,6 +2,7 @@
 // the record operations add, edit, commit, delete and the free-key probe, with
 // the events its window and subclass answer.
 #include "DataFixture.h"
+#include "Menus.h"
 #include "TestMain.h"
 
 #include "controls/rbc_listModel.h"
@@ -117,15 +118,16 @@ private slots:
         Setup s;
         s.select({1});
         s.win->type("draft");
-        QAction item("New"), other("Sort");
-        QVERIFY(s.list()->Event_ContextualMenuAction(&item));
+        QMenu menu;
+        QVERIFY(s.list()->Event_ConstructContextualMenu(&menu, 0, 0));
+        QAction other("Sort");
+        QVERIFY(s.list()->Event_ContextualMenuAction(testmenu::item(menu, "New")));
         QCOMPARE(s.win->log, QStringList{"dataMake"}); // no confirmation, no selection change
         QVERIFY(!s.win->fld_name->hasString());
         QVERIFY(s.list()->isRowSelected(1));
         QVERIFY(!s.list()->Event_ContextualMenuAction(&other));
-        item.setText("Edit");
         s.win->log.clear();
-        QVERIFY(s.list()->Event_ContextualMenuAction(&item));
+        QVERIFY(s.list()->Event_ContextualMenuAction(testmenu::item(menu, "Edit")));
         QCOMPARE(s.win->log, (QStringList{"dataConfirm 2", "dataEdit 20 Bob", "dataFinal 1"}));
     }
 
