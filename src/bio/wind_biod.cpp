@@ -9,6 +9,8 @@
 #include "controls/rbc_updnDate.h"
 #include "core/kvJL_logn.h"
 #include "dialogs/dialogShell.h"
+#include "export/rbc_xprtBiod.h"
+#include "formats/mExportBiod.h"
 #include "print/rbc_prntBiod.h"
 #include "records/rbc_popmRrcd.h"
 #include "records/rbc_popmHunt.h"
@@ -661,4 +663,12 @@ void wind_biod::db_biodMakeRefr(mBiodata::Contact &row)
     row.type = pop_contact->getKey();
     row.adir = chk_refr[0]->isChecked();
     row.adnr = chk_refr[1]->isChecked();
+}
+
+void wind_biod::db_biodXprt()
+{
+    rbc_xprtBiod writer;
+    if (!writer.open(this)) return;
+    writer.exportBiod(mExportBiod::All, App()->userID());
+    writer.close();
 }

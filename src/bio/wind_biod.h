@@ -23,8 +23,9 @@
 // db_biodPrnt and db_biodPage. Print and Page Setup work on the window's bio
 // printout (dbPrint), made when the window opens and kept for its life, so a
 // page setup serves every later print; a print covers all three sections of
-// what is stored, not what the controls show. The import and export plug in
-// at db_biodMprt and db_biodXprt, which do nothing yet.
+// what is stored, not what the controls show. Export writes all three sections
+// of the stored rows (rbc_xprtBiod, the assistant on its output page); the
+// import plugs in at db_biodMprt.
 #include "records/rbc_windData.h"
 
 #include "store/mBiodata.h"
@@ -135,10 +136,11 @@ protected:
     // Marks the window changed and starts the refresh timer.
     void markChanged();
 
-    // The commands of the bio import and export (they do nothing until those
-    // are built), the print and its page setup.
+    // The commands of the bio import (does nothing until it is built), export,
+    // print and its page setup.
     virtual void db_biodMprt() {}
-    virtual void db_biodXprt() {}
+    // Exports the stored bio data of the logged-in user, all three sections.
+    virtual void db_biodXprt();
     virtual void db_biodPrnt();
     virtual void db_biodPage();
     // The window's bio printout; null before the window has opened.
