@@ -130,8 +130,10 @@ protected:
     void markChanged();
 
     // The commands of the bio import, export and printout and the page setup
-    // for the printout; they do nothing until those are built.
-    virtual void db_biodMprt() {}
+    // for the printout (export, printout and page setup do nothing until built).
+    // Import: reads a bio file of the account into the controls of the three
+    // pages and marks the window changed; nothing is stored until Save.
+    virtual void db_biodMprt();
     virtual void db_biodXprt() {}
     virtual void db_biodPrnt() {}
     virtual void db_biodPage() {}

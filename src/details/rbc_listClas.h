@@ -34,6 +34,10 @@ public:
     // The category export: a category writer over the list's window; when it
     // opens, each row in the list's order ("id" column 0, "name" column 2).
     void dataExport(mDatabase &db) override;
+    // Adds the categories of an import file as the account's own, each under
+    // a free key probed upward from its file id, all in one transaction (the
+    // question "Add" when the file is another account's), then reloads.
+    void dataImport(rbc_mprtCore *importer) override;
 
     // Writes the window's name into the account's category `key`; when the
     // account has no such category any more, says so and writes nothing.

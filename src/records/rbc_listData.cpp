@@ -1,8 +1,10 @@
 #include "rbc_listData.h"
+#include "rbc_listDataImporter.h"
 #include "rbc_listDataPrinter.h"
 #include "controls/rbc_listModel.h"
 
 #include "core/kvJL_logn.h"
+#include "core/mDialog.h"
 #include "store/mDatabase.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
@@ -188,6 +190,21 @@ void rbc_listData::mouseDoubleClickEvent(QMouseEvent *event)
 }
 
 // ---- export ------------------------------------------------------------------------
+
+void rbc_listData::importRecords()
+{
+    std::unique_ptr<rbc_listDataImporter> parser = rbc_listDataImporter::make(dataTable());
+    if (!parser) {
+        mDialog::show(window(), mDialog::Icon::Stop, QString(), QStringLiteral("Unable to start an import session.  "),
+                      QStringLiteral("Contact Brondwick for further instructions."));
+        return;
+    }
+    if (!parser->open(window())) return;
+    parser->import();
+    dataImport(parser->parser());
+    parser->close();
+    if (!parser->failed()) mDialog::beep();
+}
 
 void rbc_listData::exportRecords()
 {
