@@ -136,10 +136,11 @@ protected:
     // Marks the window changed and starts the refresh timer.
     void markChanged();
 
-    // The commands of the bio import (does nothing until it is built), export,
-    // print and its page setup.
-    virtual void db_biodMprt() {}
-    // Exports the stored bio data of the logged-in user, all three sections.
+    // The commands of the bio import, export, print and its page setup. Import
+    // reads a bio file of the account into the controls of the three pages and
+    // marks the window changed; nothing is stored until Save. Export writes the
+    // stored bio data of the logged-in user, all three sections.
+    virtual void db_biodMprt();
     virtual void db_biodXprt();
     virtual void db_biodPrnt();
     virtual void db_biodPage();

@@ -39,6 +39,10 @@ public:
     // prints nothing): the title, "Patient: " and the account's full name, then
     // each row's name in the list's order, indented, over as many pages as needed.
     void dataPrint(rbc_listDataPrinter *printer) override;
+    // Adds the categories of an import file as the account's own, each under
+    // a free key probed upward from its file id, all in one transaction (the
+    // question "Add" when the file is another account's), then reloads.
+    void dataImport(rbc_mprtCore *importer) override;
 
     // Writes the window's name into the account's category `key`; when the
     // account has no such category any more, says so and writes nothing.

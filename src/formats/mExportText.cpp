@@ -202,7 +202,7 @@ QString icalText(const QString &text)
     });
 }
 
-QString unescape(const QString &text)
+QString unescape(const QString &text, QStringView lineEnd)
 {
     if (!text.contains(QLatin1Char('\\'))) return text;
     QString out;
@@ -210,7 +210,9 @@ QString unescape(const QString &text)
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (isEscapeAt(text, i)) {
-            out += QChar(char16_t(hexValue(text[i + 2]) * 16 + hexValue(text[i + 3])));
+            const char16_t c = char16_t(hexValue(text[i + 2]) * 16 + hexValue(text[i + 3]));
+            if (c == 0x0D && !lineEnd.isNull()) out += lineEnd;
+            else out += QChar(c);
             i += 3;
         } else {
             out += text[i];

@@ -1,10 +1,12 @@
 #include "rbc_listData.h"
+#include "rbc_listDataImporter.h"
 #include "rbc_listDataPrinter.h"
 #include "controls/rbc_listModel.h"
 
 #include "controls/contextMenu.h"
 
 #include "core/kvJL_logn.h"
+#include "core/mDialog.h"
 #include "store/mDatabase.h"
 #include "store/mPrefKeys.h"
 #include "store/mRecordKey.h"
@@ -192,6 +194,21 @@ void rbc_listData::mouseDoubleClickEvent(QMouseEvent *event)
 }
 
 // ---- export ------------------------------------------------------------------------
+
+void rbc_listData::importRecords()
+{
+    std::unique_ptr<rbc_listDataImporter> parser = rbc_listDataImporter::make(dataTable());
+    if (!parser) {
+        mDialog::show(window(), mDialog::Icon::Stop, QString(), QStringLiteral("Unable to start an import session.  "),
+                      QStringLiteral("Contact Brondwick for further instructions."));
+        return;
+    }
+    if (!parser->open(window())) return;
+    parser->import();
+    dataImport(parser->parser());
+    parser->close();
+    if (!parser->failed()) mDialog::beep();
+}
 
 void rbc_listData::exportRecords()
 {
