@@ -1,8 +1,12 @@
 #include "rbc_cmboLogn.h"
 #include "wind_pwrd.h"
 
+#include "controls/contextMenu.h"
+
 #include "core/kvJL_logn.h"
+#include "store/mAccount.h"
 #include "store/mDatabase.h"
+#include "store/mPrefKeys.h"
 #include "core/mDialog.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
@@ -77,9 +81,9 @@ void rbc_cmboLogn::contextMenuEvent(QContextMenuEvent *event)
 
 void rbc_cmboLogn::showMenu(const QPoint &pos)
 {
-    QMenu menu(this);
-    if (!ConstructContextualMenu(&menu, pos.x(), pos.y())) return;
-    if (QAction *chosen = menu.exec(mapToGlobal(pos))) ContextualMenuAction(chosen);
+    contextMenu::run(
+        this, mapToGlobal(pos), [&](QMenu *menu) { return ConstructContextualMenu(menu, pos.x(), pos.y()); },
+        [this](QAction *chosen) { return ContextualMenuAction(chosen); });
 }
 
 bool rbc_cmboLogn::ConstructContextualMenu(QMenu *base, int x, int y)
@@ -87,17 +91,16 @@ bool rbc_cmboLogn::ConstructContextualMenu(QMenu *base, int x, int y)
     Q_UNUSED(x);
     Q_UNUSED(y);
     if (!base || currentText().isEmpty()) return false;
-    base->addAction(kDeleteAccount);
-    base->addAction(kDeleteJournal);
+    contextMenu::add(base, kDeleteAccount, ItemDeleteAccount);
+    contextMenu::add(base, kDeleteJournal, ItemDeleteJournal);
     return true;
 }
 
 bool rbc_cmboLogn::ContextualMenuAction(QAction *hitItem)
 {
-    if (!hitItem) return false;
-    const QString caption = hitItem->text();
-    const bool full = caption == kDeleteJournal;
-    if (!full && caption != kDeleteAccount) return false;
+    const int chosen = contextMenu::tag(hitItem);
+    const bool full = chosen == ItemDeleteJournal;
+    if (!full && chosen != ItemDeleteAccount) return false;
     const QString message = full
         ? QStringLiteral("You are about to delete this user's account and journal.  Do you want to continue?")
         : QStringLiteral("You are about to delete this user account.  Do you want to continue?");
@@ -173,32 +176,30 @@ bool rbc_cmboLogn::db_deleUserLogn(qint32 id, const QByteArray &password)
 
 bool rbc_cmboLogn::db_deleBiodFull(qint32 id)
 {
-    return deleteRows(App()->path2Biod(), {{kGnrl, QStringLiteral("id")}, {kMedi, QStringLiteral("id")},
-                                           {kRefr, QStringLiteral("id")}}, id);
+    return deleteRows(App()->path2Biod(), mAccount::ownedTables(mAccount::File::Bio), id);
 }
 
 bool rbc_cmboLogn::db_deleNoteKvJL(qint32 id)
 {
     // A notes file that does not exist holds no notes.
     if (!App()->path2Note().isEmpty() && !QFileInfo(App()->path2Note()).isFile()) return true;
-    return deleteRows(App()->path2Note(), {{kNote, QStringLiteral("ownr")}}, id);
+    return deleteRows(App()->path2Note(), mAccount::ownedTables(mAccount::File::Notes), id);
 }
 
 bool rbc_cmboLogn::db_deleKvJLMain(qint32 id)
 {
     // Immunisation rows and the account's own categories go with its entries;
     // the built-in categories (owner 0) stay.
-    const QString ownr = QStringLiteral("ownr");
-    return deleteRows(App()->path2Main(), {{kImmu, ownr}, {kClas, ownr}, {kMain, ownr}}, id);
+    return deleteRows(App()->path2Main(), mAccount::ownedTables(mAccount::File::Journal), id);
 }
 
 void rbc_cmboLogn::db_deleAutoLogin(qint32 id)
 {
     Dictionary *p = App()->prefs();
-    if (!p || p->integer(QStringLiteral("auid")) != id) return;
-    p->setValue(QStringLiteral("alog"), false);
-    p->setValue(QStringLiteral("auid"), 0);
-    p->setValue(QStringLiteral("aunm"), QString());
-    p->setValue(QStringLiteral("apwd"), QByteArray());
+    if (!p || p->integer(mPrefKeys::auid) != id) return;
+    p->setValue(mPrefKeys::alog, false);
+    p->setValue(mPrefKeys::auid, 0);
+    p->setValue(mPrefKeys::aunm, QString());
+    p->setValue(mPrefKeys::apwd, QByteArray());
     if (mCredentials *store = App()->credentialStore()) store->remove();
 }

@@ -24,6 +24,8 @@ public:
 
     static const QString kDeleteAccount;  // "Delete this user's account"
     static const QString kDeleteJournal;  // "Delete this user's account and journal"
+    // The contextual items' tags (controls/contextMenu.h).
+    enum MenuItem { ItemDeleteAccount, ItemDeleteJournal };
 
     // Appends the two deletion items to `base` when the text is not empty;
     // true when there is a menu to show.

@@ -1,5 +1,7 @@
 #include "wind_pwrd.h"
 
+#include "controls/windowShell.h"
+
 #include "controls/rbc_efldPass.h"
 #include "store/mRecordKey.h"
 #include "core/mbar_main.h"
@@ -11,7 +13,7 @@
 #include <QVBoxLayout>
 
 wind_pwrd::wind_pwrd(QWidget *parent)
-    : QDialog(parent, Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, windowShell::fixedFrame(Qt::Sheet))
 {
     setObjectName(QStringLiteral("wind_pwrd"));
     setWindowTitle(QStringLiteral("Confirm Change"));
@@ -35,14 +37,14 @@ wind_pwrd::wind_pwrd(QWidget *parent)
         l->setObjectName(QStringLiteral("lbl_dialog_%1").arg(i));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setGeometry(5, i == 0 ? 15 : 45, 180, 20); // right edge at 185, room for the name
-        m_lbl << l;
+        lbl_dialog[i] = l;
     }
     for (int i = 0; i < 2; ++i) {
         auto *f = new rbc_efldPass(body);
         f->setObjectName(QStringLiteral("fld_pass_%1").arg(i));
         f->setGeometry(195, i == 0 ? 13 : 45, 150, 22);
         f->on_coreChanged.bind(this, &wind_pwrd::fld_pass_coreChanged);
-        m_pass << f;
+        fld_pass[i] = f;
     }
     static const char *const captions[] = {"Confirm", "Cancel"};
     for (int i = 0; i < 2; ++i) {
@@ -51,19 +53,15 @@ wind_pwrd::wind_pwrd(QWidget *parent)
         b->setGeometry(i == 0 ? 265 : 175, 85, 80, 20);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, i] { btn_bar_Action(i); });
-        m_bar << b;
+        btn_bar[i] = b;
     }
-    m_bar[0]->setDefault(true);
-    m_bar[0]->setEnabled(false);
-    setTabOrder(m_pass[0], m_pass[1]);
-    setTabOrder(m_pass[1], m_bar[0]);
-    setTabOrder(m_bar[0], m_bar[1]);
+    btn_bar[0]->setDefault(true);
+    btn_bar[0]->setEnabled(false);
+    setTabOrder(fld_pass[0], fld_pass[1]);
+    setTabOrder(fld_pass[1], btn_bar[0]);
+    setTabOrder(btn_bar[0], btn_bar[1]);
 
-    m_timer = new QTimer(this);
-    m_timer->setObjectName(QStringLiteral("timr_updt"));
-    m_timer->setSingleShot(true);
-    m_timer->setInterval(100);
-    connect(m_timer, &QTimer::timeout, this, [this] { timr_updt_Action(); });
+    timr_updt = windowShell::refreshTimer(this, [this] { timr_updt_Action(); }, 100);
 }
 
 wind_pwrd::~wind_pwrd()
@@ -74,23 +72,23 @@ wind_pwrd::~wind_pwrd()
 void wind_pwrd::prompt(QWidget *parent, const QString &name)
 {
     if (name.isEmpty()) return;
-    m_lbl[0]->setText(mRecordKey::fill(m_lbl[0]->text(), QStringLiteral("%NOM%"), name));
+    lbl_dialog[0]->setText(mRecordKey::fill(lbl_dialog[0]->text(), QStringLiteral("%NOM%"), name));
     if (parent && parent != parentWidget()) setParent(parent, windowFlags());
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    m_pass[0]->setFocus();
+    fld_pass[0]->setFocus();
     exec();
 }
 
-void wind_pwrd::fld_pass_coreChanged() { m_timer->start(); }
+void wind_pwrd::fld_pass_coreChanged() { timr_updt->start(); }
 
-void wind_pwrd::timr_updt_Action() { m_bar[0]->setEnabled(m_pass[1]->confirm(m_pass[0]->text())); }
+void wind_pwrd::timr_updt_Action() { btn_bar[0]->setEnabled(fld_pass[1]->confirm(fld_pass[0]->text())); }
 
 void wind_pwrd::btn_bar_Action(int index)
 {
     if (index == 0) {
         // Return presses the default button only while it is enabled.
-        if (!m_bar[0]->isEnabled()) return;
-        pPwd = m_pass[0]->password();
+        if (!btn_bar[0]->isEnabled()) return;
+        pPwd = fld_pass[0]->password();
         done(QDialog::Accepted);
     } else if (index == 1) {
         pPwd.clear();

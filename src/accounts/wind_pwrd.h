@@ -32,18 +32,14 @@ public:
     virtual void btn_bar_Action(int index); // 0 "Confirm", 1 "Cancel"
     virtual void timr_updt_Action();
 
-    // The controls, for tests.
-    QLabel *lbl_dialog(int i) const { return m_lbl.value(i); }
-    rbc_efldPass *fld_pass(int i) const { return m_pass.value(i); }
-    QPushButton *btn_bar(int i) const { return m_bar.value(i); }
-    QTimer *timr_updt() const { return m_timer; }
+    // The controls, named as their objectName.
+    QLabel *lbl_dialog[2] = {};
+    rbc_efldPass *fld_pass[2] = {};
+    QPushButton *btn_bar[2] = {}; // 0 "Confirm", 1 "Cancel"
+    QTimer *timr_updt = nullptr;
 
     void reject() override;
 
 private:
     QByteArray pPwd;
-    QList<QLabel *> m_lbl;
-    QList<rbc_efldPass *> m_pass;
-    QList<QPushButton *> m_bar;
-    QTimer *m_timer = nullptr;
 };

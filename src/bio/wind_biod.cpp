@@ -1,4 +1,6 @@
 #include "wind_biod.h"
+#include "controls/contextMenu.h"
+#include "controls/windowShell.h"
 
 #include "controls/rbc_bbtnDate.h"
 #include "controls/rbc_chkbCore.h"
@@ -7,8 +9,14 @@
 #include "controls/rbc_updnDate.h"
 #include "core/kvJL_logn.h"
 #include "dialogs/dialogShell.h"
+#include "export/rbc_xprtBiod.h"
+#include "formats/mExportBiod.h"
+#include "print/rbc_prntBiod.h"
+#include "formats/mImportFile.h"
+#include "import/rbc_mprtBiod.h"
 #include "records/rbc_popmRrcd.h"
-#include "records/rbc_popmUnit.h"
+#include "records/rbc_popmHunt.h"
+#include "records/rbc_popmWunt.h"
 #include "store/mDatabase.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
@@ -283,7 +291,7 @@ void wind_biod::_CreateControls1()
         box->on_coreChanged.bind(this, &wind_biod::chk_bio_coreChanged);
 
     // The refresh timer and the button bar under the pages.
-    timr_updt = dialogShell::refreshTimer(this, [this] { timr_updt_Action(); });
+    timr_updt = windowShell::refreshTimer(this, [this] { timr_updt_Action(); });
     QWidget *body = centralWidget();
     const char *const captions[3] = {"Save", "Cancel", "Revert"};
     const char *const tags[3] = {"Save the record", "Close the window and discard any changes",
@@ -304,7 +312,7 @@ void wind_biod::_CreateControls1()
             if (btn_bar[0]->isEnabled()) btn_bar[0]->click();
         });
     }
-    dialogShell::cancelKey(this, btn_bar[1]);
+    windowShell::cancelKey(this, btn_bar[1]);
     setTabOrder(tab_bio, btn_bar[0]);
     setTabOrder(btn_bar[0], btn_bar[1]);
     setTabOrder(btn_bar[1], btn_bar[2]);
@@ -317,11 +325,27 @@ QString wind_biod::dataPath() { return App()->path2Biod(); }
 
 void wind_biod::dataOpen()
 {
+    if (!pPrt) pPrt = std::make_unique<rbc_prntBiod>();
     loadRecord();
     setChanged(false);
     timr_updt->start();
     const QString name = App()->userFull();
     setWindowTitle(name.isEmpty() ? kTitleNoName : mRecordKey::fill(kTitle, QStringLiteral("%NOM%"), name));
+}
+
+// ---- printing -----------------------------------------------------------------------
+
+void wind_biod::db_biodPrnt()
+{
+    rbc_prntBiod *printer = dbPrint();
+    if (!printer || !printer->open(this)) return;
+    printer->printBiod(7, App()->userID());
+    printer->close();
+}
+
+void wind_biod::db_biodPage()
+{
+    if (rbc_prntBiod *printer = dbPrint()) printer->setPrinter(this);
 }
 
 // ---- control handlers ---------------------------------------------------------------
@@ -433,33 +457,36 @@ bool wind_biod::Event_ConstructContextualMenu(QMenu *base, int x, int y)
     Q_UNUSED(x);
     Q_UNUSED(y);
     if (isChanged()) {
-        base->addAction(kCtxSave);
-        if (dbKey() > 0) base->addAction(kCtxRevert);
+        contextMenu::add(base, kCtxSave, Save);
+        if (dbKey() > 0) contextMenu::add(base, kCtxRevert, Revert);
         base->addSeparator();
     }
-    base->addAction(kCtxImport);
-    base->addAction(kCtxExport);
+    contextMenu::add(base, kCtxImport, Import);
+    contextMenu::add(base, kCtxExport, Export);
     base->addSeparator();
-    base->addAction(kCtxPrint);
+    contextMenu::add(base, kCtxPrint, Print);
     return true;
 }
 
 bool wind_biod::Event_ContextualMenuAction(QAction *hitItem)
 {
-    const QString text = hitItem ? hitItem->text() : QString();
-    if (text == kCtxSave) return editMenuFile(Save);
-    if (text == kCtxRevert) return editMenuFile(Revert);
-    if (text == kCtxImport) return editMenuFile(Import);
-    if (text == kCtxPrint) return editMenuFile(Print);
-    if (text == kCtxExport) return editMenuFile(Export);
-    return false;
+    // The items are tagged with the File item they stand for.
+    switch (const int item = contextMenu::tag(hitItem)) {
+    case Save:
+    case Revert:
+    case Import:
+    case Print:
+    case Export: return editMenuFile(item);
+    default: return false;
+    }
 }
 
 void wind_biod::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu(this);
-    if (!Event_ConstructContextualMenu(&menu, event->x(), event->y()) || menu.isEmpty()) return;
-    if (QAction *hit = menu.exec(event->globalPos())) Event_ContextualMenuAction(hit);
+    const QPoint at = event->pos();
+    contextMenu::run(
+        this, event->globalPos(), [&](QMenu *menu) { return Event_ConstructContextualMenu(menu, at.x(), at.y()); },
+        [this](QAction *hit) { return Event_ContextualMenuAction(hit); });
 }
 
 bool wind_biod::CancelClose(bool quitting)
@@ -620,9 +647,9 @@ bool wind_biod::db_biodMakeMedi(mBiodata::Medical &row)
     row.mphy = fld_medical[3]->text().trimmed();
     row.mnum = qint32(number);
     row.mspn = chk_mspn->isChecked();
-    row.hval = rbc_popmUnit::leadingNumber(fld_medical[1]->text());
+    row.hval = rbc_popmUnit::leadingDecimal(fld_medical[1]->text());
     row.hunt = pop_hunit->getKey();
-    row.wval = rbc_popmUnit::leadingNumber(fld_medical[2]->text());
+    row.wval = rbc_popmUnit::leadingDecimal(fld_medical[2]->text());
     row.wunt = pop_wunit->getKey();
     row.blut = pop_blood->getKey();
     row.rhes = chk_rhesus->isChecked();
@@ -638,4 +665,79 @@ void wind_biod::db_biodMakeRefr(mBiodata::Contact &row)
     row.type = pop_contact->getKey();
     row.adir = chk_refr[0]->isChecked();
     row.adnr = chk_refr[1]->isChecked();
+}
+
+void wind_biod::db_biodXprt()
+{
+    rbc_xprtBiod writer;
+    if (!writer.open(this)) return;
+    writer.exportBiod(mExportBiod::All, App()->userID());
+    writer.close();
+}
+
+// ---- import --------------------------------------------------------------------------
+
+void wind_biod::db_biodMprt()
+{
+    rbc_mprtBiod importer;
+    if (!importer.open(this)) return;
+    importer.import();
+    if (!importer.failed()) {
+        if (!importer.hasBiod(App()->userID())) {
+            App()->alertUser(0, QStringLiteral("Import Alert"),
+                             QStringLiteral("Unable to continue.  You do not own the imported user bio."));
+        } else {
+            // The values were checked by kind when the file was read.
+            using namespace mImportFile;
+            auto key = [](const mImportRecords::Section &s, const char *name) {
+                qint32 v = 0;
+                readKey(s.value(QLatin1String(name)), v);
+                return v;
+            };
+            auto flag = [](const mImportRecords::Section &s, const char *name) {
+                bool v = false;
+                readBool(s.value(QLatin1String(name)), v);
+                return v;
+            };
+            auto number = [](const mImportRecords::Section &s, const char *name) {
+                double v = 0;
+                readNumber(s.value(QLatin1String(name)), v);
+                return v;
+            };
+            if (const auto *s = importer.getBiod(QStringLiteral("gnrl"))) {
+                mBiodata::General row;
+                row.bday = s->value(QStringLiteral("bday"));
+                row.male = s->contains(QStringLiteral("male")) ? flag(*s, "male") : true;
+                row.stat = key(*s, "stat");
+                db_biodLoadGnrl(row);
+                if (row.bday.isEmpty()) fld_birth[0]->reset();
+            }
+            if (const auto *s = importer.getBiod(QStringLiteral("medi"))) {
+                mBiodata::Medical row;
+                row.mphy = s->value(QStringLiteral("mphy"));
+                row.mnum = qint32(number(*s, "mnum"));
+                row.mspn = flag(*s, "mspn");
+                row.hval = number(*s, "hval");
+                row.hunt = key(*s, "hunt");
+                row.wval = number(*s, "wval");
+                row.wunt = key(*s, "wunt");
+                row.blut = key(*s, "blut");
+                row.rhes = flag(*s, "rhes");
+                row.thrm = flag(*s, "thrm");
+                db_biodLoadMedi(row);
+            }
+            if (const auto *s = importer.getBiod(QStringLiteral("refr"))) {
+                mBiodata::Contact row;
+                row.name = s->value(QStringLiteral("name"));
+                row.phon = s->value(QStringLiteral("phon"));
+                row.mail = s->value(QStringLiteral("mail"));
+                row.type = key(*s, "type");
+                row.adir = flag(*s, "adir");
+                row.adnr = flag(*s, "adnr");
+                db_biodLoadRefr(row);
+            }
+            markChanged();
+        }
+    }
+    importer.close();
 }

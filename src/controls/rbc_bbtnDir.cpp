@@ -3,35 +3,9 @@
 #include "rbc_efldBase.h"
 
 #include "core/kvJL_core.h"
+#include "core/mSystemDialog.h"
 
 #include <QDir>
-#include <QFileDialog>
-#include <QGridLayout>
-#include <QLabel>
-
-namespace {
-rbc_bbtnDir::Chooser g_chooser;
-
-QString showDialog(QWidget *parent, const rbc_bbtnDir::Request &r)
-{
-    QFileDialog dlg(parent, r.title, r.start);
-    dlg.setFileMode(QFileDialog::Directory);
-    dlg.setOption(QFileDialog::ShowDirsOnly, true);
-    // The platform's own dialogs have no place for a prompt.
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    dlg.setLabelText(QFileDialog::Accept, r.accept);
-    if (auto *grid = qobject_cast<QGridLayout *>(dlg.layout())) {
-        auto *label = new QLabel(r.prompt, &dlg);
-        label->setWordWrap(true);
-        grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
-    }
-    dlg.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-    return dlg.selectedFiles().constFirst();
-}
-} // namespace
-
-void rbc_bbtnDir::setChooser(Chooser chooser) { g_chooser = std::move(chooser); }
 
 rbc_bbtnDir::rbc_bbtnDir(QWidget *parent)
     : QToolButton(parent)
@@ -63,7 +37,7 @@ void rbc_bbtnDir::Event_Open()
 
 void rbc_bbtnDir::Event_Action()
 {
-    Request r;
+    mSystemDialog::Request r;
     r.title = QStringLiteral("Change the directory");
     r.accept = QStringLiteral("Select");
     r.start = pathDefault();
@@ -71,7 +45,7 @@ void rbc_bbtnDir::Event_Action()
     r.prompt = pathPrompt();
     if (r.prompt.isEmpty()) r.prompt = defaultPrompt();
 
-    const QString chosen = g_chooser ? g_chooser(r) : showDialog(window(), r);
+    const QString chosen = mSystemDialog::chooseFolder(window(), r);
     if (chosen.isEmpty()) return;
     pPth = QDir::cleanPath(QDir(chosen).absolutePath());
     if (rbc_efldBase *preview = pathPreview()) {

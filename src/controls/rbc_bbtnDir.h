@@ -10,8 +10,6 @@
 #include <QString>
 #include <QToolButton>
 
-#include <functional>
-
 class rbc_efldBase;
 
 class rbc_bbtnDir : public QToolButton {
@@ -41,18 +39,8 @@ public:
     virtual void setLocation(const QString &text);
 
     static QString defaultPrompt() { return QStringLiteral("Choose a new directory"); }
-
-    // ---- test seam ---------------------------------------------------------
-    // While a chooser is installed no folder dialog is shown: the installed
-    // one answers with the chosen folder, or an empty text for Cancel.
-    struct Request {
-        QString title;  // "Change the directory"
-        QString accept; // "Select"
-        QString prompt;
-        QString start;  // the starting folder
-    };
-    using Chooser = std::function<QString(const Request &)>;
-    static void setChooser(Chooser chooser);
+    // The folder dialog (core/mSystemDialog, chooseFolder) is titled
+    // "Change the directory", with the accept button "Select".
 
 protected:
     // Events.

@@ -2,15 +2,10 @@
 
 #include "rbc_cnvsHue.h"
 
-#include <QColorDialog>
+#include "core/mSystemDialog.h"
+
 #include <QPainter>
 #include <QPixmap>
-
-namespace {
-rbc_bbtnHue::Picker g_picker;
-}
-
-void rbc_bbtnHue::setPicker(Picker picker) { g_picker = std::move(picker); }
 
 rbc_bbtnHue::rbc_bbtnHue(QWidget *parent)
     : QToolButton(parent)
@@ -23,8 +18,10 @@ void rbc_bbtnHue::Event_Open() { setHue(QColor(0xFF, 0xCC, 0xCC)); }
 
 void rbc_bbtnHue::Event_Action()
 {
-    const QColor picked = g_picker ? g_picker(prompt(), hue())
-                                   : QColorDialog::getColor(hue(), window(), prompt());
+    mSystemDialog::Request r;
+    r.prompt = prompt();
+    r.colour = hue();
+    const QColor picked = mSystemDialog::chooseColour(window(), r);
     if (!picked.isValid()) return;
     setHue(picked);
     hueChanged();

@@ -8,8 +8,6 @@
 #include <QColor>
 #include <QToolButton>
 
-#include <functional>
-
 class rbc_cnvsHue;
 
 class rbc_bbtnHue : public QToolButton {
@@ -30,14 +28,9 @@ public:
     virtual void setHue(const QColor &colour);
     virtual QColor hue() const { return pHue; }
 
+    // The picker (core/mSystemDialog, chooseColour) shows this prompt and
+    // starts at the button's colour.
     static QString prompt() { return QStringLiteral("Choose a highlight colour."); }
-
-    // ---- test seam ---------------------------------------------------------
-    // While a picker is installed the system's colour picker is not shown: the
-    // installed one answers with the picked colour, or an invalid colour for
-    // a cancelled choice.
-    using Picker = std::function<QColor(const QString &prompt, const QColor &start)>;
-    static void setPicker(Picker picker);
 
 protected:
     // Events.

@@ -1,4 +1,5 @@
 #include "rbc_efldCore.h"
+#include "rbc_efldArea.h"
 
 #include <QKeyEvent>
 #include <QTextCursor>

@@ -1,4 +1,5 @@
 #include "rbc_efldText.h"
+#include "contextMenu.h"
 
 
 #include <QAction>
@@ -91,10 +92,10 @@ bool rbc_efldText::Event_KeyDown(const QString &key)
 
 void rbc_efldText::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu(this);
-    Event_ConstructContextualMenu(&menu, event->pos().x(), event->pos().y());
-    if (menu.isEmpty()) return;
-    if (QAction *chosen = menu.exec(event->globalPos())) Event_ContextualMenuAction(chosen);
+    const QPoint at = event->pos();
+    contextMenu::run(
+        this, event->globalPos(), [&](QMenu *menu) { return Event_ConstructContextualMenu(menu, at.x(), at.y()); },
+        [this](QAction *chosen) { return Event_ContextualMenuAction(chosen); });
 }
 
 bool rbc_efldText::Event_ConstructContextualMenu(QMenu *base, int x, int y)
@@ -104,20 +105,20 @@ bool rbc_efldText::Event_ConstructContextualMenu(QMenu *base, int x, int y)
     const bool text = hasString();
     const bool both = text && selLength() > 0;
     if (both) {
-        base->addAction(QStringLiteral("Copy"));
-        base->addAction(QStringLiteral("Cut"));
+        contextMenu::add(base, QStringLiteral("Copy"), ItemCopy);
+        contextMenu::add(base, QStringLiteral("Cut"), ItemCut);
         base->addSeparator();
     }
-    if (text) base->addAction(QStringLiteral("Select All"));
+    if (text) contextMenu::add(base, QStringLiteral("Select All"), ItemSelectAll);
     if (both) {
         base->addSeparator();
-        base->addAction(QStringLiteral("Select None"));
+        contextMenu::add(base, QStringLiteral("Select None"), ItemSelectNone);
     }
     if (const QClipboard *cb = QGuiApplication::clipboard()) {
         const QMimeData *data = cb->mimeData();
         if (data && data->hasText()) {
             if (both) base->addSeparator();
-            base->addAction(QStringLiteral("Paste"));
+            contextMenu::add(base, QStringLiteral("Paste"), ItemPaste);
         }
     }
     return true;
@@ -125,29 +126,24 @@ bool rbc_efldText::Event_ConstructContextualMenu(QMenu *base, int x, int y)
 
 bool rbc_efldText::Event_ContextualMenuAction(QAction *item)
 {
-    if (!item) return false;
-    const QString caption = item->text();
+    const int chosen = contextMenu::tag(item);
     const int n = int(fieldText().size());
-    if (caption == QLatin1String("Select All")) {
-        select(0, n);
-        return true;
-    }
-    if (caption == QLatin1String("Select None")) {
-        select(n, 0);
-        return true;
+    switch (chosen) {
+    case ItemSelectAll: select(0, n); return true;
+    case ItemSelectNone: select(n, 0); return true;
+    case ItemCopy:
+    case ItemCut:
+    case ItemPaste: break;
+    default: return false;
     }
     QClipboard *cb = QGuiApplication::clipboard();
     if (!cb) return false;
-    if (caption == QLatin1String("Copy")) {
-        cb->setText(selText());
-    } else if (caption == QLatin1String("Cut")) {
-        cb->setText(selText());
-        replaceSelection(QString());
-    } else if (caption == QLatin1String("Paste")) {
+    if (chosen == ItemPaste) {
         replaceSelection(cb->text());
-    } else {
-        return false;
+        return true;
     }
+    cb->setText(selText());
+    if (chosen == ItemCut) replaceSelection(QString());
     return true;
 }
 

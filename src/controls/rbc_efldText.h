@@ -9,7 +9,7 @@
 // ignored throughout. The window's buttons send the commands with signal()
 // and are enabled from canFind() and canReplace(); with the command key the
 // field takes f, ], [, r and = itself, and it has its own contextual menu.
-#include "rbc_efldCore.h"
+#include "rbc_efldArea.h"
 
 #include "store/Dictionary.h"
 
@@ -24,9 +24,11 @@ class rbc_efldText : public rbc_efldArea {
 public:
     explicit rbc_efldText(QWidget *parent = nullptr);
 
+    // The contextual items' tags (controls/contextMenu.h).
+    enum MenuItem { ItemCopy, ItemCut, ItemSelectAll, ItemSelectNone, ItemPaste };
     // Fills the contextual menu; true.
     virtual bool Event_ConstructContextualMenu(QMenu *base, int x, int y);
-    // Carries out a contextual item, known by its caption; true when done.
+    // Carries out a contextual item, known by its tag; true when done.
     virtual bool Event_ContextualMenuAction(QAction *item);
     // A key typed with the command key held (lower case); every such key is consumed.
     virtual bool Event_KeyDown(const QString &key);

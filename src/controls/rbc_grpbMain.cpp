@@ -1,12 +1,20 @@
 #include "controls/rbc_grpbMain.h"
 
+#include "controls/contextMenu.h"
+
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMenu>
 #include <QMimeData>
 
 rbc_grpbMain::rbc_grpbMain(const QString &title, QWidget *parent) : QGroupBox(title, parent) {}
+
+void rbc_grpbMain::addEditorItems(QMenu *base, bool hasText, bool changed)
+{
+    if (!hasText) return;
+    if (changed) contextMenu::add(base, QStringLiteral("Save"), ItemSave);
+    contextMenu::add(base, QStringLiteral("Clear"), ItemClear);
+}
 
 void rbc_grpbMain::open()
 {
@@ -31,9 +39,10 @@ bool rbc_grpbMain::accepts(const QMimeData *data) const
 
 void rbc_grpbMain::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu(this);
-    if (!ConstructContextualMenu(&menu, event->x(), event->y()) || menu.isEmpty()) return;
-    if (QAction *hit = menu.exec(event->globalPos())) ContextualMenuAction(hit);
+    const QPoint at = event->pos();
+    contextMenu::run(
+        this, event->globalPos(), [&](QMenu *menu) { return ConstructContextualMenu(menu, at.x(), at.y()); },
+        [this](QAction *hit) { return ContextualMenuAction(hit); });
 }
 
 void rbc_grpbMain::dragEnterEvent(QDragEnterEvent *event)

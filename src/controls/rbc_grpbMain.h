@@ -17,6 +17,12 @@ class rbc_grpbMain : public QGroupBox {
 public:
     explicit rbc_grpbMain(const QString &title, QWidget *parent = nullptr);
 
+    // The editor's contextual items, tagged (controls/contextMenu.h): "Save"
+    // while the editor holds changes, and "Clear", both only while its text
+    // field has text.
+    enum EditorItem { ItemSave, ItemClear };
+    static void addEditorItems(QMenu *base, bool hasText, bool changed);
+
     // Raises Open once.
     void open();
     // Registers a raw-data type that a drop may carry.
@@ -25,9 +31,10 @@ public:
     bool accepts(const QMimeData *data) const;
 
     // ---- events --------------------------------------------------------------
-    // Fill `base` (the click at x, y); true to show it.
+    // Fill `base` (the click at x, y) with items tagged through
+    // controls/contextMenu.h; true to show it.
     virtual bool ConstructContextualMenu(QMenu *base, int x, int y) { return on_ConstructContextualMenu(base, x, y); }
-    // The chosen item; true when it was carried out.
+    // The chosen item (known by its tag); true when it was carried out.
     virtual bool ContextualMenuAction(QAction *hitItem) { return on_ContextualMenuAction(hitItem); }
     virtual void Open() { on_Open(); }
     // Something accepted was dropped: the drag's data and the drop action.

@@ -1,4 +1,5 @@
-#include "rbc_popmFont.h"
+#include "rbc_popmFnom.h"
+#include "rbc_popmFSiz.h"
 
 #include <QFontDatabase>
 #include <QLabel>

@@ -16,11 +16,10 @@ void rbc_windEdit::coreMenuEnable()
 
 bool rbc_windEdit::_mi_file_Action(int index)
 {
-    if (!editMenuFile(index) && index == 3) {
-        close();
-        return true;
-    }
-    return false;
+    if (editMenuFile(index)) return true; // carried out: offered to no one else
+    if (index != 3) return false;
+    close();
+    return true;
 }
 
 bool rbc_windEdit::menuAction(const QString &name, int index)

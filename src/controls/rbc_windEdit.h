@@ -13,7 +13,8 @@ class rbc_windEdit : public rbc_windCore {
 public:
     using rbc_windCore::rbc_windCore;
 
-    // The File menu; true only when it closed the window on an unhandled "Close Window".
+    // The File menu: editMenuFile, then "Close Window" (3) when that left it
+    // unhandled; true when the item was carried out.
     virtual bool _mi_file_Action(int index);
 
     bool menuAction(const QString &name, int index) override;

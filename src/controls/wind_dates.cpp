@@ -1,11 +1,12 @@
 #include "wind_dates.h"
 
+#include "controls/windowShell.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,7 +35,7 @@ QToolButton *bevel(QWidget *parent, const QString &name, const QString &caption,
 } // namespace
 
 wind_dates::wind_dates(QWidget *parent)
-    : rbc_windEdit(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : rbc_windEdit(parent, windowShell::kFixedFrame)
 {
     setObjectName(QStringLiteral("wind_dates"));
     setWindowTitle(QStringLiteral("Pick a Date"));
@@ -46,18 +47,18 @@ wind_dates::wind_dates(QWidget *parent)
     lay->setSpacing(6);
 
     // The year row: "<", the year, ">".
-    m_year = {bevel(body, QStringLiteral("btn_year_0"), QStringLiteral(">"), QSize(24, 20), false),
-              bevel(body, QStringLiteral("btn_year_1"), QStringLiteral("<"), QSize(24, 20), false)};
-    m_fldYear = new QLabel(QStringLiteral("0000"), body);
-    m_fldYear->setObjectName(QStringLiteral("fld_year"));
-    m_fldYear->setFont(sized(11, true));
-    m_fldYear->setAlignment(Qt::AlignCenter);
-    m_fldYear->setFixedWidth(50);
+    btn_year[0] = bevel(body, QStringLiteral("btn_year_0"), QStringLiteral(">"), QSize(24, 20), false);
+    btn_year[1] = bevel(body, QStringLiteral("btn_year_1"), QStringLiteral("<"), QSize(24, 20), false);
+    fld_year = new QLabel(QStringLiteral("0000"), body);
+    fld_year->setObjectName(QStringLiteral("fld_year"));
+    fld_year->setFont(sized(11, true));
+    fld_year->setAlignment(Qt::AlignCenter);
+    fld_year->setFixedWidth(50);
     auto *yearRow = new QHBoxLayout;
     yearRow->addStretch();
-    yearRow->addWidget(m_year[1]);
-    yearRow->addWidget(m_fldYear);
-    yearRow->addWidget(m_year[0]);
+    yearRow->addWidget(btn_year[1]);
+    yearRow->addWidget(fld_year);
+    yearRow->addWidget(btn_year[0]);
     yearRow->addStretch();
     lay->addLayout(yearRow);
 
@@ -69,7 +70,7 @@ wind_dates::wind_dates(QWidget *parent)
     for (int i = 0; i < 12; ++i) {
         QToolButton *b = bevel(body, QStringLiteral("btn_mnth_%1").arg(i), QString::fromLatin1(months[i]),
                                QSize(30, 20), true);
-        m_mnth << b;
+        btn_mnth[i] = b;
         monthGrid->addWidget(b, i / 6, i % 6);
     }
     lay->addLayout(monthGrid);
@@ -79,7 +80,6 @@ wind_dates::wind_dates(QWidget *parent)
     auto *dayGrid = new QGridLayout;
     dayGrid->setSpacing(2);
     static const char *const names[] = {"Su", "M", "Tu", "W", "Th", "F", "Sa"};
-    m_lbl.resize(7);
     for (int col = 0; col < 7; ++col) {
         const int index = (col + 1) % 7;
         auto *l = new QLabel(QString::fromLatin1(names[col]), body);
@@ -92,12 +92,12 @@ wind_dates::wind_dates(QWidget *parent)
             pal.setColor(group, QPalette::WindowText, ink);
         l->setPalette(pal);
         if (col == 0) l->setEnabled(false);
-        m_lbl[index] = l;
+        lbl_day[index] = l;
         dayGrid->addWidget(l, 0, col);
     }
     for (int i = 0; i < 42; ++i) {
         QToolButton *b = bevel(body, QStringLiteral("btn_day_%1").arg(i), QStringLiteral("00"), QSize(20, 20), true);
-        m_day << b;
+        btn_day[i] = b;
         dayGrid->addWidget(b, 1 + i / 7, i % 7);
     }
     auto *dayRow = new QHBoxLayout;
@@ -121,28 +121,27 @@ wind_dates::wind_dates(QWidget *parent)
         b->setFont(sized(11));
         b->setAutoDefault(false);
         b->setDefault(false);
-        m_bar << b;
+        btn_bar[i] = b;
     }
     auto *bar = new QHBoxLayout;
-    bar->addWidget(m_bar[1]);
+    bar->addWidget(btn_bar[1]);
     bar->addStretch();
-    bar->addWidget(m_bar[0]);
-    bar->addWidget(m_bar[2]);
+    bar->addWidget(btn_bar[0]);
+    bar->addWidget(btn_bar[2]);
     lay->addLayout(bar);
     setCentralWidget(body);
 
     // The cancel key presses "Cancel".
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, m_bar[0], &QPushButton::click);
+    windowShell::cancelKey(this, btn_bar[0]);
 
     for (int i = 0; i < 2; ++i)
-        connect(m_year[i], &QToolButton::clicked, this, [this, i] { btn_year_Action(i); });
+        connect(btn_year[i], &QToolButton::clicked, this, [this, i] { btn_year_Action(i); });
     for (int i = 0; i < 12; ++i)
-        connect(m_mnth[i], &QToolButton::clicked, this, [this, i] { btn_mnth_Action(i); });
+        connect(btn_mnth[i], &QToolButton::clicked, this, [this, i] { btn_mnth_Action(i); });
     for (int i = 0; i < 42; ++i)
-        connect(m_day[i], &QToolButton::clicked, this, [this, i] { btn_day_Action(i); });
+        connect(btn_day[i], &QToolButton::clicked, this, [this, i] { btn_day_Action(i); });
     for (int i = 0; i < 3; ++i)
-        connect(m_bar[i], &QPushButton::clicked, this, [this, i] { btn_bar_Action(i); });
+        connect(btn_bar[i], &QPushButton::clicked, this, [this, i] { btn_bar_Action(i); });
 }
 
 int wind_dates::monthLength(int year, int month)
@@ -174,8 +173,8 @@ void wind_dates::setDate(const QDate &date)
 void wind_dates::date_load(const QDate &date)
 {
     if (!date.isValid()) return;
-    m_fldYear->setText(QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')));
-    for (int i = 0; i < 12; ++i) m_mnth[i]->setChecked(i == date.month() - 1);
+    fld_year->setText(QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')));
+    for (int i = 0; i < 12; ++i) btn_mnth[i]->setChecked(i == date.month() - 1);
     date_prep(date.year(), date.month());
     date_daySet(date.day());
 }
@@ -184,13 +183,13 @@ void wind_dates::date_prep(int year, int month)
 {
     const int lead = (dayOfWeek(year, month, 1) + 6) % 7;
     const int length = monthLength(year, month);
-    for (int i = 0; i < 42; ++i) m_day[i]->setHidden(i < lead || i >= lead + length);
-    for (int d = 1; d <= length; ++d) m_day[lead + d - 1]->setText(QString::number(d));
+    for (int i = 0; i < 42; ++i) btn_day[i]->setHidden(i < lead || i >= lead + length);
+    for (int d = 1; d <= length; ++d) btn_day[lead + d - 1]->setText(QString::number(d));
 }
 
 void wind_dates::date_daySet(int day)
 {
-    for (QToolButton *b : std::as_const(m_day))
+    for (QToolButton *b : btn_day)
         if (!b->isHidden()) b->setChecked(b->text().toInt() == day);
 }
 
@@ -203,7 +202,7 @@ void wind_dates::date_hold(int year, int month, int day)
 void wind_dates::btn_year_Action(int index)
 {
     if (!pClk.isValid()) return;
-    const int shown = m_fldYear->text().toInt();
+    const int shown = fld_year->text().toInt();
     // A year already past the last one the date parts hold stays where it is.
     const int year = index == 1 ? std::max(minYear, shown - 1) : std::max(shown, std::min(maxYear, shown + 1));
     date_hold(year, pClk.month(), pClk.day());
@@ -212,7 +211,7 @@ void wind_dates::btn_year_Action(int index)
 void wind_dates::btn_mnth_Action(int index)
 {
     if (!pClk.isValid()) {
-        m_mnth[index]->setChecked(false);
+        btn_mnth[index]->setChecked(false);
         return;
     }
     date_hold(pClk.year(), index + 1, pClk.day());
@@ -220,8 +219,8 @@ void wind_dates::btn_mnth_Action(int index)
 
 void wind_dates::btn_day_Action(int index)
 {
-    for (int i = 0; i < 42; ++i) m_day[i]->setChecked(i == index);
-    if (pClk.isValid()) pClk = QDate(pClk.year(), pClk.month(), m_day[index]->text().toInt());
+    for (int i = 0; i < 42; ++i) btn_day[i]->setChecked(i == index);
+    if (pClk.isValid()) pClk = QDate(pClk.year(), pClk.month(), btn_day[index]->text().toInt());
 }
 
 void wind_dates::btn_bar_Action(int index)

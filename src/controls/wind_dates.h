@@ -41,13 +41,13 @@ public:
     // Zeller's congruence: 0 Saturday, 1 Sunday, 2 Monday .. 6 Friday.
     static int dayOfWeek(int year, int month, int day);
 
-    // The controls, for the window's layout and tests.
-    QToolButton *btn_year(int i) const { return m_year.value(i); }
-    QLabel *fld_year() const { return m_fldYear; }
-    QToolButton *btn_mnth(int i) const { return m_mnth.value(i); }
-    QToolButton *btn_day(int i) const { return m_day.value(i); }
-    QLabel *lbl_day(int i) const { return m_lbl.value(i); }
-    QPushButton *btn_bar(int i) const { return m_bar.value(i); }
+    // The controls, named as their objectName.
+    QToolButton *btn_year[2] = {}; // 0 ">", 1 "<"
+    QLabel *fld_year = nullptr;
+    QToolButton *btn_mnth[12] = {};
+    QToolButton *btn_day[42] = {};
+    QLabel *lbl_day[7] = {};       // Sunday .. Saturday
+    QPushButton *btn_bar[3] = {};  // 0 "Cancel", 1 "Today", 2 "Set"
 
 private:
     void date_load(const QDate &date);
@@ -57,10 +57,4 @@ private:
     void date_hold(int year, int month, int day);
 
     QDate pClk;
-    QList<QToolButton *> m_year;
-    QLabel *m_fldYear = nullptr;
-    QList<QToolButton *> m_mnth;
-    QList<QToolButton *> m_day;
-    QList<QLabel *> m_lbl;
-    QList<QPushButton *> m_bar;
 };

@@ -1,4 +1,7 @@
 #include "wind_clas.h"
+
+#include "controls/contextMenu.h"
+#include "controls/windowShell.h"
 #include "rbc_listClas.h"
 
 #include "controls/rbc_efldCore.h"
@@ -14,21 +17,18 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-const QString kSave = QStringLiteral("Save");
-const QString kClear = QStringLiteral("Clear");
 constexpr int kNameLength = 25;
 } // namespace
 
 // ---- the window -------------------------------------------------------------------------
 
 wind_clas::wind_clas(QWidget *parent)
-    : rbc_windData(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : rbc_windData(parent, windowShell::kFixedFrame)
 {
     setObjectName(QStringLiteral("wind_clas"));
     setWindowTitle(QStringLiteral("Custom Categories"));
@@ -39,28 +39,28 @@ wind_clas::wind_clas(QWidget *parent)
     lay->setContentsMargins(20, 10, 20, 10);
     lay->setSpacing(6);
 
-    m_list = new rbc_listClas(body);
-    m_list->setObjectName(QStringLiteral("list_category"));
-    m_list->setToolTip(QStringLiteral("Select a category to edit"));
-    m_list->setFixedSize(280, 210);
-    lay->addWidget(m_list);
+    list_category = new rbc_listClas(body);
+    list_category->setObjectName(QStringLiteral("list_category"));
+    list_category->setToolTip(QStringLiteral("Select a category to edit"));
+    list_category->setFixedSize(280, 210);
+    lay->addWidget(list_category);
 
-    m_grp = new rbc_grpbMain(QStringLiteral("Category Details"), body);
-    m_grp->setObjectName(QStringLiteral("grp_category"));
-    QFont bold = m_grp->font();
+    grp_category = new rbc_grpbMain(QStringLiteral("Category Details"), body);
+    grp_category->setObjectName(QStringLiteral("grp_category"));
+    QFont bold = grp_category->font();
     bold.setBold(true);
-    m_grp->setFont(bold);
+    grp_category->setFont(bold);
 
-    m_lbl = new QLabel(QStringLiteral("Category"), m_grp);
-    m_lbl->setObjectName(QStringLiteral("lbl_category_0"));
-    m_fld = new rbc_efldCore(m_grp);
-    m_fld->setObjectName(QStringLiteral("fld_category"));
-    m_fld->setToolTip(QStringLiteral("Name the custom category"));
-    m_fld->setMaxLength(kNameLength);
-    QFont plain = m_lbl->font();
+    lbl_category[0] = new QLabel(QStringLiteral("Category"), grp_category);
+    lbl_category[0]->setObjectName(QStringLiteral("lbl_category_0"));
+    fld_category = new rbc_efldCore(grp_category);
+    fld_category->setObjectName(QStringLiteral("fld_category"));
+    fld_category->setToolTip(QStringLiteral("Name the custom category"));
+    fld_category->setMaxLength(kNameLength);
+    QFont plain = lbl_category[0]->font();
     plain.setBold(false);
-    m_lbl->setFont(plain);
-    m_fld->setFont(plain);
+    lbl_category[0]->setFont(plain);
+    fld_category->setFont(plain);
 
     static const char *const captions[] = {"Edit", "Delete", "Save", "Clear"};
     static const char *const tags[] = {"Edit the selected record", "Delete the selected record", "Save the record",
@@ -68,7 +68,7 @@ wind_clas::wind_clas(QWidget *parent)
     QFont small = plain;
     small.setPointSize(10);
     for (int i = 0; i < 4; ++i) {
-        auto *b = new QToolButton(i < 2 ? body : static_cast<QWidget *>(m_grp));
+        auto *b = new QToolButton(i < 2 ? body : static_cast<QWidget *>(grp_category));
         b->setObjectName(QStringLiteral("btn_bar_%1").arg(i));
         b->setText(QString::fromLatin1(captions[i]));
         b->setToolTip(QString::fromLatin1(tags[i]));
@@ -76,64 +76,59 @@ wind_clas::wind_clas(QWidget *parent)
         b->setFixedSize(47, 22);
         b->setFocusPolicy(Qt::NoFocus);
         b->setEnabled(false);
-        m_bar << b;
+        btn_bar[i] = b;
         connect(b, &QToolButton::clicked, this, [this, i] { btn_bar_Action(i); });
     }
 
     auto *listBar = new QHBoxLayout;
     listBar->addStretch();
-    listBar->addWidget(m_bar[1]);
-    listBar->addWidget(m_bar[0]);
+    listBar->addWidget(btn_bar[1]);
+    listBar->addWidget(btn_bar[0]);
     lay->addLayout(listBar);
 
-    auto *grpLay = new QVBoxLayout(m_grp);
+    auto *grpLay = new QVBoxLayout(grp_category);
     auto *nameRow = new QHBoxLayout;
-    nameRow->addWidget(m_lbl);
-    nameRow->addWidget(m_fld, 1);
+    nameRow->addWidget(lbl_category[0]);
+    nameRow->addWidget(fld_category, 1);
     grpLay->addLayout(nameRow);
     auto *grpBar = new QHBoxLayout;
     grpBar->addStretch();
-    grpBar->addWidget(m_bar[3]);
-    grpBar->addWidget(m_bar[2]);
+    grpBar->addWidget(btn_bar[3]);
+    grpBar->addWidget(btn_bar[2]);
     grpLay->addLayout(grpBar);
-    lay->addWidget(m_grp);
+    lay->addWidget(grp_category);
     lay->addStretch();
 
-    m_timer = new QTimer(this);
-    m_timer->setObjectName(QStringLiteral("timr_updt"));
-    m_timer->setSingleShot(true);
-    m_timer->setInterval(500);
-    connect(m_timer, &QTimer::timeout, this, &wind_clas::timr_updt_Action);
+    timr_updt = windowShell::refreshTimer(this, [this] { timr_updt_Action(); });
 
-    m_close = new QPushButton(QStringLiteral("Cancel"), body);
-    m_close->setObjectName(QStringLiteral("btn_close"));
-    m_close->setToolTip(QStringLiteral("Close the window and discard any changes"));
-    m_close->setAutoDefault(false);
-    connect(m_close, &QPushButton::clicked, this, &wind_clas::btn_close_Action);
+    btn_close = new QPushButton(QStringLiteral("Cancel"), body);
+    btn_close->setObjectName(QStringLiteral("btn_close"));
+    btn_close->setToolTip(QStringLiteral("Close the window and discard any changes"));
+    btn_close->setAutoDefault(false);
+    connect(btn_close, &QPushButton::clicked, this, &wind_clas::btn_close_Action);
     auto *closeBar = new QHBoxLayout;
     closeBar->addStretch();
-    closeBar->addWidget(m_close);
+    closeBar->addWidget(btn_close);
     lay->addLayout(closeBar);
     setCentralWidget(body);
 
     // The cancel key presses "Cancel".
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, m_close, &QPushButton::click);
+    windowShell::cancelKey(this, btn_close);
 
-    m_list->on_dataSelect.bind(this, &wind_clas::list_category_dataSelect);
-    m_list->on_dataTable.bind(this, &wind_clas::list_category_dataTable);
-    m_list->on_dataAdd.bind(this, &wind_clas::list_category_dataAdd);
-    m_list->on_dataEdit.bind(this, &wind_clas::list_category_dataEdit);
-    m_list->on_dataCommit.bind(this, &wind_clas::list_category_dataCommit);
-    m_list->on_dataConfirm.bind(this, &wind_clas::list_category_dataConfirm);
-    m_list->on_dataFinal.bind(this, &wind_clas::list_category_dataFinal);
-    m_list->on_dataMake.bind(this, &wind_clas::list_category_dataMake);
-    m_grp->on_ConstructContextualMenu.bind(this, &wind_clas::grp_category_ConstructContextualMenu);
-    m_grp->on_ContextualMenuAction.bind(this, &wind_clas::grp_category_ContextualMenuAction);
-    m_grp->on_DropObject.bind(this, &wind_clas::grp_category_DropObject);
-    m_grp->on_Open.bind(this, &wind_clas::grp_category_Open);
-    m_fld->on_coreChanged.bind(this, &wind_clas::fld_category_coreChanged);
-    m_grp->open();
+    list_category->on_dataSelect.bind(this, &wind_clas::list_category_dataSelect);
+    list_category->on_dataTable.bind(this, &wind_clas::list_category_dataTable);
+    list_category->on_dataAdd.bind(this, &wind_clas::list_category_dataAdd);
+    list_category->on_dataEdit.bind(this, &wind_clas::list_category_dataEdit);
+    list_category->on_dataCommit.bind(this, &wind_clas::list_category_dataCommit);
+    list_category->on_dataConfirm.bind(this, &wind_clas::list_category_dataConfirm);
+    list_category->on_dataFinal.bind(this, &wind_clas::list_category_dataFinal);
+    list_category->on_dataMake.bind(this, &wind_clas::list_category_dataMake);
+    grp_category->on_ConstructContextualMenu.bind(this, &wind_clas::grp_category_ConstructContextualMenu);
+    grp_category->on_ContextualMenuAction.bind(this, &wind_clas::grp_category_ContextualMenuAction);
+    grp_category->on_DropObject.bind(this, &wind_clas::grp_category_DropObject);
+    grp_category->on_Open.bind(this, &wind_clas::grp_category_Open);
+    fld_category->on_coreChanged.bind(this, &wind_clas::fld_category_coreChanged);
+    grp_category->open();
 }
 
 // ---- the data window's events ---------------------------------------------------------
@@ -142,13 +137,13 @@ QString wind_clas::dataPath() { return App()->path2Main(); }
 
 void wind_clas::dataOpen()
 {
-    m_list->update();
-    m_timer->start();
+    list_category->update();
+    timr_updt->start();
 }
 
 void wind_clas::dataMenuEnable()
 {
-    const bool one = m_list->rowCount() > 0 && m_list->selectedCount() == 1;
+    const bool one = list_category->rowCount() > 0 && list_category->selectedCount() == 1;
     mi_file(0)->setEnabled(isChanged());
     mi_file(1)->setEnabled(one);
     mi_file(2)->setEnabled(one);
@@ -159,12 +154,12 @@ bool wind_clas::editMenuFile(int index)
 {
     switch (index) {
     case 0: db_opsSave(); return true;
-    case 1: m_list->edit(); return true;
-    case 2: m_list->deleteRecord(); return true;
-    case 4: m_list->importRecords(); return true;
-    case 5: m_list->exportRecords(); return true;
-    case 6: m_list->setPrinter(); return true;
-    case 7: m_list->print(); return true;
+    case 1: list_category->edit(); return true;
+    case 2: list_category->deleteRecord(); return true;
+    case 4: list_category->importRecords(); return true;
+    case 5: list_category->exportRecords(); return true;
+    case 6: list_category->setPrinter(); return true;
+    case 7: list_category->print(); return true;
     default: return false;
     }
 }
@@ -188,16 +183,16 @@ void wind_clas::closeEvent(QCloseEvent *event)
 
 // ---- the list's record events -------------------------------------------------------------
 
-void wind_clas::list_category_dataSelect() { m_timer->start(); }
+void wind_clas::list_category_dataSelect() { timr_updt->start(); }
 
 QString wind_clas::list_category_dataTable() { return mSchema::kClas; }
 
 QSqlRecord wind_clas::list_category_dataAdd()
 {
     // An empty name makes no category (its hash, 0, is no key).
-    const QString name = m_fld->text();
+    const QString name = fld_category->text();
     if (name.isEmpty()) return {};
-    const qint32 key = m_list->checkKey(App()->hash(name));
+    const qint32 key = list_category->checkKey(App()->hash(name));
     if (key == 0) return {};
     m_built = true;
     return rbc_listData::record({QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("ownr"),
@@ -209,13 +204,13 @@ QSqlRecord wind_clas::list_category_dataAdd()
 void wind_clas::list_category_dataEdit(const QSqlRecord &rs)
 {
     dbSetKey(mDatabase::toInt(rs.value(QStringLiteral("id"))));
-    m_fld->setString(mDatabase::toText(rs.value(QStringLiteral("name"))));
+    fld_category->setString(mDatabase::toText(rs.value(QStringLiteral("name"))));
 }
 
 QSqlRecord wind_clas::list_category_dataCommit(const QSqlRecord &rs)
 {
     QSqlRecord r = rs;
-    r.setValue(QStringLiteral("name"), mDatabase::text(m_fld->text()));
+    r.setValue(QStringLiteral("name"), mDatabase::text(fld_category->text()));
     r.setValue(QStringLiteral("ownr"), App()->userID());
     r.setValue(QStringLiteral("dmod"), mDatabase::today());
     return r;
@@ -234,7 +229,7 @@ void wind_clas::list_category_dataFinal(int action)
 {
     if (action != 1) return;
     setChanged(false);
-    m_timer->start();
+    timr_updt->start();
 }
 
 void wind_clas::list_category_dataMake() { db_opsReset(); }
@@ -243,28 +238,26 @@ void wind_clas::list_category_dataMake() { db_opsReset(); }
 
 void wind_clas::grp_category_Open()
 {
-    m_grp->acceptRawData(rbc_listClas::kDragId);
-    m_grp->acceptRawData(rbc_listClas::kDragName);
+    grp_category->acceptRawData(rbc_listClas::kDragId);
+    grp_category->acceptRawData(rbc_listClas::kDragName);
 }
 
 bool wind_clas::grp_category_ConstructContextualMenu(QMenu *base, int x, int y)
 {
     Q_UNUSED(x);
     Q_UNUSED(y);
-    if (!m_fld->hasString()) return true;
-    if (isChanged()) base->addAction(kSave);
-    base->addAction(kClear);
+    rbc_grpbMain::addEditorItems(base, fld_category->hasString(), isChanged());
     return true;
 }
 
 bool wind_clas::grp_category_ContextualMenuAction(QAction *hitItem)
 {
-    if (!hitItem) return false;
-    const QString caption = hitItem->text();
-    if (caption == kSave) db_opsSave();
-    else if (caption == kClear) db_opsReset();
-    else return false;
-    m_timer->start();
+    switch (contextMenu::tag(hitItem)) {
+    case rbc_grpbMain::ItemSave: db_opsSave(); break;
+    case rbc_grpbMain::ItemClear: db_opsReset(); break;
+    default: return false;
+    }
+    timr_updt->start();
     return true;
 }
 
@@ -275,22 +268,22 @@ void wind_clas::grp_category_DropObject(const QMimeData *obj, int action)
     if (obj->hasFormat(rbc_listClas::kDragId))
         dbSetKey(QString::fromUtf8(obj->data(rbc_listClas::kDragId)).trimmed().toInt());
     if (obj->hasFormat(rbc_listClas::kDragName))
-        m_fld->setString(QString::fromUtf8(obj->data(rbc_listClas::kDragName)));
+        fld_category->setString(QString::fromUtf8(obj->data(rbc_listClas::kDragName)));
     setChanged(false);
-    m_timer->start(); // the buttons follow the dropped category at once
+    timr_updt->start(); // the buttons follow the dropped category at once
 }
 
 void wind_clas::fld_category_coreChanged()
 {
     setChanged(true);
-    m_timer->start();
+    timr_updt->start();
 }
 
 void wind_clas::btn_bar_Action(int index)
 {
     switch (index) {
-    case 0: m_list->edit(); break;
-    case 1: m_list->deleteRecord(); break;
+    case 0: list_category->edit(); break;
+    case 1: list_category->deleteRecord(); break;
     case 2: db_opsSave(); break;
     case 3: db_opsReset(); break;
     default: break;
@@ -299,11 +292,11 @@ void wind_clas::btn_bar_Action(int index)
 
 void wind_clas::timr_updt_Action()
 {
-    const int selected = m_list->selectedCount();
-    m_bar[1]->setEnabled(m_list->hasSelections() && selected == 1);
-    m_bar[0]->setEnabled(selected == 1 && m_list->getKey() != dbKey());
-    m_bar[3]->setEnabled(m_fld->hasString());
-    m_bar[2]->setEnabled(m_fld->hasString() && isChanged());
+    const int selected = list_category->selectedCount();
+    btn_bar[1]->setEnabled(list_category->hasSelections() && selected == 1);
+    btn_bar[0]->setEnabled(selected == 1 && list_category->getKey() != dbKey());
+    btn_bar[3]->setEnabled(fld_category->hasString());
+    btn_bar[2]->setEnabled(fld_category->hasString() && isChanged());
 }
 
 void wind_clas::btn_close_Action() { close(); }
@@ -312,11 +305,11 @@ void wind_clas::btn_close_Action() { close(); }
 
 void wind_clas::db_opsReset()
 {
-    m_fld->reset();
-    m_fld->setFocus();
+    fld_category->reset();
+    fld_category->setFocus();
     dbSetKey(0);
     setChanged(false);
-    m_timer->start();
+    timr_updt->start();
 }
 
 void wind_clas::db_opsSave()
@@ -325,10 +318,10 @@ void wind_clas::db_opsSave()
         m_built = false;
         // A record that could not be stored was reported: the details stay.
         // No record (an empty name) stores nothing and resets like a save.
-        if (!m_list->add() && m_built) return;
-    } else if (!m_list->commit(dbKey())) {
+        if (!list_category->add() && m_built) return;
+    } else if (!list_category->commit(dbKey())) {
         return; // reported: the category is gone, or the database failed
     }
     db_opsReset();
-    m_list->update();
+    list_category->update();
 }

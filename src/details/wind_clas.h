@@ -66,13 +66,14 @@ public:
     // unsaved changes.
     virtual bool CancelClose(bool appQuitting);
 
-    // The controls, for the layout and tests.
-    rbc_listClas *list_category() const { return m_list; }
-    rbc_grpbMain *grp_category() const { return m_grp; }
-    rbc_efldCore *fld_category() const { return m_fld; }
-    QToolButton *btn_bar(int i) const { return m_bar.value(i); }
-    QTimer *timr_updt() const { return m_timer; }
-    QPushButton *btn_close() const { return m_close; }
+    // The controls, named as their objectName.
+    rbc_listClas *list_category = nullptr;
+    rbc_grpbMain *grp_category = nullptr;
+    QLabel *lbl_category[1] = {};
+    rbc_efldCore *fld_category = nullptr;
+    QToolButton *btn_bar[4] = {}; // 0 Edit, 1 Delete, 2 Save, 3 Clear
+    QTimer *timr_updt = nullptr;
+    QPushButton *btn_close = nullptr;
 
     using rbc_windData::dbKey;
     using rbc_windData::isChanged;
@@ -91,12 +92,5 @@ private:
     // Adds the new category or writes the loaded one, then resets and reloads.
     void db_opsSave();
 
-    rbc_listClas *m_list = nullptr;
-    rbc_grpbMain *m_grp = nullptr;
-    QLabel *m_lbl = nullptr;
-    rbc_efldCore *m_fld = nullptr;
-    QList<QToolButton *> m_bar;
-    QTimer *m_timer = nullptr;
-    QPushButton *m_close = nullptr;
     bool m_built = false; // dataAdd built a record during this save
 };

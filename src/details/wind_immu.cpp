@@ -1,5 +1,7 @@
 #include "wind_immu.h"
 
+#include "controls/windowShell.h"
+
 #include "controls/rbc_bbtnDate.h"
 #include "controls/rbc_efldDate.h"
 #include "controls/rbc_updnDate.h"
@@ -25,7 +27,7 @@ const QString kUpdateImmu =
 } // namespace
 
 wind_immu::wind_immu(QWidget *parent)
-    : rbc_windData(parent, dialogShell::kFixedFrame | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
+    : rbc_windData(parent, windowShell::kFixedFrame | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
 {
     setObjectName(QStringLiteral("wind_immu"));
     setWindowTitle(QStringLiteral("Immunization Details"));
@@ -106,8 +108,8 @@ wind_immu::wind_immu(QWidget *parent)
             if (btn_bar[0]->isEnabled()) btn_bar[0]->click();
         });
     }
-    dialogShell::cancelKey(this, btn_bar[1]);
-    timr_updt = dialogShell::refreshTimer(this, [this] { timr_updt_Action(); });
+    windowShell::cancelKey(this, btn_bar[1]);
+    timr_updt = windowShell::refreshTimer(this, [this] { timr_updt_Action(); });
 
     setTabOrder(cmb_immu, fld_idat[0]);
     setTabOrder(fld_idat[0], fld_idat[1]);

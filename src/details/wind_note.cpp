@@ -1,8 +1,11 @@
 #include "wind_note.h"
 
+#include "controls/windowShell.h"
+
 #include "controls/rbc_efldText.h"
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
+#include "store/mPrefKeys.h"
 #include "core/mCipherAlert.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
@@ -31,7 +34,7 @@ QFont pointFont(const QFont &base, int points, bool bold = false)
 } // namespace
 
 wind_note::wind_note(QWidget *parent)
-    : rbc_windData(parent, dialogShell::kFixedFrame)
+    : rbc_windData(parent, windowShell::kFixedFrame)
 {
     setObjectName(QStringLiteral("wind_note"));
     setWindowTitle(QStringLiteral("Log Notes"));
@@ -118,8 +121,8 @@ wind_note::wind_note(QWidget *parent)
     setCentralWidget(body);
 
     // The cancel key presses "Cancel"; Return belongs to the note.
-    dialogShell::cancelKey(this, btn_bar[1]);
-    timr_updt = dialogShell::refreshTimer(this, [this] { timr_updt_Action(); });
+    windowShell::cancelKey(this, btn_bar[1]);
+    timr_updt = windowShell::refreshTimer(this, [this] { timr_updt_Action(); });
 
     setTabOrder(fld_note, btn_bar[2]);
     setTabOrder(btn_bar[2], btn_bar[1]);
@@ -137,8 +140,8 @@ QString wind_note::dataPath() { return App()->path2Note(); }
 void wind_note::dataOpen()
 {
     const Dictionary *prefs = App()->prefs();
-    const QVariant family = prefs ? prefs->value(QStringLiteral("lfnt")) : QVariant();
-    const QVariant size = prefs ? prefs->value(QStringLiteral("lsiz")) : QVariant();
+    const QVariant family = prefs ? prefs->value(mPrefKeys::lfnt) : QVariant();
+    const QVariant size = prefs ? prefs->value(mPrefKeys::lsiz) : QVariant();
     bool number = false;
     const int points = size.toInt(&number);
     QFont f = fld_note->font();

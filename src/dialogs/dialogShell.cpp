@@ -9,8 +9,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QShortcut>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace dialogShell {
@@ -65,22 +63,6 @@ QHBoxLayout *buttonPair(QDialog *dialog, const QString &name, const QString &con
     out[1] = button(dialog, name + QStringLiteral("_1"), QStringLiteral("Cancel"), false);
     for (int i = 0; i < 2; ++i) QObject::connect(out[i], &QPushButton::clicked, dialog, [action, i] { action(i); });
     return buttonRow(out[1], out[0]);
-}
-
-QTimer *refreshTimer(QObject *owner, const std::function<void()> &action)
-{
-    auto *t = new QTimer(owner);
-    t->setObjectName(QStringLiteral("timr_updt"));
-    t->setSingleShot(true);
-    t->setInterval(500);
-    QObject::connect(t, &QTimer::timeout, owner, action);
-    return t;
-}
-
-void cancelKey(QWidget *window, QAbstractButton *cancel)
-{
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), window);
-    QObject::connect(esc, &QShortcut::activated, cancel, &QAbstractButton::click);
 }
 
 void runWithin(QDialog *dialog, QWidget *parent)

@@ -1,12 +1,12 @@
 #pragma once
 // What the small dialogs share: their frame, the program's menu bar at the top
 // of their layout, labels, separators and buttons made the same way, and the
-// modal run within the window that opens them.
+// modal run within the window that opens them. Their frame, refresh timer and
+// cancel key: controls/windowShell.h.
 #include <QString>
 #include <Qt>
 #include <functional>
 
-class QAbstractButton;
 class QBoxLayout;
 class QDialog;
 class QFrame;
@@ -14,15 +14,10 @@ class QHBoxLayout;
 class QLabel;
 class QObject;
 class QPushButton;
-class QTimer;
 class QVBoxLayout;
 class QWidget;
 
 namespace dialogShell {
-
-// A movable modal frame with a title and no close, minimise or zoom button.
-inline constexpr Qt::WindowFlags kFixedFrame =
-    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
 // The dialog's main layout, of fixed size, with the menu bar above it.
 QVBoxLayout *layout(QDialog *dialog);
@@ -39,11 +34,6 @@ QHBoxLayout *buttonRow(QWidget *left, QWidget *right);
 // button array `name`, Cancel on the left; a press calls action with the index.
 QHBoxLayout *buttonPair(QDialog *dialog, const QString &name, const QString &confirm, QPushButton *out[2],
                         const std::function<void(int)> &action);
-// The refresh timer `timr_updt` of a window: single shot, 500 ms, running
-// action when it fires.
-QTimer *refreshTimer(QObject *owner, const std::function<void()> &action);
-// The cancel key (Escape) presses the button.
-void cancelKey(QWidget *window, QAbstractButton *cancel);
 // Shows the dialog modally within parent (the whole application without one)
 // and returns when it has closed.
 void runWithin(QDialog *dialog, QWidget *parent);

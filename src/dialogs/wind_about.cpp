@@ -1,5 +1,7 @@
 #include "wind_about.h"
 
+#include "controls/windowShell.h"
+
 #include "store/mRecordKey.h"
 #include "dialogShell.h"
 
@@ -16,8 +18,7 @@ const QString kVersion = QStringLiteral("0.1");
 } // namespace
 
 wind_about::wind_about(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                          | Qt::WindowMinimizeButtonHint)
+    : QDialog(parent, windowShell::kFixedFrame | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
 {
     setObjectName(QStringLiteral("wind_about"));
     auto *lay = dialogShell::layout(this);

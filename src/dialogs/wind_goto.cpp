@@ -1,5 +1,7 @@
 #include "wind_goto.h"
 
+#include "controls/windowShell.h"
+
 #include "controls/rbc_efldCore.h"
 #include "core/mDialog.h"
 #include "dialogShell.h"
@@ -13,7 +15,7 @@
 #include <limits>
 
 wind_goto::wind_goto(QWidget *parent)
-    : QDialog(parent, dialogShell::kFixedFrame)
+    : QDialog(parent, windowShell::kFixedFrame)
 {
     setObjectName(QStringLiteral("wind_goto"));
     setWindowTitle(QStringLiteral("Go To Line"));
@@ -76,14 +78,14 @@ void wind_goto::fld_goto_coreChanged() { btn_bar[0]->setEnabled(fld_goto->hasStr
 void wind_goto::btn_bar_Action(int index)
 {
     if (index == 0) {
-        pRow = leadingNumber(fld_goto->text());
+        pRow = leadingDigits(fld_goto->text());
         accept();
     } else if (index == 1) {
         reject();
     }
 }
 
-qint32 wind_goto::leadingNumber(const QString &text)
+qint32 wind_goto::leadingDigits(const QString &text)
 {
     qint64 n = 0;
     for (const QChar c : text) {

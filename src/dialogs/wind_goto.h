@@ -36,7 +36,7 @@ public:
 
     // The leading decimal digits of a text as a number, 0 without any,
     // limited to the largest 32-bit number.
-    static qint32 leadingNumber(const QString &text);
+    static qint32 leadingDigits(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

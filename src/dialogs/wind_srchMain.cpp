@@ -1,5 +1,7 @@
 #include "wind_srchMain.h"
 
+#include "controls/windowShell.h"
+
 #include "controls/rbc_efldCore.h"
 #include "controls/rbc_popmCore.h"
 #include "core/kvJL_logn.h"
@@ -26,7 +28,7 @@ const QString kNoneValue = QStringLiteral("----");
 } // namespace
 
 wind_srchMain::wind_srchMain(QWidget *parent)
-    : QDialog(parent, dialogShell::kFixedFrame)
+    : QDialog(parent, windowShell::kFixedFrame)
 {
     setObjectName(QStringLiteral("wind_srchMain"));
     setWindowTitle(QStringLiteral("Search and Select"));

@@ -1,5 +1,7 @@
 #include "wind_srchText.h"
 
+#include "controls/windowShell.h"
+
 #include "controls/rbc_efldCore.h"
 #include "dialogShell.h"
 
@@ -13,7 +15,7 @@
 #include <QVBoxLayout>
 
 wind_srchText::wind_srchText(QWidget *parent)
-    : QDialog(parent, dialogShell::kFixedFrame)
+    : QDialog(parent, windowShell::kFixedFrame)
 {
     setObjectName(QStringLiteral("wind_srchText"));
     setWindowTitle(QStringLiteral("Search and Replace"));
@@ -39,11 +41,7 @@ wind_srchText::wind_srchText(QWidget *parent)
                                            [this](int i) { btn_bar_Action(i); }));
     btn_bar[0]->setEnabled(false);
 
-    timr_updt = new QTimer(this);
-    timr_updt->setObjectName(QStringLiteral("timr_updt"));
-    timr_updt->setSingleShot(true);
-    timr_updt->setInterval(500);
-    connect(timr_updt, &QTimer::timeout, this, &wind_srchText::timr_updt_Action);
+    timr_updt = windowShell::refreshTimer(this, [this] { timr_updt_Action(); });
 
     setTabOrder(fld_srch[0], fld_srch[1]);
     setTabOrder(fld_srch[1], btn_bar[0]);

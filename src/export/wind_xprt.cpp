@@ -1,7 +1,9 @@
 #include "wind_xprt.h"
+#include "controls/windowShell.h"
 
 #include "controls/rbc_bbtnDir.h"
 #include "controls/rbc_chkbLink.h"
+#include "controls/rbc_efldArea.h"
 #include "controls/rbc_efldCore.h"
 #include "controls/rbc_efldFile.h"
 #include "core/kvJL_logn.h"
@@ -60,7 +62,7 @@ QLabel *boldLabel(QWidget *parent, int index, const QString &text, Qt::Alignment
 } // namespace
 
 wind_xprt::wind_xprt(QWidget *parent)
-    : QDialog(parent, dialogShell::kFixedFrame)
+    : QDialog(parent, windowShell::kFixedFrame)
 {
     setObjectName(QStringLiteral("wind_xprt"));
     setWindowTitle(kTitle);
@@ -158,7 +160,7 @@ wind_xprt::wind_xprt(QWidget *parent)
     btn_xprtBar[1]->setEnabled(false);
     btn_xprtBar[2]->setToolTip(QStringLiteral("Cancel the setup"));
 
-    timr_updt = dialogShell::refreshTimer(this, [this] { timr_updt_Action(); });
+    timr_updt = windowShell::refreshTimer(this, [this] { timr_updt_Action(); });
 
     setTabOrder(chk_xprtOpts[0], chk_xprtOpts[1]);
     setTabOrder(chk_xprtOpts[1], chk_xprtBio[0]);

@@ -4,6 +4,7 @@
 #include "store/mDatabase.h"
 #include "store/mSchema.h"
 #include "details/wind_note.h"
+#include "controls/contextMenu.h"
 
 #include <QMenu>
 
@@ -13,11 +14,7 @@ const QString kHas = QStringLiteral("Has Notes");
 const QString kSelectNotes = QStringLiteral("select id from kvJL where main=? and ownr=?");
 const QString kDeleteNote = QStringLiteral("delete from kvJL where id=? and main=? and ownr=?");
 const QString kMoveNotes = QStringLiteral("update kvJL set main=? where main=? and ownr=?");
-
-rbc_bbtnNote::Chooser g_chooser;
 } // namespace
-
-void rbc_bbtnNote::setChooser(Chooser chooser) { g_chooser = std::move(chooser); }
 
 rbc_bbtnNote::rbc_bbtnNote(QWidget *parent)
     : rbc_bbtnLog(parent)
@@ -39,18 +36,12 @@ void rbc_bbtnNote::Event_Open()
 
 QStringList rbc_bbtnNote::menuRows() const
 {
-    QStringList rows;
-    if (pMenu)
-        for (const QAction *a : pMenu->actions()) rows << a->text();
-    return rows;
+    return contextMenu::rows(pMenu);
 }
 
 int rbc_bbtnNote::menuChoice()
 {
-    const QStringList rows = menuRows();
-    if (g_chooser) return g_chooser(rows);
-    const QAction *picked = pMenu->exec(mapToGlobal(QPoint(0, height())));
-    return picked ? int(pMenu->actions().indexOf(picked)) : -1;
+    return contextMenu::tag(contextMenu::choose(pMenu, mapToGlobal(QPoint(0, height()))));
 }
 
 void rbc_bbtnNote::showFace()
@@ -65,7 +56,8 @@ void rbc_bbtnNote::showFace()
     }
     if (!pMenu) pMenu = new QMenu(this);
     pMenu->clear();
-    for (const QString &row : QStringLiteral("Edit...%Delete...").split(QLatin1Char('%'))) pMenu->addAction(row);
+    contextMenu::add(pMenu, QStringLiteral("Edit..."), RowEdit);
+    contextMenu::add(pMenu, QStringLiteral("Delete..."), RowDelete);
     setText(kHas);
 }
 
@@ -76,9 +68,9 @@ void rbc_bbtnNote::Event_Action()
         wind_note editor;
         editor.newNotes(key);
     } else if (text() == kHas) {
-        if (pRow == 1) {
+        if (pRow == RowDelete) {
             if (confirmDelete()) db_opsDelete(key);
-        } else if (pRow == 0) {
+        } else if (pRow == RowEdit) {
             wind_note editor;
             editor.showNotes(key);
         }

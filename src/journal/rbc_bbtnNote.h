@@ -11,7 +11,6 @@
 #include "rbc_bbtnLog.h"
 
 #include <QStringList>
-#include <functional>
 #include <memory>
 
 class QMenu;
@@ -31,16 +30,13 @@ public:
     // A press, after the menu row (if the face has a menu) was chosen.
     virtual void Event_Action();
 
+    // The menu's rows, tagged as they stand (controls/contextMenu.h).
+    enum MenuRow { RowEdit, RowDelete };
     // The menu's rows while the face has one ("Edit...", "Delete..."); empty otherwise.
     QStringList menuRows() const;
-    // The chosen menu row; -1 for none.
+    // The chosen menu row; -1 for none. Tests answer the menu through
+    // contextMenu::setChooser.
     int menuRow() const { return pRow; }
-
-    // ---- test seam ---------------------------------------------------------
-    // While a chooser is installed the menu is not shown: the chooser answers
-    // the row picked from the rows given, or -1 when the menu is dismissed.
-    using Chooser = std::function<int(const QStringList &rows)>;
-    static void setChooser(Chooser chooser);
 
 protected:
     // Events.

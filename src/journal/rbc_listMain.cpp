@@ -2,6 +2,7 @@
 
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
+#include "store/mPrefKeys.h"
 #include "controls/rbc_listModel.h"
 #include "core/mCipherAlert.h"
 #include "store/mColour.h"
@@ -9,6 +10,7 @@
 #include "store/mSchema.h"
 #include "dialogs/dialogShell.h"
 #include "dialogs/wind_goto.h"
+#include "export/rbc_xprtMain.h"
 #include "print/rbc_prntMain.h"
 
 #include <QAction>
@@ -231,12 +233,23 @@ void rbc_listMain::dataPrint(rbc_listDataPrinter *printer)
     journal->printMain(dbModel(), App()->userID());
 }
 
+void rbc_listMain::dataExport(mDatabase &db)
+{
+    rbc_xprtMain writer;
+    if (!writer.open(window())) return;
+    const qint32 sections = writer.includeUserBio();
+    if (sections > 0) writer.exportBiod(sections, App()->userID());
+    writer.setFilter(viewCondition(), orderClause());
+    writer.exportMain(&db, App()->userID());
+    writer.close();
+}
+
 quint32 rbc_listMain::coreRowColour(int column, int row)
 {
     Q_UNUSED(column);
     if (row < 0 || row >= rowCount()) return 0;
-    if (cell(row, ColPriv) == kMark) return rowColour(QStringLiteral("dprv"), QStringLiteral("dhue"), 0xFFCCCC);
-    if (cell(row, ColDunk) == kMark) return rowColour(QStringLiteral("umrk"), QStringLiteral("uhue"), 0xFFCC66);
+    if (cell(row, ColPriv) == kMark) return rowColour(mPrefKeys::dprv, mPrefKeys::dhue, 0xFFCCCC);
+    if (cell(row, ColDunk) == kMark) return rowColour(mPrefKeys::umrk, mPrefKeys::uhue, 0xFFCC66);
     return 0;
 }
 
@@ -323,7 +336,7 @@ bool rbc_listMain::db_opsTest(int row, int type, int flag, const QString &value)
         // Field flag + 1 of the date (1 year, 2 month, 3 day), compared as numbers.
         const QStringList parts = cell(row, ColSdat).split(QLatin1Char('-'));
         if (flag < 0 || flag > 2 || flag >= parts.size()) return false;
-        return wind_goto::leadingNumber(parts[flag]) == wind_goto::leadingNumber(value);
+        return wind_goto::leadingDigits(parts[flag]) == wind_goto::leadingDigits(value);
     }
     case SearchCategory: {
         const QString name = cell(row, ColClas).toLower();
@@ -387,22 +400,20 @@ bool rbc_listMain::db_deleRows(mDatabase &db, qint32 key, bool entry)
         return false;
     }
     const qint32 owner = App()->userID();
-    bool ok = db.transaction();
-    if (ok) {
-        if (entry) {
-            db.exec(QStringLiteral("delete from main where id=? and ownr=?"), {key, owner});
+    bool ok = false;
+    {
+        mTransaction t(db);
+        QStringList deletes;
+        if (entry) deletes << QStringLiteral("delete from main where id=? and ownr=?");
+        deletes << QStringLiteral("delete from immu where id=? and ownr=?")
+                << QStringLiteral("delete from note.kvJL where main=? and ownr=?");
+        ok = t.started();
+        for (const QString &sql : std::as_const(deletes)) {
+            if (!ok) break;
+            db.exec(sql, {key, owner});
             ok = !db.error();
         }
-        if (ok) {
-            db.exec(QStringLiteral("delete from immu where id=? and ownr=?"), {key, owner});
-            ok = !db.error();
-        }
-        if (ok) {
-            db.exec(QStringLiteral("delete from note.kvJL where main=? and ownr=?"), {key, owner});
-            ok = !db.error();
-        }
-        ok = ok && db.commit();
-        if (!ok) db.rollback();
+        ok = ok && t.commit();
     }
     db.exec(QStringLiteral("detach database note"));
     if (!ok)

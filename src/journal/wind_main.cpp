@@ -1,5 +1,8 @@
 #include "wind_main.h"
 
+#include "controls/contextMenu.h"
+#include "controls/windowShell.h"
+
 #include "rbc_bbtnImmu.h"
 #include "rbc_bbtnNote.h"
 #include "controls/rbc_grpbMain.h"
@@ -12,6 +15,7 @@
 #include "controls/rbc_updnDate.h"
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
+#include "store/mPrefKeys.h"
 #include "core/mDialog.h"
 #include "core/mCipherAlert.h"
 #include "store/mRecordKey.h"
@@ -154,11 +158,7 @@ void wind_main::CreateControls()
     grp_main->on_Open.bind(this, &wind_main::grp_main_Open);
     grp_main->on_DropObject.bind(this, &wind_main::grp_main_DropObject);
 
-    timr_updt = new QTimer(this);
-    timr_updt->setObjectName(QStringLiteral("timr_updt"));
-    timr_updt->setSingleShot(true);
-    timr_updt->setInterval(500);
-    connect(timr_updt, &QTimer::timeout, this, [this] { timr_updt_Action(); });
+    timr_updt = windowShell::refreshTimer(this, [this] { timr_updt_Action(); });
 
     QWidget *panel = grp_main;
     const QFont plain = systemFont(11);
@@ -228,7 +228,7 @@ void wind_main::CreateControls()
         btn_date[button]->setToolTip(QStringLiteral("Select a new calendar date"));
         btn_date[button]->setFocusPolicy(Qt::NoFocus);
         btn_date[button]->setGeometry(240, y, 22, 22);
-        btn_date[button]->on_fieldYear = [this, button] { return btn_date_fieldYear(button); };
+        btn_date[button]->on_fieldYear.bind(this, [this, button] { return btn_date_fieldYear(button); });
     };
     dateRow(fld_start, updn_start, 0, QStringLiteral("fld_start"), QStringLiteral("Date when the activity began"),
             125, 16);
@@ -399,8 +399,8 @@ void wind_main::db_opsReset()
     chk_dateCont->setState(false);
     chk_dateUnkn->setState(false);
     const Dictionary *prefs = App()->prefs();
-    if (prefs && prefs->value(QStringLiteral("cuse")).toBool())
-        pop_class->setKey(prefs->value(QStringLiteral("ckey")).toInt());
+    if (prefs && prefs->value(mPrefKeys::cuse).toBool())
+        pop_class->setKey(prefs->value(mPrefKeys::ckey).toInt());
     setChanged(false);
     dbSetKey(0);
     m_attachKey = 0;
@@ -663,20 +663,17 @@ void wind_main::shw_main_Action()
 
 bool wind_main::grp_main_ConstructContextualMenu(QMenu *base, int, int)
 {
-    if (!fld_entry->hasString()) return true;
-    if (isChanged()) base->addAction(QStringLiteral("Save"));
-    base->addAction(QStringLiteral("Clear"));
+    rbc_grpbMain::addEditorItems(base, fld_entry->hasString(), isChanged());
     return true;
 }
 
 bool wind_main::grp_main_ContextualMenuAction(QAction *hitItem)
 {
-    if (!hitItem) return false;
-    const QString text = hitItem->text();
-    if (text == QLatin1String("Save")) saveEntry(true);
-    else if (text == QLatin1String("Clear")) db_opsReset();
-    else return false;
-    return true;
+    switch (contextMenu::tag(hitItem)) {
+    case rbc_grpbMain::ItemSave: saveEntry(true); return true;
+    case rbc_grpbMain::ItemClear: db_opsReset(); return true;
+    default: return false;
+    }
 }
 
 void wind_main::grp_main_Open()

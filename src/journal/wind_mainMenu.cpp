@@ -3,6 +3,7 @@
 #include "wind_main.h"
 
 #include "rbc_listMain.h"
+#include "store/mPrefKeys.h"
 
 #include "controls/rbc_efldCore.h"
 #include "core/kvJL_logn.h"
@@ -52,10 +53,10 @@ void wind_main::dataMenuEnable()
     const bool rows = list_main->rowCount() > 0;
     if (rows) {
         for (const int i : {PageSetup, Print, Import, Export}) enableFile(i);
-        enableFile(Report, reportObject() && prefs && prefs->boolean(QStringLiteral("wtQn")) && hasText(prefs, QStringLiteral("mhst")) &&
-                               hasText(prefs, QStringLiteral("mprt")));
+        enableFile(Report, reportObject() && prefs && prefs->boolean(mPrefKeys::wtQn) && hasText(prefs, mPrefKeys::mhst) &&
+                               hasText(prefs, mPrefKeys::mprt));
     }
-    enableFile(LogOut, !(prefs && prefs->boolean(QStringLiteral("alog"))));
+    enableFile(LogOut, !(prefs && prefs->boolean(mPrefKeys::alog)));
     enable(QStringLiteral("mi_prefs"), -1);
     if (rows) {
         enable(QStringLiteral("mi_navi"), kGoTo);

@@ -1,9 +1,14 @@
 #include "rbc_listData.h"
+#include "rbc_listDataImporter.h"
 #include "rbc_listDataPrinter.h"
 #include "controls/rbc_listModel.h"
 
+#include "controls/contextMenu.h"
+
 #include "core/kvJL_logn.h"
+#include "core/mDialog.h"
 #include "store/mDatabase.h"
+#include "store/mPrefKeys.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
 
@@ -25,9 +30,10 @@ bool isPlainName(const QString &name)
     return plain.match(name).hasMatch();
 }
 
-// The number a text starts with (blanks before it skipped), as a signed 32-bit
+// The record key a cell starts with: its leading integer (blanks before it
+// skipped, a sign read), wrapped to a signed 32-bit
 // key; 0 when it starts with none.
-qint32 leadingNumber(const QString &text)
+qint32 leadingKey(const QString &text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -128,7 +134,7 @@ const QHash<qint32, int> &rbc_listData::dbKeys() const
         // takes the key's place.
         const std::vector<char> &flags = selectedRows();
         for (size_t row = 0; row < flags.size(); ++row)
-            if (flags[row]) pBuf.insert(leadingNumber(cell(int(row), 0)), int(row));
+            if (flags[row]) pBuf.insert(leadingKey(cell(int(row), 0)), int(row));
     }
     return pBuf;
 }
@@ -136,7 +142,7 @@ const QHash<qint32, int> &rbc_listData::dbKeys() const
 qint32 rbc_listData::getKey() const
 {
     const int row = listIndex();
-    return row < 0 ? 0 : leadingNumber(cell(row, 0));
+    return row < 0 ? 0 : leadingKey(cell(row, 0));
 }
 
 // ---- contextual menu and double click ----------------------------------------------
@@ -146,37 +152,37 @@ bool rbc_listData::Event_ConstructContextualMenu(QMenu *base, int x, int y)
     Q_UNUSED(x);
     Q_UNUSED(y);
     const bool rows = rowCount() > 0;
-    base->addAction(QStringLiteral("New"));
+    contextMenu::add(base, QStringLiteral("New"), ItemNew);
     if (rows) {
-        if (selectedCount() == 1) base->addAction(QStringLiteral("Edit"));
-        base->addAction(QStringLiteral("Export..."));
+        if (selectedCount() == 1) contextMenu::add(base, QStringLiteral("Edit"), ItemEdit);
+        contextMenu::add(base, QStringLiteral("Export..."), ItemExport);
     }
-    base->addAction(QStringLiteral("Import..."));
+    contextMenu::add(base, QStringLiteral("Import..."), ItemImport);
     if (rows) {
         base->addSeparator();
-        base->addAction(QStringLiteral("Print..."));
+        contextMenu::add(base, QStringLiteral("Print..."), ItemPrint);
     }
     return true;
 }
 
 bool rbc_listData::Event_ContextualMenuAction(QAction *hitItem)
 {
-    if (!hitItem) return false;
-    const QString caption = hitItem->text();
-    if (caption == QLatin1String("New")) dataMake();
-    else if (caption == QLatin1String("Edit")) edit();
-    else if (caption == QLatin1String("Import...")) importRecords();
-    else if (caption == QLatin1String("Print...")) print();
-    else if (caption == QLatin1String("Export...")) exportRecords();
-    else return false;
-    return true;
+    switch (contextMenu::tag(hitItem)) {
+    case ItemNew: dataMake(); return true;
+    case ItemEdit: edit(); return true;
+    case ItemImport: importRecords(); return true;
+    case ItemPrint: print(); return true;
+    case ItemExport: exportRecords(); return true;
+    default: return false;
+    }
 }
 
 void rbc_listData::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu(this);
-    if (!Event_ConstructContextualMenu(&menu, event->x(), event->y()) || menu.isEmpty()) return;
-    if (QAction *hit = menu.exec(event->globalPos())) Event_ContextualMenuAction(hit);
+    const QPoint at = event->pos();
+    contextMenu::run(
+        this, event->globalPos(), [&](QMenu *menu) { return Event_ConstructContextualMenu(menu, at.x(), at.y()); },
+        [this](QAction *hit) { return Event_ContextualMenuAction(hit); });
 }
 
 void rbc_listData::Event_DoubleClick() { edit(); }
@@ -188,6 +194,21 @@ void rbc_listData::mouseDoubleClickEvent(QMouseEvent *event)
 }
 
 // ---- export ------------------------------------------------------------------------
+
+void rbc_listData::importRecords()
+{
+    std::unique_ptr<rbc_listDataImporter> parser = rbc_listDataImporter::make(dataTable());
+    if (!parser) {
+        mDialog::show(window(), mDialog::Icon::Stop, QString(), QStringLiteral("Unable to start an import session.  "),
+                      QStringLiteral("Contact Brondwick for further instructions."));
+        return;
+    }
+    if (!parser->open(window())) return;
+    parser->import();
+    dataImport(parser->parser());
+    parser->close();
+    if (!parser->failed()) mDialog::beep();
+}
 
 void rbc_listData::exportRecords()
 {
@@ -201,8 +222,8 @@ void rbc_listData::exportRecords()
 void rbc_listData::applyFont()
 {
     const Dictionary *prefs = App()->prefs();
-    const QVariant family = prefs ? prefs->value(QStringLiteral("lfnt")) : QVariant();
-    const QVariant size = prefs ? prefs->value(QStringLiteral("lsiz")) : QVariant();
+    const QVariant family = prefs ? prefs->value(mPrefKeys::lfnt) : QVariant();
+    const QVariant size = prefs ? prefs->value(mPrefKeys::lsiz) : QVariant();
     QFont f = font();
     if (family.typeId() == QMetaType::QString && Dictionary::isInteger(size) && size.toInt() > 0) {
         f.setFamily(family.toString());
@@ -279,9 +300,9 @@ bool rbc_listData::add()
         values << rec.value(i);
     }
     bool stored = false;
-    if (plain && pRDB->connect() && pRDB->transaction()) {
-        stored = pRDB->insert(name, columns, values) && pRDB->commit();
-        if (!stored) pRDB->rollback();
+    if (plain && pRDB->connect()) {
+        mTransaction t(*pRDB);
+        stored = t.started() && pRDB->insert(name, columns, values) && t.commit();
     }
     pRDB->close();
     if (!stored) alertFailure(kAddFailed, name.isEmpty() ? dataTable() : name);
@@ -307,48 +328,44 @@ bool rbc_listData::commit(qint32 key)
 {
     if (!pRDB || key == 0) return false;
     const QString name = table();
-    if (name.isEmpty() || !pRDB->connect()) {
-        if (!name.isEmpty()) alertFailure(mSchema::kUpdateFailed, name);
+    if (name.isEmpty()) return false;
+    if (!pRDB->connect()) {
+        alertFailure(mSchema::kUpdateFailed, name);
         return false;
     }
-    QSqlRecord stored;
-    if (!readRow(name, key, stored)) {
-        pRDB->close();
-        return false;
-    }
-    const QSqlRecord edited = dataCommit(stored);
-    if (edited.isEmpty()) {
-        pRDB->close();
-        return false;
-    }
-    // Only the columns whose values the window changed are written, each a
-    // column of the stored row.
-    QStringList sets;
-    QVariantList values;
-    for (int i = 0; i < edited.count(); ++i) {
-        const QString column = edited.fieldName(i);
-        const int at = stored.indexOf(column);
-        if (at < 0 || !isPlainName(column)) continue;
-        const QVariant v = edited.value(i);
-        if (v == stored.value(at) && v.isNull() == stored.value(at).isNull()) continue;
-        sets << column + QStringLiteral("=?");
-        values << v;
-    }
-    if (sets.isEmpty()) {
-        pRDB->close();
-        return true;
-    }
-    values << key << App()->userID();
-    bool written = false;
-    if (pRDB->transaction()) {
+    // The outcome while connected: the row written (or nothing to write), the
+    // row not found or the window's refusal (nothing told), or a failed write.
+    enum class Outcome { Stored, Refused, Failed };
+    auto write = [&]() -> Outcome {
+        QSqlRecord stored;
+        if (!readRow(name, key, stored)) return Outcome::Failed;
+        const QSqlRecord edited = dataCommit(stored);
+        if (edited.isEmpty()) return Outcome::Refused;
+        // Only the columns whose values the window changed are written, each a
+        // column of the stored row.
+        QStringList sets;
+        QVariantList values;
+        for (int i = 0; i < edited.count(); ++i) {
+            const QString column = edited.fieldName(i);
+            const int at = stored.indexOf(column);
+            if (at < 0 || !isPlainName(column)) continue;
+            const QVariant v = edited.value(i);
+            if (v == stored.value(at) && v.isNull() == stored.value(at).isNull()) continue;
+            sets << column + QStringLiteral("=?");
+            values << v;
+        }
+        if (sets.isEmpty()) return Outcome::Stored;
+        values << key << App()->userID();
+        mTransaction t(*pRDB);
+        if (!t.started()) return Outcome::Failed;
         pRDB->exec(QStringLiteral("update %1 set %2 where id=? and ownr=?").arg(name, sets.join(QLatin1Char(','))),
                    values);
-        written = !pRDB->error() && pRDB->commit();
-        if (!written) pRDB->rollback();
-    }
+        return !pRDB->error() && t.commit() ? Outcome::Stored : Outcome::Failed;
+    };
+    const Outcome outcome = write();
     pRDB->close();
-    if (!written) alertFailure(mSchema::kUpdateFailed, name);
-    return written;
+    if (outcome == Outcome::Failed) alertFailure(mSchema::kUpdateFailed, name);
+    return outcome == Outcome::Stored;
 }
 
 void rbc_listData::deleteRecord()

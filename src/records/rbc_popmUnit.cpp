@@ -1,4 +1,5 @@
-#include "rbc_popmUnit.h"
+#include "rbc_popmHunt.h"
+#include "rbc_popmWunt.h"
 
 #include "controls/rbc_efldCore.h"
 
@@ -30,7 +31,7 @@ double rbc_popmUnit::convert(const Chain &chain, double value, qint32 from, qint
     return value;
 }
 
-double rbc_popmUnit::leadingNumber(const QString &text)
+double rbc_popmUnit::leadingDecimal(const QString &text)
 {
     int i = 0;
     const int n = int(text.size());
@@ -73,7 +74,7 @@ void rbc_popmUnit::rcrdChanged()
 {
     rbc_efldCore *field = valueField();
     if (!field) return;
-    const double value = convert(m_chain, leadingNumber(field->text()), prevKey(), getKey());
+    const double value = convert(m_chain, leadingDecimal(field->text()), prevKey(), getKey());
     field->setText(format(value));
     valueChanged();
 }

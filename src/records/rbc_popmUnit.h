@@ -30,8 +30,9 @@ public:
     // operations done in chain order; unchanged when either key has no place
     // in it or both are the same.
     static double convert(const Chain &chain, double value, qint32 from, qint32 to);
-    // The leading number of a text (blanks before it skipped); 0 when none.
-    static double leadingNumber(const QString &text);
+    // The decimal number a text starts with (blanks before it skipped; sign,
+    // fraction and exponent read); 0 when none.
+    static double leadingDecimal(const QString &text);
     // Brought to hundredths, then written with one decimal place (each step
     // rounds halves away from zero): 69.853 gives "69.9".
     static QString format(double value);
@@ -49,22 +50,4 @@ protected:
 
 private:
     const Chain &m_chain;
-};
-
-class rbc_popmWunt : public rbc_popmUnit {
-    Q_OBJECT
-public:
-    static const QString kList;
-    // kilograms, grams, pounds, stones.
-    static const Chain kChain;
-    explicit rbc_popmWunt(QWidget *parent = nullptr) : rbc_popmUnit(kList, kChain, parent) {}
-};
-
-class rbc_popmHunt : public rbc_popmUnit {
-    Q_OBJECT
-public:
-    static const QString kList;
-    // meters, centimeters, inches, feet.
-    static const Chain kChain;
-    explicit rbc_popmHunt(QWidget *parent = nullptr) : rbc_popmUnit(kList, kChain, parent) {}
 };

@@ -3,6 +3,7 @@
 
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
+#include "store/mPrefKeys.h"
 #include "core/mDialog.h"
 #include "store/mRecordKey.h"
 
@@ -56,8 +57,8 @@ qint32 rbc_windData::dbHash(const QString &text) const { return App()->hash(text
 bool rbc_windData::dbConfirm(int action)
 {
     const Dictionary *prefs = App()->prefs();
-    if (!prefs || !prefs->hasKey(QStringLiteral("mflg"))) return true;
-    const QVariant flags = prefs->value(QStringLiteral("mflg"));
+    if (!prefs || !prefs->hasKey(mPrefKeys::mflg)) return true;
+    const QVariant flags = prefs->value(mPrefKeys::mflg);
     bool number = false;
     const int mask = flags.toInt(&number);
     if (!number || flags.typeId() == QMetaType::QString) return true;

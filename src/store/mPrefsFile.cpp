@@ -1,6 +1,7 @@
 #include "store/mPrefsFile.h"
 
 #include "store/mColour.h"
+#include "store/mPrefKeys.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -47,7 +48,7 @@ void read(QIODevice &in, Dictionary &prefs)
             QByteArray text = in.read(bytes);
             if (text.size() != bytes) return;
             // The automatic-login digest is raw bytes, not text.
-            if (QString::fromLatin1(key, 4).compare(QLatin1String("apwd"), Qt::CaseInsensitive) == 0)
+            if (QString::fromLatin1(key, 4).compare(mPrefKeys::apwd, Qt::CaseInsensitive) == 0)
                 value = text;
             else
                 value = QString::fromUtf8(text);

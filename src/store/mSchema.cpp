@@ -111,18 +111,15 @@ bool convert(mDatabase &db, const Layout &L)
 {
     const bool resume = db.hasTable(L.temp);
     if (!resume && !db.hasTable(L.table)) return false;
-    if (!db.transaction()) return false;
-    auto fail = [&db] {
-        db.rollback();
-        return false;
-    };
+    mTransaction t(db);
+    if (!t.started()) return false;
     if (!resume) {
         db.exec(QStringLiteral("alter table %1 rename to %2").arg(L.table, L.temp));
-        if (db.error()) return fail();
+        if (db.error()) return false;
     }
     if (!db.hasTable(L.table)) {
         db.exec(L.create);
-        if (db.error()) return fail();
+        if (db.error()) return false;
     }
 
     // Rows that an interrupted run copied already.
@@ -130,16 +127,19 @@ bool convert(mDatabase &db, const Layout &L)
     if (resume) {
         for (const QVariantList &r : db.rows(QStringLiteral("select id, ownr, desc from %1").arg(L.table)))
             ++copied[rowIdentity(r.value(0), r.value(1), r.value(2))];
-        if (db.error()) return fail();
+        if (db.error()) return false;
     }
     const qint64 before = countRows(db, L.table);
-    if (before < 0) return fail();
+    if (before < 0) return false;
 
+    // The older table's own column names: quoted, whatever they are.
     const QStringList oldColumns = db.columns(L.temp);
     QStringList selected = oldColumns;
+    QStringList quotedColumns;
+    for (const QString &c : oldColumns) quotedColumns << mDatabase::quoted(c);
     const QList<QVariantList> old =
-        db.rows(QStringLiteral("select %1 from %2 order by rowid").arg(oldColumns.join(QLatin1Char(',')), L.temp));
-    if (db.error() || oldColumns.isEmpty()) return fail();
+        db.rows(QStringLiteral("select %1 from %2 order by rowid").arg(quotedColumns.join(QLatin1Char(',')), L.temp));
+    if (db.error() || oldColumns.isEmpty()) return false;
 
     QStringList columns = L.integers + L.booleans + L.dates;
     columns << QStringLiteral("desc") << QStringLiteral("hide") << QStringLiteral("vers");
@@ -165,15 +165,14 @@ bool convert(mDatabase &db, const Layout &L)
         // An enciphered text must never come out marked as plain.
         values << desc << ((hadHide && mDatabase::toBool(col(QStringLiteral("hide")))) ? 1 : 0)
                << mDatabase::text(kRowVersion);
-        if (!db.insert(L.table, columns, values)) return fail();
+        if (!db.insert(L.table, columns, values)) return false;
         ++inserted;
     }
     // The old table goes only when every one of its rows is in the new one.
-    if (matched + inserted != old.size() || countRows(db, L.table) != before + inserted) return fail();
+    if (matched + inserted != old.size() || countRows(db, L.table) != before + inserted) return false;
     db.exec(QStringLiteral("drop table if exists %1").arg(L.temp));
-    if (db.error()) return fail();
-    if (!db.commit()) return fail();
-    return true;
+    if (db.error()) return false;
+    return t.commit();
 }
 
 } // namespace
@@ -183,9 +182,15 @@ bool journalNeedsUpdate(mDatabase &db)
     if (db.hasTable(kMainLayout.temp)) return true;
     if (!db.hasTable(kMain)) return false;
     if (lacksColumn(db, kMain, kMainColumns)) return true;
-    const QList<QVariantList> versions = db.rows(QStringLiteral("select vers from main group by vers"));
-    if (db.error() || versions.isEmpty()) return false;
-    return mDatabase::toText(versions.first().value(0)) != kRowVersion;
+    // An upgrade converts every row of a file at once: the rows at both ends of the
+    // table tell the file's version without reading the others.
+    const QList<QVariantList> versions = db.rows(QStringLiteral(
+        "select vers from (select vers from main order by rowid limit 1) "
+        "union all select vers from (select vers from main order by rowid desc limit 1)"));
+    if (db.error()) return false;
+    for (const QVariantList &v : versions)
+        if (mDatabase::toText(v.value(0)) != kRowVersion) return true;
+    return false;
 }
 
 bool notesNeedUpdate(mDatabase &db)

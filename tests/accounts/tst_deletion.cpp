@@ -16,38 +16,6 @@
 using namespace accountfix;
 
 namespace {
-// What the person does in the next password prompt: types `first` and
-// `second`, then Confirm (or Cancel). `seen` gets the prompt's first label and
-// whether Confirm was enabled before the button was pressed.
-struct PromptAnswer {
-    QString first, second;
-    bool confirm = true;
-    QString label;
-    bool confirmEnabled = false;
-    bool shown = false;
-};
-
-void answerNextPrompt(PromptAnswer *a)
-{
-    QTimer::singleShot(0, qApp, [a] {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            auto *p = qobject_cast<wind_pwrd *>(top);
-            if (!p || !p->isVisible()) continue;
-            a->shown = true;
-            a->label = p->lbl_dialog(0)->text();
-            p->fld_pass(0)->setText(a->first);
-            p->fld_pass(1)->setText(a->second);
-            if (p->timr_updt()->isActive()) {
-                p->timr_updt()->stop();
-                p->timr_updt_Action();
-            }
-            a->confirmEnabled = p->btn_bar(0)->isEnabled();
-            p->btn_bar(a->confirm && a->confirmEnabled ? 0 : 1)->click();
-            if (p->isVisible()) p->btn_bar(1)->click();
-        }
-    });
-}
-
 QAction *menuItem(rbc_cmboLogn *list, QMenu &menu, int index)
 {
     if (!list->ConstructContextualMenu(&menu, 0, 0)) return nullptr;
@@ -116,8 +84,8 @@ private slots:
         QFETCH(QByteArray, password);
         wind_pwrd p;
         QCOMPARE(p.windowTitle(), QString("Confirm Change"));
-        QVERIFY(!p.btn_bar(0)->isEnabled());
-        QVERIFY(p.btn_bar(1)->isEnabled());
+        QVERIFY(!p.btn_bar[0]->isEnabled());
+        QVERIFY(p.btn_bar[1]->isEnabled());
         PromptAnswer a{first, second, confirm};
         answerNextPrompt(&a);
         p.prompt(w.get(), "ann");
@@ -135,23 +103,23 @@ private slots:
         {
             wind_pwrd p;
             QTimer::singleShot(0, qApp, [&p] {
-                QTest::keyClick(p.fld_pass(0), Qt::Key_A);
-                QTest::keyClick(p.fld_pass(0), Qt::Key_Backspace);
-                QVERIFY(p.timr_updt()->isActive());
-                QCOMPARE(p.timr_updt()->interval(), 100);
-                p.timr_updt()->stop();
+                QTest::keyClick(p.fld_pass[0], Qt::Key_A);
+                QTest::keyClick(p.fld_pass[0], Qt::Key_Backspace);
+                QVERIFY(p.timr_updt->isActive());
+                QCOMPARE(p.timr_updt->interval(), 100);
+                p.timr_updt->stop();
                 p.timr_updt_Action();
-                QTest::keyClick(p.fld_pass(0), Qt::Key_Return);
+                QTest::keyClick(p.fld_pass[0], Qt::Key_Return);
             });
             p.prompt(w.get(), "name %NOM%");
             QCOMPARE(p.password(), md5(""));
             QCOMPARE(p.password().size(), 16);
-            QCOMPARE(p.lbl_dialog(0)->text(), QString("Enter the password for name %NOM%"));
+            QCOMPARE(p.lbl_dialog[0]->text(), QString("Enter the password for name %NOM%"));
         }
         // Escape cancels; an empty name shows nothing.
         {
             wind_pwrd p;
-            QTimer::singleShot(0, qApp, [&p] { QTest::keyClick(p.fld_pass(0), Qt::Key_Escape); });
+            QTimer::singleShot(0, qApp, [&p] { QTest::keyClick(p.fld_pass[0], Qt::Key_Escape); });
             p.prompt(w.get(), "ann");
             QCOMPARE(p.password(), QByteArray());
         }

@@ -1,6 +1,7 @@
 // The login window: opening, the enabling of every button per field state,
 // logging in with its three attempts, new accounts and password recovery.
 #include "AccountFixture.h"
+#include "Menus.h"
 
 #include "accounts/rbc_cmboLogn.h"
 #include "controls/rbc_efldPass.h"
@@ -111,8 +112,7 @@ private slots:
         QCOMPARE(w->failedAttempts(), 0);
 
         // The menus: "Close Window" off, "Quit" on.
-        mbar_main::instance()->enableItems();
-        w->menuEnable();
+        testmenu::enablingPass(w.get());
         QVERIFY(!mi_file(3)->isEnabled());
         QVERIFY(mi_quit()->isEnabled());
     }

@@ -13,7 +13,8 @@
 #include "controls/rbc_efldDate.h"
 #include "controls/rbc_updnDate.h"
 #include "records/rbc_popmRrcd.h"
-#include "records/rbc_popmUnit.h"
+#include "records/rbc_popmHunt.h"
+#include "records/rbc_popmWunt.h"
 #include "store/mBiodata.h"
 #include "store/mSchema.h"
 

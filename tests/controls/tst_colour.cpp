@@ -5,16 +5,12 @@
 
 #include "controls/rbc_bbtnHue.h"
 #include "controls/rbc_cnvsHue.h"
+#include "core/mSystemDialog.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 
 namespace {
-struct PickerCall {
-    QString prompt;
-    QColor start;
-};
-
 // The box around the pixels of `img` that are not the background colour.
 QRect inkBounds(const QImage &img, const QColor &background)
 {
@@ -29,7 +25,7 @@ QRect inkBounds(const QImage &img, const QColor &background)
 class tst_colour : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { rbc_bbtnHue::setPicker({}); }
+    void cleanup() { mSystemDialog::reset(); }
     void swatchIsFramedColourAtButtonSize();
     void picker_data();
     void picker();
@@ -81,16 +77,15 @@ void tst_colour::picker()
     const int samplesBefore = samples;
     const QImage iconBefore = btn.icon().pixmap(QSize(50, 12)).toImage();
 
-    QList<PickerCall> calls;
-    rbc_bbtnHue::setPicker([&](const QString &prompt, const QColor &start) {
-        calls.append({prompt, start});
-        return answer;
-    });
+    mSystemDialog::reset();
+    mSystemDialog::queue({answer.isValid(), {}, answer});
     btn.click();
 
+    const QList<mSystemDialog::Request> calls = mSystemDialog::askedLog();
     QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].kind, mSystemDialog::Kind::Colour);
     QCOMPARE(calls[0].prompt, QString("Choose a highlight colour."));
-    QCOMPARE(calls[0].start, QColor(0x10, 0x20, 0x30));
+    QCOMPARE(calls[0].colour, QColor(0x10, 0x20, 0x30));
     QCOMPARE(btn.hue(), hue);
     QCOMPARE(changes, changed);
     QCOMPARE(sample.picture()->toImage().pixelColor(0, 0), hue);

@@ -91,12 +91,12 @@ struct Shown {
 Shown shown(const wind_dates &w)
 {
     Shown s;
-    s.year = w.fld_year()->text();
+    s.year = w.fld_year->text();
     for (int i = 0; i < 12; ++i)
-        if (w.btn_mnth(i)->isChecked()) s.month = s.month == -1 ? i : -2;
+        if (w.btn_mnth[i]->isChecked()) s.month = s.month == -1 ? i : -2;
     int pressed = 0;
     for (int i = 0; i < 42; ++i) {
-        QToolButton *b = w.btn_day(i);
+        QToolButton *b = w.btn_day[i];
         if (b->isHidden()) continue;
         if (s.firstDay < 0) s.firstDay = i;
         ++s.length;
@@ -200,7 +200,7 @@ void tst_dates::pickerLayout()
     Shown s = shown(p);
     QCOMPARE(s.year, QString("0000"));
     QCOMPARE(s.length, 42);
-    QCOMPARE(p.btn_day(41)->text(), QString("00"));
+    QCOMPARE(p.btn_day[41]->text(), QString("00"));
 
     p.setDate(date);
     s = shown(p);
@@ -251,7 +251,7 @@ void tst_dates::pickerYearArrows()
     QFETCH(QDate, result);
     wind_dates p;
     p.setDate(held);
-    p.btn_year(member)->click();
+    p.btn_year[member]->click();
     QCOMPARE(p.getDate(), result);
     const Shown s = shown(p);
     QCOMPARE(s.year, year);
@@ -264,18 +264,18 @@ void tst_dates::pickerMonthAndDayClicks()
 {
     wind_dates p;
     p.setDate(QDate(2021, 1, 31));
-    p.btn_mnth(0)->click(); // the selected month again
+    p.btn_mnth[0]->click(); // the selected month again
     QCOMPARE(p.getDate(), QDate(2021, 1, 31));
     QCOMPARE(shown(p).month, 0);
 
-    p.btn_mnth(3)->click(); // April has no 31st: its last day
+    p.btn_mnth[3]->click(); // April has no 31st: its last day
     QCOMPARE(p.getDate(), QDate(2021, 4, 30));
     Shown s = shown(p);
     QCOMPARE(s.month, 3);
     QCOMPARE(s.firstDay, 4);
     QCOMPARE(s.pressedDay, 30);
 
-    p.btn_day(4 + 11)->click(); // the 12th
+    p.btn_day[4 + 11]->click(); // the 12th
     QCOMPARE(p.getDate(), QDate(2021, 4, 12));
     s = shown(p);
     QCOMPARE(s.year, QString("2021"));
@@ -283,7 +283,7 @@ void tst_dates::pickerMonthAndDayClicks()
     QCOMPARE(s.firstDay, 4);
     QCOMPARE(s.length, 30);
     QCOMPARE(s.pressedDay, 12);
-    p.btn_day(4 + 11)->click(); // the selected day again
+    p.btn_day[4 + 11]->click(); // the selected day again
     QCOMPARE(shown(p).pressedDay, 12);
     QCOMPARE(p.getDate(), QDate(2021, 4, 12));
 }
@@ -297,23 +297,23 @@ void tst_dates::pickerWindow()
     QCOMPARE(p.minimumSize(), p.maximumSize());
     QVERIFY(!p.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QStringList bar;
-    for (int i : {1, 0, 2}) bar << p.btn_bar(i)->text();
+    for (int i : {1, 0, 2}) bar << p.btn_bar[i]->text();
     QCOMPARE(bar, (QStringList{"Today", "Cancel", "Set"}));
     QStringList labels;
-    for (int i : {1, 2, 3, 4, 5, 6, 0}) labels << p.lbl_day(i)->text();
+    for (int i : {1, 2, 3, 4, 5, 6, 0}) labels << p.lbl_day[i]->text();
     QCOMPARE(labels, (QStringList{"Su", "M", "Tu", "W", "Th", "F", "Sa"}));
-    QCOMPARE(p.btn_mnth(11)->text(), QString("DEC"));
+    QCOMPARE(p.btn_mnth[11]->text(), QString("DEC"));
     for (const char *name : {"btn_year_0", "btn_year_1", "fld_year", "btn_mnth_11", "btn_day_41", "lbl_day_0", "sep_dates", "btn_bar_2"})
         QVERIFY2(p.findChild<QWidget *>(name), name);
-    QCOMPARE(p.btn_day(0)->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(p.btn_day[0]->focusPolicy(), Qt::NoFocus);
 
     // In front, the File menu offers only Close Window; no Minimize or Zoom.
     p.setDate(QDate(2020, 2, 2));
     p.show();
     QTRY_VERIFY(p.isActiveWindow()); // over its parent
-    QVERIFY(p.btn_bar(1)->x() < p.btn_bar(0)->x());
-    QVERIFY(p.btn_bar(0)->x() < p.btn_bar(2)->x());
-    QVERIFY(p.btn_day(36)->geometry().bottom() < p.btn_bar(2)->y());
+    QVERIFY(p.btn_bar[1]->x() < p.btn_bar[0]->x());
+    QVERIFY(p.btn_bar[0]->x() < p.btn_bar[2]->x());
+    QVERIFY(p.btn_day[36]->geometry().bottom() < p.btn_bar[2]->y());
     mbar_main::instance()->enableItems();
     QString enabled;
     for (int i = 0; i <= 9; ++i) enabled += mi_file(i)->isEnabled() ? '1' : '0';
@@ -346,16 +346,16 @@ void tst_dates::pickerBar()
     p.show();
     QTRY_VERIFY(p.isActiveWindow()); // over its parent
     // The user picks 4 July 1999 first.
-    p.btn_year(1)->click();
-    for (int i = 0; i < 10; ++i) p.btn_year(1)->click();
-    p.btn_mnth(6)->click();
-    p.btn_day(4 + 3)->click(); // July 1999 starts on a Thursday
+    p.btn_year[1]->click();
+    for (int i = 0; i < 10; ++i) p.btn_year[1]->click();
+    p.btn_mnth[6]->click();
+    p.btn_day[4 + 3]->click(); // July 1999 starts on a Thursday
     QCOMPARE(p.getDate(), QDate(1999, 7, 4));
 
     for (const QString &a : action.split(' ')) {
-        if (a == "Set") p.btn_bar(2)->click();
-        else if (a == "Cancel") p.btn_bar(0)->click();
-        else if (a == "Today") p.btn_bar(1)->click();
+        if (a == "Set") p.btn_bar[2]->click();
+        else if (a == "Cancel") p.btn_bar[0]->click();
+        else if (a == "Today") p.btn_bar[1]->click();
         else if (a == "Escape") QTest::keyClick(&p, Qt::Key_Escape);
         else {
             mbar_main::instance()->enableItems();
@@ -596,10 +596,10 @@ void tst_dates::calendarButton()
         modal = p->windowModality() == Qt::WindowModal && p->parentWidget() == w.get();
         if (answer == "Set") {
             for (int i = 0; i < 42; ++i)
-                if (!p->btn_day(i)->isHidden() && p->btn_day(i)->text() == "12") p->btn_day(i)->click();
-            p->btn_bar(2)->click();
+                if (!p->btn_day[i]->isHidden() && p->btn_day[i]->text() == "12") p->btn_day[i]->click();
+            p->btn_bar[2]->click();
         } else {
-            p->btn_bar(0)->click();
+            p->btn_bar[0]->click();
         }
     });
     w->btn->click();

@@ -3,6 +3,7 @@
 // field's digest and length rule, the export file name per format.
 #include "TestMain.h"
 
+#include "controls/rbc_efldArea.h"
 #include "controls/rbc_efldFile.h"
 #include "controls/rbc_efldPass.h"
 #include "controls/rbc_windEdit.h"

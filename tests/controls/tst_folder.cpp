@@ -5,6 +5,7 @@
 
 #include "controls/rbc_bbtnDir.h"
 #include "controls/rbc_efldCore.h"
+#include "core/mSystemDialog.h"
 
 #include <QDir>
 
@@ -32,7 +33,7 @@ struct Owner {
 class tst_folder : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { rbc_bbtnDir::setChooser({}); }
+    void cleanup() { mSystemDialog::reset(); }
     void dialogRequest_data();
     void dialogRequest();
     void chooseOrCancel_data();
@@ -65,13 +66,12 @@ void tst_folder::dialogRequest()
     Owner o;
     o.prompt = prompt;
     o.start = start;
-    QList<rbc_bbtnDir::Request> asked;
-    rbc_bbtnDir::setChooser([&](const rbc_bbtnDir::Request &r) {
-        asked << r;
-        return QString();
-    });
+    mSystemDialog::reset();
+    mSystemDialog::queue({}); // Cancel
     o.btn.click();
+    const QList<mSystemDialog::Request> asked = mSystemDialog::askedLog();
     QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].kind, mSystemDialog::Kind::Folder);
     QCOMPARE(asked[0].title, QString("Change the directory"));
     QCOMPARE(asked[0].accept, QString("Select"));
     QCOMPARE(asked[0].prompt, shownPrompt);
@@ -106,10 +106,10 @@ void tst_folder::chooseOrCancel()
     Owner o;
     o.answerPreview = withPreview;
     o.preview.setString("before");
-    QStringList queue = answers;
-    rbc_bbtnDir::setChooser([&](const rbc_bbtnDir::Request &) { return queue.takeFirst(); });
+    mSystemDialog::reset();
+    for (const QString &a : answers) mSystemDialog::queue({!a.isEmpty(), a});
     for (int i = 0; i < answers.size(); ++i) o.btn.click();
-    QVERIFY(queue.isEmpty());
+    QCOMPARE(mSystemDialog::askedLog().size(), answers.size()); // every queued answer taken
     QCOMPARE(o.btn.location(), location);
     QCOMPARE(o.preview.text(), preview);
     QCOMPARE(o.changed, changed);
@@ -134,7 +134,7 @@ void tst_folder::setLocation()
     QFETCH(QString, preview);
     Owner o;
     const QString kept = QDir::tempPath() + "/kept";
-    rbc_bbtnDir::setChooser([&](const rbc_bbtnDir::Request &) { return kept; });
+    mSystemDialog::queue({true, kept});
     o.btn.click();
     QCOMPARE(o.changed, 1);
 

@@ -1,5 +1,6 @@
 #include "TestMain.h"
-#include "controls/rbc_popmFont.h"
+#include "controls/rbc_popmFSiz.h"
+#include "controls/rbc_popmFnom.h"
 
 #include <QFontDatabase>
 #include <QLabel>

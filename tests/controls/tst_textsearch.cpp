@@ -2,9 +2,11 @@
 // follows the selection, backward search never wrapping, Replace and Replace
 // All with one-step undo and the window told of the change, the command-key
 // shortcuts, the contextual menu and the Search and Replace dialog round trip.
+#include "Menus.h"
 #include "TestMain.h"
 
-#include "../dialogs/DialogDriver.h"
+#include "DialogDriver.h"
+#include "controls/rbc_efldCore.h"
 #include "controls/rbc_efldText.h"
 #include "controls/rbc_windEdit.h"
 #include "dialogs/wind_srchText.h"
@@ -268,18 +270,24 @@ void tst_textsearch::contextualEditsKeepUndoText()
     QCOMPARE(f->toPlainText(), QString("ALPHA beta"));
     w->changes = 0;
 
-    QAction cut("Cut"), paste("Paste"), selectAll("Select All"), none("Select None"), other("Clear");
+    // Chooses the item of the menu the field builds now.
+    auto choose = [f](const QString &caption) {
+        QMenu menu;
+        f->Event_ConstructContextualMenu(&menu, 0, 0);
+        return f->Event_ContextualMenuAction(testmenu::item(menu, caption));
+    };
+    QAction other("Clear");
     setSelection(f, 6, 4);
-    QVERIFY(f->Event_ContextualMenuAction(&cut));
+    QVERIFY(choose("Cut"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("beta"));
     QCOMPARE(f->toPlainText(), QString("ALPHA "));
     setSelection(f, 0, 0);
-    QVERIFY(f->Event_ContextualMenuAction(&paste));
+    QVERIFY(choose("Paste"));
     QCOMPARE(f->toPlainText(), QString("betaALPHA "));
     QVERIFY(w->changes > 0); // not under the lock
-    QVERIFY(f->Event_ContextualMenuAction(&selectAll));
+    QVERIFY(choose("Select All"));
     QCOMPARE(selection(f), QString("0,10"));
-    QVERIFY(f->Event_ContextualMenuAction(&none));
+    QVERIFY(choose("Select None"));
     QCOMPARE(selection(f), QString("10,0"));
     QVERIFY(!f->Event_ContextualMenuAction(&other));
 

@@ -152,6 +152,9 @@ void tst_windows::closeWindow()
     EditWindow other;
     QVERIFY(!other._mi_file_Action(0));
     QVERIFY(!other._mi_file_Action(8));
+    // A command the window carried out is consumed: the bar offers it to no one else.
+    other.consumeFile = true;
+    QVERIFY(other._mi_file_Action(0));
 }
 
 void tst_windows::activation()

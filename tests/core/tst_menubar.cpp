@@ -148,8 +148,11 @@ void tst_menubar::accessors()
 
 void tst_menubar::oneInstanceInEveryWindow()
 {
-    QCOMPARE(mbar_main::instance(), mbar_main::instance());
-    QCOMPARE(mbar_main::instance()->items().size(), 46);
+    // The application owns exactly one bar, and making windows makes no other.
+    const QPointer<mbar_main> bar = mbar_main::instance();
+    QVERIFY(bar);
+    QCOMPARE(bar->parent(), QCoreApplication::instance());
+    QCOMPARE(bar->items().size(), 46);
     QVERIFY(mi_quit());
     QCOMPARE(mi_quit()->menuRole(), QAction::QuitRole);
     QCOMPARE(mi_quit()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -159,6 +162,9 @@ void tst_menubar::oneInstanceInEveryWindow()
     auto *fa = a.menuBar()->findChild<QMenu *>("menu_file");
     auto *fb = b.menuBar()->findChild<QMenu *>("menu_file");
     QCOMPARE(fa->actions(), fb->actions());
+    QCOMPARE(fa->actions(), bar->menus().first().items); // the bar's own items, not copies
+    QCOMPARE(mbar_main::instance(), bar.data());
+    QCOMPARE(QCoreApplication::instance()->findChildren<mbar_main *>().size(), 1);
     mi_file(0)->setText("Save Entry");
     QCOMPARE(fb->actions().first()->text(), QString("Save Entry"));
     mi_file(0)->setText("Save Record");

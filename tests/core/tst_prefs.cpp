@@ -280,8 +280,10 @@ private slots:
 
     void importFilterOffersCsvAndXmlOnly()
     {
-        QCOMPARE(&kvJL_type::CSV(), &kvJL_type::CSV());
+        QCOMPARE(kvJL_type::CSV().extensions, QStringList{".csv"});
+        QCOMPARE(kvJL_type::CSV().filter(), QString("text/comma-separated-values (*.csv)"));
         const QString f = kvJL_type::importFilter();
+        QCOMPARE(f, QString("CSV or XML (*.csv *.xml)"));
         QVERIFY(f.contains(QStringLiteral("*.csv")));
         QVERIFY(f.contains(QStringLiteral("*.xml")));
         QVERIFY(!f.contains(QStringLiteral("*.ics")));

@@ -5,7 +5,7 @@
 // read directly.
 #include "SessionFixture.h"
 
-#include "../dialogs/DialogDriver.h"
+#include "DialogDriver.h"
 #include "store/mSchema.h"
 
 namespace detailsfix {
@@ -51,13 +51,7 @@ inline void freshCase()
     mDialog::resetLog();
 }
 
-inline void exec(const QString &file, const QString &sql, const QVariantList &values = {})
-{
-    mDatabase db(file);
-    QVERIFY(db.connect());
-    db.exec(sql, values);
-    QVERIFY2(!db.error(), qPrintable(db.errorText()));
-}
+using dbfix::exec;
 
 inline void addNote(qint32 id, qint32 entry, const QString &desc, bool hide = false, qint32 owner = kOwner,
                     const QString &dadd = QStringLiteral("2020-01-02"), const QVariant &dmod = QVariant())

@@ -2,6 +2,7 @@
 // folder: the listed rows, adding, renaming and deleting categories (the
 // entries falling back to no category), the File menu and the buttons, the
 // details group's contextual menu and drop, and the discard question on close.
+#include "Menus.h"
 #include "SessionFixture.h"
 #include "TestMain.h"
 
@@ -24,13 +25,7 @@ constexpr int kOther = 9;
 
 QString journal() { return App()->path2Main(); }
 
-void exec(const QString &sql, const QVariantList &values = {})
-{
-    mDatabase db(journal());
-    QVERIFY(db.connect());
-    db.exec(sql, values);
-    QVERIFY2(!db.error(), qPrintable(db.errorText()));
-}
+void exec(const QString &sql, const QVariantList &values = {}) { dbfix::exec(journal(), sql, values); }
 
 void addClas(int id, const QString &name, int owner = kOwner)
 {
@@ -85,26 +80,22 @@ QString fileItems()
 QString barButtons(const wind_clas &w)
 {
     QString s;
-    for (int i = 0; i < 4; ++i) s += w.btn_bar(i)->isEnabled() ? '1' : '0';
+    for (int i = 0; i < 4; ++i) s += w.btn_bar[i]->isEnabled() ? '1' : '0';
     return s;
 }
 
-void menuPass(wind_clas &w)
-{
-    for (int i = 0; i < 10; ++i) mi_file(i)->setEnabled(false);
-    w.menuEnable();
-}
+void menuPass(wind_clas &w) { testmenu::enablingPass(&w); }
 
 void type(wind_clas &w, const QString &text)
 {
-    w.fld_category()->setFocus();
-    QTest::keyClicks(w.fld_category(), text);
+    w.fld_category->setFocus();
+    QTest::keyClicks(w.fld_category, text);
 }
 
 void retype(wind_clas &w, const QString &text)
 {
-    w.fld_category()->selectAll();
-    QTest::keyClick(w.fld_category(), Qt::Key_Backspace);
+    w.fld_category->selectAll();
+    QTest::keyClick(w.fld_category, Qt::Key_Backspace);
     if (!text.isEmpty()) type(w, text);
 }
 } // namespace
@@ -147,7 +138,7 @@ private slots:
         for (const QString &n : own) addClas(++id, n);
         for (const QString &n : others) addClas(++id, n, kOther);
         auto w = openWindow();
-        rbc_listClas *list = w->list_category();
+        rbc_listClas *list = w->list_category;
         QCOMPARE(listed(list), shown);
         for (int r = 0; r < list->rowCount(); ++r) {
             const QStringList stored = dbfix::texts(journal(), "select name, ownr from clas where id=?",
@@ -183,12 +174,12 @@ private slots:
         QVERIFY(w->isChanged());
         w->timr_updt_Action();
         QCOMPARE(barButtons(*w), "0011");
-        w->btn_bar(2)->click();
+        w->btn_bar[2]->click();
         QCOMPARE(dbfix::texts(journal(), "select name, ownr, vers, dadd, dmod from clas where id=?", {key}),
                  (QList<QStringList>{{name, QString::number(kOwner), "1.0", mDatabase::today(), "<null>"}}));
-        QCOMPARE(listed(w->list_category()), QStringList{name});
-        QCOMPARE(w->list_category()->cell(0, 0), QString::number(key));
-        QVERIFY(w->fld_category()->text().isEmpty());
+        QCOMPARE(listed(w->list_category), QStringList{name});
+        QCOMPARE(w->list_category->cell(0, 0), QString::number(key));
+        QVERIFY(w->fld_category->text().isEmpty());
         QCOMPARE(w->dbKey(), 0);
         QVERIFY(!w->isChanged());
         QVERIFY(mDialog::shownLog().isEmpty());
@@ -201,7 +192,7 @@ private slots:
         retype(*w, "");
         menuPass(*w);
         QVERIFY(mi_file(0)->isEnabled()); // "Save Record" follows the changed flag alone
-        w->menuAction("mi_file", 0);
+        QVERIFY(testmenu::choose(w.get(), "mi_file", 0));
         QCOMPARE(categories(), QStringList{});
         QVERIFY(!w->isChanged());
         QVERIFY(mDialog::shownLog().isEmpty());
@@ -211,7 +202,7 @@ private slots:
     {
         auto w = openWindow();
         type(*w, QString(26, 'y'));
-        QCOMPARE(w->fld_category()->text(), QString(25, 'y'));
+        QCOMPARE(w->fld_category->text(), QString(25, 'y'));
     }
 
     // Edit loads the selected category, Save writes the new name to its row.
@@ -220,24 +211,24 @@ private slots:
         addClas(101, "Asthma");
         addClas(102, "Diet");
         auto w = openWindow();
-        w->list_category()->setListIndex(1);
+        w->list_category->setListIndex(1);
         w->timr_updt_Action();
         QCOMPARE(barButtons(*w), "1100");
-        w->btn_bar(0)->click();
+        w->btn_bar[0]->click();
         QCOMPARE(w->dbKey(), 102);
-        QCOMPARE(w->fld_category()->text(), "Diet");
+        QCOMPARE(w->fld_category->text(), "Diet");
         QVERIFY(!w->isChanged());
         w->timr_updt_Action();
         QCOMPARE(barButtons(*w), "0101"); // the loaded row is not offered for Edit again
         retype(*w, "007 Diet");
         w->timr_updt_Action();
-        w->btn_bar(2)->click();
+        w->btn_bar[2]->click();
         QCOMPARE(categories(), (QStringList{"101 Asthma 5", "102 007 Diet 5"}));
         QCOMPARE(dbfix::texts(journal(), "select dmod from clas where id=102"),
                  QList<QStringList>{{mDatabase::today()}});
-        QCOMPARE(listed(w->list_category()), (QStringList{"007 Diet", "Asthma"}));
+        QCOMPARE(listed(w->list_category), (QStringList{"007 Diet", "Asthma"}));
         QCOMPARE(w->dbKey(), 0);
-        QVERIFY(w->fld_category()->text().isEmpty());
+        QVERIFY(w->fld_category->text().isEmpty());
     }
 
     // Loading another row over unsaved details asks first (bit 2 of "mflg").
@@ -261,11 +252,11 @@ private slots:
         App()->prefs()->setValue("mflg", mflg);
         auto w = openWindow();
         type(*w, "New one");
-        w->list_category()->setListIndex(0);
+        w->list_category->setListIndex(0);
         mDialog::queueAnswers({answer});
-        w->menuAction("mi_file", 1);
+        QVERIFY(testmenu::choose(w.get(), "mi_file", 1));
         QCOMPARE(mDialog::shownLog().size(), asked ? 1 : 0);
-        QCOMPARE(w->fld_category()->text(), loaded ? "Asthma" : "New one");
+        QCOMPARE(w->fld_category->text(), loaded ? "Asthma" : "New one");
         QCOMPARE(w->dbKey(), loaded ? 101 : 0);
         QCOMPARE(w->isChanged(), !loaded);
     }
@@ -296,20 +287,20 @@ private slots:
         addEntry(4, 3);
         App()->prefs()->setValue("mflg", mflg);
         auto w = openWindow();
-        w->list_category()->setListIndex(1);
+        w->list_category->setListIndex(1);
         w->btn_bar_Action(0);
         w->timr_updt_Action();
         mDialog::queueAnswers({answer});
-        w->btn_bar(1)->click();
+        w->btn_bar[1]->click();
         QCOMPARE(mDialog::shownLog().size(), asked ? 1 : 0);
         if (asked) QCOMPARE(mDialog::shownLog()[0].text, "Are you sure you want to delete these records?");
         const QStringList kept{"101 Asthma 5", "102 Diet 5"};
         QCOMPARE(categories(), deleted ? kept.mid(0, 1) : kept);
         QCOMPARE(entries(), deleted ? (QStringList{"1:0", "2:101", "3:0", "4:3"})
                                     : (QStringList{"1:102", "2:101", "3:102", "4:3"}));
-        QCOMPARE(listed(w->list_category()), deleted ? QStringList{"Asthma"} : (QStringList{"Asthma", "Diet"}));
+        QCOMPARE(listed(w->list_category), deleted ? QStringList{"Asthma"} : (QStringList{"Asthma", "Diet"}));
         // The details stay as they were; saving them then reports the loss.
-        QCOMPARE(w->fld_category()->text(), "Diet");
+        QCOMPARE(w->fld_category->text(), "Diet");
         QCOMPARE(w->dbKey(), 102);
     }
 
@@ -334,7 +325,7 @@ private slots:
         auto w = openWindow();
         mDatabase db(journal());
         QVERIFY(db.connect());
-        w->list_category()->dataDelete(db, key);
+        w->list_category->dataDelete(db, key);
         db.close();
         QCOMPARE(categories().size(), deleted ? 1 : 2);
         QCOMPARE(dbfix::texts(journal(), "select count(*) from clas where ownr=0")[0][0].toInt(), builtIns);
@@ -347,16 +338,16 @@ private slots:
     {
         addClas(101, "Asthma");
         auto w = openWindow();
-        w->list_category()->setListIndex(0);
+        w->list_category->setListIndex(0);
         w->btn_bar_Action(0);
         exec("delete from clas where id=101");
         retype(*w, "Asthma 2");
         w->timr_updt_Action();
-        w->btn_bar(2)->click();
+        w->btn_bar[2]->click();
         QCOMPARE(mDialog::shownLog().size(), 1);
         QVERIFY(mDialog::shownLog()[0].text.contains("no longer among your categories"));
         QCOMPARE(categories(), QStringList{});
-        QCOMPARE(w->fld_category()->text(), "Asthma 2");
+        QCOMPARE(w->fld_category->text(), "Asthma 2");
         QCOMPARE(w->dbKey(), 101);
         QVERIFY(w->isChanged());
     }
@@ -380,7 +371,7 @@ private slots:
         QFETCH(QString, bar);
         addClas(101, "Asthma");
         auto w = openWindow();
-        if (state != "none" && state != "type") w->list_category()->setListIndex(0);
+        if (state != "none" && state != "type") w->list_category->setListIndex(0);
         if (state == "type") type(*w, "Diet");
         if (state == "load" || state == "empty") w->btn_bar_Action(0);
         if (state == "empty") retype(*w, "");
@@ -395,11 +386,11 @@ private slots:
     {
         addClas(101, "Asthma");
         auto w = openWindow();
-        QVERIFY(w->timr_updt()->isActive());
-        QTRY_VERIFY(!w->timr_updt()->isActive());
+        QVERIFY(w->timr_updt->isActive());
+        QTRY_VERIFY(!w->timr_updt->isActive());
         QCOMPARE(barButtons(*w), "0000");
-        w->list_category()->setListIndex(0);
-        QVERIFY(w->timr_updt()->isSingleShot() && w->timr_updt()->interval() == 500);
+        w->list_category->setListIndex(0);
+        QVERIFY(w->timr_updt->isSingleShot() && w->timr_updt->interval() == 500);
         QTRY_COMPARE(barButtons(*w), "1100");
     }
 
@@ -417,7 +408,7 @@ private slots:
         QFETCH(QStringList, items);
         addClas(101, "Asthma");
         auto w = openWindow();
-        w->list_category()->setListIndex(0);
+        w->list_category->setListIndex(0);
         if (state != "none") w->btn_bar_Action(0);
         if (state == "type") type(*w, " 2");
         QMenu menu;
@@ -428,7 +419,7 @@ private slots:
         if (items.isEmpty()) return;
         QVERIFY(w->grp_category_ContextualMenuAction(menu.actions().first()));
         QCOMPARE(categories(), QStringList{state == "type" ? "101 Asthma 2 5" : "101 Asthma 5"});
-        QVERIFY(w->fld_category()->text().isEmpty());
+        QVERIFY(w->fld_category->text().isEmpty());
         QCOMPARE(w->dbKey(), 0);
         QAction other("Print...");
         QVERIFY(!w->grp_category_ContextualMenuAction(&other));
@@ -451,7 +442,7 @@ private slots:
         addClas(101, "Asthma");
         addClas(102, "Diet");
         auto w = openWindow();
-        rbc_listClas *list = w->list_category();
+        rbc_listClas *list = w->list_category;
         QMimeData none;
         QVERIFY(!list->Event_DragRow(&none, 0));
         QVERIFY(none.formats().isEmpty());
@@ -468,11 +459,11 @@ private slots:
         w->grp_category_DropObject(&data, Qt::CopyAction);
         QCOMPARE(mDialog::shownLog().size(), 0);
         QCOMPARE(w->dbKey(), withId ? 102 : 0);
-        QCOMPARE(w->fld_category()->text(), withName ? "Diet" : "Typed");
+        QCOMPARE(w->fld_category->text(), withName ? "Diet" : "Typed");
         QVERIFY(!w->isChanged());
         retype(*w, "Diet 2");
         w->timr_updt_Action();
-        w->btn_bar(2)->click();
+        w->btn_bar[2]->click();
         QCOMPARE(categories(), withId ? (QStringList{"101 Asthma 5", "102 Diet 2 5"})
                                       : (QStringList{"101 Asthma 5", "102 Diet 5",
                                                      QStringLiteral("%1 Diet 2 5").arg(App()->hash("Diet 2"))}));
@@ -508,8 +499,8 @@ private slots:
             w->on_windClosed = [&told] { ++told; };
             if (changed) type(*w, "Asthma");
             mDialog::queueAnswers({answer});
-            if (how == "Cancel") w->btn_close()->click();
-            else if (how == "Escape") QTest::keyClick(w->fld_category(), Qt::Key_Escape);
+            if (how == "Cancel") w->btn_close->click();
+            else if (how == "Escape") QTest::keyClick(w->fld_category, Qt::Key_Escape);
             else {
                 mbar_main::instance()->enableItems();
                 QVERIFY(mbar_main::instance()->dispatch("mi_file", 3));
@@ -520,7 +511,7 @@ private slots:
                          "You have changes in your displayed record.  Are you sure you want to discard them?");
             QVERIFY2(w->isVisible() == !closed, qPrintable(how));
             QCOMPARE(told, closed ? 1 : 0);
-            if (!closed) QCOMPARE(w->fld_category()->text(), "Asthma");
+            if (!closed) QCOMPARE(w->fld_category->text(), "Asthma");
             QCOMPARE(categories(), QStringList{});
         }
     }
@@ -533,17 +524,17 @@ private slots:
         QCOMPARE(w->size(), QSize(320, 410));
         QCOMPARE(w->minimumSize(), w->maximumSize());
         QVERIFY(!w->windowFlags().testFlag(Qt::WindowCloseButtonHint));
-        QCOMPARE(w->list_category()->objectName(), "list_category");
-        QCOMPARE(w->grp_category()->title(), "Category Details");
-        QVERIFY(w->grp_category()->acceptDrops());
-        QCOMPARE(w->fld_category()->maxLength(), 25);
+        QCOMPARE(w->list_category->objectName(), "list_category");
+        QCOMPARE(w->grp_category->title(), "Category Details");
+        QVERIFY(w->grp_category->acceptDrops());
+        QCOMPARE(w->fld_category->maxLength(), 25);
         const QStringList captions{"Edit", "Delete", "Save", "Clear"};
         for (int i = 0; i < 4; ++i) {
-            QCOMPARE(w->btn_bar(i)->objectName(), QStringLiteral("btn_bar_%1").arg(i));
-            QCOMPARE(w->btn_bar(i)->text(), captions[i]);
-            QCOMPARE(w->btn_bar(i)->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(w->btn_bar[i]->objectName(), QStringLiteral("btn_bar_%1").arg(i));
+            QCOMPARE(w->btn_bar[i]->text(), captions[i]);
+            QCOMPARE(w->btn_bar[i]->focusPolicy(), Qt::NoFocus);
         }
-        QCOMPARE(w->btn_close()->text(), "Cancel");
+        QCOMPARE(w->btn_close->text(), "Cancel");
     }
 };
 

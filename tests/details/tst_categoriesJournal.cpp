@@ -3,6 +3,7 @@
 // added, renamed and deleted there, and once it has closed the journal's
 // category pop-up and its entries show what was stored.
 #include "../journal/JournalFixture.h"
+#include "Menus.h"
 
 #include "details/rbc_listClas.h"
 #include "details/wind_clas.h"
@@ -20,30 +21,30 @@ namespace {
 int inCategories(wind_main *w, const std::function<void(wind_clas *)> &steps)
 {
     int closed = 0;
+    testmenu::toFront(w); // before the steps are queued: activation runs the event loop
     QTimer::singleShot(0, w, [w, &steps, &closed] {
         wind_clas *c = w->findChild<wind_clas *>();
         if (!c) return;
         c->on_windClosed = [&closed] { ++closed; };
         steps(c);
-        c->btn_close()->click();
+        c->btn_close->click();
         if (c->isVisible()) c->hide();
     });
-    w->menuEnable();
-    if (mi_wind(2)->isEnabled()) w->menuAction(QStringLiteral("mi_wind"), 2);
+    testmenu::choose(w, QStringLiteral("mi_wind"), 2);
     return closed;
 }
 
 void typeName(wind_clas *c, const QString &name)
 {
-    c->fld_category()->selectAll();
-    QTest::keyClick(c->fld_category(), Qt::Key_Backspace);
-    QTest::keyClicks(c->fld_category(), name);
+    c->fld_category->selectAll();
+    QTest::keyClick(c->fld_category, Qt::Key_Backspace);
+    QTest::keyClicks(c->fld_category, name);
     c->timr_updt_Action();
 }
 
 void select(wind_clas *c, const QString &name)
 {
-    rbc_listClas *list = c->list_category();
+    rbc_listClas *list = c->list_category;
     for (int r = 0; r < list->rowCount(); ++r)
         if (list->cell(r, 2) == name) list->setListIndex(r);
     c->timr_updt_Action();
@@ -92,7 +93,7 @@ private slots:
         int closed = inCategories(w, [](wind_clas *c) {
             for (const QString &name : {"Diet", "Asthma"}) {
                 typeName(c, name);
-                c->btn_bar(2)->click();
+                c->btn_bar[2]->click();
             }
         });
         QCOMPARE(closed, 1);
@@ -111,12 +112,12 @@ private slots:
         // Diet is renamed and Asthma deleted (Yes to the question).
         closed = inCategories(w, [](wind_clas *c) {
             select(c, "Diet");
-            c->btn_bar(0)->click();
+            c->btn_bar[0]->click();
             typeName(c, "Diet plan");
-            c->btn_bar(2)->click();
+            c->btn_bar[2]->click();
             select(c, "Asthma");
             mDialog::queueAnswers({0});
-            c->btn_bar(1)->click();
+            c->btn_bar[1]->click();
         });
         QCOMPARE(closed, 1);
         QCOMPARE(ownInPopup(w), QStringList{"Diet plan"});

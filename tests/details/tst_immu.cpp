@@ -3,6 +3,7 @@
 // date received read from its parts, the date parts following the vaccine,
 // and saves that fail: reported, the dialog kept open, nothing changed.
 #include "DetailsFixture.h"
+#include "Menus.h"
 
 #include "controls/rbc_bbtnDate.h"
 #include "controls/rbc_efldDate.h"
@@ -263,7 +264,7 @@ void tst_immu::closingAsksNothing()
         change(w, "pick MMR");
         if (how == "cancel") w->btn_bar[1]->click();
         if (how == "close") w->close();
-        if (how == "menu") QVERIFY(w->menuAction("mi_file", 3));
+        if (how == "menu") QVERIFY(testmenu::choose(w, "mi_file", 3));
         closed = !w->isVisible();
     }));
     QVERIFY(closed);

@@ -4,7 +4,9 @@
 // and replace through its search buttons, and saves that fail: reported, the
 // editor kept open with its text, "Fail" never stored or shown.
 #include "DetailsFixture.h"
+#include "Menus.h"
 
+#include "controls/rbc_efldCore.h"
 #include "controls/rbc_efldText.h"
 #include "details/wind_note.h"
 #include "dialogs/wind_srchText.h"
@@ -348,7 +350,7 @@ void tst_note::closingAsksNothing()
     QVERIFY(drive(true, [&](wind_note *w) {
         type(w, "unsaved");
         if (how == "cancel") w->btn_bar[1]->click();
-        if (how == "menu") QVERIFY(w->menuAction("mi_file", 3));
+        if (how == "menu") QVERIFY(testmenu::choose(w, "mi_file", 3));
         if (how == "escape") QTest::keyClick(w, Qt::Key_Escape);
         closed = !w->isVisible();
     }));

@@ -2,11 +2,13 @@
 // keys, refused names and its result), the writer base (cancel, replace,
 // failures reported with the old file kept and no beep) and the category
 // export from the categories window, byte for byte in each format.
+#include "Menus.h"
 #include "SessionFixture.h"
 #include "TestMain.h"
 
 #include "controls/rbc_bbtnDir.h"
 #include "controls/rbc_chkbLink.h"
+#include "controls/rbc_efldArea.h"
 #include "controls/rbc_efldCore.h"
 #include "controls/rbc_efldFile.h"
 #include "details/rbc_listClas.h"
@@ -128,7 +130,8 @@ class tst_export : public QObject {
     // the output folder (through its folder button) and pressing Export.
     void exportCategories(wind_clas &w, int format, const QString &name = "export")
     {
-        rbc_bbtnDir::setChooser([this](const rbc_bbtnDir::Request &) { return m_out.path(); });
+        QVERIFY(testmenu::toFront(&w)); // before the driver is armed: activation runs the event loop
+        mSystemDialog::queue({true, m_out.path()}); // the folder button's dialog
         whileShown([format, name](wind_xprt &a) {
             QCOMPARE(child<QStackedWidget>(&a, "page_xprt")->currentIndex(), 1);
             child<rbc_popmFrmt>(&a, "pop_xprtFmt")->setKey(format);
@@ -136,8 +139,8 @@ class tst_export : public QObject {
             child<rbc_bbtnDir>(&a, "btn_xprtPath")->click();
             pressExport(a);
         });
-        w.menuAction("mi_file", 5);
-        rbc_bbtnDir::setChooser({});
+        QVERIFY(testmenu::choose(&w, "mi_file", 5));
+        testenv::cancelSystemDialogs();
     }
 
 private slots:
@@ -405,7 +408,7 @@ private slots:
         w.show();
         mDialog::resetLog();
         whileShown([](wind_xprt &a) { child<QPushButton>(&a, "btn_xprtBar_2")->click(); });
-        w.list_category()->exportRecords();
+        w.list_category->exportRecords();
         QCOMPARE(mDialog::beepCount(), 0);
         QCOMPARE(QDir(m_out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }

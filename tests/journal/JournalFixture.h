@@ -25,13 +25,7 @@ constexpr qint32 kOther = 23;
 
 inline wind_main *win() { return qobject_cast<wind_main *>(App()->journalWindow()); }
 
-inline void exec(const QString &file, const QString &sql, const QVariantList &values = {})
-{
-    mDatabase db(file);
-    QVERIFY(db.connect());
-    db.exec(sql, values);
-    QVERIFY2(!db.error(), qPrintable(db.errorText()));
-}
+using dbfix::exec;
 
 // Ends the session of the moment without questions.
 inline void end()

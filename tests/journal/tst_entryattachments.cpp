@@ -4,7 +4,7 @@
 // go with it when it is deleted; an abandoned new entry leaves nothing behind.
 #include "JournalFixture.h"
 
-#include "../dialogs/DialogDriver.h"
+#include "DialogDriver.h"
 #include "controls/rbc_efldText.h"
 #include "details/wind_immu.h"
 #include "details/wind_note.h"

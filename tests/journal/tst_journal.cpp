@@ -3,6 +3,7 @@
 // bar and the list; the rows they write; the list's cells and colours; the
 // refresh pass; the stop-date check; failures that keep the editor; logging out.
 #include "JournalFixture.h"
+#include "Menus.h"
 
 #include "core/mCipherAlert.h"
 
@@ -649,8 +650,9 @@ private slots:
         QCOMPARE(items(), QStringList{"Clear"});
         w->chk_private->click();
         QCOMPARE(items(), (QStringList{"Save", "Clear"}));
-        QAction save("Save");
-        QVERIFY(w->grp_main_ContextualMenuAction(&save));
+        QMenu menu;
+        w->grp_main_ConstructContextualMenu(&menu, 0, 0);
+        QVERIFY(w->grp_main_ContextualMenuAction(testmenu::item(menu, "Save")));
         QCOMPARE(entries("priv"), QList<QStringList>{{"1"}});
         QCOMPARE(w->dbKey(), 0);
     }

@@ -3,7 +3,7 @@
 // To over the rows shown; the Window and Help commands.
 #include "JournalFixture.h"
 
-#include "../dialogs/DialogDriver.h"
+#include "DialogDriver.h"
 #include "dialogs/wind_about.h"
 #include "dialogs/wind_goto.h"
 #include "dialogs/wind_srchMain.h"

@@ -4,6 +4,7 @@
 // and delete; and records made for a new entry following it while its
 // predicted key moves: moved at its first save, removed when it is abandoned.
 #include "../details/DetailsFixture.h"
+#include "Menus.h"
 
 #include "controls/rbc_efldText.h"
 #include "details/wind_immu.h"
@@ -56,11 +57,11 @@ QString face(const rbc_bbtnNote *b)
 // runs act on the notes editor when one opens; true when one opened.
 bool pressNote(EntryWindow &w, int row, const std::function<void(wind_note *)> &act = {})
 {
-    rbc_bbtnNote::setChooser([row](const QStringList &) { return row; });
+    contextMenu::setChooser([row](const QStringList &) { return row; });
     bool ran = false;
     const auto armed = dialogDriver::whenShown<wind_note>(act ? act : [](wind_note *n) { n->close(); }, &ran);
     w.btn_note->click();
-    rbc_bbtnNote::setChooser({});
+    contextMenu::setChooser({});
     return ran;
 }
 

@@ -8,9 +8,11 @@
 #include "controls/rbc_bbtnHue.h"
 #include "controls/rbc_chkbLink.h"
 #include "controls/rbc_cnvsHue.h"
+#include "controls/rbc_efldArea.h"
 #include "controls/rbc_efldCore.h"
 #include "controls/rbc_listCore.h"
-#include "controls/rbc_popmFont.h"
+#include "controls/rbc_popmFSiz.h"
+#include "controls/rbc_popmFnom.h"
 #include "core/mbar_main.h"
 #include "prefs/rbc_popmLogin.h"
 #include "prefs/wind_pref.h"
@@ -128,8 +130,7 @@ void tst_prefwindow::init()
 
 void tst_prefwindow::cleanup()
 {
-    rbc_bbtnHue::setPicker({});
-    rbc_bbtnDir::setChooser({});
+    testenv::cancelSystemDialogs();
 }
 
 void tst_prefwindow::opensOnDisplayPage()
@@ -292,7 +293,7 @@ void tst_prefwindow::failedRowIsNotSavedBack()
 
     // A colour the person picks for the row that failed is saved.
     auto again = openWindow();
-    rbc_bbtnHue::setPicker([](const QString &, const QColor &) { return QColor(1, 2, 3); });
+    mSystemDialog::queue({true, {}, QColor(1, 2, 3)});
     again->chk_dprf(0)->setState(true);
     again->btn_dhue(0)->click();
     again->btn_bar_Action(0);
@@ -358,9 +359,12 @@ void tst_prefwindow::choicesMarkChanged()
 {
     QFETCH(QString, choice);
     QFETCH(QString, key);
-    rbc_bbtnHue::setPicker([](const QString &, const QColor &) { return QColor(10, 20, 30); });
     const QString folder = QDir::cleanPath(m_tmp.path());
-    rbc_bbtnDir::setChooser([folder](const rbc_bbtnDir::Request &) { return folder; });
+    mSystemDialog::setAnswerer([folder](const mSystemDialog::Request &r) {
+        if (r.kind == mSystemDialog::Kind::Colour) return mSystemDialog::Answer{true, {}, QColor(10, 20, 30)};
+        if (r.kind == mSystemDialog::Kind::Folder) return mSystemDialog::Answer{true, folder};
+        return mSystemDialog::Answer{};
+    });
     prefs().setValue(mPrefKeys::umrk, true);
     prefs().setValue(mPrefKeys::pprv, true);
     prefs().setValue(mPrefKeys::pmrk, true);
@@ -486,8 +490,10 @@ void tst_prefwindow::dataFolderPlace()
 {
     const QString missing = QDir::cleanPath(m_tmp.path() + QStringLiteral("/nowhere"));
     QString answer = missing;
-    rbc_bbtnDir::setChooser([&answer](const rbc_bbtnDir::Request &r) {
-        return r.prompt == QStringLiteral("Select the location of the database files.") ? answer : QString();
+    mSystemDialog::setAnswerer([&answer](const mSystemDialog::Request &r) {
+        const bool place = r.kind == mSystemDialog::Kind::Folder
+                        && r.prompt == QStringLiteral("Select the location of the database files.");
+        return mSystemDialog::Answer{place, place ? answer : QString()};
     });
     const QString now = App()->path2Doc();
     auto w = openWindow();

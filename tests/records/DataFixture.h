@@ -35,13 +35,7 @@ struct TempFile {
         QVERIFY(db.connect());
         QVERIFY(db.insert(mSchema::kClas, {"id", "name", "ownr"}, {id, mDatabase::text(name), owner}));
     }
-    void exec(const QString &sql) const
-    {
-        mDatabase db(path);
-        QVERIFY(db.connect());
-        db.exec(sql);
-        QVERIFY2(!db.error(), qPrintable(db.errorText()));
-    }
+    void exec(const QString &sql) const { dbfix::exec(path, sql); }
     // "id name owner" of every row, by key.
     QStringList rows() const
     {

@@ -6,7 +6,8 @@
 #include "controls/rbc_efldCore.h"
 #include "controls/rbc_efldFile.h"
 #include "records/rbc_popmRrcd.h"
-#include "records/rbc_popmUnit.h"
+#include "records/rbc_popmHunt.h"
+#include "records/rbc_popmWunt.h"
 
 #include <memory>
 

@@ -33,13 +33,7 @@ QStringList sharedRows()
     return out;
 }
 
-void execMain(const QString &sql, const QVariantList &values = {})
-{
-    mDatabase db(App()->path2Main());
-    QVERIFY(db.connect());
-    db.exec(sql, values);
-    QVERIFY2(!db.error(), qPrintable(db.errorText()));
-}
+void execMain(const QString &sql, const QVariantList &values = {}) { dbfix::exec(App()->path2Main(), sql, values); }
 
 class ClassPop : public rbc_popmClass {
 public:
@@ -77,11 +71,7 @@ void buildUsers()
 
 void execUsers(const QString &sql)
 {
-    if (sql.isEmpty()) return;
-    mDatabase db(usersFile());
-    QVERIFY(db.connect());
-    db.exec(sql);
-    QVERIFY2(!db.error(), qPrintable(db.errorText()));
+    if (!sql.isEmpty()) dbfix::exec(usersFile(), sql);
 }
 
 } // namespace

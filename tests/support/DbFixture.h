@@ -35,6 +35,15 @@ inline QString fixture(const QString &name)
     return QString::fromUtf8(f.readAll());
 }
 
+// Runs one statement on an existing file; the test fails when it does not run.
+inline void exec(const QString &file, const QString &sql, const QVariantList &values = {})
+{
+    mDatabase db(file);
+    QVERIFY(db.connect());
+    db.exec(sql, values);
+    QVERIFY2(!db.error(), qPrintable(db.errorText()));
+}
+
 // Every row of a query, each as a list of texts (values of any storage class).
 inline QList<QStringList> texts(const QString &file, const QString &sql, const QVariantList &values = {})
 {

@@ -19,6 +19,12 @@ mCredentialsMemory *credentials();
 // Writes `bytes` to `path`, creating the folders on the way.
 void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+// Every system dialog nobody queued an answer for is cancelled; the log and queue are emptied.
+inline void cancelSystemDialogs()
+{
+    mSystemDialog::reset();
+    mSystemDialog::setAnswerer([](const mSystemDialog::Request &) { return mSystemDialog::Answer{}; });
+}
 } // namespace testenv
 
 #define HALVORN_TEST_MAIN(TestObject) HALVORN_TEST_MAIN_APP(TestObject, kvJL_logn)
@@ -35,7 +41,7 @@ QByteArray readFile(const QString &path);
         app.setCredentialStore(mCredentials::memory());                                 \
         installFactories();                                                             \
         mDialog::setAnswerer([](const mDialog::Shown &s) { return int(s.buttons.size()) - 1; }); \
-        mSystemDialog::setAnswerer([](const mSystemDialog::Request &) { return mSystemDialog::Answer{}; }); \
+        testenv::cancelSystemDialogs();                                                 \
         TestObject tc;                                                                  \
         QTEST_SET_MAIN_SOURCE_PATH                                                      \
         return QTest::qExec(&tc, argc, argv);                                           \

@@ -1,0 +1,344 @@
+#include "formats/mExportBiod.h"
+
+#include "formats/mExportText.h"
+
+#include <cmath>
+
+using namespace mExportText;
+
+namespace mExportBiod {
+
+namespace {
+const QString kKey = QStringLiteral("%KEY%");
+const QString kVal = QStringLiteral("%VAL%");
+const QString kVer = QStringLiteral("%VER%");
+const QString kClk = QStringLiteral("%CLK%");
+const QString kFlg = QStringLiteral("%FLG%");
+const QString kTyp = QStringLiteral("%TYP%");
+const QString kUnt = QStringLiteral("%UNT%");
+const QString kNom = QStringLiteral("%NOM%");
+// The version of the bio rows, written in the XML sections.
+const QString kRowVersion = QStringLiteral("1.2");
+
+const QString kStatus = QStringLiteral("Single%Married%Cohabit%Widowed%Separated%Divorced");
+const QString kHeightUnits = QStringLiteral("!meters%centimeters%feet%inches");
+const QString kWeightUnits = QStringLiteral("!grams%kilograms%pounds%stones");
+const QString kBloodGroups = QStringLiteral("O%A%B%AB");
+const QString kRelations = QStringLiteral("Spouse%Parent%Relative%Legal");
+
+// ---- head and foot
+const QString kICalHead = QStringLiteral("COMMENT: user bio\r");
+const QString kHtmlHead = QStringLiteral("<center>\r\t<h1>Patient: %NOM%</h1>\r</center>\r\r");
+const QString kXmlHead = QStringLiteral("\t<UserBio id=\"%KEY%\">\r");
+const QString kCsvFoot = QStringLiteral("table,end\r");
+const QString kXmlFoot = QStringLiteral("\t</UserBio>\r\r");
+
+// ---- general
+const QString kGnrlXml = QStringLiteral(
+    "\t\t<Login table=\"logn\">\r"
+    "\t\t\t<ProName field=\"pnom\">%VAL%</ProName>\r"
+    "\t\t\t<MidName field=\"mnom\">%VAL%</MidName>\r"
+    "\t\t\t<SurName field=\"snom\">%VAL%</SurName>\r"
+    "\t\t\t<PHN field=\"phn\">%VAL%</PHN>\r"
+    "\t\t</Login>\r"
+    "\t\t\r"
+    "\t\t<General table=\"gnrl\" vers=\"%VER%\">\r"
+    "\t\t\t<BirthDate field=\"bday\">%CLK%</BirthDate>\r"
+    "\t\t\t<Male field=\"male\">%FLG%</Male>\r"
+    "\t\t\t<MaritalStatus field=\"stat\" key=\"%KEY%\">%VAL%</MaritalStatus>\r"
+    "\t\t</General>\r");
+const QString kGnrlICal = QStringLiteral(
+    "X-LOGN-USER-NAME:%VAL%\r"
+    "X-KVJL-BIOD-GNRL-DTBIRTH:%CLK%\r"
+    "X-KVJL-BIOD-GNRL-GENDER:%VAL%\r"
+    "X-KVJL-BIOD-GNRL-STATUS:%VAL%\r");
+const QString kGnrlHtml = QStringLiteral(
+    "<h2>General</h2>\r"
+    "<dl>\r"
+    "\t<dt>Name</dt>\r"
+    "\t\t<dd>%VAL%</dd>\r"
+    "\t<dt>Birth Date</dt>\r"
+    "\t\t<dd>%CLK%</dd>\r"
+    "\t<dt>Gender</dt>\r"
+    "\t\t<dd>%VAL%</dd>\r"
+    "\t<dt>Status</dt>\r"
+    "\t\t<dd>%VAL%</dd>\r"
+    "</dl>\r");
+const QString kGnrlCsv = QStringLiteral(
+    "table,logn\r"
+    "id,pnom,mnom,snom\r"
+    "%KEY%,%VAL%,%VAL%,%VAL%\r"
+    "table,gnrl\r"
+    "id,bday,male,stat\r"
+    "%KEY%,%CLK%,%FLG%,%KEY%\r");
+
+// ---- medical
+const QString kMediXml = QStringLiteral(
+    "\t\t<Medical table=\"medi\" vers=\"%VER%\">\r"
+    "\t\t\t<PhysicianName field=\"mphy\">%VAL%</PhysicianName>\r"
+    "\t\t\t<PhysicianID field=\"mnum\" mspn=\"%FLG%\">%VAL%</PhysicianID>\r"
+    "\t\t\t<Height field=\"hval\" hunt=\"%KEY%\">%VAL%</Height>\r"
+    "\t\t\t<Weight field=\"wval\" wunt=\"%KEY%\">%VAL%</Weight>\r"
+    "\t\t\t<BloodType field=\"blut\" key=\"%KEY%\" rhes=\"%FLG%\">%VAL%</BloodType>\r"
+    "\t\t\t<Thermometre field=\"thrm\">%FLG%</Thermometre>\r"
+    "\t\t</Medical>\r");
+const QString kMediICal = QStringLiteral(
+    "X-LOGN-USER-PHN:%VAL%\r"
+    "X-KVJL-BIOD-MEDI-PRO:%VAL%\r"
+    "X-KVJL-BIOD-MEDI-MSP:%VAL%;%TYP%\r"
+    "X-KVJL-BIOD-MEDI-HGT:%VAL%;%UNT%\r"
+    "X-KVJL-BIOD-MEDI-WGT:%VAL%;%UNT%\r"
+    "X-KVJL-BIOD-MEDI-BLD:%VAL%;%VAL%\r"
+    "X-KVJL-BIOD-MEDI-THR:%FLG%\r");
+const QString kMediHtml = QStringLiteral(
+    "<h2>Medical</h2>\r"
+    "<dl>\r"
+    "\t<dt>PHN</dt>\r"
+    "\t\t<dd>%VAL%</dd>\r"
+    "\t<dt>Primary Physician</dt>\r"
+    "\t\t<dd>%VAL%</dd>\r"
+    "\t<dt>Physician ID</dt>\r"
+    "\t\t<dd>%VAL% (%TYP%)</dd>\r"
+    "\t<dt>Height</dt>\r"
+    "\t\t<dd>%VAL%</dd>\r"
+    "\t<dt>Weight</dt>\r"
+    "\t\t<dd>%VAL%</dd>\r"
+    "\t<dt>Blood Type</dt>\r"
+    "\t\t<dd>%VAL%</dd>\r"
+    "\t<dt>Has Home Thermometer</dt>\r"
+    "\t\t<dd>%FLG%</dd>\r"
+    "</dl>\r");
+const QString kMediCsv = QStringLiteral(
+    "table,logn\r"
+    "id,phn\r"
+    "%KEY%,%VAL%\r"
+    "table,medi\r"
+    "id,mphy,mnum,mspn,hval,hunt,wval,wunt,blut,rhes,thrm\r"
+    "%KEY%,%VAL%,%VAL%,%FLG%,%VAL%,%KEY%,%VAL%,%KEY%,%KEY%,%FLG%,%FLG%\r");
+
+// ---- contact
+const QString kRefrXml = QStringLiteral(
+    "\t\t<Contact table=\"refr\" vers=\"%VER%\">\r"
+    "\t\t\t<ContactName field=\"name\" adir=\"%FLG%\" adnr=\"%FLG%\">%VAL%</ContactName>\r"
+    "\t\t\t<ContactType field=\"type\" key=\"%KEY%\">%VAL%</ContactType>\r"
+    "\t\t\t<ContactNumber field=\"phon\">%VAL%</ContactNumber>\r"
+    "\t\t\t<ContactEmail field=\"mail\">%VAL%</ContactEmail>\r"
+    "\t\t</Contact>\r");
+const QString kRefrICal = QStringLiteral(
+    "X-KVJL-BIOD-REFR-NOM:%VAL%\r"
+    "X-KVJL-BIOD-REFR-TYP:%VAL%\r"
+    "X-KVJL-BIOD-REFR-PHN:%VAL%\r"
+    "X-KVJL-BIOD-REFR-EML:%VAL%\r"
+    "X-KVJL-BIOD-REFR-ADR:%FLG%\r"
+    "X-KVJL-BIOD-REFR-DNR:%FLG%\r");
+const QString kRefrHtml = QStringLiteral(
+    "<h2>Contact</h2>\r"
+    "<dl>\r"
+    "\t<dt>Name</dt>\r"
+    "\t\t<dd>%VAL%</dd>\r"
+    "\t<dt>Relationship</dt>\r"
+    "\t\t<dd>%VAL%</dd>\r"
+    "\t<dt>Phone Number</dt>\r"
+    "\t\t<dd>%VAL%</dd>\r"
+    "\t<dt>E-Mail Address</dt>\r"
+    "\t\t<dd>%VAL%</dd>\r"
+    "\t<dt>Authority</dt>\r"
+    "\t\t<dd>Advanced Directives: %FLG%</dd>\r"
+    "\t\t<dd>Do Not Resuscitate: %FLG%</dd>\r"
+    "</dl>\r");
+const QString kRefrCsv = QStringLiteral(
+    "table,refr\r"
+    "id,name,type,phon,mail,adir,adnr\r"
+    "%KEY%,%VAL%,%KEY%,%VAL%,%VAL%,%FLG%,%FLG%\r");
+
+QString flag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+QString num(qint64 n) { return QString::number(n); }
+QString choice(bool b, const char *yes, const char *no) { return QString::fromLatin1(b ? yes : no); }
+
+// The display name: family name, ", ", given name, " ", middle name.
+QString displayName(const mBiodata::Names &n)
+{
+    return n.snom + QStringLiteral(", ") + n.pnom + QLatin1Char(' ') + n.mnom;
+}
+} // namespace
+
+QString measureText(double value)
+{
+    if (!std::isfinite(value)) value = 0;
+    QString s = QString::number(std::fabs(value), 'f', 2);
+    if (s.startsWith(QLatin1String("0."))) s.remove(0, 1);
+    // A value that rounds to zero is written without a sign.
+    if (value < 0 && s != QLatin1String(".00")) s.prepend(QLatin1Char('-'));
+    return s;
+}
+
+QString keyedItem(const QString &list, qint32 key)
+{
+    if (key < 1) return {};
+    const QStringList items = list.split(QLatin1Char('%'));
+    return key <= items.size() ? items.at(key - 1) : QString();
+}
+
+QString head(int format, const QString &fullName, const QString &idText)
+{
+    switch (format) {
+    case ICal: return kICalHead;
+    case HTML: return fill(kHtmlHead, {{kNom, markup(fullName)}});
+    case XML: return fill(kXmlHead, {{kKey, markupAttribute(idText)}});
+    default: return {};
+    }
+}
+
+QString foot(int format)
+{
+    switch (format) {
+    case CSV: return kCsvFoot;
+    case XML: return kXmlFoot;
+    default: return {};
+    }
+}
+
+QString general(const mBiodata::Record &rec, int format, const QString &idText)
+{
+    if (!rec.hasGnrl) return {};
+    const mBiodata::Names &n = rec.names;
+    const mBiodata::General &g = rec.gnrl;
+    const QString status = keyedItem(kStatus, g.stat);
+    const QString gender = choice(g.male, "male", "female");
+    switch (format) {
+    case XML:
+        return fill(kGnrlXml, {{kVer, kRowVersion},
+                               {kVal, markup(n.pnom)},
+                               {kVal, markup(n.mnom)},
+                               {kVal, markup(n.snom)},
+                               {kVal, markup(n.phn)},
+                               {kClk, markup(g.bday)},
+                               {kFlg, flag(g.male)},
+                               {kKey, num(g.stat)},
+                               {kVal, status}});
+    case ICal:
+        return fill(kGnrlICal, {{kVal, icalText(displayName(n))}, {kClk, icalText(g.bday)}, {kVal, gender}, {kVal, status}});
+    case HTML:
+        return fill(kGnrlHtml, {{kVal, markup(displayName(n))}, {kClk, markup(g.bday)}, {kVal, gender}, {kVal, status}});
+    case CSV:
+        return fill(kGnrlCsv, {{kKey, csvValue(idText)},
+                               {kVal, csvValue(n.pnom)},
+                               {kVal, csvValue(n.mnom)},
+                               {kVal, csvValue(n.snom)},
+                               {kKey, csvValue(idText)},
+                               {kClk, csvValue(g.bday)},
+                               {kFlg, flag(g.male)},
+                               {kKey, num(g.stat)}});
+    default: return {};
+    }
+}
+
+QString medical(const mBiodata::Record &rec, int format, const QString &idText)
+{
+    if (!rec.hasMedi) return {};
+    const QString &phn = rec.names.phn;
+    const mBiodata::Medical &m = rec.medi;
+    const QString blood = keyedItem(kBloodGroups, m.blut);
+    const QString rhesus = choice(m.rhes, "+", "-");
+    const QString mspn = choice(m.mspn, "MSP", "College");
+    switch (format) {
+    case XML:
+        return fill(kMediXml, {{kVer, kRowVersion},
+                               {kVal, markup(m.mphy)},
+                               {kVal, num(m.mnum)},
+                               {kFlg, flag(m.mspn)},
+                               {kVal, measureText(m.hval)},
+                               {kKey, num(m.hunt)},
+                               {kVal, measureText(m.wval)},
+                               {kKey, num(m.wunt)},
+                               {kKey, num(m.blut)},
+                               {kVal, blood},
+                               {kFlg, flag(m.rhes)},
+                               {kFlg, flag(m.thrm)}});
+    case ICal:
+        return fill(kMediICal, {{kVal, icalText(phn)},
+                                {kVal, icalText(m.mphy)},
+                                {kVal, num(m.mnum)},
+                                {kTyp, mspn},
+                                {kVal, measureText(m.hval)},
+                                {kUnt, keyedItem(kHeightUnits, m.hunt)},
+                                {kVal, measureText(m.wval)},
+                                {kUnt, keyedItem(kWeightUnits, m.wunt)},
+                                {kVal, blood},
+                                {kVal, rhesus},
+                                {kFlg, flag(m.thrm)}});
+    case HTML:
+        return fill(kMediHtml, {{kVal, markup(phn)},
+                                {kVal, markup(m.mphy)},
+                                {kVal, num(m.mnum)},
+                                {kTyp, mspn},
+                                {kVal, measureText(m.hval) + QLatin1Char(' ') + keyedItem(kHeightUnits, m.hunt)},
+                                {kVal, measureText(m.wval) + QLatin1Char(' ') + keyedItem(kWeightUnits, m.wunt)},
+                                {kVal, blood + rhesus},
+                                {kFlg, choice(m.thrm, "Yes", "No")}});
+    case CSV:
+        return fill(kMediCsv, {{kKey, csvValue(idText)},
+                               {kVal, csvValue(phn)},
+                               {kKey, csvValue(idText)},
+                               {kVal, csvValue(m.mphy)},
+                               {kVal, num(m.mnum)},
+                               {kFlg, flag(m.mspn)},
+                               {kVal, measureText(m.hval)},
+                               {kKey, num(m.hunt)},
+                               {kVal, measureText(m.wval)},
+                               {kKey, num(m.wunt)},
+                               {kKey, num(m.blut)},
+                               {kFlg, flag(m.rhes)},
+                               {kFlg, flag(m.thrm)}});
+    default: return {};
+    }
+}
+
+QString contact(const mBiodata::Record &rec, int format, const QString &idText)
+{
+    if (!rec.hasRefr) return {};
+    const mBiodata::Contact &c = rec.refr;
+    const QString relation = keyedItem(kRelations, c.type);
+    switch (format) {
+    case XML:
+        return fill(kRefrXml, {{kVer, kRowVersion},
+                               {kVal, markup(c.name)},
+                               {kFlg, flag(c.adir)},
+                               {kFlg, flag(c.adnr)},
+                               {kKey, num(c.type)},
+                               {kVal, relation},
+                               {kVal, markup(c.phon)},
+                               {kVal, markup(c.mail)}});
+    case ICal:
+    case HTML: {
+        const auto esc = format == ICal ? icalText : markup;
+        return fill(format == ICal ? kRefrICal : kRefrHtml, {{kVal, esc(c.name)},
+                                                             {kVal, relation},
+                                                             {kVal, esc(c.phon)},
+                                                             {kVal, esc(c.mail)},
+                                                             {kFlg, flag(c.adir)},
+                                                             {kFlg, flag(c.adnr)}});
+    }
+    case CSV:
+        return fill(kRefrCsv, {{kKey, csvValue(idText)},
+                               {kVal, csvValue(c.name)},
+                               {kKey, num(c.type)},
+                               {kVal, csvValue(c.phon)},
+                               {kVal, csvValue(c.mail)},
+                               {kFlg, flag(c.adir)},
+                               {kFlg, flag(c.adnr)}});
+    default: return {};
+    }
+}
+
+QString part(const mBiodata::Record &rec, qint32 mask, int format, const QString &fullName, const QString &idText)
+{
+    if (mask <= 0) return {};
+    QString s = head(format, fullName, idText);
+    if (mask & General) s += general(rec, format, idText);
+    if (mask & Medical) s += medical(rec, format, idText);
+    if (mask & Contact) s += contact(rec, format, idText);
+    return s + foot(format);
+}
+
+} // namespace mExportBiod

@@ -1,0 +1,223 @@
+// File "Export..." of the bio-data window: the assistant opens on its output
+// page, the stored rows of the logged-in account go out in all three sections
+// in each format, byte for byte inside the generic document frame; an account
+// with no bio rows gets the bio head and foot alone; writeBiod, the journal
+// export's bio block, follows the section mask.
+#include "SessionFixture.h"
+
+#include "bio/wind_biod.h"
+#include "controls/rbc_bbtnDir.h"
+#include "controls/rbc_efldFile.h"
+#include "export/rbc_xprtBiod.h"
+#include "export/wind_xprt.h"
+#include "formats/mExportBiod.h"
+#include "formats/mExportStream.h"
+#include "formats/mExportText.h"
+#include "records/rbc_popmRrcd.h"
+#include "store/mSchema.h"
+
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QXmlStreamReader>
+#include <functional>
+
+using namespace mExportText;
+
+namespace {
+constexpr qint32 kUser = 31;
+
+void exec(const QString &file, const QString &sql, const QVariantList &values = {})
+{
+    mDatabase db(file);
+    QVERIFY(db.connect());
+    db.exec(sql, values);
+    QVERIFY2(!db.error(), qPrintable(db.errorText()));
+}
+
+template <class T> T *child(QWidget *w, const QString &name)
+{
+    T *c = w->findChild<T *>(name);
+    if (!c) qFatal("no control %s", qPrintable(name));
+    return c;
+}
+
+wind_xprt *shownAssistant()
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *a = qobject_cast<wind_xprt *>(w); a && a->isVisible()) return a;
+    return nullptr;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void addRows()
+{
+    const QString bio = App()->path2Biod();
+    exec(bio, "insert into gnrl (id,bday,male,stat,dadd,vers) values (?,?,?,?,?,?)",
+         {kUser, "1970-03-05", 0, 3, "2001-01-01", mDatabase::text("1.2")});
+    exec(bio,
+         "insert into medi (id,mphy,mnum,mspn,hval,hunt,wval,wunt,thrm,blut,rhes,dadd,vers) "
+         "values (?,?,?,?,?,?,?,?,?,?,?,?,?)",
+         {kUser, mDatabase::text("North Clinic & Lab"), 807, 1, 180, 2, 75.5, 2, 1, 4, 0, "2001-01-01",
+          mDatabase::text("1.2")});
+    exec(bio, "insert into refr (id,name,type,phon,mail,adir,adnr,dadd,vers) values (?,?,?,?,?,?,?,?,?)",
+         {kUser, mDatabase::text("Ann <Lee>"), 3, mDatabase::text("555,1234"), mDatabase::text("a@b.c"), 1, 0,
+          "2001-01-01", mDatabase::text("1.2")});
+}
+
+// The CSV bio part of the stored rows, byte for byte.
+const QByteArray kCsvPart = "table,logn\rid,pnom,mnom,snom\r31,Zo\xC3\xAB,Q,Doe\\x2C Jr\r"
+                            "table,gnrl\rid,bday,male,stat\r31,1970-03-05,false,3\r"
+                            "table,logn\rid,phn\r31,982 114 305\r"
+                            "table,medi\rid,mphy,mnum,mspn,hval,hunt,wval,wunt,blut,rhes,thrm\r"
+                            "31,North Clinic & Lab,807,true,180.00,2,75.50,2,4,false,true\r"
+                            "table,refr\rid,name,type,phon,mail,adir,adnr\r31,Ann <Lee>,3,555\\x2C1234,a@b.c,true,false\r"
+                            "table,end\r";
+
+// A writer on a file of its own, with the assistant's choice made in code.
+class Probe : public rbc_xprtCore {
+public:
+    using rbc_xprtCore::xoutFormat;
+    using rbc_xprtCore::xoutStream;
+};
+} // namespace
+
+class tst_biodExport : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_out;
+
+    // Runs File "Export..." of a bio-data window in `format`; the file's path.
+    QString exportFromWindow(int format)
+    {
+        const QString name = QStringLiteral("bio%1").arg(format);
+        rbc_bbtnDir::setChooser([this](const rbc_bbtnDir::Request &) { return m_out.path(); });
+        bool onOutputPage = false;
+        QTimer::singleShot(0, [&, format, name] {
+            wind_xprt *a = shownAssistant();
+            if (!a) qFatal("the assistant is not shown");
+            onOutputPage = child<QStackedWidget>(a, "page_xprt")->currentIndex() == 1;
+            child<rbc_popmFrmt>(a, "pop_xprtFmt")->setKey(format);
+            child<rbc_efldFile>(a, "fld_xprtNom")->setString(name);
+            child<rbc_bbtnDir>(a, "btn_xprtPath")->click();
+            child<QPushButton>(a, "btn_xprtBar_0")->click();
+        });
+        {
+            wind_biod w;
+            w.menuAction("mi_file", 5);
+        }
+        rbc_bbtnDir::setChooser({});
+        if (!onOutputPage) qWarning("the assistant did not open on its output page");
+        return onOutputPage ? m_out.filePath(name + extension(format)) : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        sessionfix::openFresh();
+        exec(App()->path2User(), "insert into logn (id,pnom,mnom,snom,phn,user,hide,vers) values (?,?,?,?,?,?,?,?)",
+             {kUser, mDatabase::text("Zoë"), mDatabase::text("Q"), mDatabase::text("Doe, Jr"),
+              mDatabase::text("982 114 305"), mDatabase::text("zoe"), 0, mDatabase::text("1.0")});
+        sessionfix::login(kUser);
+    }
+    void init()
+    {
+        mDatabase db(App()->path2Biod());
+        QVERIFY(db.connect());
+        for (const QString &t : {mSchema::kGnrl, mSchema::kMedi, mSchema::kRefr}) db.exec(QStringLiteral("delete from ") + t);
+        db.close();
+        mDialog::resetLog();
+    }
+
+    void fromWindow_data()
+    {
+        QTest::addColumn<bool>("rows");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QByteArray>("part"); // the bio part; empty: compare with mExportBiod
+        QTest::newRow("csv") << true << int(CSV) << kCsvPart;
+        QTest::newRow("ical") << true << int(ICal) << QByteArray();
+        QTest::newRow("html") << true << int(HTML) << QByteArray();
+        QTest::newRow("xml") << true << int(XML) << QByteArray();
+        QTest::newRow("csv, no bio rows") << false << int(CSV) << QByteArray("table,end\r");
+        QTest::newRow("ical, no bio rows") << false << int(ICal) << QByteArray("COMMENT: user bio\r");
+        QTest::newRow("html, no bio rows")
+            << false << int(HTML) << QByteArray("<center>\r\t<h1>Patient: Zo\xC3\xAB Q Doe, Jr</h1>\r</center>\r\r");
+        QTest::newRow("xml, no bio rows") << false << int(XML) << QByteArray("\t<UserBio id=\"31\">\r\t</UserBio>\r\r");
+    }
+    // The whole file: the generic head, the bio part of all three sections,
+    // the generic foot; one beep, no message.
+    void fromWindow()
+    {
+        QFETCH(bool, rows);
+        QFETCH(int, format);
+        QFETCH(QByteArray, part);
+        if (rows) addRows();
+        const int beeps = mDialog::beepCount();
+        const QString path = exportFromWindow(format);
+        QVERIFY(!path.isEmpty());
+        const QByteArray bytes = readFile(path);
+        QCOMPARE(mDialog::beepCount(), beeps + 1);
+        QVERIFY(mDialog::shownLog().isEmpty());
+        QVERIFY(bytes.startsWith(head(format).toUtf8()));
+        QVERIFY(bytes.endsWith(foot(format).toUtf8()));
+        const QByteArray inner = bytes.mid(head(format).toUtf8().size(),
+                                           bytes.size() - head(format).toUtf8().size() - foot(format).toUtf8().size());
+        if (!part.isEmpty()) QCOMPARE(inner, part);
+        mBiodata::Record rec;
+        mDatabase bio(App()->path2Biod());
+        QVERIFY(mBiodata::read(bio, App()->path2User(), kUser, rec));
+        QCOMPARE(rec.hasBio(), rows);
+        QCOMPARE(inner, mExportBiod::part(rec, 7, format, App()->userFull(), "31").toUtf8());
+        if (rows) {
+            for (const char *h : {"General", "Medical", "Contact"})
+                QCOMPARE(bytes.contains(QByteArray("<h2>") + h), format == HTML);
+        }
+        if (format == XML || format == HTML) {
+            QXmlStreamReader reader(bytes);
+            while (!reader.atEnd()) reader.readNext();
+            QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+        }
+    }
+
+    void writeBiod_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<QByteArray>("part");
+        const int logn2 = kCsvPart.indexOf("table,logn", 1);
+        const int refr = kCsvPart.indexOf("table,refr");
+        const int end = kCsvPart.indexOf("table,end");
+        const QByteArray g = kCsvPart.left(logn2), m = kCsvPart.mid(logn2, refr - logn2),
+                         c = kCsvPart.mid(refr, end - refr), f = "table,end\r";
+        QTest::newRow("0") << 0 << QByteArray();
+        QTest::newRow("-1") << -1 << QByteArray();
+        QTest::newRow("1") << 1 << g + f;
+        QTest::newRow("2") << 2 << m + f;
+        QTest::newRow("4") << 4 << c + f;
+        QTest::newRow("5") << 5 << g + c + f;
+        QTest::newRow("7") << 7 << g + m + c + f;
+        QTest::newRow("8") << 8 << f;
+    }
+    // The journal export's bio block on an open CSV stream, by mask.
+    void writeBiod()
+    {
+        QFETCH(int, mask);
+        QFETCH(QByteArray, part);
+        addRows();
+        const QString path = m_out.filePath("block.csv");
+        {
+            mExportStream out(path);
+            QVERIFY(out.open());
+            out.write("journal\r");
+            rbc_xprtBiod::writeBiod(out, CSV, mask, kUser);
+            QVERIFY(out.commit());
+        }
+        QCOMPARE(readFile(path), "journal\r" + part);
+    }
+};
+
+HALVORN_TEST_MAIN(tst_biodExport)
+#include "tst_biodExport.moc"
