@@ -349,6 +349,11 @@ private slots:
         QCOMPARE(w->reports, QList<qint32>{kUser});
         App()->prefs()->setValue("wtQn", false);
         // The commands that come later are taken without a word.
+        // (Export shows its assistant: cancelled, it writes and says nothing.)
+        QTimer::singleShot(0, [] {
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (auto *a = qobject_cast<QDialog *>(t); a && a->isVisible() && t->objectName() == "wind_xprt") a->reject();
+        });
         for (int i : {4, 5, 6, 7}) choose("mi_file", i);
         QVERIFY(mDialog::shownLog().isEmpty());
 
