@@ -3,6 +3,7 @@
 // in each format, byte for byte inside the generic document frame; an account
 // with no bio rows gets the bio head and foot alone; writeBiod, the journal
 // export's bio block, follows the section mask.
+#include "core/mSystemDialog.h"
 #include "SessionFixture.h"
 
 #include "bio/wind_biod.h"
@@ -95,7 +96,7 @@ class tst_biodExport : public QObject {
     QString exportFromWindow(int format)
     {
         const QString name = QStringLiteral("bio%1").arg(format);
-        rbc_bbtnDir::setChooser([this](const rbc_bbtnDir::Request &) { return m_out.path(); });
+        mSystemDialog::queue({true, m_out.path()});
         bool onOutputPage = false;
         QTimer::singleShot(0, [&, format, name] {
             wind_xprt *a = shownAssistant();
@@ -110,7 +111,7 @@ class tst_biodExport : public QObject {
             wind_biod w;
             w.menuAction("mi_file", 5);
         }
-        rbc_bbtnDir::setChooser({});
+        mSystemDialog::reset();
         if (!onOutputPage) qWarning("the assistant did not open on its output page");
         return onOutputPage ? m_out.filePath(name + extension(format)) : QString();
     }

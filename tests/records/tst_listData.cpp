@@ -1,6 +1,7 @@
 // The record list over a temporary file: its contextual menu, double click and
 // the record operations add, edit, commit, delete and the free-key probe, with
 // the events its window and subclass answer.
+#include "print/rbc_prntClas.h"
 #include "DataFixture.h"
 #include "Menus.h"
 #include "TestMain.h"
@@ -71,7 +72,8 @@ private slots:
         QCOMPARE(w.list_test->rowCount(), 3);
         QVERIFY(w.list_test->dbModel());
         QVERIFY(!w.list_test->dbModel()->isOpen());
-        QVERIFY(!w.list_test->dbPrint()); // no table has a printer yet
+        // A list of "clas" gets the category printer, and with it the list is ready.
+        QVERIFY(dynamic_cast<rbc_prntClas *>(w.list_test->dbPrint()));
         QVERIFY(!w.list_test->isReady());
 
         // Without a file the list has no data, and its operations do nothing.
