@@ -74,7 +74,7 @@ private slots:
         QVERIFY(!w.list_test->dbModel()->isOpen());
         // A list of "clas" gets the category printer, and with it the list is ready.
         QVERIFY(dynamic_cast<rbc_prntClas *>(w.list_test->dbPrint()));
-        QVERIFY(!w.list_test->isReady());
+        QVERIFY(w.list_test->isReady());
 
         // Without a file the list has no data, and its operations do nothing.
         TestList bare;
