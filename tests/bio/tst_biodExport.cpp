@@ -28,13 +28,7 @@ using namespace mExportText;
 namespace {
 constexpr qint32 kUser = 31;
 
-void exec(const QString &file, const QString &sql, const QVariantList &values = {})
-{
-    mDatabase db(file);
-    QVERIFY(db.connect());
-    db.exec(sql, values);
-    QVERIFY2(!db.error(), qPrintable(db.errorText()));
-}
+using dbfix::exec;
 
 template <class T> T *child(QWidget *w, const QString &name)
 {
