@@ -43,7 +43,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_FONT_DPI")) qputenv("QT_FONT_DPI", "72");
     kvJL_logn app(argc, argv);
     QFont base = QApplication::font();
-    base.setPointSize(12);
+    base.setPointSize(kvJL_core::kFontPoints);
     QApplication::setFont(base);
     app.setApplicationName(QStringLiteral("Halvorn"));
     app.setOrganizationName(QStringLiteral("Brondwick"));

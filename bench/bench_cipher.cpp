@@ -3,6 +3,10 @@
 #include "store/mDatabase.h"
 #include "core/mCipherAlert.h"
 #include "store/mSchema.h"
+#include "store/mEncryption.h"
+
+#include <QSqlQuery>
+#include <algorithm>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -32,7 +36,7 @@ int main(int argc, char **argv)
         n.commit();
     }
     const QByteArray key = QCryptographicHash::hash("k1", QCryptographicHash::Md5);
-    const QByteArray other = QCryptographicHash::hash("k2", QCryptographicHash::Md5);
+    auto md5key = [](const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5); };
 
     auto timed = [](const char *what, auto &&step) {
         QElapsedTimer t;
@@ -44,10 +48,51 @@ int main(int argc, char **argv)
         return mEncryption::convertOwner(journal, mSchema::kMain, 1, true, key)
             && mEncryption::convertOwner(notes, mSchema::kNote, 1, true, key);
     });
-    timed("re-encipher them under a new key", [&] { return mEncryption::rekeyOwner(journal, notes, 1, key, other); });
+    // The baseline: how re-enciphering worked before, a statement prepared for
+    // every row and each text deciphered to a text and enciphered again.
+    auto rekeyPerRow = [&](const QByteArray &fromKey, const QByteArray &toKey) {
+        mCipher from(fromKey), to(toKey);
+        mDatabase db(journal);
+        if (!db.connect()) return false;
+        db.exec(QStringLiteral("attach database ? as note"), {notes});
+        if (db.error() || !db.transaction()) return false;
+        for (const QString table : {QStringLiteral("main"), QStringLiteral("note.kvJL")}) {
+            QList<std::pair<qint64, QString>> rows;
+            QSqlQuery q = db.exec(QStringLiteral("select rowid, desc, hide from %1 where ownr=?").arg(table), {1});
+            while (q.next())
+                if (mDatabase::toBool(q.value(2))) rows.append({q.value(0).toLongLong(), mDatabase::toText(q.value(1))});
+            q = QSqlQuery();
+            for (const auto &[rowid, desc] : rows) {
+                QString plain, stored;
+                if (!from.decrypt(desc, plain) || !to.encrypt(plain, stored)) return false;
+                db.exec(QStringLiteral("update %1 set desc=? where rowid=?").arg(table), {stored, rowid});
+                if (db.error()) return false;
+            }
+        }
+        return db.commit();
+    };
+    // Each way three times, alternating, under the same load; the best of each.
+    qint64 before = -1, after = -1;
+    bool ok = true;
+    QByteArray current = key;
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray next = md5key(QByteArray::number(i) + "a"), third = md5key(QByteArray::number(i) + "b");
+        QElapsedTimer t;
+        t.start();
+        ok = rekeyPerRow(current, next) && ok;
+        before = before < 0 ? t.elapsed() : std::min(before, t.elapsed());
+        t.restart();
+        ok = mEncryption::rekeyOwner(journal, notes, 1, next, third) && ok;
+        after = after < 0 ? t.elapsed() : std::min(after, t.elapsed());
+        current = third;
+    }
+    std::printf("%-44s %7lld ms  (baseline: a statement per row)%s\n", "re-encipher them under a new key, before",
+                static_cast<long long>(before), ok ? "" : "  (failed)");
+    std::printf("%-44s %7lld ms  %.2fx faster (goal >= 1.5x)\n", "re-encipher them under a new key, now",
+                static_cast<long long>(after), after > 0 ? double(before) / double(after) : 0.0);
     timed("decipher them", [&] {
-        return mEncryption::convertOwner(journal, mSchema::kMain, 1, false, other)
-            && mEncryption::convertOwner(notes, mSchema::kNote, 1, false, other);
+        return mEncryption::convertOwner(journal, mSchema::kMain, 1, false, current)
+            && mEncryption::convertOwner(notes, mSchema::kNote, 1, false, current);
     });
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "controls/contextMenu.h"
 
 #include "core/kvJL_logn.h"
+#include "store/mAccount.h"
 #include "store/mDatabase.h"
 #include "store/mPrefKeys.h"
 #include "core/mDialog.h"
@@ -25,6 +26,10 @@ const QString rbc_cmboLogn::kDeleteJournal = QStringLiteral("Delete this user's 
 namespace {
 const QString kIncomplete = QStringLiteral(
     "The account was not deleted completely: the database file %DBF% could not be changed.  Please try again.");
+
+const QString kDeleteTitle = QStringLiteral("Delete Account");
+const QString kDeleted = QStringLiteral("The account \"%NOM%\" was deleted.");
+const QString kWrongPassword = QStringLiteral("The password is not correct. The account was not deleted.");
 
 // Deletes the rows of `id` from the tables of one file in one transaction;
 // each pair is a table and the column that holds the account id (constants).
@@ -128,10 +133,17 @@ void rbc_cmboLogn::db_deleProc(qint32 id, bool full)
         digest = prompt->password();
         delete prompt;
     }
+    if (digest.isEmpty()) return; // the prompt was cancelled
     // Nothing is removed unless the password is the account's.
     {
         mDatabase db(App()->path2User());
-        if (!db.connect() || !passwordMatches(db, id, digest)) return;
+        if (!db.connect()) return;
+        if (!passwordMatches(db, id, digest)) {
+            db.close();
+            mDialog::show(window(), mDialog::Icon::Caution, kDeleteTitle, kWrongPassword, {}, {QStringLiteral("OK")},
+                          false);
+            return;
+        }
     }
     // Dependent rows first, the account row last: a failure leaves the account to try again.
     QString failed;
@@ -144,6 +156,8 @@ void rbc_cmboLogn::db_deleProc(qint32 id, bool full)
         return;
     }
     db_deleAutoLogin(id);
+    mDialog::show(window(), mDialog::Icon::Note, kDeleteTitle,
+                  mRecordKey::fill(kDeleted, QStringLiteral("%NOM%"), currentText()), {}, {QStringLiteral("OK")}, false);
 }
 
 bool rbc_cmboLogn::db_deleUserLogn(qint32 id, const QByteArray &password)
@@ -162,23 +176,21 @@ bool rbc_cmboLogn::db_deleUserLogn(qint32 id, const QByteArray &password)
 
 bool rbc_cmboLogn::db_deleBiodFull(qint32 id)
 {
-    return deleteRows(App()->path2Biod(), {{kGnrl, QStringLiteral("id")}, {kMedi, QStringLiteral("id")},
-                                           {kRefr, QStringLiteral("id")}}, id);
+    return deleteRows(App()->path2Biod(), mAccount::ownedTables(mAccount::File::Bio), id);
 }
 
 bool rbc_cmboLogn::db_deleNoteKvJL(qint32 id)
 {
     // A notes file that does not exist holds no notes.
     if (!App()->path2Note().isEmpty() && !QFileInfo(App()->path2Note()).isFile()) return true;
-    return deleteRows(App()->path2Note(), {{kNote, QStringLiteral("ownr")}}, id);
+    return deleteRows(App()->path2Note(), mAccount::ownedTables(mAccount::File::Notes), id);
 }
 
 bool rbc_cmboLogn::db_deleKvJLMain(qint32 id)
 {
     // Immunisation rows and the account's own categories go with its entries;
     // the built-in categories (owner 0) stay.
-    const QString ownr = QStringLiteral("ownr");
-    return deleteRows(App()->path2Main(), {{kImmu, ownr}, {kClas, ownr}, {kMain, ownr}}, id);
+    return deleteRows(App()->path2Main(), mAccount::ownedTables(mAccount::File::Journal), id);
 }
 
 void rbc_cmboLogn::db_deleAutoLogin(qint32 id)

@@ -237,13 +237,13 @@ wind_logn::wind_logn(QWidget *parent)
     for (auto it = m_login.cbegin(); it != m_login.cend(); ++it)
         connect(it.value(), &QPushButton::clicked, this, [this, i = it.key()] { btn_login_Action(i); });
     for (auto it = m_new.cbegin(); it != m_new.cend(); ++it)
-        it.value()->on_coreChanged = [this, i = it.key()] { fld_new_coreChanged(i); };
+        it.value()->on_coreChanged.bind(this, [this, i = it.key()] { fld_new_coreChanged(i); });
     for (auto it = m_btnNew.cbegin(); it != m_btnNew.cend(); ++it)
         connect(it.value(), &QPushButton::clicked, this, [this, i = it.key()] { btn_new_Action(i); });
     for (auto it = m_newPass.cbegin(); it != m_newPass.cend(); ++it)
-        it.value()->on_coreChanged = [this, i = it.key()] { fld_newPass_coreChanged(i); };
+        it.value()->on_coreChanged.bind(this, [this, i = it.key()] { fld_newPass_coreChanged(i); });
     for (auto it = m_chgPass.cbegin(); it != m_chgPass.cend(); ++it)
-        it.value()->on_coreChanged = [this, i = it.key()] { fld_chgPass_coreChanged(i); };
+        it.value()->on_coreChanged.bind(this, [this, i = it.key()] { fld_chgPass_coreChanged(i); });
 
     // Return presses the page's default button while it is enabled; Escape the cancel button.
     for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)})
@@ -464,21 +464,19 @@ void wind_logn::login_create()
 
 qint32 wind_logn::login_freeID(qint32 start)
 {
-    // Rows an account id owns: entries, notes, immunisations, categories, bio data.
-    const QString ownr = QStringLiteral("ownr"), id = QStringLiteral("id");
-    const QList<std::tuple<QString, QString, QString>> owners{
-        {App()->path2Main(), kMain, ownr}, {App()->path2Main(), kClas, ownr}, {App()->path2Main(), kImmu, ownr},
-        {App()->path2Note(), kNote, ownr}, {App()->path2Biod(), kGnrl, id},   {App()->path2Biod(), kMedi, id},
-        {App()->path2Biod(), kRefr, id}};
+    // An id that still owns rows anywhere (entries, notes, immunisations,
+    // categories, bio data) is not free.
+    const mAccount::Files files = App()->accountFiles();
     for (;;) {
         const qint32 key = dbCheckKey(kLogn, start);
         if (key == 0) return 0;
         bool owned = false;
-        for (const auto &[file, table, column] : owners) {
+        for (const mAccount::OwnedTable &t : mAccount::ownedTables()) {
+            const QString file = mAccount::path(files, t.file);
             if (file.isEmpty() || !QFileInfo(file).isFile()) continue;
             mDatabase db(file);
             const QList<QVariantList> r =
-                db.connect() ? db.rows(QStringLiteral("select 1 from %1 where %2=? limit 1").arg(table, column), {key})
+                db.connect() ? db.rows(QStringLiteral("select 1 from %1 where %2=? limit 1").arg(t.table, t.column), {key})
                              : QList<QVariantList>();
             if (!db.isOpen() || db.error()) {
                 App()->alertUser(1, kLoginError,
@@ -590,18 +588,6 @@ bool wind_logn::login_sqryChange(const QString &name, const QByteArray &password
     db->close();
     if (!found) return false;
 
-    // The account's enciphered texts follow the new key before the new digest is stored.
-    const QByteArray oldKey = md5(r.first().value(0).toByteArray());
-    const QByteArray newKey = md5(password);
-    if (!App()->reencryptTexts(pSqry, oldKey, newKey)) return false;
-    bool ok = db->connect() && db->transaction();
-    if (ok) {
-        db->exec(QStringLiteral("update logn set pwd=? where id=?"), {password, pSqry});
-        ok = !db->error() && db->commit();
-        if (!ok) db->rollback();
-    }
-    db->close();
-    // Not stored: the texts go back to the old key.
-    if (!ok) App()->reencryptTexts(pSqry, newKey, oldKey);
-    return ok;
+    // The new digest and the texts under the new key go together, in one step.
+    return App()->changePassword(pSqry, r.first().value(0).toByteArray(), password) == mAccount::Change::Done;
 }

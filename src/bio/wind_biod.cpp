@@ -11,6 +11,9 @@
 #include "dialogs/dialogShell.h"
 #include "export/rbc_xprtBiod.h"
 #include "formats/mExportBiod.h"
+#include "print/rbc_prntBiod.h"
+#include "formats/mImportFile.h"
+#include "import/rbc_mprtBiod.h"
 #include "records/rbc_popmRrcd.h"
 #include "records/rbc_popmHunt.h"
 #include "records/rbc_popmWunt.h"
@@ -322,11 +325,27 @@ QString wind_biod::dataPath() { return App()->path2Biod(); }
 
 void wind_biod::dataOpen()
 {
+    if (!pPrt) pPrt = std::make_unique<rbc_prntBiod>();
     loadRecord();
     setChanged(false);
     timr_updt->start();
     const QString name = App()->userFull();
     setWindowTitle(name.isEmpty() ? kTitleNoName : mRecordKey::fill(kTitle, QStringLiteral("%NOM%"), name));
+}
+
+// ---- printing -----------------------------------------------------------------------
+
+void wind_biod::db_biodPrnt()
+{
+    rbc_prntBiod *printer = dbPrint();
+    if (!printer || !printer->open(this)) return;
+    printer->printBiod(7, App()->userID());
+    printer->close();
+}
+
+void wind_biod::db_biodPage()
+{
+    if (rbc_prntBiod *printer = dbPrint()) printer->setPrinter(this);
 }
 
 // ---- control handlers ---------------------------------------------------------------
@@ -654,4 +673,71 @@ void wind_biod::db_biodXprt()
     if (!writer.open(this)) return;
     writer.exportBiod(mExportBiod::All, App()->userID());
     writer.close();
+}
+
+// ---- import --------------------------------------------------------------------------
+
+void wind_biod::db_biodMprt()
+{
+    rbc_mprtBiod importer;
+    if (!importer.open(this)) return;
+    importer.import();
+    if (!importer.failed()) {
+        if (!importer.hasBiod(App()->userID())) {
+            App()->alertUser(0, QStringLiteral("Import Alert"),
+                             QStringLiteral("Unable to continue.  You do not own the imported user bio."));
+        } else {
+            // The values were checked by kind when the file was read.
+            using namespace mImportFile;
+            auto key = [](const mImportRecords::Section &s, const char *name) {
+                qint32 v = 0;
+                readKey(s.value(QLatin1String(name)), v);
+                return v;
+            };
+            auto flag = [](const mImportRecords::Section &s, const char *name) {
+                bool v = false;
+                readBool(s.value(QLatin1String(name)), v);
+                return v;
+            };
+            auto number = [](const mImportRecords::Section &s, const char *name) {
+                double v = 0;
+                readNumber(s.value(QLatin1String(name)), v);
+                return v;
+            };
+            if (const auto *s = importer.getBiod(QStringLiteral("gnrl"))) {
+                mBiodata::General row;
+                row.bday = s->value(QStringLiteral("bday"));
+                row.male = s->contains(QStringLiteral("male")) ? flag(*s, "male") : true;
+                row.stat = key(*s, "stat");
+                db_biodLoadGnrl(row);
+                if (row.bday.isEmpty()) fld_birth[0]->reset();
+            }
+            if (const auto *s = importer.getBiod(QStringLiteral("medi"))) {
+                mBiodata::Medical row;
+                row.mphy = s->value(QStringLiteral("mphy"));
+                row.mnum = qint32(number(*s, "mnum"));
+                row.mspn = flag(*s, "mspn");
+                row.hval = number(*s, "hval");
+                row.hunt = key(*s, "hunt");
+                row.wval = number(*s, "wval");
+                row.wunt = key(*s, "wunt");
+                row.blut = key(*s, "blut");
+                row.rhes = flag(*s, "rhes");
+                row.thrm = flag(*s, "thrm");
+                db_biodLoadMedi(row);
+            }
+            if (const auto *s = importer.getBiod(QStringLiteral("refr"))) {
+                mBiodata::Contact row;
+                row.name = s->value(QStringLiteral("name"));
+                row.phon = s->value(QStringLiteral("phon"));
+                row.mail = s->value(QStringLiteral("mail"));
+                row.type = key(*s, "type");
+                row.adir = flag(*s, "adir");
+                row.adnr = flag(*s, "adnr");
+                db_biodLoadRefr(row);
+            }
+            markChanged();
+        }
+    }
+    importer.close();
 }

@@ -20,12 +20,17 @@
 // changed, with the edits.
 //
 // Import, Export, Print and Page Setup call db_biodMprt, db_biodXprt,
-// db_biodPrnt and db_biodPage. Export writes all three sections of the stored
-// rows (rbc_xprtBiod, the assistant on its output page); the bio import and
-// printout plug in at the others.
+// db_biodPrnt and db_biodPage. Print and Page Setup work on the window's bio
+// printout (dbPrint), made when the window opens and kept for its life, so a
+// page setup serves every later print; a print covers all three sections of
+// what is stored, not what the controls show. Export writes all three sections
+// of the stored rows (rbc_xprtBiod, the assistant on its output page); the
+// import plugs in at db_biodMprt.
 #include "records/rbc_windData.h"
 
 #include "store/mBiodata.h"
+
+#include <memory>
 
 class QAction;
 class QGroupBox;
@@ -39,6 +44,7 @@ class rbc_bbtnDate;
 class rbc_chkbCore;
 class rbc_efldCore;
 class rbc_efldDate;
+class rbc_prntBiod;
 class rbc_popmBlood;
 class rbc_popmHunt;
 class rbc_popmMarital;
@@ -130,14 +136,16 @@ protected:
     // Marks the window changed and starts the refresh timer.
     void markChanged();
 
-    // The commands of the bio import, export and printout and the page setup
-    // for the printout; import, printout and page setup do nothing until
-    // those are built.
-    virtual void db_biodMprt() {}
-    // Exports the stored bio data of the logged-in user, all three sections.
+    // The commands of the bio import, export, print and its page setup. Import
+    // reads a bio file of the account into the controls of the three pages and
+    // marks the window changed; nothing is stored until Save. Export writes the
+    // stored bio data of the logged-in user, all three sections.
+    virtual void db_biodMprt();
     virtual void db_biodXprt();
-    virtual void db_biodPrnt() {}
-    virtual void db_biodPage() {}
+    virtual void db_biodPrnt();
+    virtual void db_biodPage();
+    // The window's bio printout; null before the window has opened.
+    virtual rbc_prntBiod *dbPrint() { return pPrt.get(); }
 
 private:
     void _CreateControls0(); // the General page
@@ -158,4 +166,5 @@ private:
     void storageFailed(const QString &message, const QString &table);
 
     QWidget *m_pages[3] = {};
+    std::unique_ptr<rbc_prntBiod> pPrt;
 };

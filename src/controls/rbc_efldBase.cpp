@@ -1,5 +1,7 @@
 #include "rbc_efldBase.h"
 
+#include "store/mText.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -8,13 +10,24 @@
 
 void rbc_efldBase::Event_TextChange()
 {
+    // Typed, pasted or put in by an input method: a lone surrogate becomes U+FFFD
+    // here, in place (the length and the selection stay as they are).
+    const QString now = fieldText();
+    if (mText::hasLoneSurrogate(now)) {
+        const int start = selStart(), length = selLength();
+        const bool locked = isLocked();
+        setLock(true);
+        assignText(mText::withoutLoneSurrogates(now));
+        select(start, length);
+        setLock(locked);
+    }
     if (!isLocked()) coreChanged();
 }
 
 void rbc_efldBase::setString(const QString &text)
 {
     setLock(true);
-    assignText(text);
+    assignText(mText::withoutLoneSurrogates(text));
     setLock(false);
 }
 

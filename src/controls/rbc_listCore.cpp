@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -66,6 +67,13 @@ rbc_listCore::rbc_listCore(QWidget *parent) : QTreeView(parent), m_model(new rbc
     connect(m_model, &QAbstractItemModel::rowsMoved, this, changed);
     connect(m_model, &QAbstractItemModel::columnsInserted, this, changed);
     connect(m_model, &QAbstractItemModel::columnsRemoved, this, changed);
+    // Removing every row drops the selection without a selection change:
+    // tell it as one, so the owner's buttons follow.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { pRst = selectionModel()->hasSelection(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (std::exchange(pRst, false)) Event_SelectionChanged();
+    });
 }
 
 rbc_listCore::~rbc_listCore() = default;
@@ -96,6 +104,50 @@ QString rbc_listCore::cell(int row, int column) const { return m_model->cell(row
 void rbc_listCore::setCell(int row, int column, const QString &text) { m_model->setCell(row, column, text); }
 QVariant rbc_listCore::rowTag(int row) const { return m_model->tag(row); }
 void rbc_listCore::setRowTag(int row, const QVariant &tag) { m_model->setTag(row, tag); }
+
+void rbc_listCore::setColumnWidths(const QList<int> &percent, const QList<QStringList> &widest, int giver)
+{
+    m_percent = percent;
+    m_widest = widest;
+    m_giver = giver;
+    fitColumns();
+}
+
+void rbc_listCore::fitColumns()
+{
+    if (m_percent.isEmpty()) return;
+    const int room = viewport()->width();
+    // A cell's text sits inside the style's focus margins and a grid line.
+    const int pad = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
+    const QFontMetrics fm(font());
+    int used = 0;
+    QList<int> widths(m_percent.size(), 0);
+    for (int c = 0; c < m_percent.size(); ++c) {
+        if (c == m_giver || isColumnHidden(c)) continue;
+        int w = room * m_percent[c] / 100;
+        if (m_percent[c] > 0) {
+            w = qMax(w, header()->sectionSizeHint(c));
+            for (const QString &text : m_widest.value(c)) w = qMax(w, fm.horizontalAdvance(text) + pad);
+        }
+        widths[c] = w;
+        used += w;
+    }
+    if (m_giver >= 0 && m_giver < widths.size()) widths[m_giver] = qMax(0, room - used);
+    for (int c = 0; c < widths.size(); ++c)
+        if (!isColumnHidden(c)) setColumnWidth(c, widths[c]);
+}
+
+void rbc_listCore::resizeEvent(QResizeEvent *event)
+{
+    QTreeView::resizeEvent(event);
+    fitColumns();
+}
+
+void rbc_listCore::changeEvent(QEvent *event)
+{
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fitColumns();
+}
 
 // ---- selection -----------------------------------------------------------------
 

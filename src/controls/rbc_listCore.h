@@ -34,6 +34,11 @@ public:
     void setColumnCount(int count);
     void setHeadings(const QStringList &headings);
     void setColumnAlignment(int column, Qt::Alignment alignment);
+    // Column widths in percent of the rows' room, kept on every resize and font
+    // change; no shown column is narrower than its heading or than its sample
+    // texts (`widest`, none for a column without) at the list's font. Column
+    // `giver` takes what is left, giving up the room the others need.
+    void setColumnWidths(const QList<int> &percent, const QList<QStringList> &widest, int giver);
     // Adds a row at the end, or before `row`; answers the new row's number.
     int addRow(const QStringList &cells, const QVariant &tag = {});
     void insertRow(int row, const QStringList &cells, const QVariant &tag = {});
@@ -100,6 +105,8 @@ protected:
     virtual void setLock(bool state) { pLck = state; }
 
     bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -125,4 +132,9 @@ private:
     mutable bool m_selDirty = true;
     bool pFoc = false;
     bool pLck = false;
+    bool pRst = false; // a selection was there when the rows were reset
+    void fitColumns();
+    QList<int> m_percent;  // column widths in percent; empty: the view's own
+    QList<QStringList> m_widest; // the widest texts of each column
+    int m_giver = -1;      // the column that takes what is left
 };

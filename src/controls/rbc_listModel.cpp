@@ -192,3 +192,9 @@ void rbc_listModel::setTag(int row, const QVariant &tag)
 {
     if (valid(row)) m_rows[size_t(row)].tag = tag;
 }
+
+Qt::ItemFlags rbc_listModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+}

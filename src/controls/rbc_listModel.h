@@ -19,6 +19,8 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // Rows can be dragged: a view starts a drag only where it has drags enabled.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     void setColumns(int count);
     void setHeadings(const QStringList &headings);

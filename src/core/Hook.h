@@ -5,7 +5,14 @@
 // matching Hook; the window installs its handler (named control_event, e.g.
 // fld_name_coreChanged) on that Hook. An event nobody answers does nothing
 // and yields a value-initialised result (false, 0, nullptr).
+//
+// A handler bound with bind() runs only while its window is still whole: once
+// the window's own destructor has run (its base QWidget closes the window and
+// its controls lose the focus while it is destroyed), the event does nothing.
+#include <QMetaObject>
+#include <QObject>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 template <class Sig> class Hook;
@@ -15,11 +22,33 @@ public:
     Hook() = default;
     Hook &operator=(std::function<R(A...)> f) { m_fn = std::move(f); return *this; }
 
-    // Binds a member handler of the owning window: hook.bind(this, &Win::ctl_event).
+    // Binds a handler of the owning window: a member, hook.bind(this, &Win::ctl_event),
+    // or any callable that uses the window, hook.bind(this, [this, i] { ctl_event(i); }).
     template <class Obj, class Fn> void bind(Obj *obj, Fn fn)
     {
-        m_fn = [obj, fn](A... a) -> R { return (obj->*fn)(std::forward<A>(a)...); };
+        std::function<R(A...)> call;
+        if constexpr (std::is_member_function_pointer_v<Fn>)
+            call = [obj, fn](A... a) -> R { return (obj->*fn)(std::forward<A>(a)...); };
+        else
+            call = std::move(fn);
+        if constexpr (std::is_base_of_v<QObject, Obj>) {
+            // While the window is destroyed its dynamic class is one of its bases,
+            // no longer the class the handler belongs to: the handler must not run.
+            const QObject *owner = obj;
+            const QMetaObject *bound = &Obj::staticMetaObject;
+            m_fn = [owner, bound, call](A... a) -> R {
+                if (!owner->metaObject()->inherits(bound)) {
+                    if constexpr (std::is_void_v<R>) return;
+                    else return R{};
+                }
+                return call(std::forward<A>(a)...);
+            };
+        } else {
+            m_fn = std::move(call);
+        }
     }
+    // Drops the handler.
+    void unbind() { m_fn = nullptr; }
 
     R operator()(A... a) const
     {

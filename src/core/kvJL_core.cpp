@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -20,6 +21,8 @@ const QString kMaker = QStringLiteral("Brondwick");
 const QString kPrefsFile = QStringLiteral("com_brondwick_kvJL.prefs");
 const QString &kDigestKey = mPrefKeys::apwd;
 } // namespace
+
+const QString kvJL_core::kLockFile = QStringLiteral(".halvorn.lock");
 
 kvJL_core::kvJL_core(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -79,8 +82,45 @@ void kvJL_core::open()
     else base = documentsLocation();
     pDoc = dataFolderIn(base);
     QDir().mkpath(pDoc); // a folder that can't be made shows up when the first database is made
+    if (!lockDataFolder()) return;
 
     coreOpen();
+}
+
+bool kvJL_core::lockDataFolder()
+{
+    const QString lockPath = QDir(pDoc).absoluteFilePath(kLockFile);
+    // A later open of the same folder keeps its lock (while its file is there).
+    if (m_lock && m_lockedFolder == pDoc && QFileInfo::exists(lockPath)) return true;
+    m_lock.reset();
+    m_lockedFolder.clear();
+    m_crashed = false;
+
+    const bool leftOver = QFileInfo::exists(lockPath);
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    // Only a lock whose program is no longer running is stale, however old it is.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        // A lock that was still there belonged to a copy that ended without closing.
+        m_crashed = leftOver;
+        m_lock = std::move(lock);
+        m_lockedFolder = pDoc;
+        return true;
+    }
+    if (lock->error() != QLockFile::LockFailedError) {
+        // No lock can be made here (a read-only folder): the databases tell what works.
+        return true;
+    }
+    // Another copy runs on this folder: say so and quit, touching nothing.
+    m_fatal = true;
+    m_keepPrefs = true;
+    mDialog::show(nullptr, mDialog::Icon::Stop, QStringLiteral("Halvorn"),
+                  QStringLiteral("Halvorn is already running with the data folder %1.")
+                      .arg(QDir::toNativeSeparators(pDoc)),
+                  QStringLiteral("Only one copy of Halvorn can use a data folder at a time. "
+                                 "This copy quits without changing anything."));
+    exit(1);
+    return false;
 }
 
 bool kvJL_core::event(QEvent *event)
@@ -94,7 +134,11 @@ bool kvJL_core::event(QEvent *event)
 
 void kvJL_core::close()
 {
-    if (pPrf) core_prefSave(*pPrf);
+    // A copy that found the data folder in use leaves the preferences as they are.
+    if (pPrf && !m_keepPrefs) core_prefSave(*pPrf);
+    // The data folder is free for the next copy.
+    m_lock.reset();
+    m_lockedFolder.clear();
 }
 
 bool kvJL_core::savePrefs()

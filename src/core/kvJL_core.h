@@ -9,17 +9,21 @@
 #include <QApplication>
 #include <memory>
 
+class QLockFile;
 class QWidget;
 
 class kvJL_core : public QApplication, public mbar_handler {
     Q_OBJECT
 public:
+    // The size in points of the program's base font (at 72 per inch).
+    static constexpr int kFontPoints = 12;
+
     kvJL_core(int &argc, char **argv);
     ~kvJL_core() override;
 
     // The application's open (stage 1); main() runs it from the event loop.
     virtual void open();
-    // The application's close: saves the preferences.
+    // The application's close: saves the preferences and frees the data folder.
     virtual void close();
     // Writes the preferences file now, through the same atomic save as the
     // close, then raises prefsSaved; false when the file could not be written.
@@ -45,6 +49,14 @@ public:
     // True while the program quits: its windows are closing and will not come
     // back (closing the journal window then does not log out).
     bool isQuitting() const { return m_quitting; }
+
+    // True when this run took over the data folder from a copy of the program
+    // that ended without closing (a crash, a power loss): its files get the full
+    // check before they are used.
+    bool previousRunCrashed() const { return m_crashed; }
+    // The name of the lock file in the data folder that keeps a second copy of the
+    // program away while this one runs.
+    static const QString kLockFile;
 
     // The store that keeps the automatic-login digest (the system's by default).
     void setCredentialStore(std::unique_ptr<mCredentials> store) { m_cred = std::move(store); }
@@ -89,7 +101,15 @@ private:
 
     std::unique_ptr<Dictionary> pPrf;
     QString pDoc;
+    // Locks the data folder for this run; false (after telling the person) when
+    // another running copy holds it.
+    bool lockDataFolder();
+
     std::unique_ptr<mCredentials> m_cred;
+    std::unique_ptr<QLockFile> m_lock;
+    QString m_lockedFolder;
+    bool m_crashed = false;
+    bool m_keepPrefs = false;
     bool m_fatal = false;
     bool m_quitting = false;
 };

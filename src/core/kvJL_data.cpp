@@ -36,10 +36,17 @@ void kvJL_data::fatal(const QString &message)
     if (!isFatal()) alertUser(-1, kErrorTitle, message);
 }
 
-bool kvJL_data::db_fileUsable(const QString &path)
+mDatabase::Check kvJL_data::probeDepth() const
+{
+    return previousRunCrashed() ? mDatabase::Check::Full : mDatabase::Check::Quick;
+}
+
+bool kvJL_data::db_fileUsable(const QString &path) { return db_fileUsable(path, mDatabase::probe(path, probeDepth())); }
+
+bool kvJL_data::db_fileUsable(const QString &path, mDatabase::State state)
 {
     const QString shown = QDir::toNativeSeparators(path);
-    switch (mDatabase::probe(path)) {
+    switch (state) {
     case mDatabase::State::Damaged: fatal(fill(kDamaged, kDBF, shown)); return false;
     case mDatabase::State::Unreadable: fatal(fill(kUnreadable, kDBF, shown)); return false;
     default: return true;
@@ -70,14 +77,15 @@ void kvJL_data::coreOpen()
 }
 
 kvJL_data::Made kvJL_data::db_makeFile(const QString &folder, const QString &name, QString &path,
-                                       const QList<std::pair<QString, TableMaker>> &tables)
+                                       const QList<std::pair<QString, TableMaker>> &tables, bool complete)
 {
     path.clear();
     if (folder.isEmpty() || name.isEmpty() || !QFileInfo(folder).isDir()) return Made::Failed;
     const QString file = QDir(folder).absoluteFilePath(name);
-    const mDatabase::State state = mDatabase::probe(file);
+    const mDatabase::State state = mDatabase::probe(file, probeDepth());
     if (state != mDatabase::State::Missing && state != mDatabase::State::Empty) {
-        if (!db_fileUsable(file)) return Made::Failed;
+        if (!db_fileUsable(file, state)) return Made::Failed;
+        if (complete && !db_completeFile(file, tables)) return Made::Failed;
         path = file;
         return Made::Existing;
     }
@@ -85,9 +93,19 @@ kvJL_data::Made kvJL_data::db_makeFile(const QString &folder, const QString &nam
     if (state == mDatabase::State::Empty && !QFile::remove(file)) return Made::Failed;
     mDatabase db(file);
     if (!db.create()) return Made::Failed;
-    for (const auto &[table, make] : tables) {
-        if (!make(db)) {
-            fatal(fill(fill(kTableFailed, kDBF, name), kTBL, table));
+    {
+        // All of the file's tables or none: an interrupted start leaves an empty file.
+        mTransaction t(db);
+        if (!t.started()) return Made::Failed;
+        for (const auto &[table, make] : tables) {
+            if (!make(db)) {
+                t.rollback();
+                fatal(fill(fill(kTableFailed, kDBF, name), kTBL, table));
+                return Made::Failed;
+            }
+        }
+        if (!t.commit()) {
+            fatal(fill(kFileFailed, kDBF, name));
             return Made::Failed;
         }
     }
@@ -96,13 +114,45 @@ kvJL_data::Made kvJL_data::db_makeFile(const QString &folder, const QString &nam
     return Made::Created;
 }
 
+bool kvJL_data::db_completeFile(const QString &path, const QList<std::pair<QString, TableMaker>> &tables)
+{
+    mDatabase db(path);
+    if (!db.connect()) return false;
+    const QStringList have = db.tables();
+    if (db.error()) return false;
+    QList<std::pair<QString, TableMaker>> missing;
+    for (const auto &entry : tables) {
+        bool found = false;
+        for (const QString &t : have) found = found || t.compare(entry.first, Qt::CaseInsensitive) == 0;
+        if (!found) missing << entry;
+    }
+    if (missing.isEmpty()) return true;
+    mTransaction t(db);
+    if (!t.started()) return false;
+    for (const auto &[table, make] : std::as_const(missing)) {
+        if (!make(db)) {
+            t.rollback();
+            fatal(fill(fill(kTableFailed, kDBF, QFileInfo(path).fileName()), kTBL, table));
+            return false;
+        }
+    }
+    if (t.commit()) return true;
+    fatal(fill(kUpdateFailed, kTBL, missing.first().first));
+    return false;
+}
+
+QList<std::pair<QString, kvJL_data::TableMaker>> kvJL_data::journalTables()
+{
+    return {{kMain, [this](mDatabase &db) { return db_initKvJLMain(db); }},
+            {kClas, [this](mDatabase &db) { return db_initKvJLClas(db); }},
+            {kImmu, [this](mDatabase &db) { return db_initKvJLImmu(db); }}};
+}
+
 QString kvJL_data::db_initKvJL(const QString &folder, const QString &name)
 {
     QString path;
-    const Made made = db_makeFile(folder, name, path,
-                                  {{kMain, [this](mDatabase &db) { return db_initKvJLMain(db); }},
-                                   {kClas, [this](mDatabase &db) { return db_initKvJLClas(db); }},
-                                   {kImmu, [this](mDatabase &db) { return db_initKvJLImmu(db); }}});
+    // An existing journal is brought up to date first, then completed.
+    const Made made = db_makeFile(folder, name, path, journalTables(), false);
     if (made == Made::Existing) db_kvJLChck(path);
     return path;
 }
@@ -149,7 +199,8 @@ void kvJL_data::db_kvJLChck(const QString &file)
         return fatal(fill(kUpdateFailed, kTBL, kNote));
     }
     if (isFatal()) return;
-    if (!db_hasTable(kImmu, file) && !db_initKvJLImmu(db)) fatal(fill(kUpdateFailed, kTBL, kImmu));
+    db.close();
+    db_completeFile(file, journalTables());
 }
 
 bool kvJL_data::db_kvJLUpdt(mDatabase &db, const QString &version)
@@ -167,9 +218,9 @@ bool kvJL_data::db_noteUpdtKvJL(const QString &folder, const QString &name, bool
     if (folder.isEmpty() || name.isEmpty()) return false;
     const QString file = QDir(folder).absoluteFilePath(name);
     // No notes file: nothing to convert; the open makes a new one.
-    const mDatabase::State state = mDatabase::probe(file);
+    const mDatabase::State state = mDatabase::probe(file, probeDepth());
     if (state == mDatabase::State::Missing || state == mDatabase::State::Empty) return true;
-    if (!db_fileUsable(file)) return false;
+    if (!db_fileUsable(file, state)) return false;
 
     mDatabase db(file);
     if (!db.connect()) return false;

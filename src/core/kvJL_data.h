@@ -2,11 +2,11 @@
 // Second class of the application object: the journal, bio-data and notes
 // databases, record keys, and the enciphering of stored texts.
 #include "kvJL_core.h"
+#include "store/mDatabase.h"
 
 #include <QByteArray>
 #include <functional>
 
-class mDatabase;
 
 class kvJL_data : public kvJL_core {
     Q_OBJECT
@@ -43,9 +43,26 @@ protected:
     virtual bool encryptKvJLMain(bool encrypt, qint32 owner, const QByteArray &key);
     virtual bool encryptNoteKvJL(bool encrypt, qint32 owner, const QByteArray &key);
 
-    // Fatal alert for an existing database file that is damaged or unreadable;
-    // true when the file may be used.
+    // Fatal alert for an existing database file that is damaged or unreadable
+    // (state: what the probe found, probing anew when not given); true when the
+    // file may be used.
     bool db_fileUsable(const QString &path);
+    bool db_fileUsable(const QString &path, mDatabase::State state);
+    // How deep the start's probe checks each file: the full check after a run
+    // that ended without closing, else the quick one.
+    mDatabase::Check probeDepth() const;
+    // Creates the tables that an existing file lacks, in one transaction (a file
+    // that an interrupted start left with only some of them); false after a fatal
+    // alert.
+    using TableMaker = std::function<bool(mDatabase &)>;
+    bool db_completeFile(const QString &path, const QList<std::pair<QString, TableMaker>> &tables);
+    // The file of that name in the folder, made with its tables in one
+    // transaction when missing (an interrupted start leaves an empty file, made
+    // anew next time); an existing file gains the tables it lacks when complete
+    // is true.
+    enum class Made { Existing, Created, Failed };
+    Made db_makeFile(const QString &folder, const QString &name, QString &path,
+                     const QList<std::pair<QString, TableMaker>> &tables, bool complete = true);
     // A fatal "Database Error" alert, unless one was shown already.
     void fatal(const QString &message);
 
@@ -65,11 +82,7 @@ private:
     bool db_kvJLUpdtMain(mDatabase &db);
     bool db_noteUpdtKvJL(const QString &folder, const QString &name, bool force);
 
-    // The file of that name in the folder, made with its tables when missing.
-    enum class Made { Existing, Created, Failed };
-    using TableMaker = std::function<bool(mDatabase &)>;
-    Made db_makeFile(const QString &folder, const QString &name, QString &path,
-                     const QList<std::pair<QString, TableMaker>> &tables);
+    QList<std::pair<QString, TableMaker>> journalTables();
 
     QString pDBm;
     QString pDBn;

@@ -1,11 +1,12 @@
 #include "kvJL_logn.h"
 
+#include "core/mCipherAlert.h"
+#include "store/mAccount.h"
 #include "store/mDatabase.h"
 #include "store/mPrefKeys.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +16,14 @@ using mRecordKey::fill;
 
 kvJL_logn *App() { return qobject_cast<kvJL_logn *>(QCoreApplication::instance()); }
 
-kvJL_logn::~kvJL_logn() { wipeKey(); }
+kvJL_logn::~kvJL_logn()
+{
+    // The session's windows go with the program (a window waiting for its
+    // deferred deletion too).
+    delete pMain.data();
+    delete pLog.data();
+    wipeKey();
+}
 
 QWidget *kvJL_logn::makeLoginWindow() { return windowFactories().login ? windowFactories().login() : nullptr; }
 QWidget *kvJL_logn::makeJournalWindow() { return windowFactories().journal ? windowFactories().journal() : nullptr; }
@@ -56,18 +64,8 @@ void kvJL_logn::dataOpen()
 
 QString kvJL_logn::db_userInit(const QString &folder, const QString &name)
 {
-    if (folder.isEmpty() || name.isEmpty() || !QFileInfo(folder).isDir()) return {};
-    const QString file = QDir(folder).absoluteFilePath(name);
-    const mDatabase::State state = mDatabase::probe(file);
-    if (state != mDatabase::State::Missing && state != mDatabase::State::Empty)
-        return db_fileUsable(file) ? file : QString();
-    if (state == mDatabase::State::Empty && !QFile::remove(file)) return {};
-    mDatabase db(file);
-    if (!db.create()) return {};
-    if (!createTable(db, kCreateLogn)) {
-        fatal(fill(fill(kTableFailed, QStringLiteral("%DBF%"), name), QStringLiteral("%TBL%"), kLogn));
-        return {};
-    }
+    QString file;
+    db_makeFile(folder, name, file, {{kLogn, [](mDatabase &db) { return createTable(db, kCreateLogn); }}});
     return file;
 }
 
@@ -83,7 +81,7 @@ void kvJL_logn::startSession(qint32 id, const QString &name, const QByteArray &p
 {
     pUsr = name;
     wipeKey();
-    pPwd = QCryptographicHash::hash(password, QCryptographicHash::Md5);
+    pPwd = mAccount::sessionKey(password);
     pID = id;
     pHid = db_userHide(id);
     if (pLog) {
@@ -132,22 +130,28 @@ QString kvJL_logn::userPHN()
     return mDatabase::toText(r.first().value(0));
 }
 
+mAccount::Files kvJL_logn::accountFiles() const
+{
+    return {path2Main(), path2Note(), path2Biod(), path2User()};
+}
+
 void kvJL_logn::startEncrypt(bool encrypt)
 {
-    bool stored = false;
-    {
-        mDatabase db(path2User());
-        if (db.connect()) {
-            const QList<QVariantList> r = db.rows(QStringLiteral("select hide from logn where id=?"), {userID()});
-            if (!db.error() && r.size() == 1 && db.transaction()) {
-                db.exec(QStringLiteral("update logn set hide=? where id=?"), {encrypt ? 1 : 0, userID()});
-                stored = !db.error() && db.commit();
-                if (!stored) db.rollback();
-            }
-        }
+    int failures = 0;
+    if (!mAccount::setEncrypt(accountFiles(), userID(), encrypt, userPwd(), &failures)) {
+        alertUser(1, kErrorTitle, fill(kUpdateFailed, QStringLiteral("%TBL%"), kMain));
+        return;
     }
-    if (!stored) return;
     pHid = encrypt;
-    encryptKvJLMain(encrypt, userID(), userPwd());
-    encryptNoteKvJL(encrypt, userID(), userPwd());
+    if (failures > 0) mEncryption::reportFailure();
+}
+
+mAccount::Change kvJL_logn::changePassword(qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest)
+{
+    const mAccount::Change done = mAccount::changePassword(accountFiles(), id, oldDigest, newDigest);
+    if (done == mAccount::Change::Done && id == pID && !pPwd.isEmpty()) {
+        wipeKey();
+        pPwd = mAccount::sessionKey(newDigest);
+    }
+    return done;
 }

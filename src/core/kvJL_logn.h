@@ -1,6 +1,7 @@
 #pragma once
 // Third class of the application object: the users database and the session.
 #include "kvJL_data.h"
+#include "store/mAccount.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -28,8 +29,15 @@ public:
     virtual QString userPHN();
     // The session key: MD5 of the password digest, 16 raw bytes. Never log or show it.
     virtual QByteArray userPwd() const { return pPwd; }
-    // Stores the account's choice to encipher and converts its stored texts.
+    // Converts the account's stored texts and stores its choice to encipher, all
+    // in one transaction; a failure is reported and changes nothing.
     virtual void startEncrypt(bool encrypt);
+    // The data folder's files, for the account operations (store/mAccount.h).
+    mAccount::Files accountFiles() const;
+    // Changes an account's password digest and re-enciphers its texts in one
+    // transaction (mAccount::changePassword); the session's key follows when it
+    // is that account's session.
+    virtual mAccount::Change changePassword(qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest);
     virtual bool userEncrypt() const { return pHid; }
 
     // The windows of the moment (null when none is held).

@@ -2,8 +2,13 @@
 
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
+#include "store/mRecordKey.h"
 #include "store/mSchema.h"
+#include "core/mDialog.h"
+#include "import/rbc_mprtClas.h"
+#include <QSet>
 #include "export/rbc_xprtClas.h"
+#include "print/rbc_prntClas.h"
 
 #include <QDrag>
 #include <QHeaderView>
@@ -82,6 +87,20 @@ void rbc_listClas::db_xprtClas(rbc_xprtClas &writer)
     }
 }
 
+void rbc_listClas::dataPrint(rbc_listDataPrinter *printer)
+{
+    if (auto *categories = dynamic_cast<rbc_prntClas *>(printer)) db_prntClas(*categories);
+}
+
+void rbc_listClas::db_prntClas(rbc_prntClas &printer)
+{
+    printer.printTitle(QStringLiteral("Custom Health Categories"));
+    QString patient = QStringLiteral("Patient: %NOM%");
+    patient.replace(QStringLiteral("%NOM%"), App()->userFull());
+    printer.printHeader(patient);
+    for (int row = 0; row < rowCount(); ++row) printer.printLine(1, cell(row, 2));
+}
+
 bool rbc_listClas::isOwned(qint32 key)
 {
     mDatabase *db = dbModel();
@@ -122,4 +141,60 @@ void rbc_listClas::startDrag(Qt::DropActions supportedActions)
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
     drag->exec(supportedActions & (Qt::CopyAction | Qt::MoveAction) ? supportedActions : Qt::CopyAction);
+}
+
+// ---- import ---------------------------------------------------------------------------
+
+void rbc_listClas::dataImport(rbc_mprtCore *importer)
+{
+    auto *parser = dynamic_cast<rbc_mprtClas *>(importer);
+    if (!parser || parser->failed()) return; // a file that could not be read was told
+    const QString title = QStringLiteral("Import Alert");
+    if (!parser->hasEntries()) {
+        App()->alertUser(0, title, QStringLiteral("There are no categories available for import."));
+        return;
+    }
+    if (!parser->checkOwner(App()->userID()) &&
+        !mDialog::ask(window(), mDialog::Icon::Note, QStringLiteral("The imported categories belong to another user."),
+                      QStringLiteral("Do you want to add them to your categories?"), QStringLiteral("Add"), false))
+        return;
+    QList<mImportRecords::Category> list;
+    parser->getCategories(list);
+    QString why;
+    mDatabase *db = dbModel();
+    bool done = false;
+    if (!db || !db->connect()) {
+        why = QStringLiteral("the journal file can't be opened");
+    } else {
+        QSet<qint32> used;
+        mTransaction t(*db);
+        done = t.started() && db->read(QStringLiteral("select id from clas"), {}, [&](const mDatabase::Row &row) {
+            used.insert(row.toInt(0));
+            return true;
+        });
+        const QString today = mDatabase::today();
+        for (const mImportRecords::Category &c : list) {
+            if (!done) break;
+            const qint32 key = mRecordKey::freeKey(used, c.id);
+            if (key == 0) {
+                done = false;
+                break;
+            }
+            db->exec(QStringLiteral("insert into clas (id, ownr, name, dadd, vers) values (?, ?, ?, ?, ?)"),
+                     {key, App()->userID(), mDatabase::text(c.name), today, mSchema::kListVersion});
+            done = !db->error();
+            used.insert(key);
+        }
+        if (done) done = t.commit();
+        if (!done) why = db->errorText();
+        db->close();
+    }
+    if (!done) {
+        parser->setFailed();
+        App()->alertUser(1, title,
+                         QStringLiteral("The categories of \"%1\" could not be imported: %2. Nothing was imported.")
+                             .arg(parser->fileName(), why));
+        return;
+    }
+    update();
 }

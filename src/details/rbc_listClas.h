@@ -15,6 +15,7 @@
 #include "records/rbc_listData.h"
 
 class QMimeData;
+class rbc_prntClas;
 class rbc_xprtClas;
 
 class rbc_listClas : public rbc_listData {
@@ -34,6 +35,14 @@ public:
     // The category export: a category writer over the list's window; when it
     // opens, each row in the list's order ("id" column 0, "name" column 2).
     void dataExport(mDatabase &db) override;
+    // The category printout on the opened category printer (any other printer
+    // prints nothing): the title, "Patient: " and the account's full name, then
+    // each row's name in the list's order, indented, over as many pages as needed.
+    void dataPrint(rbc_listDataPrinter *printer) override;
+    // Adds the categories of an import file as the account's own, each under
+    // a free key probed upward from its file id, all in one transaction (the
+    // question "Add" when the file is another account's), then reloads.
+    void dataImport(rbc_mprtCore *importer) override;
 
     // Writes the window's name into the account's category `key`; when the
     // account has no such category any more, says so and writes nothing.
@@ -48,6 +57,7 @@ protected:
 
 private:
     void db_xprtClas(rbc_xprtClas &writer);
+    void db_prntClas(rbc_prntClas &printer);
     // True when the account owns the category `key` (false when the file can't be read).
     bool isOwned(qint32 key);
 };

@@ -75,8 +75,15 @@ wind_note::wind_note(QWidget *parent)
         fld_date[i] = new QLabel(body);
         fld_date[i]->setObjectName(QStringLiteral("fld_date_%1").arg(i));
         fld_date[i]->setToolTip(QString::fromLatin1(dateTags[i]));
-        lbl_date[i]->hide();
-        fld_date[i]->hide();
+        lbl_date[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // Hidden, the date and its label keep their room: the note field
+        // doesn't move when a date shows.
+        for (QWidget *w : {static_cast<QWidget *>(lbl_date[i]), static_cast<QWidget *>(fld_date[i])}) {
+            QSizePolicy p = w->sizePolicy();
+            p.setRetainSizeWhenHidden(true);
+            w->setSizePolicy(p);
+            w->hide();
+        }
         dates->addWidget(lbl_date[i], 1);
         dates->addWidget(fld_date[i], 1);
     }

@@ -57,8 +57,10 @@ void rbc_xprtCore::close()
     pFmt = -1;
     pOut.reset();
     pPth.clear();
-    if (written) mDialog::beep();
+    if (written) exportSucceeded();
 }
+
+void rbc_xprtCore::exportSucceeded() { mDialog::beep(); }
 
 bool rbc_xprtCore::isOpen() const { return pFmt >= 0 && !pPth.isEmpty() && pOut && pOut->isOpen(); }
 

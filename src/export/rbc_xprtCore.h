@@ -68,6 +68,10 @@ protected:
         return false;
     }
 
+    // After close replaced the target by the finished file: beeps. A writer
+    // with something to tell about the export overrides it (and beeps or not).
+    virtual void exportSucceeded();
+
 private:
     void xoutHeader(mExportStream &out, qint32 format);
     void xoutFooter(mExportStream &out, qint32 format);

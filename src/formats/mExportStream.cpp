@@ -52,7 +52,13 @@ bool mExportStream::flushPending()
     return true;
 }
 
-void mExportStream::writeLine(const QString &text) { write(text + QLatin1Char('\r')); }
+void mExportStream::writeLine(const QString &text)
+{
+    if (!m_ok || !m_file.isOpen()) return;
+    m_pending += text.toUtf8();
+    m_pending += '\r';
+    if (m_pending.size() >= kChunk) flushPending();
+}
 
 bool mExportStream::commit()
 {

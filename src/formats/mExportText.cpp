@@ -202,7 +202,7 @@ QString icalText(const QString &text)
     });
 }
 
-QString unescape(const QString &text)
+QString unescape(const QString &text, QStringView lineEnd)
 {
     if (!text.contains(QLatin1Char('\\'))) return text;
     QString out;
@@ -210,7 +210,9 @@ QString unescape(const QString &text)
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (isEscapeAt(text, i)) {
-            out += QChar(char16_t(hexValue(text[i + 2]) * 16 + hexValue(text[i + 3])));
+            const char16_t c = char16_t(hexValue(text[i + 2]) * 16 + hexValue(text[i + 3]));
+            if (c == 0x0D && !lineEnd.isNull()) out += lineEnd;
+            else out += QChar(c);
             i += 3;
         } else {
             out += text[i];
@@ -226,7 +228,15 @@ QString fill(const QString &templ, const Fills &values)
     out.reserve(templ.size() + 64);
     const qsizetype n = templ.size();
     qsizetype i = 0;
+    // The characters a placeholder may start with: any other is copied at once.
+    QString starts;
+    for (const auto &v : values)
+        if (!v.first.isEmpty() && !starts.contains(v.first[0])) starts += v.first[0];
     while (i < n) {
+        if (!starts.contains(templ[i])) {
+            out += templ[i++];
+            continue;
+        }
         bool filled = false;
         for (qsizetype k = 0; k < values.size(); ++k) {
             if (used[k] || values[k].first.isEmpty()) continue;

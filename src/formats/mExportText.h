@@ -62,7 +62,8 @@ QString icalText(const QString &text);
 // Undoes the "\xNN" escapes of csvValue and markup in one pass: each backslash,
 // "x" (either case) and two hex digits (either case) becomes the character they
 // name; nothing that results is looked at again. Other text stays as it is.
-QString unescape(const QString &text);
+// With a `lineEnd`, the line-end escape "\x0D" gives that text instead of a CR.
+QString unescape(const QString &text, QStringView lineEnd = {});
 
 // ---- templates -------------------------------------------------------------------------
 // Fills a template in one pass over the template only: each placeholder

@@ -10,6 +10,7 @@
 #include "store/mSchema.h"
 #include "dialogs/dialogShell.h"
 #include "dialogs/wind_goto.h"
+#include "export/rbc_xprtMain.h"
 #include "print/rbc_prntMain.h"
 
 #include <QAction>
@@ -122,24 +123,10 @@ void rbc_listMain::dataOpen()
     setDragDropMode(QAbstractItemView::DragOnly);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    fitColumns();
-}
-
-void rbc_listMain::fitColumns()
-{
-    // "0%,0%,0%,60%,10%,10%,20%,0%" of the room the rows have.
-    const int room = viewport()->width();
-    const int desc = room * 60 / 100, date = room * 10 / 100;
-    setColumnWidth(ColDesc, desc);
-    setColumnWidth(ColSdat, date);
-    setColumnWidth(ColEdat, date);
-    setColumnWidth(ColClas, qMax(0, room - desc - 2 * date));
-}
-
-void rbc_listMain::resizeEvent(QResizeEvent *event)
-{
-    rbc_listData::resizeEvent(event);
-    fitColumns();
+    // "0%,0%,0%,60%,10%,10%,20%,0%" of the room the rows have; a date or a
+    // category column never narrower than a whole date: the entries give way.
+    const QStringList date{QStringLiteral("9999-99-99"), kContinuing};
+    setColumnWidths({0, 0, 0, 60, 10, 10, 20, 0}, {{}, {}, {}, {}, date, date, date, {}}, ColDesc);
 }
 
 QHash<qint32, QString> rbc_listMain::db_loadClas(mDatabase &db)
@@ -246,6 +233,17 @@ void rbc_listMain::dataPrint(rbc_listDataPrinter *printer)
     journal->printMain(dbModel(), App()->userID());
 }
 
+void rbc_listMain::dataExport(mDatabase &db)
+{
+    rbc_xprtMain writer;
+    if (!writer.open(window())) return;
+    const qint32 sections = writer.includeUserBio();
+    if (sections > 0) writer.exportBiod(sections, App()->userID());
+    writer.setFilter(viewCondition(), orderClause());
+    writer.exportMain(&db, App()->userID());
+    writer.close();
+}
+
 quint32 rbc_listMain::coreRowColour(int column, int row)
 {
     Q_UNUSED(column);
@@ -303,18 +301,22 @@ void rbc_listMain::db_opsSrch(int direction, const Dictionary &args)
     const int n = rowCount();
     if (n == 0) return;
     const bool backwards = direction == FindPrevious;
+    // From the selected row on, around to it; with no row selected, every row
+    // from the first (or, backwards, the last). Each row is tried once.
     const int start = listIndex();
-    const int stop = qMax(start, 0);
     const int type = args.integer(QStringLiteral("type"));
     const int flag = args.integer(QStringLiteral("flag"));
     const QString value = args.text(QStringLiteral("valu")).toLower();
-    int row = start;
-    for (;;) {
+    int row = start < 0 ? (backwards ? n : -1) : start;
+    for (int tried = 0; tried < n; ++tried) {
         if (backwards) row = row - 1 < 0 ? n - 1 : row - 1;
         else row = row + 1 > n - 1 ? 0 : row + 1;
-        if (db_opsTest(row, type, flag, value) || row == stop) break;
+        if (db_opsTest(row, type, flag, value)) {
+            selectRow(row);
+            return;
+        }
     }
-    selectRow(row);
+    // Nothing matched: the selection stays as it was.
 }
 
 bool rbc_listMain::db_opsTest(int row, int type, int flag, const QString &value) const

@@ -24,6 +24,7 @@
 #include <QSet>
 
 class QMimeData;
+class rbc_mprtMain;
 
 class rbc_listMain : public rbc_listData {
     Q_OBJECT
@@ -90,19 +91,27 @@ public:
     // sections "pbio" names and a new page, then the entries in the list's
     // order (the View condition handed over, not applied).
     void dataPrint(rbc_listDataPrinter *printer) override;
+    // Exports the journal (rbc_xprtMain): the assistant's bio sections, then
+    // the entries in the list's order (the View condition handed over, not applied).
+    void dataExport(mDatabase &db) override;
     quint32 coreRowColour(int column, int row) override;
     void coreMenuEnable() override {}
+    // Merges the entries and notes of an import file (the owner question
+    // "Merge" when the file is another account's), then reloads.
+    void dataImport(rbc_mprtCore *importer) override;
 
 protected:
     // The condition of the first checked View item (" and " and the
     // condition), empty for "All" or when none is checked.
     virtual QString db_opsView() const;
     void startDrag(Qt::DropActions supportedActions) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // The widths "0%,0%,0%,60%,10%,10%,20%,0%" of the room the rows have.
-    void fitColumns();
+    // Writes every entry of the importer under a free key (probed upward from
+    // its file id) and the first note of each under a free note id, in one
+    // transaction over the journal and notes files; false (nothing written)
+    // with `why` on any failure.
+    bool db_mprtMain(const rbc_mprtMain &importer, QString &why);
     // The names of the account's own and the shared categories, by key.
     QHash<qint32, QString> db_loadClas(mDatabase &db);
     // The delete steps on a connected journal database with the notes file attached.

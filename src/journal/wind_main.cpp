@@ -228,7 +228,7 @@ void wind_main::CreateControls()
         btn_date[button]->setToolTip(QStringLiteral("Select a new calendar date"));
         btn_date[button]->setFocusPolicy(Qt::NoFocus);
         btn_date[button]->setGeometry(240, y, 22, 22);
-        btn_date[button]->on_fieldYear = [this, button] { return btn_date_fieldYear(button); };
+        btn_date[button]->on_fieldYear.bind(this, [this, button] { return btn_date_fieldYear(button); });
     };
     dateRow(fld_start, updn_start, 0, QStringLiteral("fld_start"), QStringLiteral("Date when the activity began"),
             125, 16);

@@ -19,12 +19,15 @@ public:
     explicit rbc_popmLogin(QWidget *parent = nullptr);
     ~rbc_popmLogin() override;
 
-    // Asks for the password of the account shown; true when it matches that
-    // account's stored digest, which password() then hands out. The prompt is
-    // not built yet: every confirmation is refused, so nothing is confirmed.
+    // Asks for the password of the account shown (wind_pwrd); true when it
+    // matches that account's stored digest, which password() then hands out.
+    // A wrong password, Cancel and an unreadable users file look alike: false,
+    // and the digest confirmed before stays.
     virtual bool confirm();
     // The digest (16 raw bytes) last confirmed; empty when none was.
     virtual QByteArray password() const { return pPwd; }
+    // The account whose password password() is; 0 when none was confirmed.
+    qint32 confirmedKey() const { return pKey; }
 
     // ---- events ------------------------------------------------------------
     // A change of account that was confirmed.
@@ -41,6 +44,7 @@ protected:
     mDatabase *dbModel() const { return pRDB.get(); }
 
     QByteArray pPwd;
+    qint32 pKey = 0;
 
 private:
     void db_opsUpdt();

@@ -1,8 +1,91 @@
 #include "rbc_timrPwrd.h"
 
+#include "core/kvJL_logn.h"
+#include "store/mDatabase.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+
+namespace {
+QByteArray md5(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5); }
+qsizetype characters(const QString &text) { return text.toUcs4().size(); }
+} // namespace
+
 rbc_timrPwrd::rbc_timrPwrd(QObject *parent) : QTimer(parent)
 {
     setSingleShot(true);
     setInterval(100);
     connect(this, &QTimer::timeout, this, [this] { Event_Action(); });
+}
+
+rbc_timrPwrd::~rbc_timrPwrd() = default;
+
+void rbc_timrPwrd::linkTo(const QString &usersFile)
+{
+    if (usersFile.isEmpty() || !QFileInfo(usersFile).isFile()) return;
+    pDBu = usersFile;
+    pRDB = std::make_unique<mDatabase>(usersFile);
+}
+
+void rbc_timrPwrd::confirm(const QString &oldText, const QString &newText, const QString &again)
+{
+    pVerified = false;
+    const bool valid = characters(oldText) >= 1 && characters(newText) >= kMinLength &&
+                       characters(again) >= kMinLength && oldText != newText && again == newText;
+    if (!valid) {
+        stop();
+        passLock(false);
+        return;
+    }
+    pOld = md5(oldText.toUtf8());
+    pNew = md5(newText.toUtf8());
+    start();
+}
+
+void rbc_timrPwrd::Event_Action()
+{
+    if (!pRDB || pOld.isEmpty() || !pRDB->connect()) return; // no verdict
+    bool ok = false;
+    bool answered = false;
+    {
+        const QList<QVariantList> rows =
+            pRDB->rows(QStringLiteral("select cast(pwd as blob) from logn where id=?"), {App()->userID()});
+        answered = !pRDB->error();
+        ok = answered && rows.size() == 1 && rows.first().value(0).toByteArray() == pOld;
+    }
+    pRDB->close();
+    if (!answered) return;
+    pVerified = ok;
+    passLock(ok);
+}
+
+rbc_timrPwrd::Outcome rbc_timrPwrd::change()
+{
+    if (!pVerified || pOld.isEmpty() || pNew.isEmpty()) return Outcome::NotVerified;
+    pVerified = false;
+    return storeChange(App()->userID(), pOld, pNew);
+}
+
+rbc_timrPwrd::Outcome rbc_timrPwrd::storeChange(qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest)
+{
+    if (pDBu.isEmpty() || id == 0) return Outcome::Failed;
+    mDatabase db(pDBu);
+    if (!db.connect()) return Outcome::Failed;
+    mTransaction t(db);
+    if (!t.started()) return Outcome::Failed;
+    {
+        // The old digest in the condition: a password changed meanwhile changes nothing.
+        QSqlQuery q = db.exec(QStringLiteral("update logn set pwd=? where id=? and cast(pwd as blob)=?"),
+                              {newDigest, id, oldDigest});
+        if (db.error()) return Outcome::Failed;
+        if (q.numRowsAffected() != 1) return Outcome::NotChanged;
+    }
+    // The texts follow the key before the new digest is committed; a failure rolls the digest back.
+    const QByteArray oldKey = md5(oldDigest), newKey = md5(newDigest);
+    if (!App()->reencryptTexts(id, oldKey, newKey)) return Outcome::CipherFailed;
+    if (!t.commit()) {
+        App()->reencryptTexts(id, newKey, oldKey);
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
 }

@@ -1,21 +1,50 @@
 #pragma once
-// The password-change check of the preferences window: a 100 ms single-shot
-// timer bound to the users file (linkTo). Each firing will check the three
-// password fields and tell the window through passLock whether "Change" may
-// be pressed; until that check is built it tells nothing, so "Change" stays
-// disabled.
+// The password-change check of the preferences window. Each edit of the three
+// password fields goes through confirm: a set that breaks a rule disables
+// "Change" at once (passLock false); a valid set starts this 100 ms
+// single-shot timer, whose firing tests the old password against the
+// account's stored digest and gives the verdict (passLock). Only a set whose
+// old password passed that test can be changed.
+//
+// change() stores the new digest and re-enciphers the account's enciphered
+// entries and notes from the old key to the new one, all or nothing; the
+// digest's update names the old digest in its condition, so a password
+// changed meanwhile changes nothing.
 #include "core/Hook.h"
 
+#include <QByteArray>
+#include <QString>
 #include <QTimer>
+#include <memory>
+
+class mDatabase;
 
 class rbc_timrPwrd : public QTimer {
     Q_OBJECT
 public:
     explicit rbc_timrPwrd(QObject *parent = nullptr);
+    ~rbc_timrPwrd() override;
 
-    // Binds the check to the users database file.
-    virtual void linkTo(const QString &usersFile) { pDBu = usersFile; }
+    // The shortest new password, in characters.
+    static constexpr int kMinLength = 8;
+
+    enum class Outcome {
+        Done,
+        NotVerified,   // no verified set: nothing was tried
+        NotChanged,    // the stored digest is no longer the old password's, or the account is gone
+        CipherFailed,  // an enciphered text could not be read under the old key
+        Failed         // a database failure
+    };
+
+    // Binds the check to the users database file. A missing file does nothing.
+    virtual void linkTo(const QString &usersFile);
     QString linkedFile() const { return pDBu; }
+    // Validates the three typed texts (old, new, again).
+    virtual void confirm(const QString &oldText, const QString &newText, const QString &again);
+    // Stores the verified set's new password; see Outcome.
+    virtual Outcome change();
+    // Whether the last valid set passed the test of the old password.
+    bool verified() const { return pVerified; }
 
     // ---- events ------------------------------------------------------------
     // Whether the typed passwords allow a change.
@@ -23,8 +52,17 @@ public:
     Hook<void(bool)> on_passLock;
 
 protected:
-    virtual void Event_Action() {}
+    // The deferred test of the old password.
+    virtual void Event_Action();
+    mDatabase *dbModel() const { return pRDB.get(); }
 
 private:
+    // The one write of a password change (digest and texts in one step).
+    Outcome storeChange(qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest);
+
+    std::unique_ptr<mDatabase> pRDB;
     QString pDBu;
+    QByteArray pOld;
+    QByteArray pNew;
+    bool pVerified = false;
 };

@@ -16,12 +16,17 @@
 #include "controls/rbc_popmFSiz.h"
 #include "controls/rbc_popmFnom.h"
 #include "core/kvJL_logn.h"
+#include "core/mDialog.h"
 #include "dialogs/dialogShell.h"
 #include "records/rbc_popmClass.h"
 #include "records/rbc_popmRrcd.h"
+#include "print/wtQN_model.h"
+#include "store/mDatabase.h"
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -36,6 +41,7 @@
 #include <QToolButton>
 
 namespace {
+const QString kQuestionTitle = QStringLiteral("Security Question");
 const QString kPages = QStringLiteral("Display%Printing%Export%Database%Accounts%Advanced");
 const QString kSample = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789");
 const QString kSave = QStringLiteral("Save");
@@ -465,9 +471,10 @@ bool wind_pref::editMenuFile(int index)
 {
     switch (index) {
     case 0:
-        db_opsSave();
-        setChanged(false);
-        m_timer->start();
+        if (db_opsSave()) {
+            setChanged(false);
+            m_timer->start();
+        }
         return true;
     case 1:
         if (mayDiscard()) db_opsRevert();
@@ -506,8 +513,7 @@ void wind_pref::btn_bar_Action(int index)
         if (mayDiscard()) db_opsRevert();
         break;
     case 0:
-        db_opsSave();
-        close();
+        if (db_opsSave()) close();
         break;
     default: break;
     }
@@ -554,7 +560,7 @@ bool wind_pref::ContextualMenuAction(QAction *item)
 {
     const int chosen = contextMenu::tag(item);
     if (chosen == MenuSave) {
-        db_opsSave();
+        if (!db_opsSave()) return true;
     } else if (chosen == MenuRevert) {
         pref_load(App()->prefs());
         sqry_load(App()->path2User());
@@ -674,29 +680,132 @@ void wind_pref::chk_lprf_coreChanged()
 {
     if (!m_lprf->isChecked()) {
         markChanged(RowAlog);
-    } else if (m_logn->confirm()) {
+        return;
+    }
+    // The digest of an automatic login lives in the system's keyring: without
+    // one running the box can't be kept on.
+    mCredentials *store = App()->credentialStore();
+    const bool keyring = store && store->available();
+    if (keyring && m_logn->confirm()) {
         markChanged(RowAlog);
         markChanged(RowAuid);
-    } else {
-        // Refused or cancelled: the box goes off again, without a further change event.
+        return;
+    }
+    // Refused or cancelled: the box goes off again, without a further change event.
+    {
         const QSignalBlocker quiet(m_lprf);
         m_lprf->setChecked(false);
-        m_logn->setEnabled(false);
     }
+    m_logn->setEnabled(false);
+    if (!keyring)
+        App()->alertUser(0, QStringLiteral("Automatic Login"),
+                         QStringLiteral("Automatic login needs the system's keyring, which isn't running.  Log in to a "
+                                        "desktop session that has one (such as GNOME Keyring or KWallet) and try "
+                                        "again."));
 }
 
-void wind_pref::fld_pass_coreChanged(int) { m_tpwd->start(); }
+void wind_pref::fld_pass_coreChanged(int)
+{
+    m_tpwd->confirm(m_pass[0]->text(), m_pass[1]->text(), m_pass[2]->text());
+}
 
-// The password change is not offered yet: "Change" stays disabled.
-void wind_pref::btn_cpwd_Action() {}
+void wind_pref::btn_cpwd_Action()
+{
+    static const QString title = QStringLiteral("Change Password");
+    switch (m_tpwd->change()) {
+    case rbc_timrPwrd::Outcome::Done: mDialog::beep(); break;
+    case rbc_timrPwrd::Outcome::NotVerified: break;
+    case rbc_timrPwrd::Outcome::NotChanged:
+        App()->alertUser(1, title,
+                         QStringLiteral("Your password was not changed: the old password no longer matches your "
+                                        "account's.  Type your passwords again."));
+        break;
+    case rbc_timrPwrd::Outcome::CipherFailed:
+        App()->alertUser(1, title,
+                         QStringLiteral("Your password was not changed: some of your enciphered entries or notes "
+                                        "could not be read with the old password.  Nothing was changed."));
+        break;
+    case rbc_timrPwrd::Outcome::Failed:
+        App()->alertUser(1, title,
+                         QStringLiteral("Your password was not changed: the data files could not be written.  "
+                                        "Nothing was changed."));
+        break;
+    }
+    // Each field reports its change, so the empty texts fail validation.
+    for (rbc_efldPass *f : std::as_const(m_pass)) f->setText(QString());
+    m_pass[0]->setFocus();
+    m_cpwd->setEnabled(false);
+}
 
 void wind_pref::timr_cpwd_passLock(bool ok) { m_cpwd->setEnabled(ok); }
 
-// The security question is not loaded or saved yet, so a choice in it changes nothing.
-void wind_pref::pop_sqry_rcrdChanged() {}
-void wind_pref::fld_sqry_coreChanged() {}
-void wind_pref::sqry_load(const QString &) {}
-void wind_pref::sqry_save(const QString &) {}
+// ---- security question ------------------------------------------------------------------
+
+void wind_pref::pop_sqry_rcrdChanged()
+{
+    m_sqryChosen = true;
+    markChanged();
+}
+
+void wind_pref::fld_sqry_coreChanged() { markChanged(); }
+
+void wind_pref::sqry_load(const QString &usersFile)
+{
+    m_sqryChosen = false;
+    m_sqryStored.clear();
+    if (usersFile.isEmpty() || !QFileInfo(usersFile).isFile()) return;
+    mDatabase db(usersFile);
+    if (!db.connect()) return;
+    {
+        const QList<QVariantList> rows = db.rows(QStringLiteral("select sask from logn where id=?"), {App()->userID()});
+        if (!db.error() && rows.size() == 1) {
+            m_sqryStored = mDatabase::toText(rows.first().value(0));
+            m_sqry->setChoice(m_sqryStored);
+            m_fsqry->reset();
+        }
+    }
+    db.close();
+}
+
+wind_pref::Question wind_pref::sqry_pending() const
+{
+    const QString answer = m_fsqry->text().trimmed();
+    const bool newQuestion =
+        m_sqryChosen && m_sqry->currentIndex() >= 0 && m_sqry->currentText().compare(m_sqryStored, Qt::CaseInsensitive) != 0;
+    if (!answer.isEmpty()) return Question::Write;
+    return newQuestion ? Question::NeedsAnswer : Question::Unchanged;
+}
+
+bool wind_pref::sqry_save(const QString &usersFile)
+{
+    if (sqry_pending() != Question::Write) return true;
+    const QString question = m_sqry->currentText();
+    const QByteArray answer = QCryptographicHash::hash(m_fsqry->text().trimmed().toUtf8(), QCryptographicHash::Md5);
+    bool ok = !usersFile.isEmpty() && QFileInfo(usersFile).isFile();
+    if (ok) {
+        mDatabase db(usersFile);
+        ok = db.connect();
+        if (ok) {
+            mTransaction t(db);
+            {
+                const QSqlQuery q = db.exec(QStringLiteral("update logn set sask=?, sans=? where id=?"),
+                                            {mDatabase::text(question), answer, App()->userID()});
+                ok = !db.error() && q.numRowsAffected() == 1;
+            }
+            ok = ok && t.commit();
+        }
+    }
+    if (!ok) {
+        App()->alertUser(1, kQuestionTitle,
+                         QStringLiteral("Your security question and answer could not be stored: the users file "
+                                        "could not be written.  The ones you had before stay."));
+        return false;
+    }
+    m_sqryStored = question;
+    m_sqryChosen = false;
+    m_fsqry->reset();
+    return true;
+}
 
 void wind_pref::chk_hide_coreChanged() { markChanged(RowHide); }
 
@@ -710,5 +819,21 @@ void wind_pref::chk_wtQN_coreLock(bool state)
 void wind_pref::chk_wtQN_coreChanged() { markChanged(RowWtqn); }
 void wind_pref::fld_wtQN_coreChanged(int index) { markChanged(index == 0 ? RowMhst : RowMprt); }
 
-// The connection test is not offered yet.
-void wind_pref::btn_wtQN_Action() {}
+void wind_pref::btn_wtQN_Action()
+{
+    // The report account's password is in the system's keyring: without one
+    // running the test can't log in.
+    if (mCredentials *store = App()->credentialStore(); !store || !store->available()) {
+        App()->alertUser(0, wtQN_model::kAlertTitle,
+                         QStringLiteral("The Corlaven link needs the system's keyring, which holds the report "
+                                        "account's password, and it isn't running.  Log in to a desktop session "
+                                        "that has one and test again."));
+        m_fwtqn[0]->setFocus();
+        return;
+    }
+    // The test tries the saved host and port. After a failure (told by the
+    // test) the fields keep what the person typed, so a Save can't erase the server.
+    wtQN_model link;
+    if (link.test()) mDialog::beep();
+    else m_fwtqn[0]->setFocus();
+}

@@ -13,10 +13,12 @@
 // then enables Save and Revert. Cancel, Revert and File "Close Window" of a
 // changed window ask the discard question (when the person keeps it on).
 //
-// The Accounts page (automatic login, password change, security question)
-// and the report link's "Test Connection..." have their controls and
-// handlers here; pop_logn->confirm(), timr_cpwd, btn_cpwd_Action,
-// sqry_load/sqry_save and btn_wtQN_Action are where their behaviour goes.
+// The Accounts page: automatic login (pop_logn confirms the account's password
+// before it is taken; its digest goes to the keyring only while the box is
+// on), the password change (timr_cpwd checks the old password before
+// "Change" is enabled, then changes digest and enciphered texts together) and
+// the security question (written only when a new answer was typed). The
+// Advanced page's "Test Connection..." tries the saved report server.
 #include "records/rbc_windData.h"
 
 #include <QList>
@@ -178,12 +180,18 @@ private:
     void buildPages();
     void pref_load(Dictionary *prefs);
     void pref_save(Dictionary *prefs);
+    // The security question: load shows the stored one and empties the answer;
+    // save writes question and answer digest only when the person gave a new
+    // answer (a new question needs one: sqry_pending).
+    enum class Question { Unchanged, Write, NeedsAnswer };
     void sqry_load(const QString &usersFile);
-    void sqry_save(const QString &usersFile);
+    Question sqry_pending() const;
+    bool sqry_save(const QString &usersFile);
     Result loadRow(int row, const Dictionary &prefs);
     Result saveRow(int row, Dictionary &prefs);
     // Save's steps: the rows, the security question, then the preferences file.
-    void db_opsSave();
+    // False (nothing saved, the person told) when a new question has no answer.
+    bool db_opsSave();
     void db_opsRevert();
     // A choice by the person: the row will be saved, the window is changed.
     void markChanged(int row = 0);
@@ -232,4 +240,7 @@ private:
     QString m_place;
     // Save: the stored automatic-login digest stays (nothing new confirmed, same account, still on).
     bool m_keepDigest = false;
+    // The security question as stored, and whether the person chose one since.
+    QString m_sqryStored;
+    bool m_sqryChosen = false;
 };

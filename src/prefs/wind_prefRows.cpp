@@ -293,10 +293,12 @@ wind_pref::Result wind_pref::saveRow(int row, Dictionary &p)
     case RowAuid: p.setValue(key, m_logn->getKey()); return Result::Done;
     case RowAunm: p.setValue(key, m_logn->currentIndex() < 0 ? QString() : m_logn->currentText()); return Result::Done;
     case RowApwd: {
-        // Nothing confirmed in this window: the stored digest stays while
-        // automatic login stays on for the same account; otherwise it goes.
+        // The digest is kept only while automatic login is on (an empty one
+        // removes the keyring's item): the one confirmed for the account
+        // picked, else the stored one while the same account stays picked.
         const QByteArray confirmed = m_logn->password();
-        if (!confirmed.isEmpty()) p.setValue(key, confirmed);
+        if (!m_lprf->isChecked()) p.setValue(key, QByteArray());
+        else if (!confirmed.isEmpty() && m_logn->confirmedKey() == m_logn->getKey()) p.setValue(key, confirmed);
         else if (!m_keepDigest) p.setValue(key, QByteArray());
         return Result::Done;
     }
@@ -327,8 +329,16 @@ wind_pref::Result wind_pref::saveRow(int row, Dictionary &p)
     }
 }
 
-void wind_pref::db_opsSave()
+bool wind_pref::db_opsSave()
 {
+    // A new question without an answer would pair it with the old answer: nothing is saved.
+    if (sqry_pending() == Question::NeedsAnswer) {
+        App()->alertUser(0, QStringLiteral("Security Question"),
+                         QStringLiteral("Type an answer for your new security question.  Your preferences were not "
+                                        "saved."));
+        m_fsqry->setFocus();
+        return false;
+    }
     pref_save(App()->prefs());
     sqry_save(App()->path2User());
     if (App()->prefs() && !App()->savePrefs())
@@ -336,4 +346,5 @@ void wind_pref::db_opsSave()
                          QStringLiteral("The preferences could not be written to \u201c%1\u201d.  They stay in effect "
                                         "until Halvorn quits, which tries to write them again.")
                              .arg(QDir::toNativeSeparators(kvJL_core::prefsFilePath())));
+    return true;
 }

@@ -1,17 +1,29 @@
 #pragma once
-// The bio-data printout: the page printer with the account's bio-data
-// sections (mask 1 general, 2 medical, 4 contact). The sections themselves
-// come with the bio-data printout; until then printBiod prints nothing.
+// The bio-data printout: the page printer with an account's bio data, read at
+// print time from its `logn` row (users file) and its `gnrl`, `medi` and
+// `refr` rows (bio-data file). Sections by mask: 1 general, 2 medical,
+// 4 contact, always in that order; other bits are ignored.
+//
+// A section whose row is missing is left out, heading and all. NULL values
+// print as the empty text, 0 for a key (so the keyed item is empty), false for
+// a flag, .00 for a measure; a birth date that is NULL or no date prints empty.
+// Keyed items print as their lists hold them ("!meters", "!grams" with the
+// mark). The printout starts no page and never looks at the bottom limit.
 #include "rbc_prntCore.h"
 
 class rbc_prntBiod : public rbc_prntCore {
 public:
+    static const QString kTitle;
+
     // Between an open that gave true and close: with sections above 0, the
-    // title "Patient Bio Data" and the chosen sections from the line position,
-    // never starting a page. Prints nothing yet.
-    virtual void printBiod(int sections, qint32 userID)
-    {
-        Q_UNUSED(sections);
-        Q_UNUSED(userID);
-    }
+    // title "Patient Bio Data" and the chosen sections from the line position.
+    // Nothing at all for 0 or less.
+    virtual void printBiod(int sections, qint32 userID);
+
+private:
+    void prnt_biodGnrl(const Dictionary &record);
+    void prnt_biodMedi(const Dictionary &record);
+    void prnt_biodRefr(const Dictionary &record);
+    // The labels of a "%"-list with their values, under the heading.
+    void prnt_section(const QString &heading, const QString &labels, const QStringList &values);
 };

@@ -5,10 +5,10 @@
 #include "core/mCipherAlert.h"
 #include "store/mDatabase.h"
 #include "store/mEncryption.h"
+#include "store/mJournalOrder.h"
 #include "store/mPrefKeys.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 const QString rbc_prntMain::kHeader = QStringLiteral("Log Entries%Began%Ended%Category");
@@ -109,17 +109,7 @@ void rbc_prntMain::setFilter(const QString &condition, const QString &order)
     pOrd = order;
 }
 
-QString rbc_prntMain::orderClause() const
-{
-    static const QRegularExpression form(QStringLiteral("^\\s*order\\s+by\\s+\"?([A-Za-z]+)\"?(?:\\s+(asc|desc))?\\s*$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = form.match(pOrd);
-    if (!m.hasMatch()) return {};
-    const QString column = m.captured(1).toLower();
-    if (column != kDesc && column != kSdat && column != kEdat && column != kClas) return {};
-    const bool descending = m.captured(2).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
-    return QStringLiteral(" order by \"") + column + (descending ? QStringLiteral("\" desc") : QStringLiteral("\" asc"));
-}
+QString rbc_prntMain::orderClause() const { return mJournalOrder::clause(pOrd); }
 
 // ---- driver and loading -------------------------------------------------------------------
 

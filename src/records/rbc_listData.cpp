@@ -1,10 +1,12 @@
 #include "rbc_listData.h"
+#include "rbc_listDataImporter.h"
 #include "rbc_listDataPrinter.h"
 #include "controls/rbc_listModel.h"
 
 #include "controls/contextMenu.h"
 
 #include "core/kvJL_logn.h"
+#include "core/mDialog.h"
 #include "store/mDatabase.h"
 #include "store/mPrefKeys.h"
 #include "store/mRecordKey.h"
@@ -193,6 +195,21 @@ void rbc_listData::mouseDoubleClickEvent(QMouseEvent *event)
 
 // ---- export ------------------------------------------------------------------------
 
+void rbc_listData::importRecords()
+{
+    std::unique_ptr<rbc_listDataImporter> parser = rbc_listDataImporter::make(dataTable());
+    if (!parser) {
+        mDialog::show(window(), mDialog::Icon::Stop, QString(), QStringLiteral("Unable to start an import session.  "),
+                      QStringLiteral("Contact Brondwick for further instructions."));
+        return;
+    }
+    if (!parser->open(window())) return;
+    parser->import();
+    dataImport(parser->parser());
+    parser->close();
+    if (!parser->failed()) mDialog::beep();
+}
+
 void rbc_listData::exportRecords()
 {
     if (!pRDB || !pRDB->connect()) return;
@@ -321,7 +338,7 @@ bool rbc_listData::commit(qint32 key)
     enum class Outcome { Stored, Refused, Failed };
     auto write = [&]() -> Outcome {
         QSqlRecord stored;
-        if (!readRow(name, key, stored)) return Outcome::Refused;
+        if (!readRow(name, key, stored)) return Outcome::Failed;
         const QSqlRecord edited = dataCommit(stored);
         if (edited.isEmpty()) return Outcome::Refused;
         // Only the columns whose values the window changed are written, each a

@@ -90,9 +90,12 @@ public:
     // never handed out; past 2147483647 comes -2147483648); `start` itself
     // when the table can't be read.
     virtual qint32 checkKey(qint32 start);
-    // The table-wide commands; import comes with the import parsers and does
-    // nothing yet.
-    virtual void importRecords() {}
+    // The table-wide commands. Import: makes the import parser of the list's
+    // table (no parser: the stop message), opens it over the list's window
+    // (cancelled or unusable file: nothing more), reads the file, raises
+    // dataImport with the parser, closes it and beeps unless the parser
+    // `failed` (a failure was told, and gets no beep).
+    virtual void importRecords();
     // Export: connects the database, raises dataExport with it (the subclass
     // runs its export writer) and closes it; a database that doesn't connect
     // does nothing. Raised also when the list has no rows.

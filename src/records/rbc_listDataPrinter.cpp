@@ -14,3 +14,21 @@ std::unique_ptr<rbc_listDataPrinter> rbc_listDataPrinter::make(const QString &ta
 {
     return factory() ? factory()(table) : nullptr;
 }
+
+// ---- import parsers (records/rbc_listDataImporter.h) ------------------------------
+#include "rbc_listDataImporter.h"
+
+namespace {
+rbc_listDataImporter::Factory &importerFactory()
+{
+    static rbc_listDataImporter::Factory f;
+    return f;
+}
+} // namespace
+
+void rbc_listDataImporter::setFactory(Factory f) { importerFactory() = std::move(f); }
+
+std::unique_ptr<rbc_listDataImporter> rbc_listDataImporter::make(const QString &table)
+{
+    return importerFactory() ? importerFactory()(table) : nullptr;
+}

@@ -1,9 +1,11 @@
 #include "store/mBiodata.h"
 
+#include "store/Dictionary.h"
 #include "store/mDatabase.h"
 #include "store/mSchema.h"
 
 #include <QFileInfo>
+#include <QSqlRecord>
 #include <cmath>
 
 namespace mBiodata {
@@ -147,6 +149,61 @@ bool write(mDatabase &bio, const QString &userFile, qint32 id, const Record &rec
     }
     bio.close();
     return ok;
+}
+
+namespace {
+bool addRow(const QString &file, const QString &sql, qint32 id, Dictionary &record)
+{
+    mDatabase db(file);
+    if (!db.connect()) return false;
+    bool added = false;
+    {
+        QSqlQuery q = db.exec(sql, {id});
+        if (!db.error() && q.next()) {
+            const QSqlRecord first = q.record();
+            if (!q.next()) {
+                for (int i = 0; i < first.count(); ++i) record.setValue(first.fieldName(i), first.value(i));
+                added = true;
+            }
+        }
+    }
+    db.close();
+    return added;
+}
+} // namespace
+
+bool addLogn(const QString &userFile, qint32 id, Dictionary &record)
+{
+    return addRow(userFile, kSelectLogn, id, record);
+}
+bool addGnrl(const QString &bioFile, qint32 id, Dictionary &record)
+{
+    return addRow(bioFile, kSelectGnrl, id, record);
+}
+bool addMedi(const QString &bioFile, qint32 id, Dictionary &record)
+{
+    return addRow(bioFile, kSelectMedi, id, record);
+}
+bool addRefr(const QString &bioFile, qint32 id, Dictionary &record)
+{
+    return addRow(bioFile, kSelectRefr, id, record);
+}
+
+QString listItem(const QString &list, qint64 key)
+{
+    if (key < 1) return {};
+    const QStringList items = list.split(QLatin1Char('%'));
+    return key <= items.size() ? items.at(key - 1) : QString();
+}
+
+QString measureText(double value)
+{
+    if (!std::isfinite(value)) value = 0;
+    QString s = QString::number(std::fabs(value), 'f', 2);
+    if (s.startsWith(QStringLiteral("0."))) s.remove(0, 1);
+    // A negative value that rounds to zero prints without its sign.
+    if (value < 0 && s != QStringLiteral(".00")) s.prepend(QLatin1Char('-'));
+    return s;
 }
 
 QString wholeText(qint64 value) { return value == 0 ? QString() : QString::number(value); }

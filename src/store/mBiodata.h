@@ -12,6 +12,7 @@
 // 1-based positions of the pop-ups' items, 0 for no choice.
 #include <QString>
 
+class Dictionary;
 class mDatabase;
 
 namespace mBiodata {
@@ -76,5 +77,24 @@ QString wholeText(qint64 value);
 // A number as the mask "#####.00###" shows it: no grouping, at least two and
 // at most five decimals; 0 (or a number that is not finite) shows nothing.
 QString decimalText(double value);
+
+// ---- the bio record of one printout or export ------------------------------------
+// Each adds the columns of the account's row of its table to `record` under
+// their names, the values as the database gives them (NULL as a null value):
+// the names and PHN of `logn` in the users file, or the `gnrl`, `medi` or `refr`
+// row of the bio-data file. Only when the select gives exactly one row; a file
+// that can't be opened, a failed select or no single row adds nothing (false).
+bool addLogn(const QString &userFile, qint32 id, Dictionary &record);
+bool addGnrl(const QString &bioFile, qint32 id, Dictionary &record);
+bool addMedi(const QString &bioFile, qint32 id, Dictionary &record);
+bool addRefr(const QString &bioFile, qint32 id, Dictionary &record);
+
+// The item at the 1-based position `key` of a "%"-list, as the list holds it
+// (a hidden item's "!" included); empty for 0, a negative key or one past the end.
+QString listItem(const QString &list, qint64 key);
+// A number as the mask "#####.00" gives it: no grouping or leading zeros, no
+// digit at all before the point for 0, exactly two rounded decimals, "-" before
+// a negative value: 180 -> "180.00", 0.5 -> ".50", 0 -> ".00".
+QString measureText(double value);
 
 } // namespace mBiodata

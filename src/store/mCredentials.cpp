@@ -1,6 +1,7 @@
 #include "store/mCredentials.h"
 
 #include <QEventLoop>
+#include <QTimer>
 #include <qt6keychain/keychain.h>
 
 const QString mCredentials::kAutoLogin = QStringLiteral("automatic-login");
@@ -15,40 +16,53 @@ class KeychainStore : public mCredentials {
 public:
     bool readItem(const QString &item, QByteArray &secret) override
     {
-        QKeychain::ReadPasswordJob job(kService);
-        job.setAutoDelete(false);
-        job.setInsecureFallback(false);
-        job.setKey(item);
-        if (!run(job)) return false;
-        secret = job.binaryData();
+        QByteArray data;
+        const QKeychain::Error e = run(new QKeychain::ReadPasswordJob(kService), item, {}, &data);
+        if (e != QKeychain::NoError) return false;
+        secret = data;
         return true;
     }
     bool writeItem(const QString &item, const QByteArray &secret) override
     {
-        QKeychain::WritePasswordJob job(kService);
-        job.setAutoDelete(false);
-        job.setInsecureFallback(false);
-        job.setKey(item);
-        job.setBinaryData(secret);
-        return run(job);
+        return run(new QKeychain::WritePasswordJob(kService), item, secret) == QKeychain::NoError;
     }
     bool removeItem(const QString &item) override
     {
-        QKeychain::DeletePasswordJob job(kService);
-        job.setAutoDelete(false);
-        job.setInsecureFallback(false);
-        job.setKey(item);
-        return run(job) || job.error() == QKeychain::EntryNotFound;
+        const QKeychain::Error e = run(new QKeychain::DeletePasswordJob(kService), item);
+        return e == QKeychain::NoError || e == QKeychain::EntryNotFound;
+    }
+    bool available() override
+    {
+        // A lookup that the store answers, found or not, shows it is running.
+        QByteArray data;
+        const QKeychain::Error e = run(new QKeychain::ReadPasswordJob(kService), kAutoLogin, {}, &data);
+        data.fill('\0');
+        return e == QKeychain::NoError || e == QKeychain::EntryNotFound;
     }
 
 private:
-    static bool run(QKeychain::Job &job)
+    // Runs one job, waiting at most kTimeoutMs. The job deletes itself when it
+    // ends, also after this call gave up on it (its answer is then dropped).
+    static QKeychain::Error run(QKeychain::Job *job, const QString &item, const QByteArray &secret = {},
+                                QByteArray *read = nullptr)
     {
+        job->setAutoDelete(true);
+        job->setInsecureFallback(false);
+        job->setKey(item);
+        if (auto *w = qobject_cast<QKeychain::WritePasswordJob *>(job)) w->setBinaryData(secret);
         QEventLoop loop;
-        QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-        job.start();
-        loop.exec();
-        return job.error() == QKeychain::NoError;
+        QKeychain::Error error = QKeychain::OtherError;
+        bool finished = false;
+        QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job *done) {
+            finished = true;
+            error = done->error();
+            if (auto *r = qobject_cast<QKeychain::ReadPasswordJob *>(done); r && read) *read = r->binaryData();
+            loop.quit();
+        });
+        QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
+        job->start();
+        if (!finished) loop.exec();
+        return finished ? error : QKeychain::OtherError;
     }
 };
 } // namespace

@@ -19,6 +19,12 @@ public:
     virtual bool readItem(const QString &item, QByteArray &secret) = 0;
     virtual bool writeItem(const QString &item, const QByteArray &secret) = 0;
     virtual bool removeItem(const QString &item) = 0;
+    // Whether the store answers at all (a desktop without a keyring has none).
+    // Gives up after kTimeoutMs rather than wait on a dead service.
+    virtual bool available() { return true; }
+
+    // How long one request to the system's store may take.
+    static constexpr int kTimeoutMs = 3000;
 
     // The automatic-login digest.
     bool read(QByteArray &secret) { return readItem(kAutoLogin, secret); }
@@ -35,6 +41,7 @@ class mCredentialsMemory : public mCredentials {
 public:
     bool readItem(const QString &item, QByteArray &secret) override
     {
+        if (m_down) return false;
         const auto it = m_items.constFind(item);
         if (it == m_items.constEnd()) return false;
         secret = *it;
@@ -42,16 +49,22 @@ public:
     }
     bool writeItem(const QString &item, const QByteArray &secret) override
     {
+        if (m_down) return false;
         m_items.insert(item, secret);
         return true;
     }
     bool removeItem(const QString &item) override
     {
+        if (m_down) return false;
         m_items.remove(item);
         return true;
     }
     bool has(const QString &item = kAutoLogin) const { return m_items.contains(item); }
+    bool available() override { return !m_down; }
+    // Tests: a store that is not running.
+    void setDown(bool down) { m_down = down; }
 
 private:
     QHash<QString, QByteArray> m_items;
+    bool m_down = false;
 };

@@ -1,7 +1,10 @@
 #include "store/mDatabase.h"
 
+#include "store/mText.h"
+
 #include <QAtomicInteger>
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
 #include <QFile>
 #include <QSqlDatabase>
@@ -113,7 +116,7 @@ QSqlQuery mDatabase::exec(const QString &sql, const QVariantList &values)
         setError(true, q.lastError().text());
         return q;
     }
-    for (const QVariant &v : values) q.addBindValue(v);
+    for (const QVariant &v : values) q.addBindValue(mText::bindable(v));
     const bool ok = q.exec();
     setError(!ok, ok ? QString() : q.lastError().text());
     return q;
@@ -182,7 +185,50 @@ QStringList mDatabase::columns(const QString &table)
     return out;
 }
 
-mDatabase::State mDatabase::probe(const QString &path)
+namespace {
+// One check statement: Ok when it answers the single row "ok" (or, with
+// `anyRows`, runs at all); Damaged when the engine reports damage.
+mDatabase::State checked(QSqlQuery &q, const QString &sql, bool anyRows)
+{
+    if (!q.exec(sql)) return isDamageCode(q.lastError()) ? mDatabase::State::Damaged : mDatabase::State::Unreadable;
+    if (anyRows) {
+        while (q.next()) {
+        }
+        return q.lastError().isValid() && isDamageCode(q.lastError()) ? mDatabase::State::Damaged
+                                                                      : mDatabase::State::Ok;
+    }
+    // One row "ok" when sound; otherwise rows that describe the damage.
+    if (!q.next() || q.value(0).toString() != QLatin1String("ok") || q.next() || q.lastError().isValid())
+        return mDatabase::State::Damaged;
+    return mDatabase::State::Ok;
+}
+
+quint32 bigEndian(const QByteArray &b, int at, int size)
+{
+    quint32 v = 0;
+    for (int i = 0; i < size; ++i) v = (v << 8) | quint8(b[at + i]);
+    return v;
+}
+
+// The file's header: a database's first 100 bytes, its page size a power of two
+// from 512 to 65536, and a file no shorter than the page count the header gives
+// (when the header's count is current).
+bool headerSound(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray h = f.read(100);
+    if (h.size() < 100 || !h.startsWith(QByteArrayView("SQLite format 3\0", 16))) return false;
+    quint32 pageSize = bigEndian(h, 16, 2);
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return false;
+    const quint32 pages = bigEndian(h, 28, 4);
+    const bool countCurrent = bigEndian(h, 92, 4) == bigEndian(h, 24, 4);
+    return !countCurrent || pages == 0 || quint64(f.size()) >= quint64(pages) * pageSize;
+}
+} // namespace
+
+mDatabase::State mDatabase::probe(const QString &path, Check depth)
 {
     const QFileInfo fi(path);
     if (!fi.exists()) return State::Missing;
@@ -191,21 +237,44 @@ mDatabase::State mDatabase::probe(const QString &path)
     const QString name = QStringLiteral("halvorn-probe-%1").arg(++g_serial);
     State state = State::Ok;
     {
+        // Read-write: the engine can only roll back a transaction that a crash left
+        // unfinished on a connection that may write. Nothing else is written.
         QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, name);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
             state = State::Unreadable;
         } else {
             {
                 QSqlQuery q(db);
-                if (!q.exec(QStringLiteral("pragma quick_check"))) {
-                    state = isDamageCode(q.lastError()) ? State::Damaged : State::Unreadable;
-                } else {
-                    // One row "ok" when sound; otherwise rows that describe the damage.
-                    if (!q.next() || q.value(0).toString() != QLatin1String("ok") || q.next())
-                        state = State::Damaged;
-                    if (q.lastError().isValid()) state = State::Damaged;
+                q.setForwardOnly(true);
+                // The first read rolls back a hot journal.
+                state = checked(q, QStringLiteral("select count(*) from sqlite_master"), true);
+                if (state == State::Ok && depth == Check::Full) {
+                    state = checked(q, QStringLiteral("pragma quick_check"), false);
+                } else if (state == State::Ok) {
+                    if (!headerSound(path)) state = State::Damaged;
+                    if (state == State::Ok) state = checked(q, QStringLiteral("pragma quick_check(sqlite_master)"), false);
+                    QStringList tables;
+                    if (state == State::Ok
+                        && q.exec(QStringLiteral("select name from sqlite_master where type='table' and rootpage>0"))) {
+                        while (q.next()) tables << q.value(0).toString();
+                    }
+                    // Both edges of each table's tree: a few pages each.
+                    for (const QString &t : std::as_const(tables)) {
+                        if (state != State::Ok) break;
+                        for (const char *order : {"asc", "desc"}) {
+                            const QString sql = QStringLiteral("select * from %1 order by rowid %2 limit 1")
+                                                    .arg(quoted(t), QLatin1String(order));
+                            if (!q.exec(sql)) {
+                                if (isDamageCode(q.lastError())) state = State::Damaged;
+                                continue; // a table without rowids is read by the full check only
+                            }
+                            while (q.next()) {
+                            }
+                            if (q.lastError().isValid() && isDamageCode(q.lastError())) state = State::Damaged;
+                        }
+                    }
                 }
             }
             db.close();
@@ -213,6 +282,48 @@ mDatabase::State mDatabase::probe(const QString &path)
     }
     QSqlDatabase::removeDatabase(name);
     return state;
+}
+
+QString mDatabase::quoted(const QString &identifier)
+{
+    QString q = identifier;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QSqlQuery mDatabase::prepare(const QString &sql)
+{
+    if (!m_open) {
+        setError(true, QStringLiteral("not connected"));
+        return QSqlQuery();
+    }
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    q.setForwardOnly(true);
+    const bool ok = q.prepare(sql);
+    setError(!ok, ok ? QString() : q.lastError().text());
+    return q;
+}
+
+bool mDatabase::run(QSqlQuery &query, const QVariantList &values)
+{
+    if (!m_open) {
+        setError(true, QStringLiteral("not connected"));
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i) query.bindValue(i, mText::bindable(values[i]));
+    const bool ok = query.exec();
+    setError(!ok, ok ? QString() : query.lastError().text());
+    return ok;
+}
+
+bool mDatabase::attach(const QString &file, const QString &schema)
+{
+    if (!QFileInfo(file).isFile()) {
+        setError(true, QStringLiteral("no database file"));
+        return false;
+    }
+    exec(QStringLiteral("attach database ? as %1").arg(schema), {file});
+    return !m_error;
 }
 
 // ---- values ----------------------------------------------------------------------

@@ -33,7 +33,8 @@ public:
     // Closes the connection and removes it; safe to call when closed.
     void close();
 
-    // Runs one statement with its values bound in order. error() tells the outcome.
+    // Runs one statement with its values bound in order (a text with a lone
+    // surrogate goes in with U+FFFD for it, store/mText.h). error() tells the outcome.
     QSqlQuery exec(const QString &sql, const QVariantList &values = {});
     // Runs a query and reads every row (each a list of the selected columns).
     QList<QVariantList> rows(const QString &sql, const QVariantList &values = {});
@@ -43,6 +44,17 @@ public:
     bool transaction();
     bool commit();
     bool rollback();
+
+    // A statement prepared once and run many times with run(): for many rows.
+    // An invalid query (error() set) when the statement can't be prepared.
+    QSqlQuery prepare(const QString &sql);
+    // Runs a prepared statement with its values bound in order; false on failure.
+    bool run(QSqlQuery &query, const QVariantList &values);
+    // Attaches another database file under `schema` (a constant) to this
+    // connection: its tables are `schema.table`, and a transaction covers both
+    // files (the engine commits them together or not at all). Only an existing
+    // file is attached.
+    bool attach(const QString &file, const QString &schema);
 
     // The error flag of the last operation and its text.
     bool error() const { return m_error; }
@@ -55,9 +67,17 @@ public:
     // Column names of a table, lower case; empty when there is no such table.
     QStringList columns(const QString &table);
 
-    // What an existing file holds, tested without changing it.
+    // What an existing file holds. A transaction that a crash left unfinished
+    // (a hot `-journal` beside the file) is rolled back first, as the engine does
+    // on any open; a file that is no sound database is left as it is.
+    // Full checks every page; Quick checks the header, the size, the schema and
+    // both ends of every table, reading a few pages only whatever the file's size.
     enum class State { Ok, Missing, Empty, Damaged, Unreadable };
-    static State probe(const QString &path);
+    enum class Check { Quick, Full };
+    static State probe(const QString &path, Check depth = Check::Full);
+
+    // An identifier (a table or column name read from a file) quoted for SQL.
+    static QString quoted(const QString &identifier);
 
     // ---- values ------------------------------------------------------------------
     // The bound form of a text for a column declared "string" (numeric affinity):

@@ -1,6 +1,7 @@
 #include "store/mEncryption.h"
 
 #include "store/mDatabase.h"
+#include "store/mText.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -62,23 +63,53 @@ bool mCipher::run(bool encrypt, QByteArray &bytes)
 
 bool mCipher::encrypt(const QString &text, QString &stored)
 {
-    QByteArray bytes = text.toUtf8();
-    if (!run(true, bytes)) return false;
+    return encryptBytes(mText::withoutLoneSurrogates(text).toUtf8(), stored);
+}
+
+bool mCipher::applyStream(QByteArray &bytes)
+{
+    if (!m_handle) return false;
+    // Output feedback enciphers and deciphers by adding the key stream: made once,
+    // as long as the longest text so far, instead of a cipher run per text.
+    if (m_stream.size() < bytes.size()) {
+        QByteArray stream(qMax(bytes.size(), qsizetype(256)), '\0');
+        if (!run(true, stream)) return false;
+        m_stream.fill('\0');
+        m_stream = stream;
+    }
+    char *p = bytes.data();
+    const char *k = m_stream.constData();
+    for (qsizetype i = 0, n = bytes.size(); i < n; ++i) p[i] ^= k[i];
+    return true;
+}
+
+bool mCipher::encryptBytes(QByteArray bytes, QString &stored)
+{
+    if (!applyStream(bytes)) return false;
     stored = QString::fromLatin1(bytes.toBase64());
     return true;
 }
 
-bool mCipher::decrypt(const QString &stored, QString &text)
+bool mCipher::decryptBytes(const QString &stored, QByteArray &bytes)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(stored.toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) return false;
     for (const QChar c : stored)
         if (c.unicode() > 0x7F) return false;
-    QByteArray bytes = decoded.decoded;
-    if (!run(false, bytes)) return false;
+    return decrypt(QByteArrayView(stored.toLatin1()), bytes);
+}
+
+bool mCipher::decrypt(const QString &stored, QString &text)
+{
+    QByteArray bytes;
+    if (!decryptBytes(stored, bytes)) return false;
     text = QString::fromUtf8(bytes);
     return true;
+}
+
+bool mCipher::rekey(const QString &stored, mCipher &to, QString &restored)
+{
+    // The text's UTF-8 bytes go from one key to the other without becoming a text.
+    QByteArray bytes;
+    return decryptBytes(stored, bytes) && to.encryptBytes(std::move(bytes), restored);
 }
 
 bool mCipher::decrypt(QByteArrayView stored, QByteArray &bytes)
@@ -91,19 +122,10 @@ bool mCipher::decrypt(QByteArrayView stored, QByteArray &bytes)
                                                   QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return false;
     bytes = std::move(decoded.decoded);
-    if (!m_handle) return false;
-    // Output feedback deciphers by adding the key stream: made once, as long
-    // as the longest text so far, instead of a cipher run per text.
-    if (m_stream.size() < bytes.size()) {
-        QByteArray stream(qMax(bytes.size(), qsizetype(256)), '\0');
-        if (!run(true, stream)) return false;
-        m_stream.fill('\0');
-        m_stream = stream;
-    }
-    char *p = bytes.data();
-    const char *k = m_stream.constData();
-    for (qsizetype i = 0, n = bytes.size(); i < n; ++i) p[i] ^= k[i];
-    return true;
+    if (!applyStream(bytes)) return false;
+    // A wrong key gives bytes that are no UTF-8 text (but for the shortest texts):
+    // that is a failure, never a text to show or to store again.
+    return bytes.isValidUtf8();
 }
 
 namespace mEncryption {
@@ -122,53 +144,62 @@ struct TextRow {
     qint64 rowid;
     QString desc;
 };
-
-// The owner's rows of `table` whose `hide` equals `hidden`.
-QList<TextRow> ownerRows(mDatabase &db, const QString &table, qint32 owner, bool hidden, bool *ok)
-{
-    QList<TextRow> out;
-    QSqlQuery q = db.exec(QStringLiteral("select rowid, desc, hide from %1 where ownr=?").arg(table), {owner});
-    if (db.error()) {
-        *ok = false;
-        return out;
-    }
-    while (q.next())
-        if (mDatabase::toBool(q.value(2)) == hidden)
-            out.append({q.value(0).toLongLong(), mDatabase::toText(q.value(1))});
-    *ok = !q.lastError().isValid();
-    return out;
-}
 } // namespace
+
+bool convertRows(mDatabase &db, const QString &table, qint32 owner, Step step, mCipher *from, mCipher *to,
+                 int *failures)
+{
+    int failed = 0;
+    if (failures) *failures = 0;
+    const bool wantHidden = step != Step::Encrypt; // the rows to convert: enciphered ones, but for Encrypt
+    QList<TextRow> todo;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("select rowid, desc, hide from %1 where ownr=?").arg(table), {owner});
+        if (db.error()) return false;
+        while (q.next())
+            if (mDatabase::toBool(q.value(2)) == wantHidden)
+                todo.append({q.value(0).toLongLong(), mDatabase::toText(q.value(1))});
+        if (q.lastError().isValid()) return false;
+    }
+    if (todo.isEmpty()) return true;
+    // A new key leaves the flag as it is.
+    QSqlQuery update = db.prepare(step == Step::Rekey ? QStringLiteral("update %1 set desc=? where rowid=?").arg(table)
+                                                      : QStringLiteral("update %1 set desc=?, hide=? where rowid=?").arg(table));
+    if (db.error()) return false;
+    const int hide = step == Step::Decrypt ? 0 : 1;
+    for (const TextRow &row : std::as_const(todo)) {
+        QString stored;
+        bool done = false;
+        switch (step) {
+        case Step::Encrypt: done = to && to->encrypt(row.desc, stored); break;
+        case Step::Decrypt: done = from && from->decrypt(row.desc, stored); break;
+        case Step::Rekey: done = from && to && from->rekey(row.desc, *to, stored); break;
+        }
+        if (!done) {
+            // A new key must reach every text: one that can't be read stops it all.
+            if (step == Step::Rekey) return false;
+            ++failed; // the row keeps its text and its flag
+            continue;
+        }
+        if (!db.run(update, step == Step::Rekey ? QVariantList{stored, row.rowid} : QVariantList{stored, hide, row.rowid}))
+            return false;
+    }
+    if (failures) *failures = failed;
+    return true;
+}
 
 bool convertOwner(const QString &file, const QString &table, qint32 owner, bool encrypt,
                   const QByteArray &key, int *failures)
 {
-    int failed = 0;
     if (failures) *failures = 0;
     mDatabase db(file);
     if (!db.connect()) return false;
-    if (!db.transaction()) return false;
-    bool ok = true;
-    const QList<TextRow> todo = ownerRows(db, table, owner, !encrypt, &ok);
+    mTransaction t(db);
+    if (!t.started()) return false;
     mCipher cipher(key);
-    const QString update = QStringLiteral("update %1 set desc=?, hide=? where rowid=?").arg(table);
-    for (const TextRow &row : todo) {
-        if (!ok) break;
-        QString converted;
-        const bool done = encrypt ? cipher.encrypt(row.desc, converted) : cipher.decrypt(row.desc, converted);
-        if (!done) {
-            ++failed; // the row keeps its text and its flag
-            continue;
-        }
-        db.exec(update, {converted, encrypt ? 1 : 0, row.rowid});
-        ok = !db.error();
-    }
-    if (failures) *failures = failed;
-    if (!ok || !db.commit()) {
-        db.rollback();
+    if (!convertRows(db, table, owner, encrypt ? Step::Encrypt : Step::Decrypt, &cipher, &cipher, failures))
         return false;
-    }
-    return true;
+    return t.commit();
 }
 
 bool rekeyOwner(const QString &journalFile, const QString &notesFile, qint32 owner,
@@ -181,29 +212,14 @@ bool rekeyOwner(const QString &journalFile, const QString &notesFile, qint32 own
     QStringList tables{QStringLiteral("main")};
     if (!notesFile.isEmpty() && QFileInfo(notesFile).isFile()) {
         // Both files in one transaction: the engine commits them together or not at all.
-        db.exec(QStringLiteral("attach database ? as note"), {notesFile});
-        if (db.error()) return false;
+        if (!db.attach(notesFile, QStringLiteral("note"))) return false;
         tables << QStringLiteral("note.kvJL");
     }
-    if (!db.transaction()) return false;
-    bool ok = true;
-    for (const QString &table : std::as_const(tables)) {
-        const QList<TextRow> rows = ownerRows(db, table, owner, true, &ok);
-        const QString update = QStringLiteral("update %1 set desc=? where rowid=?").arg(table);
-        for (const TextRow &row : rows) {
-            QString plain, stored;
-            ok = ok && from.decrypt(row.desc, plain) && to.encrypt(plain, stored);
-            if (!ok) break;
-            db.exec(update, {stored, row.rowid});
-            ok = !db.error();
-        }
-        if (!ok) break;
-    }
-    if (!ok || !db.commit()) {
-        db.rollback();
-        return false;
-    }
-    return true;
+    mTransaction t(db);
+    if (!t.started()) return false;
+    for (const QString &table : std::as_const(tables))
+        if (!convertRows(db, table, owner, Step::Rekey, &from, &to, nullptr)) return false;
+    return t.commit();
 }
 
 } // namespace mEncryption

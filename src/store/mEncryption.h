@@ -8,6 +8,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class mDatabase;
+
 // One keyed cipher; reusable for many texts (each starts from the zero vector).
 class mCipher {
 public:
@@ -19,16 +21,24 @@ public:
     bool isValid() const { return m_handle != nullptr; }
     // The stored form of text; false when the cipher failed.
     bool encrypt(const QString &text, QString &stored);
-    // The text of a stored form; false when the cipher failed or the stored form
-    // is not Base64. A wrong key is no failure: it gives other bytes.
+    // The text of a stored form; false when the cipher failed, the stored form is
+    // not Base64, or the deciphered bytes are no UTF-8 text (what a wrong key gives,
+    // but for the shortest texts).
     bool decrypt(const QString &stored, QString &text);
     // The same for a stored form held as bytes (UTF-8): the deciphered bytes
-    // (the UTF-8 of the text decrypt() gives when they are valid UTF-8), made
-    // without a QString on the way in or out.
+    // (the UTF-8 of the text decrypt() gives), made without a QString on the way
+    // in or out; false for bytes that are no valid UTF-8, as decrypt().
     bool decrypt(QByteArrayView stored, QByteArray &bytes);
+    // A stored form under this key brought to the stored form under `to`, as
+    // decrypt then to.encrypt would, without the text in between.
+    bool rekey(const QString &stored, mCipher &to, QString &restored);
 
 private:
     bool run(bool encrypt, QByteArray &bytes);
+    // Adds the key stream from the zero vector to the bytes (enciphers or deciphers).
+    bool applyStream(QByteArray &bytes);
+    bool encryptBytes(QByteArray bytes, QString &stored);
+    bool decryptBytes(const QString &stored, QByteArray &bytes);
     void *m_handle = nullptr;
     // The key stream from the zero vector, as far as a text needed it: every
     // text starts it afresh, so it is the same for all texts under the key.
@@ -41,6 +51,20 @@ namespace mEncryption {
 // The enciphered (encrypt) or deciphered form of text, or "Fail" when the cipher
 // failed; ok (when given) tells which. Nothing is shown: the caller reports.
 QString convert(const QByteArray &key, const QString &text, bool encrypt, bool *ok = nullptr);
+
+// What convertRows does to the owner's texts.
+enum class Step {
+    Encrypt, // plain rows to enciphered ones under `to`
+    Decrypt, // enciphered rows to plain ones under `from`
+    Rekey    // enciphered rows from `from` to `to`
+};
+// Converts the owner's rows of `table` (a constant, "schema.table" for an attached
+// file) on an open connection, inside the caller's transaction, with one prepared
+// statement. Encrypt and Decrypt leave a row the cipher can't convert as it was and
+// count it in failures; Rekey fails on such a row. False on a database failure
+// (the caller rolls back).
+bool convertRows(mDatabase &db, const QString &table, qint32 owner, Step step, mCipher *from, mCipher *to,
+                 int *failures = nullptr);
 
 // Brings every `desc` of the owner's rows of `table` (`main` of the journal file
 // or `kvJL` of the notes file) to the wanted form under key, in one transaction;

@@ -42,6 +42,14 @@ qint32 nextKey(qint32 key)
     return key == -1 ? 1 : key + 1;
 }
 
+qint32 freeKey(const QSet<qint32> &used, qint32 start)
+{
+    qint32 key = start == 0 ? 1 : start;
+    for (quint64 n = 0; n < (quint64(1) << 32); ++n, key = nextKey(key))
+        if (!used.contains(key)) return key;
+    return 0;
+}
+
 bool freeKey(mDatabase &db, const QString &table, qint32 start, qint32 &key)
 {
     // One ordered walk over the keys at or above the candidate finds the first gap;

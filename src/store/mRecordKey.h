@@ -1,6 +1,7 @@
 #pragma once
 // Record keys: the hash that seeds a new key, the key's text form, the probe for a
 // free key, and the filling of text templates with placeholders.
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -22,6 +23,9 @@ qint32 nextKey(qint32 key);
 // one from -2147483648 after the wrap); false when the table can't be read or
 // every key is taken. The table name must be a constant.
 bool freeKey(mDatabase &db, const QString &table, qint32 start, qint32 &key);
+// The same probe over keys already read: the first key from `start` on (0
+// counts as 1) that `used` lacks; 0 when every key is taken.
+qint32 freeKey(const QSet<qint32> &used, qint32 start);
 
 // Replaces the first remaining occurrence of a placeholder such as "%KEY%".
 QString fill(QString text, const QString &placeholder, const QString &value);

@@ -132,10 +132,13 @@ bool convert(mDatabase &db, const Layout &L)
     const qint64 before = countRows(db, L.table);
     if (before < 0) return false;
 
+    // The older table's own column names: quoted, whatever they are.
     const QStringList oldColumns = db.columns(L.temp);
     QStringList selected = oldColumns;
+    QStringList quotedColumns;
+    for (const QString &c : oldColumns) quotedColumns << mDatabase::quoted(c);
     const QList<QVariantList> old =
-        db.rows(QStringLiteral("select %1 from %2 order by rowid").arg(oldColumns.join(QLatin1Char(',')), L.temp));
+        db.rows(QStringLiteral("select %1 from %2 order by rowid").arg(quotedColumns.join(QLatin1Char(',')), L.temp));
     if (db.error() || oldColumns.isEmpty()) return false;
 
     QStringList columns = L.integers + L.booleans + L.dates;
@@ -179,9 +182,15 @@ bool journalNeedsUpdate(mDatabase &db)
     if (db.hasTable(kMainLayout.temp)) return true;
     if (!db.hasTable(kMain)) return false;
     if (lacksColumn(db, kMain, kMainColumns)) return true;
-    const QList<QVariantList> versions = db.rows(QStringLiteral("select vers from main group by vers"));
-    if (db.error() || versions.isEmpty()) return false;
-    return mDatabase::toText(versions.first().value(0)) != kRowVersion;
+    // An upgrade converts every row of a file at once: the rows at both ends of the
+    // table tell the file's version without reading the others.
+    const QList<QVariantList> versions = db.rows(QStringLiteral(
+        "select vers from (select vers from main order by rowid limit 1) "
+        "union all select vers from (select vers from main order by rowid desc limit 1)"));
+    if (db.error()) return false;
+    for (const QVariantList &v : versions)
+        if (mDatabase::toText(v.value(0)) != kRowVersion) return true;
+    return false;
 }
 
 bool notesNeedUpdate(mDatabase &db)

@@ -56,8 +56,8 @@ bool createTable(mDatabase &db, const QString &statement);
 bool createCategories(mDatabase &db);
 
 // Whether the journal file's `main` needs converting: a table left over from an
-// interrupted conversion, a layout that lacks a column of today's, or a first row
-// version other than the current one.
+// interrupted conversion, a layout that lacks a column of today's, or a first or
+// last row (by rowid) of a version other than the current one.
 bool journalNeedsUpdate(mDatabase &db);
 // Whether the notes table needs converting by its layout alone (a leftover table,
 // or a missing column).

@@ -5,9 +5,14 @@
 #include "SessionFixture.h"
 
 #include "accounts/wind_logn.h"
+#include "accounts/wind_pwrd.h"
+#include "controls/rbc_efldPass.h"
 #include "store/mSchema.h"
 
 #include <QCryptographicHash>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 namespace accountfix {
@@ -46,11 +51,13 @@ inline void addAccount(qint32 id, const QString &user, const QString &password, 
 inline void addRows(qint32 id)
 {
     const QString m = App()->path2Main();
-    run(m, "insert into main (id, ownr, desc, hide) values (?, ?, 'entry', 0)", {id * 10, id});
-    run(m, "insert into immu (id, ownr, name) values (?, ?, 'shot')", {id * 10, id});
-    run(m, "insert into clas (id, ownr, name) values (?, ?, 'mine')", {id * 10 + 1000, id});
+    // Keys derived from the id, wrapping like the program's 32-bit keys.
+    const qint32 key = qint32(quint32(id) * 10u), clasKey = qint32(quint32(key) + 1000u);
+    run(m, "insert into main (id, ownr, desc, hide) values (?, ?, 'entry', 0)", {key, id});
+    run(m, "insert into immu (id, ownr, name) values (?, ?, 'shot')", {key, id});
+    run(m, "insert into clas (id, ownr, name) values (?, ?, 'mine')", {clasKey, id});
     run(App()->path2Note(), "insert into kvJL (id, ownr, main, desc, hide) values (?, ?, ?, 'note', 0)",
-        {id * 10, id, id * 10});
+        {key, id, key});
     for (const char *t : {"gnrl", "medi", "refr"})
         run(App()->path2Biod(), QStringLiteral("insert into %1 (id) values (?)").arg(t), {id});
 }
@@ -79,6 +86,38 @@ inline void refresh(wind_logn &w)
     QVERIFY(w.timr_updt()->isActive());
     w.timr_updt()->stop();
     w.timr_updt_Action();
+}
+
+// What the person does in the next password prompt: types `first` and
+// `second`, then Confirm (or Cancel). `seen` gets the prompt's first label and
+// whether Confirm was enabled before the button was pressed.
+struct PromptAnswer {
+    QString first, second;
+    bool confirm = true;
+    QString label;
+    bool confirmEnabled = false;
+    bool shown = false;
+};
+
+inline void answerNextPrompt(PromptAnswer *a)
+{
+    QTimer::singleShot(0, qApp, [a] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *p = qobject_cast<wind_pwrd *>(top);
+            if (!p || !p->isVisible()) continue;
+            a->shown = true;
+            a->label = p->lbl_dialog[0]->text();
+            p->fld_pass[0]->setText(a->first);
+            p->fld_pass[1]->setText(a->second);
+            if (p->timr_updt->isActive()) {
+                p->timr_updt->stop();
+                p->timr_updt_Action();
+            }
+            a->confirmEnabled = p->btn_bar[0]->isEnabled();
+            p->btn_bar[a->confirm && a->confirmEnabled ? 0 : 1]->click();
+            if (p->isVisible()) p->btn_bar[1]->click();
+        }
+    });
 }
 
 } // namespace accountfix

@@ -16,38 +16,6 @@
 using namespace accountfix;
 
 namespace {
-// What the person does in the next password prompt: types `first` and
-// `second`, then Confirm (or Cancel). `seen` gets the prompt's first label and
-// whether Confirm was enabled before the button was pressed.
-struct PromptAnswer {
-    QString first, second;
-    bool confirm = true;
-    QString label;
-    bool confirmEnabled = false;
-    bool shown = false;
-};
-
-void answerNextPrompt(PromptAnswer *a)
-{
-    QTimer::singleShot(0, qApp, [a] {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            auto *p = qobject_cast<wind_pwrd *>(top);
-            if (!p || !p->isVisible()) continue;
-            a->shown = true;
-            a->label = p->lbl_dialog[0]->text();
-            p->fld_pass[0]->setText(a->first);
-            p->fld_pass[1]->setText(a->second);
-            if (p->timr_updt->isActive()) {
-                p->timr_updt->stop();
-                p->timr_updt_Action();
-            }
-            a->confirmEnabled = p->btn_bar[0]->isEnabled();
-            p->btn_bar[a->confirm && a->confirmEnabled ? 0 : 1]->click();
-            if (p->isVisible()) p->btn_bar[1]->click();
-        }
-    });
-}
-
 QAction *menuItem(rbc_cmboLogn *list, QMenu &menu, int index)
 {
     if (!list->ConstructContextualMenu(&menu, 0, 0)) return nullptr;
@@ -188,16 +156,19 @@ private slots:
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<QString>("counts5"); // logn biod note main immu clas of account 5 afterwards
         QTest::addColumn<QString>("counts7");
+        QTest::addColumn<QString>("told"); // the outcome told after the question; empty: none
+        const QString deleted = "The account \"ann\" was deleted.";
+        const QString wrong = "The password is not correct. The account was not deleted.";
         const QString all = "1 3 1 1 1 1";
-        QTest::newRow("account only") << "ann" << false << true << "secret12" << true << "0 0 1 1 1 1" << all;
-        QTest::newRow("account and journal") << "ann" << true << true << "secret12" << true << "0 0 0 0 0 0" << all;
-        QTest::newRow("wrong password") << "ann" << true << true << "secret13" << true << all << all;
-        QTest::newRow("prompt cancelled") << "ann" << true << true << "secret12" << false << all << all;
-        QTest::newRow("question cancelled") << "ann" << true << false << "secret12" << true << all << all;
+        QTest::newRow("account only") << "ann" << false << true << "secret12" << true << "0 0 1 1 1 1" << all << deleted;
+        QTest::newRow("account and journal") << "ann" << true << true << "secret12" << true << "0 0 0 0 0 0" << all << deleted;
+        QTest::newRow("wrong password") << "ann" << true << true << "secret13" << true << all << all << wrong;
+        QTest::newRow("prompt cancelled") << "ann" << true << true << "secret12" << false << all << all << "";
+        QTest::newRow("question cancelled") << "ann" << true << false << "secret12" << true << all << all << "";
         QTest::newRow("empty digest on file, prompt cancelled")
-            << "eve" << true << true << "" << false << all << all;
+            << "eve" << true << true << "" << false << all << all << "";
         QTest::newRow("empty digest on file, empty password confirmed") << "eve" << true << true << "" << true << all
-                                                                         << all;
+                                                                         << all << "";
     }
     void deletion()
     {
@@ -208,6 +179,7 @@ private slots:
         QFETCH(bool, confirm);
         QFETCH(QString, counts5);
         QFETCH(QString, counts7);
+        QFETCH(QString, told);
         PromptAnswer a{password, password, confirm};
         deleteTyped(typed, full, yes, &a);
         if (yes) QCOMPARE(a.label, "Enter the password for " + typed);
@@ -216,8 +188,13 @@ private slots:
         QCOMPARE(rowCounts(6), QString("1 3 1 1 1 1"));
         QCOMPARE(dbfix::texts(App()->path2Main(), "select count(*) from clas where ownr=0"),
                  QList<QStringList>{{"12"}});
-        // The question first; no outcome is reported.
-        QCOMPARE(mDialog::shownLog().size(), 1);
+        // The question first, then the outcome when a password was confirmed.
+        QCOMPARE(mDialog::shownLog().size(), told.isEmpty() ? 1 : 2);
+        if (!told.isEmpty()) {
+            QCOMPARE(mDialog::shownLog().last().text, told);
+            QCOMPARE(mDialog::shownLog().last().icon,
+                     told.endsWith("not deleted.") ? mDialog::Icon::Caution : mDialog::Icon::Note);
+        }
         QCOMPARE(mDialog::shownLog().first().icon, mDialog::Icon::Caution);
         QCOMPARE(mDialog::shownLog().first().text,
                  full ? QString("You are about to delete this user's account and journal.  Do you want to continue?")

@@ -86,13 +86,18 @@ private slots:
         QCOMPARE(mEncryption::fEncryptString(QByteArray(16, '\0'), QString(8, QChar(0))), "TvmXRWGY3Xg=");
     }
 
-    void wrongKeyGivesOtherText()
+    void wrongKeyIsAFailure()
     {
+        // A wrong key gives bytes that are no UTF-8 text: a failure, never garbage shown as text.
         const QString stored = mEncryption::fEncryptString(kKey, "Peanut allergy");
-        const QString other = mEncryption::fDecryptString(md5("other"), stored);
-        QVERIFY(other != "Peanut allergy");
-        QVERIFY(other != "Fail");
-        QVERIFY(mDialog::shownLog().isEmpty());
+        QCOMPARE(mEncryption::fDecryptString(md5("other"), stored), "Fail");
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog()[0].text, "String Encryption Failed ...");
+        bool ok = true;
+        QVERIFY(App()->encryptData(stored, md5("other"), false, &ok).isEmpty());
+        QVERIFY(!ok);
+        QCOMPARE(App()->encryptData(stored, kKey, false, &ok), "Peanut allergy");
+        QVERIFY(ok);
     }
 
     void failuresAreReported()
@@ -165,6 +170,36 @@ private slots:
         QCOMPARE(r[0].mid(2), (QStringList{"already hidden", "0"}));
         QCOMPARE(r[1].mid(2), (QStringList{"broken text!", "1"}));
         QCOMPARE(r[2].mid(2), (QStringList{QStringLiteral("Entry 2 of 1 – Zoë"), "0"}));
+    }
+
+    void startEncryptIsAllOrNothing_data()
+    {
+        // A file whose texts can't be written: the switch changes nothing anywhere and says so.
+        QTest::addColumn<QString>("table");
+        QTest::newRow("journal refuses") << "main";
+        QTest::newRow("notes refuse") << "kvJL";
+        QTest::newRow("users file refuses") << "logn";
+    }
+    void startEncryptIsAllOrNothing()
+    {
+        QFETCH(QString, table);
+        seed();
+        App()->startSession(1, "user1", md5("pw"));
+        const QString file = table == "main" ? App()->path2Main() : table == "kvJL" ? App()->path2Note() : App()->path2User();
+        mDatabase db(file);
+        QVERIFY(db.connect());
+        db.exec(QStringLiteral("create trigger refuse before update on %1 begin select raise(abort, 'refused'); end").arg(table));
+        QVERIFY(!db.error());
+        db.close();
+        const QList<QStringList> before = all();
+        const QList<QStringList> users = dbfix::texts(App()->path2User(), "select id, hide from logn");
+
+        App()->startEncrypt(true);
+        QVERIFY(!App()->userEncrypt());
+        QCOMPARE(all(), before);
+        QCOMPARE(dbfix::texts(App()->path2User(), "select id, hide from logn"), users);
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog()[0].text, QStringLiteral("Failed to update the database table 'main'."));
     }
 
     void startEncryptWithoutAccountRow()

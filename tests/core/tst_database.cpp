@@ -70,11 +70,32 @@ private slots:
         QVERIFY(!QFileInfo::exists(file(kJournalBackup)));
     }
 
-    void existingFileMissingTablesIsUsedAsIs()
+    void partialFileIsCompleted_data()
     {
-        dbfix::build(file(kBioFile), "create table gnrl (id integer);\n");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("after");
+        // A start that stopped part-way left a file with some of its tables (tables
+        // that are there stay as they are), or a journal without its categories.
+        QTest::newRow("bio") << kBioFile << "create table gnrl (id integer);\n"
+                             << QStringList{"create table gnrl (id integer)", kCreateMedi, kCreateRefr};
+        QTest::newRow("journal") << kJournalFile << kCreateMain + ";\n" << QStringList{kCreateMain, kCreateClas, kCreateImmu};
+        QTest::newRow("users") << kUsersFile << "create table other (x integer);\n"
+                               << QStringList{"create table other (x integer)", kCreateLogn};
+    }
+    void partialFileIsCompleted()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, script);
+        dbfix::build(file(name), script);
         open();
-        QCOMPARE(tableSql(kBioFile), QStringList{"create table gnrl (id integer)"});
+        QTEST(tableSql(name), "after");
+        if (name == kJournalFile)
+            QCOMPARE(dbfix::texts(file(name), "select count(*) from clas where ownr=0"), (QList<QStringList>{{"12"}}));
+        // The next start changes nothing.
+        const QByteArray once = testenv::readFile(file(name));
+        open();
+        QCOMPARE(testenv::readFile(file(name)), once);
     }
 
     void emptyFileIsMadeAnew()

@@ -220,11 +220,16 @@ void tst_note::refreshAndDates()
 
     // A new note shows "Created" as soon as it can be saved, and keeps it.
     seen.clear();
+    int noteTop = -1, noteTopDated = -1; // the note field doesn't move when a date shows
     QVERIFY(drive(false, [&](wind_note *w) {
         w->timr_updt_Action();
+        QCoreApplication::processEvents();
+        noteTop = w->fld_note->mapTo(w, QPoint()).y();
         seen << dates(w);
         type(w, "x");
         w->timr_updt_Action();
+        QCoreApplication::processEvents();
+        noteTopDated = w->fld_note->mapTo(w, QPoint()).y();
         seen << dates(w);
         type(w, "");
         w->timr_updt_Action();
@@ -232,6 +237,8 @@ void tst_note::refreshAndDates()
         w->btn_bar[1]->click();
     }));
     QCOMPARE(seen, (QStringList{"", "Created " + today, "Created " + today + " "}));
+    QVERIFY(noteTop > 0);
+    QCOMPARE(noteTopDated, noteTop);
 }
 
 void tst_note::findAndReplace()

@@ -8,6 +8,7 @@
 #include "core/mCipherAlert.h"
 
 #include <QAction>
+#include <QDrag>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
@@ -490,6 +491,77 @@ private slots:
         pass(w);
         QVERIFY(w->chk_dateCont->isEnabled());
         QVERIFY(w->chk_dateCont->isChecked());
+    }
+
+    // Dates and categories show whole at any window size and list font; the
+    // entries' column gives up the room. A wide window keeps the proportions.
+    void columnWidths_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("proportional");
+        QTest::newRow("first size") << 640 << 11 << false;
+        QTest::newRow("first size, large font") << 640 << 20 << false;
+        QTest::newRow("wide") << 1600 << 11 << true;
+    }
+    void columnWidths()
+    {
+        QFETCH(int, width);
+        QFETCH(int, points);
+        QFETCH(bool, proportional);
+        wind_main *w = start();
+        addEntry({2, kUser, "Ongoing", true, "2024-03-02", QVariant(), true, 3, true});
+        App()->prefs()->setValue("lsiz", points);
+        w->resize(width, w->height());
+        rbc_listMain *list = w->list_main;
+        list->update();
+        QCoreApplication::processEvents();
+        QHeaderView *h = list->header();
+        const QFontMetrics fm(list->font());
+        QCOMPARE(list->font().pointSize(), points);
+        const int date = qMax(fm.horizontalAdvance("9999-99-99"), fm.horizontalAdvance("Continuing"));
+        for (int c : {rbc_listMain::ColSdat, rbc_listMain::ColEdat, rbc_listMain::ColClas}) {
+            QVERIFY2(h->sectionSize(c) > date, qPrintable(QString::number(c)));
+            QVERIFY(h->sectionSize(c) >= fm.horizontalAdvance(list->model()->headerData(c, Qt::Horizontal).toString()));
+        }
+        const int room = list->viewport()->width();
+        int shown = 0;
+        for (int c = 0; c < rbc_listMain::ColCount; ++c) shown += list->isColumnHidden(c) ? 0 : h->sectionSize(c);
+        QCOMPARE(shown, room);
+        if (proportional) {
+            QCOMPARE(h->sectionSize(rbc_listMain::ColSdat), room / 10);
+            QCOMPARE(h->sectionSize(rbc_listMain::ColClas), room / 5);
+        } else {
+            QVERIFY(h->sectionSize(rbc_listMain::ColDesc) < room * 60 / 100);
+        }
+        App()->prefs()->setValue("lsiz", 11);
+    }
+
+    // A press on a selected row and a move past the drag distance start a drag
+    // of that row, as the mouse does; the selection doesn't grow.
+    void mouseStartsDrag()
+    {
+        wind_main *w = start();
+        addEntry({1, kUser, "Milestone", false, "2024-03-01", "2024-05-01"});
+        addEntry({2, kUser, "Ongoing", true, "2024-03-02", QVariant(), true, 3, true});
+        w->list_main->update();
+        rbc_listMain *list = w->list_main;
+        const int row = rowOf(list, 2);
+        list->setListIndex(row);
+        QWidget *port = list->viewport();
+        const QPoint from = list->visualRect(list->model()->index(row, rbc_listMain::ColDesc)).center();
+        QTest::mousePress(port, Qt::LeftButton, {}, from);
+        const int step = QApplication::startDragDistance();
+        for (int i = 1; i <= 4; ++i) QTest::mouseMove(port, from + QPoint(0, i * step));
+        // (Without a display server the drag ends at once; its object stays until deleted later.)
+        QDrag *drag = list->findChild<QDrag *>();
+        QVERIFY(drag);
+        QStringList dragged;
+        for (const QString &type : rbc_listMain::kDragTypes) dragged << QString::fromUtf8(drag->mimeData()->data(type));
+        QTest::mouseRelease(port, Qt::LeftButton, {}, from);
+        QCOMPARE(dragged.value(0), QStringLiteral("2"));
+        QCOMPARE(dragged.value(3), QStringLiteral("Ongoing"));
+        QCOMPARE(list->selectedCount(), 1);
     }
 
     // The drag carries the eight cells in order; a drop loads them into the editor.

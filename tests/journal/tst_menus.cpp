@@ -221,6 +221,50 @@ private slots:
         App()->prefs()->setValue("wtQn", false);
     }
 
+    // Edit and Delete, buttons and File items, follow the selection that a
+    // reload leaves: a View change, a sort, a deletion.
+    void enablingFollowsReload_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("oneLeft"); // exactly one row selected afterwards
+        // Rows: 0 apple, 1 pear (Event), 2 apple pie (private), 3 Annual Flu shot (Event), 4 walk.
+        QTest::newRow("Private leaves no row at 2") << 2 << "view 0" << false;
+        QTest::newRow("Events keep row 1") << 1 << "view 2" << true;
+        QTest::newRow("Private, back to All") << 0 << "view 0, view 3" << true;
+        QTest::newRow("sort keeps the position") << 4 << "sort" << true;
+        QTest::newRow("delete the last row") << 4 << "delete" << false;
+        QTest::newRow("delete a middle row") << 1 << "delete" << true;
+    }
+    void enablingFollowsReload()
+    {
+        QFETCH(int, selected);
+        QFETCH(QString, change);
+        QFETCH(bool, oneLeft);
+        MenuMain *w = startWith(fiveEntries());
+        QVERIFY(w);
+        App()->prefs()->setValue("mflg", 0);
+        selectOnly(w->list_main, {selected});
+        pass(w);
+        QVERIFY(w->btn_bar[0]->isEnabled() && w->btn_bar[1]->isEnabled());
+        QVERIFY(enabledItems().contains("file_1 file_2"));
+        for (const QString &step : change.split(", ")) {
+            if (step.startsWith("view")) QVERIFY(choose("mi_view", step.section(' ', 1).toInt()));
+            if (step == "sort") {
+                w->list_main->header()->setSortIndicator(rbc_listMain::ColDesc, Qt::DescendingOrder);
+                QVERIFY(w->list_main->HeaderPressed(rbc_listMain::ColDesc));
+            }
+            if (step == "delete") w->btn_bar[1]->click();
+        }
+        QCOMPARE(w->list_main->selectedCount(), oneLeft ? 1 : 0);
+        QVERIFY(w->timr_updt->isActive());
+        pass(w);
+        QCOMPARE(w->btn_bar[0]->isEnabled(), oneLeft);
+        QCOMPARE(w->btn_bar[1]->isEnabled(), oneLeft);
+        QCOMPARE(enabledItems().contains("file_1 file_2"), oneLeft);
+        App()->prefs()->setValue("mflg", 7);
+    }
+
     // A changed editor without a description offers no Save, as the Save button.
     void saveNeedsADescription()
     {
@@ -469,8 +513,10 @@ private slots:
                                                     << QList<int>{1};
         QTest::newRow("several selected: from the first") << QList<int>{1, 3} << "0/0/apple" << QStringList{}
                                                           << QList<int>{2};
-        QTest::newRow("none selected: row 0 alone, then on") << QList<int>{} << "0/0/pear" << QStringList{"next"}
-                                                             << QList<int>{0, 1};
+        QTest::newRow("none selected: every row from the first") << QList<int>{} << "0/0/pear"
+                                                                 << QStringList{"next"} << QList<int>{1, 1};
+        QTest::newRow("none selected, no match: still none") << QList<int>{} << "0/2/zzz"
+                                                             << QStringList{"next", "prev"} << QList<int>{-1, -1, -1};
         QTest::newRow("none selected, previous from the end") << QList<int>{} << "0/0/apple"
                                                               << QStringList{"none", "prev"} << QList<int>{0, -1, 2};
         QTest::newRow("empty text starts every row") << QList<int>{2} << "0/0/" << QStringList{"prev"}
@@ -498,7 +544,9 @@ private slots:
         selectOnly(list, selected);
         find(criteria);
         QList<int> seen{list->listIndex()};
-        QCOMPARE(list->selectedCount(), 1);
+        // A match is selected alone; no match leaves the selection as it was.
+        const QList<int> after = selectedRows(list);
+        QVERIFY(after == QList<int>{rows.first()} || after == selected);
         for (const QString &step : steps) {
             if (step == "none") list->clearSelection();
             else QVERIFY(choose("mi_navi", step == "next" ? 1 : 2));

@@ -218,22 +218,25 @@ private slots:
         QVERIFY(mDialog::shownLog().isEmpty());
     }
 
-    // Writing back: only a row of the logged-in account, and never a new row.
+    // Writing back: only a row of the logged-in account, and never a new row; a
+    // refused save (a key this account has no row for) is reported.
     void commit_data()
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("written");
         QTest::addColumn<QStringList>("log");
-        QTest::newRow("own row") << 20 << true << QStringList{"dataCommit"};
-        QTest::newRow("another account's row") << 40 << false << QStringList{};
-        QTest::newRow("no such row") << 77 << false << QStringList{};
-        QTest::newRow("key 0") << 0 << false << QStringList{};
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("own row") << 20 << true << QStringList{"dataCommit"} << false;
+        QTest::newRow("another account's row") << 40 << false << QStringList{} << true;
+        QTest::newRow("no such row") << 77 << false << QStringList{} << true;
+        QTest::newRow("key 0") << 0 << false << QStringList{} << false;
     }
     void commit()
     {
         QFETCH(int, key);
         QFETCH(bool, written);
         QFETCH(QStringList, log);
+        QFETCH(bool, reported);
         Setup s;
         s.file.exec("update clas set dadd='2001-02-03'");
         QStringList expected = s.file.rows();
@@ -244,7 +247,8 @@ private slots:
         QCOMPARE(s.file.rows(), expected);
         QCOMPARE(dbfix::texts(s.file.path, "select count(*) from clas where dadd='2001-02-03'"),
                  QList<QStringList>{{"4"}}); // columns the window left alone stay as they were
-        QVERIFY(mDialog::shownLog().isEmpty());
+        QCOMPARE(mDialog::shownLog().size(), reported ? 1 : 0);
+        if (reported) QCOMPARE(mDialog::shownLog()[0].text, QStringLiteral("Failed to update the database table 'clas'."));
         QVERIFY(!s.list()->dbModel()->isOpen());
     }
 

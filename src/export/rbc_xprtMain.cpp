@@ -1,0 +1,216 @@
+#include "rbc_xprtMain.h"
+
+#include "core/kvJL_logn.h"
+#include "formats/mExportJournal.h"
+#include "formats/mExportStream.h"
+#include "store/mDatabase.h"
+#include "store/mEncryption.h"
+#include "store/mJournalOrder.h"
+#include "store/mPrefKeys.h"
+
+#include <QColor>
+#include <QHash>
+#include <QSet>
+#include <memory>
+
+using namespace mExportJournal;
+
+const QString rbc_xprtMain::kUndecipheredMessage =
+    QStringLiteral("The export file was written, but these texts could not be deciphered and were left empty in it: ");
+
+namespace {
+const QString kCategories = QStringLiteral("select id,name from clas");
+const QString kEntries = QStringLiteral(
+    "select id,ownr,\"desc\",evnt,sdat,edat,dunk,clas,priv,hide,dadd,dmod from main where ownr=?");
+const QString kPublicOnly = QStringLiteral(" and priv=0");
+const QString kNoteKeys = QStringLiteral("select main,id from kvJL where ownr=?");
+const QString kNotes = QStringLiteral("select id,ownr,main,\"desc\",hide,dadd,dmod from kvJL where ownr=?");
+constexpr int kListedFailures = 20;
+
+// A colour preference as six hex digits; the fallback when it holds no colour.
+QString colourPref(const QString &key, const QString &fallback)
+{
+    const Dictionary *prefs = App()->prefs();
+    if (!prefs) return fallback;
+    const QColor c = prefs->value(key).value<QColor>();
+    return c.isValid() ? colourText(c.rgb()) : fallback;
+}
+
+// Deciphers stored texts with one cipher keyed once, when the first comes.
+class Decipher {
+public:
+    // The text of a stored enciphered one; false (text empty) when it can't be.
+    bool text(const QString &stored, QString &plain)
+    {
+        if (!m_cipher) m_cipher = std::make_unique<mCipher>(App()->userPwd());
+        if (m_cipher->decrypt(stored, plain)) return true;
+        plain.clear();
+        return false;
+    }
+
+private:
+    std::unique_ptr<mCipher> m_cipher;
+};
+} // namespace
+
+qint32 rbc_xprtMain::includeUserBio() { return pBio; }
+bool rbc_xprtMain::includePrivates() { return pPrv; }
+bool rbc_xprtMain::includeNotes() { return pNte; }
+
+void rbc_xprtMain::exportBiod(qint32 sections, qint32 userID)
+{
+    Q_UNUSED(sections);
+    Q_UNUSED(userID);
+}
+
+void rbc_xprtMain::exportInit(const Dictionary &prefs)
+{
+    pBio = prefs.integer(mPrefKeys::xbio);
+    pPrv = prefs.boolean(mPrefKeys::xprv);
+    pNte = prefs.boolean(mPrefKeys::xnte);
+}
+
+void rbc_xprtMain::setFilter(const QString &condition, const QString &order)
+{
+    pCon = condition;
+    pOrd = order;
+}
+
+QString rbc_xprtMain::orderClause() const { return mJournalOrder::clause(pOrd); }
+
+void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
+{
+    m_undeciphered.clear();
+    if (!db || userID == 0) return;
+    mExportStream *out = xoutStream();
+    if (!out) return;
+    const int format = xoutFormat();
+    const bool opened = !db->isOpen();
+    if (opened && !db->connect()) return;
+
+    // Category names by key (built-in and own alike); a key more than one row
+    // carries has no name.
+    QHash<qint32, QString> names;
+    {
+        QSet<qint32> twice;
+        db->read(kCategories, {}, [&](const mDatabase::Row &r) {
+            const qint32 id = r.toInt(0);
+            if (names.contains(id)) twice.insert(id);
+            else names.insert(id, r.toText(1));
+            return true;
+        });
+        for (const qint32 id : std::as_const(twice)) names.remove(id);
+    }
+
+    // The key of each entry's note, when this user has exactly one for it.
+    const bool notes = includeNotes();
+    QHash<qint32, qint32> noteOf;
+    mDatabase nd(App()->path2Note());
+    const bool notesOpen = notes && nd.connect();
+    if (notesOpen) {
+        QSet<qint32> twice;
+        nd.read(kNoteKeys, {userID}, [&](const mDatabase::Row &r) {
+            const qint32 entry = r.toInt(0);
+            if (noteOf.contains(entry)) twice.insert(entry);
+            else noteOf.insert(entry, r.toInt(1));
+            return true;
+        });
+        for (const qint32 entry : std::as_const(twice)) noteOf.remove(entry);
+    }
+
+    const QString fullName = App()->userFull();
+    const Colours colours{colourPref(mPrefKeys::dhue, Colours().priv), colourPref(mPrefKeys::uhue, Colours().unsure)};
+    Decipher decipher;
+    QList<qint32> noteList;
+    QHash<qint32, QString> noteEntryDate; // for telling of a note that can't be deciphered
+    bool any = false;
+    Entry e;
+    db->read(kEntries + (includePrivates() ? QString() : kPublicOnly) + orderClause(), {userID},
+             [&](const mDatabase::Row &r) {
+                 if (!any) {
+                     out->write(entryHead(format, userID, fullName));
+                     any = true;
+                 }
+                 e.id = r.toInt(0);
+                 e.ownr = r.toInt(1);
+                 e.evnt = r.toBool(3);
+                 e.sdat = dateText(r.toText(4));
+                 e.edat = dateText(r.toText(5));
+                 e.dunk = r.toBool(6);
+                 e.clas = r.toInt(7);
+                 e.priv = r.toBool(8);
+                 e.dadd = dateText(r.toText(10));
+                 e.dmod = dateText(r.toText(11));
+                 e.ctag = names.value(e.clas, kNoCategory);
+                 if (r.toBool(9)) {
+                     if (!decipher.text(r.toText(2), e.desc))
+                         m_undeciphered << QStringLiteral("the entry of ") + (e.sdat.isEmpty() ? QStringLiteral("no date") : e.sdat);
+                 } else {
+                     e.desc = r.toText(2);
+                 }
+                 e.ntag = 0;
+                 if (notes) {
+                     const qint32 note = noteOf.value(e.id, 0);
+                     if (note != 0) {
+                         noteList << note;
+                         e.ntag = int(noteList.size());
+                     }
+                 }
+                 out->writeLine(entryRecord(format, e, colours));
+                 return true;
+             });
+    if (opened) db->close();
+    if (!any) return;
+    out->write(entryFoot(format));
+    if (noteList.isEmpty()) return;
+
+    // The listed notes' rows, read at once; a note key more than one row of
+    // this user carries is left out, and the others keep their numbers.
+    QHash<qint32, int> wanted;
+    for (const qint32 id : std::as_const(noteList)) wanted.insert(id, 0);
+    QHash<qint32, Note> rows;
+    QSet<qint32> hidden;
+    if (notesOpen)
+        nd.read(kNotes, {userID}, [&](const mDatabase::Row &r) {
+            const qint32 id = r.toInt(0);
+            const auto w = wanted.find(id);
+            if (w == wanted.end() || ++w.value() > 1) return true;
+            Note &n = rows[id];
+            n.id = id;
+            n.ownr = r.toInt(1);
+            n.main = r.toInt(2);
+            n.desc = r.toText(3);
+            if (r.toBool(4)) hidden.insert(id);
+            n.dadd = dateText(r.toText(5));
+            n.dmod = dateText(r.toText(6));
+            return true;
+        });
+    nd.close();
+
+    out->write(noteHead(format, userID, fullName));
+    for (qsizetype p = 0; p < noteList.size(); ++p) {
+        const qint32 id = noteList[p];
+        if (wanted.value(id) != 1) continue;
+        Note &n = rows[id];
+        if (hidden.contains(id)) {
+            QString plain;
+            if (!decipher.text(n.desc, plain)) m_undeciphered << QStringLiteral("note %1").arg(p + 1);
+            n.desc = plain;
+        }
+        out->writeLine(noteRecord(format, int(p), n));
+    }
+    out->write(noteFoot(format));
+}
+
+void rbc_xprtMain::exportSucceeded()
+{
+    if (m_undeciphered.isEmpty()) {
+        rbc_xprtCore::exportSucceeded();
+        return;
+    }
+    QStringList shown = m_undeciphered.mid(0, kListedFailures);
+    QString list = shown.join(QStringLiteral(", "));
+    if (m_undeciphered.size() > kListedFailures)
+        list += QStringLiteral(" and %1 more").arg(m_undeciphered.size() - kListedFailures);
+    App()->alertUser(1, kAlertTitle, kUndecipheredMessage + list + QLatin1Char('.'));
+}

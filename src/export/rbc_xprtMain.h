@@ -1,0 +1,70 @@
+#pragma once
+// The journal export: the logged-in account's entries (all, or those not
+// private) in the journal list's order, then the notes of the exported
+// entries, numbered in the order of their entries; before them, when chosen,
+// the bio part. The journal list drives one export:
+//     rbc_xprtMain w;
+//     if (w.open(window())) {
+//         if (w.includeUserBio() > 0) w.exportBiod(w.includeUserBio(), App()->userID());
+//         w.setFilter(viewCondition(), orderClause());
+//         w.exportMain(&db, App()->userID());
+//         w.close();
+//     }
+// The options come from the assistant's result ("xbio", "xprv", "xnte"). The
+// View condition is kept and not applied; the order clause is rebuilt from
+// the list's known columns (mJournalOrder), never pasted.
+//
+// Reading: the categories, the entries and (with notes) the note keys and the
+// notes' texts, one query each, on the list's connection and one connection
+// to the notes file; enciphered texts with one keyed cipher. The texts of each
+// format are mExportJournal's.
+//
+// A text that can't be deciphered is written empty (never as "Fail"); after
+// the export the person is told once which entries and notes those were, in
+// place of the beep.
+#include "rbc_xprtCore.h"
+
+#include <QStringList>
+
+class mDatabase;
+
+class rbc_xprtMain : public rbc_xprtCore {
+public:
+    // The bio-section mask (1 general, 2 medical, 4 contact; 0 none), whether
+    // private entries and whether notes go out: the assistant's choices.
+    virtual qint32 includeUserBio();
+    virtual bool includePrivates();
+    virtual bool includeNotes();
+    // Writes the chosen bio sections of the user. The bio export writer
+    // (rbc_xprtBiod) does it; until that is this class's base, nothing is written.
+    virtual void exportBiod(qint32 sections, qint32 userID);
+    // Keeps the list's View condition and order clause for exportMain.
+    virtual void setFilter(const QString &condition, const QString &order);
+    // Writes the journal section and, when exported entries have notes, the
+    // notes section. Nothing for a missing database or user 0; a connected
+    // database stays connected, one that isn't is connected and closed again.
+    virtual void exportMain(mDatabase *db, qint32 userID);
+    // The order clause the entries are read in (see mJournalOrder::clause).
+    QString orderClause() const;
+    QString condition() const { return pCon; }
+    // What could not be deciphered in the last exportMain ("the entry of
+    // 2024-03-01", "note 3").
+    QStringList undeciphered() const { return m_undeciphered; }
+
+    static const QString kUndecipheredMessage;
+
+protected:
+    // Always true: the assistant opens on its options page.
+    virtual bool mainOptions() { return true; }
+    bool exportOptions() override { return mainOptions(); }
+    void exportInit(const Dictionary &prefs) override;
+    void exportSucceeded() override;
+
+private:
+    qint32 pBio = 0;
+    bool pPrv = false;
+    bool pNte = false;
+    QString pCon;
+    QString pOrd;
+    QStringList m_undeciphered;
+};

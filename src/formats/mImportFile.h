@@ -1,0 +1,103 @@
+#pragma once
+// The reading terms of the import files, byte for byte: the CSV line list,
+// fields and table blocks, the XML document reduced to its elements, and the
+// strict readers of keys, Booleans and dates. Widget-free; every failure is
+// handed back with the line (and, for XML, the column) it was found at.
+//
+// CSV: lines end with CR, LF or CR LF; empty lines are dropped; fields are the
+// texts between commas (no quoting). A table block is "table,<name>", a column
+// line, value lines and "table,end"; every value line must have exactly as many
+// fields as the column line.
+//
+// XML: a document with a DOCTYPE is refused (no entity is ever expanded);
+// comments, processing instructions and whitespace-only text are no nodes;
+// only elements are records.
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace mImportFile {
+
+// What went wrong and where (line and column from 1; 0 when unknown).
+struct Failure {
+    QString what;
+    int line = 0;
+    int column = 0;
+    bool isSet() const { return !what.isEmpty(); }
+    // "what (line N)" or "what (line N, column M)".
+    QString text() const;
+};
+
+// The system's end-of-line text, which the line-end escape "\x0D" stands for.
+QStringView lineEnd();
+
+// ---- CSV -----------------------------------------------------------------------------
+struct Line {
+    QString text;
+    int number = 0; // line in the file, from 1
+};
+using Lines = QList<Line>;
+
+// The non-empty lines of UTF-8 bytes (a byte-order mark is skipped).
+Lines csvLines(const QByteArray &bytes);
+// The fields of a line, split at every comma.
+QStringList fields(const QString &line);
+// A whole-line comparison without regard to case.
+bool isLine(const QString &line, QLatin1StringView text);
+
+// One table block.
+struct Block {
+    bool found = false;
+    int start = -1;      // index of the start line in the list
+    QStringList columns; // the column line's fields
+    QList<int> rows;     // indices of the value lines
+    int next = -1;       // index of the line after the block
+};
+// How a block's value lines end.
+enum class BlockEnd {
+    Closed,  // up to "table,end", which must be there
+    OneRow,  // exactly one value line (the bio blocks, closed together later)
+};
+// Finds the first block "table,<name>" at index `from` or later and reads it.
+// False with `failure` set when the block is cut short, has no closing line,
+// or a value line's field count differs from the column line. A missing block
+// is no failure (found stays false).
+bool tableBlock(const Lines &lines, QLatin1StringView name, int from, BlockEnd end, Block &block,
+                Failure &failure);
+// The column index of a name (without regard to case), the last one when
+// `last`, else the first; -1 when absent.
+int column(const QStringList &columns, QLatin1StringView name, bool last = true);
+
+// ---- XML ----------------------------------------------------------------------------
+struct Node {
+    QString name;
+    QList<QPair<QString, QString>> attributes;
+    QString text;        // the element's own text (not trimmed); empty when none
+    QList<Node> children; // child elements, in document order
+    int line = 0;
+    int column = 0;
+    // An attribute's value; empty when absent.
+    QString attribute(QLatin1StringView name) const;
+    bool hasAttribute(QLatin1StringView name) const;
+};
+// The root element of the document. False with `failure` (line, column) when
+// the bytes are no well-formed XML, hold a DOCTYPE or nest too deep.
+bool xmlDocument(const QByteArray &bytes, Node &root, Failure &failure);
+// The single element at an absolute path of element names ("/Halvorn/LogEntries");
+// null when none or several match.
+const Node *section(const Node &root, QStringView path);
+
+// ---- strict values -------------------------------------------------------------------
+// A decimal 32-bit integer: an optional "-" and digits, nothing else.
+bool readKey(QStringView text, qint32 &value);
+// "true" or "false" (either case).
+bool readBool(QStringView text, bool &value);
+// A date "yyyy-mm-dd" that exists; its canonical text.
+bool readDate(QStringView text, QString &iso);
+// A date, or none: the empty text or "----" give an empty text.
+bool readOptionalDate(QStringView text, QString &iso);
+// A decimal number ("5.90", "-1", "0").
+bool readNumber(QStringView text, double &value);
+
+} // namespace mImportFile

@@ -1,0 +1,453 @@
+#include "mImportRecords.h"
+
+#include "formats/mExportText.h"
+
+using namespace mImportFile;
+
+namespace mImportRecords {
+
+namespace {
+
+constexpr int kCSV = 1;
+constexpr int kXML = 4;
+
+QString text(const QString &value)
+{
+    return mExportText::unescape(value, lineEnd());
+}
+
+QString failText(QLatin1StringView what, QLatin1StringView column, const QString &value)
+{
+    return QStringLiteral("The %1 \"%2\" is no %3").arg(QString(column), value, QString(what));
+}
+
+// One checked value into a typed field; false with failure set.
+struct Checker {
+    Failure &failure;
+    int line = 0;
+    int col = 0;
+    bool fail(QLatin1StringView what, QLatin1StringView name, const QString &value)
+    {
+        failure = {failText(what, name, value.left(40)), line, col};
+        return false;
+    }
+    bool key(QLatin1StringView name, const QString &v, qint32 &out)
+    {
+        return readKey(v, out) || fail(QLatin1StringView("whole number"), name, v);
+    }
+    bool flag(QLatin1StringView name, const QString &v, bool &out)
+    {
+        return readBool(v, out) || fail(QLatin1StringView("\"true\" or \"false\""), name, v);
+    }
+    bool date(QLatin1StringView name, const QString &v, QString &out)
+    {
+        return readDate(v, out) || fail(QLatin1StringView("date that exists"), name, v);
+    }
+    bool optionalDate(QLatin1StringView name, const QString &v, QString &out)
+    {
+        return readOptionalDate(v, out) || fail(QLatin1StringView("date that exists"), name, v);
+    }
+};
+
+// Column indices of a block, all required.
+bool columnsOf(const Lines &lines, const Block &block, std::initializer_list<QLatin1StringView> names,
+               QList<int> &at, Failure &failure)
+{
+    at.clear();
+    for (QLatin1StringView name : names) {
+        const int k = column(block.columns, name);
+        if (k < 0) {
+            failure = {QStringLiteral("The column line has no column \"%1\"").arg(QString(name)),
+                       lines[block.start + 1].number};
+            return false;
+        }
+        at.append(k);
+    }
+    return true;
+}
+
+bool loadCsv(const QByteArray &bytes, Lines &lines, Failure &failure)
+{
+    lines = csvLines(bytes);
+    if (lines.isEmpty()) {
+        failure = {QStringLiteral("The file holds no lines")};
+        return false;
+    }
+    return true;
+}
+
+bool loadXml(const QByteArray &bytes, Node &root, Failure &failure)
+{
+    if (!xmlDocument(bytes, root, failure)) return false;
+    if (root.name != QLatin1String("Halvorn")) {
+        failure = {QStringLiteral("The document is no Halvorn export"), root.line, root.column};
+        return false;
+    }
+    return true;
+}
+
+// ---- journal ----------------------------------------------------------------------------
+
+bool csvJournal(const Lines &lines, Journal &out, Failure &failure)
+{
+    Block block;
+    if (!tableBlock(lines, QLatin1StringView("main"), 0, BlockEnd::Closed, block, failure)) return false;
+    if (block.found) {
+        QList<int> c;
+        if (!columnsOf(lines, block,
+                       {QLatin1StringView("id"), QLatin1StringView("ownr"), QLatin1StringView("desc"),
+                        QLatin1StringView("evnt"), QLatin1StringView("sdat"), QLatin1StringView("edat"),
+                        QLatin1StringView("dunk"), QLatin1StringView("clas"), QLatin1StringView("priv")},
+                       c, failure))
+            return false;
+        out.entries.reserve(block.rows.size());
+        for (int row : block.rows) {
+            const QStringList f = fields(lines[row].text);
+            Checker check{failure, lines[row].number};
+            Entry e;
+            if (!check.key(QLatin1StringView("id"), f[c[0]], e.id) ||
+                !check.key(QLatin1StringView("ownr"), f[c[1]], e.ownr) ||
+                !check.flag(QLatin1StringView("evnt"), f[c[3]], e.evnt) ||
+                !check.date(QLatin1StringView("sdat"), f[c[4]], e.sdat) ||
+                !check.optionalDate(QLatin1StringView("edat"), f[c[5]], e.edat) ||
+                !check.flag(QLatin1StringView("dunk"), f[c[6]], e.dunk) ||
+                !check.key(QLatin1StringView("clas"), f[c[7]], e.clas) ||
+                !check.flag(QLatin1StringView("priv"), f[c[8]], e.priv))
+                return false;
+            e.desc = text(f[c[2]]);
+            out.entries.append(std::move(e));
+        }
+    }
+    if (!tableBlock(lines, QLatin1StringView("kvJL"), 0, BlockEnd::Closed, block, failure)) return false;
+    if (block.found) {
+        QList<int> c;
+        if (!columnsOf(lines, block,
+                       {QLatin1StringView("id"), QLatin1StringView("ownr"), QLatin1StringView("main"),
+                        QLatin1StringView("desc")},
+                       c, failure))
+            return false;
+        for (int row : block.rows) {
+            const QStringList f = fields(lines[row].text);
+            Checker check{failure, lines[row].number};
+            Note n;
+            if (!check.key(QLatin1StringView("id"), f[c[0]], n.id) ||
+                !check.key(QLatin1StringView("ownr"), f[c[1]], n.ownr) ||
+                !check.key(QLatin1StringView("main"), f[c[2]], n.main))
+                return false;
+            n.desc = text(f[c[3]]);
+            out.notes.append(std::move(n));
+        }
+    }
+    return true;
+}
+
+bool xmlJournal(const Node &root, Journal &out, Failure &failure)
+{
+    if (const Node *sec = section(root, u"/Halvorn/LogEntries")) {
+        Checker check{failure, sec->line, sec->column};
+        qint32 ownr = 0;
+        if (!sec->children.isEmpty() && !check.key(QLatin1StringView("ownr"), sec->attribute(QLatin1StringView("ownr")), ownr))
+            return false;
+        out.entries.reserve(sec->children.size());
+        for (const Node &log : sec->children) {
+            check.line = log.line;
+            check.col = log.column;
+            Entry e;
+            e.ownr = ownr;
+            if (!check.key(QLatin1StringView("id"), log.attribute(QLatin1StringView("id")), e.id) ||
+                !check.flag(QLatin1StringView("priv"), log.attribute(QLatin1StringView("priv")), e.priv))
+                return false;
+            bool haveEvnt = false, haveSdat = false;
+            for (const Node &field : log.children) {
+                check.line = field.line;
+                check.col = field.column;
+                const QString name = field.attribute(QLatin1StringView("field"));
+                if (name.isEmpty()) {
+                    if (!check.flag(QLatin1StringView("evnt"), field.attribute(QLatin1StringView("evnt")), e.evnt))
+                        return false;
+                    haveEvnt = true;
+                } else if (name.compare(QLatin1String("clas"), Qt::CaseInsensitive) == 0) {
+                    if (!check.key(QLatin1StringView("clas"), field.attribute(QLatin1StringView("id")), e.clas))
+                        return false;
+                } else if (name.compare(QLatin1String("sdat"), Qt::CaseInsensitive) == 0) {
+                    if (!check.date(QLatin1StringView("sdat"), field.text, e.sdat) ||
+                        !check.flag(QLatin1StringView("dunk"), field.attribute(QLatin1StringView("dunk")), e.dunk))
+                        return false;
+                    haveSdat = true;
+                } else if (name.compare(QLatin1String("edat"), Qt::CaseInsensitive) == 0) {
+                    if (!check.optionalDate(QLatin1StringView("edat"), field.text, e.edat)) return false;
+                } else if (name.compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0) {
+                    e.desc = text(field.text);
+                }
+            }
+            if (!haveEvnt || !haveSdat) {
+                failure = {QStringLiteral("The entry has no %1").arg(haveEvnt ? QStringLiteral("start date")
+                                                                               : QStringLiteral("type")),
+                           log.line, log.column};
+                return false;
+            }
+            out.entries.append(std::move(e));
+        }
+    }
+    if (const Node *sec = section(root, u"/Halvorn/LogNotes")) {
+        Checker check{failure, sec->line, sec->column};
+        qint32 ownr = 0;
+        if (!sec->children.isEmpty() && !check.key(QLatin1StringView("ownr"), sec->attribute(QLatin1StringView("ownr")), ownr))
+            return false;
+        for (const Node &note : sec->children) {
+            check.line = note.line;
+            check.col = note.column;
+            Note n;
+            n.ownr = ownr;
+            if (!check.key(QLatin1StringView("id"), note.attribute(QLatin1StringView("id")), n.id) ||
+                !check.key(QLatin1StringView("main"), note.attribute(QLatin1StringView("main")), n.main))
+                return false;
+            n.desc = text(note.text.trimmed());
+            out.notes.append(std::move(n));
+        }
+    }
+    return true;
+}
+
+// ---- categories -------------------------------------------------------------------------
+
+bool csvCategories(const Lines &lines, QList<Category> &out, Failure &failure)
+{
+    Block block;
+    if (!tableBlock(lines, QLatin1StringView("clas"), 0, BlockEnd::Closed, block, failure)) return false;
+    if (!block.found) return true;
+    QList<int> c;
+    if (!columnsOf(lines, block, {QLatin1StringView("id"), QLatin1StringView("ownr"), QLatin1StringView("name")}, c,
+                   failure))
+        return false;
+    for (int row : block.rows) {
+        const QStringList f = fields(lines[row].text);
+        Checker check{failure, lines[row].number};
+        Category cat;
+        if (!check.key(QLatin1StringView("id"), f[c[0]], cat.id) ||
+            !check.key(QLatin1StringView("ownr"), f[c[1]], cat.ownr))
+            return false;
+        cat.name = text(f[c[2]]);
+        out.append(std::move(cat));
+    }
+    return true;
+}
+
+bool xmlCategories(const Node &root, QList<Category> &out, Failure &failure)
+{
+    const Node *sec = section(root, u"/Halvorn/CustomCategories");
+    if (!sec) return true;
+    Checker check{failure, sec->line, sec->column};
+    qint32 ownr = 0;
+    if (!sec->children.isEmpty() && !check.key(QLatin1StringView("ownr"), sec->attribute(QLatin1StringView("ownr")), ownr))
+        return false;
+    for (const Node &node : sec->children) {
+        check.line = node.line;
+        check.col = node.column;
+        Category cat;
+        cat.ownr = ownr;
+        if (!check.key(QLatin1StringView("id"), node.attribute(QLatin1StringView("id")), cat.id)) return false;
+        cat.name = text(node.text);
+        out.append(std::move(cat));
+    }
+    return true;
+}
+
+// ---- bio data ----------------------------------------------------------------------------
+
+enum class Kind { Text, Key, Flag, Date, Number };
+
+Kind kindOf(const QString &name)
+{
+    static const QHash<QString, Kind> kinds = {
+        {QStringLiteral("id"), Kind::Key},     {QStringLiteral("stat"), Kind::Key},
+        {QStringLiteral("hunt"), Kind::Key},   {QStringLiteral("wunt"), Kind::Key},
+        {QStringLiteral("blut"), Kind::Key},   {QStringLiteral("type"), Kind::Key},
+        {QStringLiteral("male"), Kind::Flag},  {QStringLiteral("mspn"), Kind::Flag},
+        {QStringLiteral("rhes"), Kind::Flag},  {QStringLiteral("thrm"), Kind::Flag},
+        {QStringLiteral("adir"), Kind::Flag},  {QStringLiteral("adnr"), Kind::Flag},
+        {QStringLiteral("bday"), Kind::Date},  {QStringLiteral("mnum"), Kind::Number},
+        {QStringLiteral("hval"), Kind::Number}, {QStringLiteral("wval"), Kind::Number},
+    };
+    return kinds.value(name, Kind::Text);
+}
+
+// Checks one bio value by its column's kind and stores its canonical text.
+bool bioValue(Section &sec, const QString &key, const QString &value, bool keepFirst, Checker &check)
+{
+    const QString name = key.toLower();
+    if (keepFirst && sec.contains(name)) return true;
+    const QLatin1StringView label("bio value");
+    QString out = value;
+    switch (kindOf(name)) {
+    case Kind::Text: out = text(value); break;
+    case Kind::Key: {
+        qint32 v;
+        if (!readKey(value, v)) return check.fail(QLatin1StringView("whole number"), label, name + u'=' + value);
+        break;
+    }
+    case Kind::Flag: {
+        bool v;
+        if (!readBool(value, v)) return check.fail(QLatin1StringView("\"true\" or \"false\""), label, name + u'=' + value);
+        break;
+    }
+    case Kind::Date:
+        if (!readOptionalDate(value, out)) return check.fail(QLatin1StringView("date that exists"), label, name + u'=' + value);
+        break;
+    case Kind::Number: {
+        double v;
+        if (!value.isEmpty() && !readNumber(value, v))
+            return check.fail(QLatin1StringView("number"), label, name + u'=' + value);
+        break;
+    }
+    }
+    sec.insert(name, out);
+    return true;
+}
+
+bool csvBioBlock(const Lines &lines, const Block &block, Section &sec, Failure &failure)
+{
+    const int row = block.rows.first();
+    const QStringList f = fields(lines[row].text);
+    Checker check{failure, lines[row].number};
+    for (int k = 0; k < block.columns.size(); ++k)
+        if (!bioValue(sec, block.columns[k], f[k], true, check)) return false;
+    return true;
+}
+
+bool csvBio(const Lines &lines, Bio &out, Failure &failure)
+{
+    Block block;
+    // Login data: every "table,logn" block before the first "table,end".
+    for (int i = 0; i < lines.size();) {
+        if (isLine(lines[i].text, QLatin1StringView("table,end"))) break;
+        if (!isLine(lines[i].text, QLatin1StringView("table,logn"))) {
+            ++i;
+            continue;
+        }
+        if (!tableBlock(lines, QLatin1StringView("logn"), i, BlockEnd::OneRow, block, failure)) return false;
+        if (!csvBioBlock(lines, block, out.logn, failure)) return false;
+        i = block.next;
+    }
+    const std::pair<QLatin1StringView, Section *> parts[] = {{QLatin1StringView("gnrl"), &out.gnrl},
+                                                             {QLatin1StringView("medi"), &out.medi},
+                                                             {QLatin1StringView("refr"), &out.refr}};
+    for (const auto &part : parts) {
+        if (!tableBlock(lines, part.first, 0, BlockEnd::OneRow, block, failure)) return false;
+        if (block.found && !csvBioBlock(lines, block, *part.second, failure)) return false;
+    }
+    return true;
+}
+
+bool xmlBioSection(const Node &root, QStringView name, QLatin1StringView coded, Section &sec, Failure &failure)
+{
+    const Node *node = section(root, QString(QStringLiteral("/Halvorn/UserBio/") + name.toString()));
+    if (!node) return true;
+    Checker check{failure, node->line, node->column};
+    if (const Node *bio = section(root, u"/Halvorn/UserBio"))
+        if (!bioValue(sec, QStringLiteral("id"), bio->attribute(QLatin1StringView("id")), false, check)) return false;
+    for (const Node &child : node->children) {
+        check.line = child.line;
+        check.col = child.column;
+        const QString field = child.attribute(QLatin1StringView("field")).toLower();
+        if (field.isEmpty()) continue;
+        const QString value = (!coded.isEmpty() && field == coded) ? child.attribute(QLatin1StringView("key")) : child.text;
+        if (!bioValue(sec, field, value, false, check)) return false;
+        static const QList<std::pair<QString, QString>> extras = {
+            {QStringLiteral("mnum"), QStringLiteral("mspn")}, {QStringLiteral("hval"), QStringLiteral("hunt")},
+            {QStringLiteral("wval"), QStringLiteral("wunt")}, {QStringLiteral("blut"), QStringLiteral("rhes")},
+            {QStringLiteral("name"), QStringLiteral("adir")}, {QStringLiteral("name"), QStringLiteral("adnr")}};
+        for (const auto &extra : extras) {
+            if (extra.first != field) continue;
+            // "name" carries adir/adnr only in the contact section.
+            if (field == QLatin1String("name") && name != u"Contact") continue;
+            const QByteArray attr = extra.second.toLatin1();
+            if (!bioValue(sec, extra.second, child.attribute(QLatin1StringView(attr)), false, check)) return false;
+        }
+    }
+    return true;
+}
+
+bool xmlBio(const Node &root, Bio &out, Failure &failure)
+{
+    if (!xmlBioSection(root, u"Login", QLatin1StringView(), out.logn, failure) ||
+        !xmlBioSection(root, u"General", QLatin1StringView("stat"), out.gnrl, failure) ||
+        !xmlBioSection(root, u"Medical", QLatin1StringView("blut"), out.medi, failure) ||
+        !xmlBioSection(root, u"Contact", QLatin1StringView("type"), out.refr, failure))
+        return false;
+    // The sections' id is the account's; only a file with login data names an owner.
+    if (!section(root, u"/Halvorn/UserBio/Login")) out.logn.clear();
+    return true;
+}
+
+} // namespace
+
+const Note *Journal::noteOf(qint32 entryId) const
+{
+    const auto it = firstNote.constFind(entryId);
+    return it == firstNote.cend() ? nullptr : &notes[*it];
+}
+
+static void indexNotes(Journal &j)
+{
+    j.firstNote.clear();
+    for (int k = 0; k < j.notes.size(); ++k)
+        if (!j.firstNote.contains(j.notes[k].main)) j.firstNote.insert(j.notes[k].main, k);
+}
+
+bool readJournal(const QByteArray &bytes, int format, Journal &out, Failure &failure)
+{
+    out = Journal();
+    bool ok = false;
+    if (format == kCSV) {
+        Lines lines;
+        ok = loadCsv(bytes, lines, failure) && csvJournal(lines, out, failure);
+    } else if (format == kXML) {
+        Node root;
+        ok = loadXml(bytes, root, failure) && xmlJournal(root, out, failure);
+    } else {
+        failure = {QStringLiteral("The file is neither CSV nor XML")};
+    }
+    if (!ok) out = Journal();
+    indexNotes(out);
+    return ok;
+}
+
+bool readCategories(const QByteArray &bytes, int format, QList<Category> &out, Failure &failure)
+{
+    out.clear();
+    bool ok = false;
+    if (format == kCSV) {
+        Lines lines;
+        ok = loadCsv(bytes, lines, failure) && csvCategories(lines, out, failure);
+    } else if (format == kXML) {
+        Node root;
+        ok = loadXml(bytes, root, failure) && xmlCategories(root, out, failure);
+    } else {
+        failure = {QStringLiteral("The file is neither CSV nor XML")};
+    }
+    if (!ok) out.clear();
+    return ok;
+}
+
+bool readBio(const QByteArray &bytes, int format, Bio &out, Failure &failure)
+{
+    out = Bio();
+    bool ok = false;
+    if (format == kCSV) {
+        Lines lines;
+        ok = loadCsv(bytes, lines, failure) && csvBio(lines, out, failure);
+    } else if (format == kXML) {
+        Node root;
+        ok = loadXml(bytes, root, failure) && xmlBio(root, out, failure);
+    } else {
+        failure = {QStringLiteral("The file is neither CSV nor XML")};
+    }
+    if (ok && out.logn.contains(QStringLiteral("id"))) {
+        out.hasLogin = readKey(out.logn.value(QStringLiteral("id")), out.loginId);
+    }
+    if (!ok) out = Bio();
+    return ok;
+}
+
+} // namespace mImportRecords

@@ -1,0 +1,58 @@
+#include "rbc_mprtCore.h"
+
+#include "core/kvJL_logn.h"
+#include "core/mSystemDialog.h"
+#include "formats/mExportText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+bool rbc_mprtCore::open(QWidget *parent)
+{
+    mSystemDialog::Request req;
+    req.kind = mSystemDialog::Kind::OpenFile;
+    req.title = QStringLiteral("Record Import");
+    req.prompt = QStringLiteral("Choose a file to import");
+    req.accept = QStringLiteral("Import");
+    req.start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    req.filters = {QStringLiteral("CSV files (*.csv *.CSV)"), QStringLiteral("XML files (*.xml *.XML)")};
+    pPth = mSystemDialog::openFile(parent, req);
+    if (pPth.isEmpty()) return false;
+    const QFileInfo info(pPth);
+    if (!info.exists() || !info.isFile()) return false;
+    const QString ext = info.fileName().section(QLatin1Char('.'), -1);
+    if (ext.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) pTyp = mExportText::CSV;
+    else if (ext.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0) pTyp = mExportText::XML;
+    else pTyp = -1;
+    const bool usable = (pTyp == mExportText::CSV || pTyp == mExportText::XML) && info.size() > 0 && info.isReadable();
+    importBegin();
+    return usable;
+}
+
+QString rbc_mprtCore::fileName() const
+{
+    return QFileInfo(pPth).fileName();
+}
+
+void rbc_mprtCore::import()
+{
+    if (pTyp != mExportText::CSV && pTyp != mExportText::XML) return;
+    m_failure = {};
+    QFile file(pPth);
+    QByteArray bytes;
+    if (!file.open(QIODevice::ReadOnly)) m_failure = {file.errorString()};
+    else bytes = file.readAll();
+    if (!m_failure.isSet() && file.error() != QFileDevice::NoError) m_failure = {file.errorString()};
+    if (!m_failure.isSet() && importRead(bytes, pTyp, m_failure)) return;
+    if (!m_failure.isSet()) m_failure = {QStringLiteral("The file could not be read")};
+    m_failed = true;
+    App()->alertUser(1, QStringLiteral("Import Alert"),
+                     QStringLiteral("The file \"%1\" could not be read: %2. Nothing was imported.")
+                         .arg(fileName(), m_failure.text()));
+}
+
+void rbc_mprtCore::close()
+{
+    importEnd();
+}

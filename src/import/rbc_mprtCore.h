@@ -1,0 +1,53 @@
+#pragma once
+// The base of every import parser: the file-open dialog, the format by the
+// file's extension (1 CSV, 4 XML), the reading of the whole file and the one
+// failure message. The subclasses read their records from the bytes (through
+// formats/mImportRecords) and answer their makers' questions.
+//
+// Order of events for one Import command: importBegin (a file was chosen and
+// exists), importRead (once, inside import), importEnd (close).
+#include "formats/mImportFile.h"
+#include "records/rbc_listDataImporter.h"
+
+#include <QString>
+
+class rbc_mprtCore : public rbc_listDataImporter {
+public:
+    ~rbc_mprtCore() override = default;
+
+    // The dialog "Record Import" over `parent`; true when the chosen file
+    // exists, is named .csv or .xml (either case), is not empty and is readable.
+    // importBegin is raised whenever the chosen file exists.
+    bool open(QWidget *parent) override;
+    // Reads the file by its format. A file that can't be read or is refused by
+    // the parser is told in one message ("Import Alert", with its line) and
+    // leaves no records; `failed` then answers true.
+    void import() override;
+    // Raises importEnd.
+    void close() override;
+    bool failed() const override { return m_failed; }
+    rbc_mprtCore *parser() override { return this; }
+
+    // The maker's merge failed (told by the maker): the command ends without its beep.
+    void setFailed() { m_failed = true; }
+    // Why the file was refused; empty when it was read.
+    const mImportFile::Failure &failure() const { return m_failure; }
+    // The file name of the chosen file, for messages.
+    QString fileName() const;
+
+protected:
+    QString inptPath() const { return pPth; }
+    int inptFormat() const { return pTyp; }
+
+    virtual void importBegin() {}
+    virtual void importEnd() {}
+    // Reads the records from the whole file; false with `failure` set refuses it
+    // (the subclass then keeps no records).
+    virtual bool importRead(const QByteArray &bytes, int format, mImportFile::Failure &failure) = 0;
+
+private:
+    QString pPth;
+    int pTyp = 0;
+    bool m_failed = false;
+    mImportFile::Failure m_failure;
+};

@@ -1,0 +1,151 @@
+// The journal list's import merge: entries and their notes from an import file.
+#include "rbc_listMain.h"
+
+#include "core/kvJL_logn.h"
+#include "core/mDialog.h"
+#include "import/rbc_mprtMain.h"
+#include "store/mDatabase.h"
+#include "store/mRecordKey.h"
+#include "store/mSchema.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+const QString kImportTitle = QStringLiteral("Import Alert");
+
+bool readKeys(mDatabase &db, const QString &sql, const QVariantList &values, QSet<qint32> &keys)
+{
+    return db.read(sql, values, [&](const mDatabase::Row &row) {
+        keys.insert(row.toInt(0));
+        return true;
+    });
+}
+} // namespace
+
+void rbc_listMain::dataImport(rbc_mprtCore *importer)
+{
+    auto *parser = dynamic_cast<rbc_mprtMain *>(importer);
+    if (!parser || parser->failed()) return; // a file that could not be read was told
+    if (!parser->hasLog()) {
+        App()->alertUser(0, kImportTitle, QStringLiteral("There are no log entries available for import."));
+        return;
+    }
+    if (!parser->checkOwner(App()->userID()) &&
+        !mDialog::ask(window(), mDialog::Icon::Note, QStringLiteral("The imported log entries belong to another user."),
+                      QStringLiteral("Do you want to merge them with your log?"), QStringLiteral("Merge"), false))
+        return;
+    QString why;
+    if (!db_mprtMain(*parser, why)) {
+        parser->setFailed();
+        App()->alertUser(1, kImportTitle,
+                         QStringLiteral("The log entries of \"%1\" could not be imported: %2. Nothing was imported; "
+                                        "the journal and the notes are as they were.")
+                             .arg(parser->fileName(), why));
+        return;
+    }
+    update();
+}
+
+bool rbc_listMain::db_mprtMain(const rbc_mprtMain &importer, QString &why)
+{
+    mDatabase *db = dbModel();
+    if (!db || !db->connect()) {
+        why = QStringLiteral("the journal file can't be opened");
+        return false;
+    }
+    struct Closer {
+        mDatabase *db;
+        ~Closer() { db->close(); }
+    } closer{db};
+
+    const QString notes = App()->path2Note();
+    if (notes.isEmpty() || !QFileInfo(notes).isFile()) {
+        why = QStringLiteral("the notes file %1 can't be opened").arg(mSchema::kNotesFile);
+        return false;
+    }
+    db->exec(QStringLiteral("attach database ? as note"), {notes});
+    if (db->error()) {
+        why = QStringLiteral("the notes file %1 can't be opened").arg(mSchema::kNotesFile);
+        return false;
+    }
+
+    const qint32 owner = App()->userID();
+    const bool encrypt = App()->userEncrypt();
+    const QByteArray key = encrypt ? App()->userPwd() : QByteArray();
+    const QString today = mDatabase::today();
+
+    mTransaction t(*db);
+    if (!t.started()) {
+        why = db->errorText();
+        return false;
+    }
+    // Keys in use: entries of every account, the account's own notes, and the
+    // categories an entry may name (built-in ones and the account's own).
+    QSet<qint32> usedMain, usedNote, categories;
+    if (!readKeys(*db, QStringLiteral("select id from main"), {}, usedMain) ||
+        !readKeys(*db, QStringLiteral("select id from note.kvJL where ownr=?"), {owner}, usedNote) ||
+        !readKeys(*db, QStringLiteral("select id from clas where ownr=0 or ownr=?"), {owner}, categories)) {
+        why = db->errorText();
+        return false;
+    }
+    auto cipher = [&](const QString &text, QString &out) {
+        if (!encrypt) {
+            out = text;
+            return true;
+        }
+        bool ok = false;
+        out = App()->encryptData(text, key, true, &ok);
+        return ok;
+    };
+
+    const QString insertMain = QStringLiteral(
+        "insert into main (id, ownr, desc, hide, evnt, sdat, edat, dunk, clas, priv, dadd, vers) "
+        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QString insertNote = QStringLiteral(
+        "insert into note.kvJL (id, main, ownr, desc, hide, dadd, vers) values (?, ?, ?, ?, ?, ?, ?)");
+    const QVariant noDate(QMetaType::fromType<QString>());
+    int n = 0;
+    for (const mImportRecords::Entry &e : importer.entries()) {
+        ++n;
+        const qint32 id = mRecordKey::freeKey(usedMain, e.id);
+        if (id == 0) {
+            why = QStringLiteral("no free key is left for entry %1").arg(n);
+            return false;
+        }
+        QString desc;
+        if (!cipher(e.desc, desc)) {
+            why = QStringLiteral("the text of entry %1 could not be enciphered").arg(n);
+            return false;
+        }
+        const qint32 clas = categories.contains(e.clas) ? e.clas : 0;
+        db->exec(insertMain, {id, owner, desc, encrypt ? 1 : 0, e.evnt ? 1 : 0, e.sdat,
+                              e.edat.isEmpty() ? noDate : QVariant(e.edat), e.dunk ? 1 : 0, clas, e.priv ? 1 : 0,
+                              today, mSchema::kRowVersion});
+        if (db->error()) {
+            why = QStringLiteral("entry %1 could not be written (%2)").arg(n).arg(db->errorText());
+            return false;
+        }
+        usedMain.insert(id);
+
+        const mImportRecords::Note *note = importer.getNote(e.id);
+        if (!note) continue;
+        const qint32 nid = mRecordKey::freeKey(usedNote, note->id);
+        if (nid == 0 || !cipher(note->desc, desc)) {
+            why = QStringLiteral("the note of entry %1 could not be %2").arg(n).arg(
+                nid == 0 ? QStringLiteral("given a key") : QStringLiteral("enciphered"));
+            return false;
+        }
+        db->exec(insertNote, {nid, id, owner, desc, encrypt ? 1 : 0, today, mSchema::kRowVersion});
+        if (db->error()) {
+            why = QStringLiteral("the note of entry %1 could not be written (%2)").arg(n).arg(db->errorText());
+            return false;
+        }
+        usedNote.insert(nid);
+    }
+    if (!t.commit()) {
+        why = db->errorText();
+        return false;
+    }
+    return true;
+}

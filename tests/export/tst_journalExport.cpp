@@ -1,0 +1,249 @@
+// The journal export from the journal list, as a person runs it (the
+// assistant answered, the file read back): private entries in or out, notes
+// in or out and numbered, the list's sort order by every column, every format
+// well formed, an enciphered journal deciphered, and a text that can't be
+// deciphered told once and never written as "Fail".
+#include "../journal/JournalFixture.h"
+
+#include "export/rbc_xprtMain.h"
+#include "export/wind_xprt.h"
+#include "formats/mExportText.h"
+#include "store/mEncryption.h"
+#include "store/mPrefKeys.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+namespace {
+using jfix::Entry;
+
+void addNote(qint32 id, qint32 entry, const QString &text, bool hide = false)
+{
+    jfix::exec(App()->path2Note(),
+               QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)"),
+               {id, text, jfix::kUser, entry, hide ? 1 : 0, QStringLiteral("2024-05-01"), QStringLiteral("1.2")});
+}
+
+QString cipherText(const QString &text)
+{
+    mCipher cipher(App()->userPwd());
+    QString stored;
+    cipher.encrypt(text, stored);
+    return stored;
+}
+
+// The lines of a CR-ended file.
+QStringList lines(const QByteArray &bytes) { return QString::fromUtf8(bytes).split(QLatin1Char('\r')); }
+
+// The ids of the CSV entry lines, in file order.
+QStringList csvEntryIds(const QByteArray &bytes)
+{
+    QStringList ids;
+    const QStringList l = lines(bytes);
+    for (qsizetype i = l.indexOf("id,ownr,desc,evnt,sdat,edat,dunk,clas,priv") + 1; i > 0 && i < l.size(); ++i) {
+        if (l[i] == QLatin1String("table,end")) break;
+        ids << l[i].section(',', 0, 0);
+    }
+    return ids;
+}
+} // namespace
+
+class tst_journalExport : public QObject {
+    Q_OBJECT
+
+    wind_main *w = nullptr;
+    QTemporaryDir m_out;
+
+    // Exports through the list's Export command with the assistant answered:
+    // the options, then Next and Export. The file's bytes.
+    QByteArray exportAs(int format, bool privates, bool notes)
+    {
+        Dictionary *prefs = App()->prefs();
+        prefs->setValue(mPrefKeys::xprv, privates);
+        prefs->setValue(mPrefKeys::xnte, notes);
+        prefs->setValue(mPrefKeys::xbio, 0);
+        prefs->setValue(mPrefKeys::xfmt, format);
+        prefs->setValue(mPrefKeys::xpth, m_out.path());
+        const QString path = m_out.filePath(QStringLiteral("export") + mExportText::extension(format));
+        QFile::remove(path);
+        QTimer::singleShot(0, [] {
+            wind_xprt *a = nullptr;
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (auto *x = qobject_cast<wind_xprt *>(t); x && x->isVisible()) a = x;
+            if (!a) qFatal("the assistant is not shown");
+            auto *next = a->findChild<QPushButton *>(QStringLiteral("btn_xprtBar_0"));
+            next->click(); // Next
+            next->click(); // Export
+        });
+        w->list_main->exportRecords();
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+private slots:
+    void init()
+    {
+        w = jfix::start();
+        QVERIFY(w);
+        mDialog::setAnswerer([](const mDialog::Shown &) { return 0; });
+        jfix::exec(App()->path2Main(), QStringLiteral("insert into clas (id,ownr,name,dadd,vers) values (?,?,?,?,?)"),
+                   {901, jfix::kUser, QStringLiteral("Zeta & <Co>"), mDatabase::today(), QStringLiteral("1.0")});
+        jfix::exec(App()->path2Main(), QStringLiteral("insert into clas (id,ownr,name,dadd,vers) values (?,?,?,?,?)"),
+                   {900, jfix::kUser, QStringLiteral("Alpha"), mDatabase::today(), QStringLiteral("1.0")});
+        // 1 public with a note, 2 private with a note, 3 public without, 4 of another account.
+        jfix::addEntry({.id = 1, .desc = "beta, with \"comma\"\nand a line", .event = true, .sdat = "2024-02-01",
+                        .edat = "2024-02-10", .clas = 901});
+        jfix::addEntry({.id = 2, .desc = "alpha private", .sdat = "2024-03-01", .clas = 900, .priv = true});
+        jfix::addEntry({.id = 3, .desc = "Charlie & <b>", .event = true, .sdat = "2024-01-01", .edat = "9999-01-01"});
+        jfix::addEntry({.id = 4, .owner = jfix::kOther, .desc = "not mine", .sdat = "2024-01-05"});
+        addNote(11, 1, QStringLiteral("note one, %VAL%\r\nEND:VCALENDAR"));
+        addNote(12, 2, QStringLiteral("note two"));
+        w->list_main->update();
+    }
+    void cleanup()
+    {
+        jfix::end();
+        mDialog::setAnswerer({});
+    }
+
+    // Private entries and notes in or out by the assistant's choices; notes
+    // numbered in the order of their entries, only of written entries.
+    void options_data()
+    {
+        QTest::addColumn<bool>("privates");
+        QTest::addColumn<bool>("notes");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QStringList>("noteLines");
+        QTest::newRow("public, no notes") << false << false << QStringList{"3", "1"} << QStringList{};
+        QTest::newRow("public with notes") << false << true << QStringList{"3", "1"}
+                                           << QStringList{"11,17,1,note one\\x2C %VAL%\\x0DEND:VCALENDAR"};
+        QTest::newRow("all, no notes") << true << false << QStringList{"3", "1", "2"} << QStringList{};
+        QTest::newRow("all with notes") << true << true << QStringList{"3", "1", "2"}
+                                        << QStringList{"11,17,1,note one\\x2C %VAL%\\x0DEND:VCALENDAR", "12,17,2,note two"};
+    }
+    void options()
+    {
+        QFETCH(bool, privates);
+        QFETCH(bool, notes);
+        QFETCH(QStringList, ids);
+        QFETCH(QStringList, noteLines);
+        w->list_main->header()->setSortIndicator(rbc_listMain::ColSdat, Qt::AscendingOrder);
+        w->list_main->HeaderPressed(rbc_listMain::ColSdat);
+        mDialog::resetLog();
+        const QByteArray csv = exportAs(mExportText::CSV, privates, notes);
+        QCOMPARE(csvEntryIds(csv), ids);
+        QVERIFY(csv.contains("\r1,17,beta\\x2c with \"comma\"\\x0Dand a line,true,2024-02-01,2024-02-10,false,901,false\r"));
+        const QStringList l = lines(csv);
+        const qsizetype at = l.indexOf("table,kvJL");
+        if (noteLines.isEmpty()) {
+            QCOMPARE(at, -1);
+        } else {
+            QCOMPARE(l.mid(at + 1, noteLines.size() + 2), QStringList{"id,ownr,main,desc"} + noteLines + QStringList{"table,end"});
+        }
+        QCOMPARE(mDialog::beepCount(), 1);
+        QVERIFY(mDialog::shownLog().isEmpty());
+
+        // The XHTML marks: the n-th written entry with a note carries [n].
+        const QByteArray html = exportAs(mExportText::HTML, privates, notes);
+        QCOMPARE(html.contains("<sup id=\"log1\"><a href=\"#note1\">[1]</a></sup>"), notes);
+        QCOMPARE(html.contains("<li id=\"note2\">"), notes && privates);
+    }
+
+    // The export follows the list's order: every sortable column, both ways;
+    // an unsortable column gives the file's own order.
+    void sortOrder_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("Log Entries") << int(rbc_listMain::ColDesc) << false << QStringList{"3", "2", "1"};
+        QTest::newRow("Log Entries, descending") << int(rbc_listMain::ColDesc) << true << QStringList{"1", "2", "3"};
+        QTest::newRow("Began") << int(rbc_listMain::ColSdat) << false << QStringList{"3", "1", "2"};
+        QTest::newRow("Began, descending") << int(rbc_listMain::ColSdat) << true << QStringList{"2", "1", "3"};
+        QTest::newRow("Ended") << int(rbc_listMain::ColEdat) << false << QStringList{"2", "1", "3"};
+        QTest::newRow("Category") << int(rbc_listMain::ColClas) << false << QStringList{"3", "2", "1"};
+        QTest::newRow("Category, descending") << int(rbc_listMain::ColClas) << true << QStringList{"1", "2", "3"};
+    }
+    void sortOrder()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, descending);
+        QFETCH(QStringList, ids);
+        w->list_main->header()->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        w->list_main->HeaderPressed(column);
+        QCOMPARE(csvEntryIds(exportAs(mExportText::CSV, true, false)), ids);
+    }
+
+    // Every format is written whole; the XML and XHTML files parse, and
+    // iCalendar values never start a property of their own.
+    void formats()
+    {
+        for (const int format : {mExportText::ICal, mExportText::HTML, mExportText::XML}) {
+            const QByteArray bytes = exportAs(format, true, true);
+            if (format == mExportText::ICal) {
+                QVERIFY(!bytes.contains('\n'));
+                QCOMPARE(lines(bytes).count("END:VCALENDAR"), 1);
+                QVERIFY(bytes.contains("\rDESCRIPTION:note one\\, %VAL%\\nEND:VCALENDAR\r"));
+                QVERIFY(bytes.contains("\rCATEGORIES:Zeta & <Co>\r"));
+                continue;
+            }
+            QXmlStreamReader reader(bytes);
+            int logs = 0, notes = 0;
+            while (!reader.atEnd()) {
+                reader.readNext();
+                if (reader.isStartElement() && (reader.name() == QLatin1String("Log") || reader.name() == QLatin1String("tr"))) ++logs;
+                if (reader.isStartElement() && (reader.name() == QLatin1String("Note") || reader.name() == QLatin1String("li"))) ++notes;
+            }
+            QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+            QCOMPARE(logs, format == mExportText::XML ? 3 : 4); // the XHTML table's head row too
+            QCOMPARE(notes, 2);
+            QVERIFY(bytes.contains("Zeta &amp; &lt;Co&gt;"));
+            QVERIFY(bytes.contains("Charlie &amp; &lt;b&gt;"));
+        }
+    }
+
+    // An enciphered journal goes out deciphered; a text that can't be
+    // deciphered is written empty, told once after the export (no beep), and
+    // "Fail" is never written.
+    void enciphered()
+    {
+        jfix::exec(App()->path2Main(), QStringLiteral("update main set desc=?, hide=1 where id=3"), {cipherText(QStringLiteral("Charlie, clear"))});
+        jfix::exec(App()->path2Main(), QStringLiteral("update main set desc=?, hide=1 where id=1"), {QStringLiteral("@@not base64@@")});
+        jfix::exec(App()->path2Note(), QStringLiteral("update kvJL set desc=?, hide=1 where id=12"), {cipherText(QStringLiteral("note two, clear"))});
+        jfix::exec(App()->path2Note(), QStringLiteral("update kvJL set desc=?, hide=1 where id=11"), {QStringLiteral("@@bad@@")});
+        w->list_main->header()->setSortIndicator(rbc_listMain::ColSdat, Qt::AscendingOrder);
+        w->list_main->HeaderPressed(rbc_listMain::ColSdat);
+        mDialog::resetLog();
+        const QByteArray csv = exportAs(mExportText::CSV, true, true);
+        QVERIFY(csv.contains("\r3,17,Charlie\\x2c clear,true,"));
+        QVERIFY(csv.contains("\r1,17,,true,2024-02-01,"));
+        QVERIFY(csv.contains("\r12,17,2,note two\\x2C clear\r"));
+        QVERIFY(csv.contains("\r11,17,1,\r"));
+        QVERIFY(!csv.contains("Fail"));
+        QCOMPARE(mDialog::beepCount(), 0);
+        QStringList told;
+        for (const mDialog::Shown &s : mDialog::shownLog())
+            if (s.title == rbc_xprtCore::kAlertTitle) told << s.text;
+        QCOMPARE(told, QStringList{rbc_xprtMain::kUndecipheredMessage + QStringLiteral("the entry of 2024-02-01, note 1.")});
+    }
+
+    // Cancel in the assistant writes nothing and says nothing.
+    void cancelled()
+    {
+        App()->prefs()->setValue(mPrefKeys::xpth, m_out.path());
+        for (const QString &f : QDir(m_out.path()).entryList(QDir::Files)) QFile::remove(m_out.filePath(f));
+        mDialog::resetLog();
+        QTimer::singleShot(0, [] {
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (auto *x = qobject_cast<wind_xprt *>(t); x && x->isVisible()) x->reject();
+        });
+        w->list_main->exportRecords();
+        QVERIFY(QDir(m_out.path()).entryList(QDir::Files).isEmpty());
+        QCOMPARE(mDialog::beepCount(), 0);
+    }
+};
+
+HALVORN_TEST_MAIN(tst_journalExport)
+#include "tst_journalExport.moc"

@@ -1,0 +1,426 @@
+// The preferences window's account controls and the report link's test:
+// the automatic-login picker and its saved digest, the password change with
+// the account's enciphered texts, the security question, Test Connection.
+#include "../accounts/AccountFixture.h"
+
+#include "MariaServer.h"
+#include "TestMain.h"
+
+#include "controls/rbc_chkbCore.h"
+#include "controls/rbc_efldCore.h"
+#include "prefs/rbc_popmLogin.h"
+#include "prefs/rbc_timrPwrd.h"
+#include "prefs/wind_pref.h"
+#include "print/wtQN_model.h"
+#include "records/rbc_popmRrcd.h"
+#include "store/mEncryption.h"
+#include "store/mPrefKeys.h"
+
+#include <QFile>
+#include <QToolButton>
+
+using namespace accountfix;
+
+namespace {
+Dictionary &prefs() { return *App()->prefs(); }
+const QString kAnn = QStringLiteral("secret123");
+const QString kBob = QStringLiteral("hunter222");
+
+// Save as a person clicks it (the refresh timer enables the button first).
+void save(wind_pref &w)
+{
+    w.timr_updt()->stop();
+    w.timr_updt_Action();
+    w.btn_bar(0)->click();
+}
+
+std::unique_ptr<wind_pref> openWindow()
+{
+    auto w = std::make_unique<wind_pref>();
+    w->open();
+    w->timr_updt_Action();
+    return w;
+}
+
+// The session key of a password.
+QByteArray keyOf(const QString &password) { return QCryptographicHash::hash(md5(password), QCryptographicHash::Md5); }
+
+QString enciphered(const QString &password, const QString &text)
+{
+    QString stored;
+    mCipher c(keyOf(password));
+    if (!c.encrypt(text, stored)) return {};
+    return stored;
+}
+
+QString deciphered(const QString &password, const QString &stored)
+{
+    QString text;
+    mCipher c(keyOf(password));
+    if (!c.decrypt(stored.toUtf8(), text)) return QStringLiteral("<fail>");
+    return text;
+}
+
+QString cell(const QString &file, const QString &sql, const QVariantList &values = {})
+{
+    const QList<QStringList> r = dbfix::texts(file, sql, values);
+    return r.isEmpty() ? QStringLiteral("<none>") : r.first().value(0);
+}
+
+QByteArray storedDigest(qint32 id)
+{
+    mDatabase db(App()->path2User());
+    if (!db.connect()) return {};
+    const QList<QVariantList> r = db.rows(QStringLiteral("select cast(pwd as blob) from logn where id=?"), {id});
+    return r.isEmpty() ? QByteArray() : r.first().value(0).toByteArray();
+}
+
+QStringList shown()
+{
+    QStringList out;
+    for (const mDialog::Shown &s : mDialog::shownLog()) out << s.title + QLatin1Char('|') + s.text;
+    return out;
+}
+
+// Types the three password fields as a person does and runs the deferred test.
+void typePasswords(wind_pref &w, const QString &oldText, const QString &newText, const QString &again)
+{
+    const QString texts[] = {oldText, newText, again};
+    for (int i = 0; i < 3; ++i) w.fld_pass(i)->setText(texts[i]);
+    while (w.timr_cpwd()->isActive()) QTest::qWait(10);
+}
+} // namespace
+
+class tst_prefaccounts : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        static bool opened = false;
+        if (!opened) {
+            sessionfix::openFresh();
+            opened = true;
+            m_defaults = prefs();
+        }
+        prefs() = m_defaults;
+        testenv::credentials()->setDown(false);
+        testenv::credentials()->remove();
+        wipeRows();
+        addAccount(1, QStringLiteral("ann"), kAnn, QStringLiteral("In what town was your first job?"),
+                   QStringLiteral("blue"));
+        addAccount(2, QStringLiteral("bob"), kBob);
+        App()->startSession(1, QStringLiteral("ann"), md5(kAnn));
+        mDialog::resetLog();
+    }
+    void cleanup() { testenv::credentials()->setDown(false); }
+
+    // ---- automatic login ----
+    void pickerRows()
+    {
+        auto w = openWindow();
+        rbc_popmLogin *p = w->pop_logn();
+        QStringList names;
+        for (int i = 0; i < p->count(); ++i) names << p->itemText(i) + QLatin1Char('=') + p->itemData(i).toString();
+        names.sort();
+        QCOMPARE(names, QStringList({"ann=1", "bob=2"}));
+        QCOMPARE(p->getKey(), 1);
+        QVERIFY(!p->isEnabled());
+    }
+
+    void pickerChoice_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("digest");
+        QTest::newRow("right password") << kBob << true << 2 << true;
+        QTest::newRow("wrong password") << QStringLiteral("hunter333") << true << 1 << false;
+        QTest::newRow("another account's password") << kAnn << true << 1 << false;
+        QTest::newRow("cancel") << kBob << false << 1 << false;
+    }
+    void pickerChoice()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, confirm);
+        QFETCH(int, key);
+        QFETCH(bool, digest);
+        prefs().setValue(mPrefKeys::alog, true);
+        auto w = openWindow();
+        QVERIFY(w->pop_logn()->isEnabled());
+        PromptAnswer a{typed, typed, confirm};
+        answerNextPrompt(&a);
+        w->pop_logn()->setCurrentIndex(w->pop_logn()->findData(2));
+        QVERIFY(a.shown);
+        QCOMPARE(a.label, QStringLiteral("Enter the password for bob"));
+        QCOMPARE(w->pop_logn()->getKey(), key);
+        QCOMPARE(w->pop_logn()->password(), digest ? md5(kBob) : QByteArray());
+        QCOMPARE(w->isChanged(), digest);
+    }
+
+    // What Save leaves in "alog", "auid", "aunm", "apwd" and the keyring.
+    void automaticLoginSaved_data()
+    {
+        QTest::addColumn<bool>("storedOn");   // automatic login on for ann, with her digest
+        QTest::addColumn<QString>("action");  // what the person does
+        QTest::addColumn<bool>("alog");
+        QTest::addColumn<int>("auid");
+        QTest::addColumn<QString>("aunm");
+        QTest::addColumn<QString>("apwd");    // "ann", "bob" or "" (the digest of whose password)
+        QTest::newRow("off: box on, ann confirmed") << false << "on ann" << true << 1 << "ann" << "ann";
+        QTest::newRow("off: box on, cancelled") << false << "on cancel" << false << 1 << "ann" << "";
+        QTest::newRow("off: box on, bob picked") << false << "on ann, pick bob" << true << 2 << "bob" << "bob";
+        QTest::newRow("on: other change only") << true << "other" << true << 1 << "ann" << "ann";
+        QTest::newRow("on: box off") << true << "off" << false << 1 << "ann" << "";
+        QTest::newRow("on: bob picked") << true << "pick bob" << true << 2 << "bob" << "bob";
+        QTest::newRow("on: bob refused") << true << "pick bob wrong" << true << 1 << "ann" << "ann";
+        QTest::newRow("on: off and on again") << true << "off, on ann" << true << 1 << "ann" << "ann";
+        QTest::newRow("on: box off, bob confirmed before") << true << "pick bob, off" << false << 2 << "bob" << "";
+    }
+    void automaticLoginSaved()
+    {
+        QFETCH(bool, storedOn);
+        QFETCH(QString, action);
+        QFETCH(bool, alog);
+        QFETCH(int, auid);
+        QFETCH(QString, aunm);
+        QFETCH(QString, apwd);
+        if (storedOn) {
+            prefs().setValue(mPrefKeys::alog, true);
+            prefs().setValue(mPrefKeys::auid, 1);
+            prefs().setValue(mPrefKeys::aunm, QStringLiteral("ann"));
+            prefs().setValue(mPrefKeys::apwd, md5(kAnn));
+            testenv::credentials()->write(md5(kAnn));
+        }
+        auto w = openWindow();
+        for (const QString &step : action.split(QStringLiteral(", "))) {
+            if (step.startsWith(QLatin1String("on"))) {
+                PromptAnswer a{kAnn, kAnn, step != QLatin1String("on cancel")};
+                answerNextPrompt(&a);
+                w->chk_lprf()->click();
+                QVERIFY(a.shown);
+            } else if (step == QLatin1String("off")) {
+                w->chk_lprf()->click();
+            } else if (step.startsWith(QLatin1String("pick bob"))) {
+                PromptAnswer a{step.endsWith(QLatin1String("wrong")) ? kAnn : kBob, {}, true};
+                a.second = a.first;
+                answerNextPrompt(&a);
+                w->pop_logn()->setCurrentIndex(w->pop_logn()->findData(2));
+            }
+        }
+        w->chk_hide()->click(); // something else to save
+        save(*w);
+        QCOMPARE(prefs().boolean(mPrefKeys::alog), alog);
+        QCOMPARE(prefs().integer(mPrefKeys::auid), auid);
+        QCOMPARE(prefs().text(mPrefKeys::aunm), aunm);
+        const QByteArray want = apwd.isEmpty() ? QByteArray() : md5(apwd == QLatin1String("ann") ? kAnn : kBob);
+        QCOMPARE(prefs().value(mPrefKeys::apwd).toByteArray(), want);
+        QByteArray inStore;
+        QCOMPARE(testenv::credentials()->read(inStore), !want.isEmpty());
+        QCOMPARE(inStore, want);
+    }
+
+    void noKeyringKeepsTheBoxOff()
+    {
+        testenv::credentials()->setDown(true);
+        auto w = openWindow();
+        PromptAnswer a{kAnn, kAnn, true};
+        answerNextPrompt(&a);
+        w->chk_lprf()->click();
+        QCoreApplication::processEvents();
+        QVERIFY(!a.shown);
+        QVERIFY(!w->chk_lprf()->isChecked());
+        QVERIFY(!w->pop_logn()->isEnabled());
+        QVERIFY(!w->isChanged());
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QVERIFY(mDialog::shownLog().first().text.contains(QStringLiteral("keyring")));
+    }
+
+    // ---- password change ----
+    void passwordRules_data()
+    {
+        QTest::addColumn<QString>("oldText");
+        QTest::addColumn<QString>("newText");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("right") << kAnn << "new-pass1" << "new-pass1" << true;
+        QTest::newRow("empty old") << "" << "new-pass1" << "new-pass1" << false;
+        QTest::newRow("wrong old") << "secret124" << "new-pass1" << "new-pass1" << false;
+        QTest::newRow("7 characters") << kAnn << "abcdefg" << "abcdefg" << false;
+        QTest::newRow("7 characters of 14 bytes") << kAnn << "äöüßéèà" << "äöüßéèà" << false;
+        QTest::newRow("8 characters") << kAnn << "äöüßéèàa" << "äöüßéèàa" << true;
+        QTest::newRow("new equals old") << kAnn << kAnn << kAnn << false;
+        QTest::newRow("new differs in case") << kAnn << "SECRET123" << "SECRET123" << true;
+        QTest::newRow("mismatched") << kAnn << "new-pass1" << "new-pass2" << false;
+        QTest::newRow("again differs in case") << kAnn << "new-pass1" << "NEW-PASS1" << false;
+    }
+    void passwordRules()
+    {
+        QFETCH(QString, oldText);
+        QFETCH(QString, newText);
+        QFETCH(QString, again);
+        QFETCH(bool, enabled);
+        auto w = openWindow();
+        typePasswords(*w, kAnn, QStringLiteral("valid-one"), QStringLiteral("valid-one"));
+        QVERIFY(w->btn_cpwd()->isEnabled());
+        typePasswords(*w, oldText, newText, again);
+        QCOMPARE(w->btn_cpwd()->isEnabled(), enabled);
+        QCOMPARE(w->timr_cpwd()->verified(), enabled);
+    }
+
+    // A change of an enciphering account: every entry and note is re-enciphered
+    // with the digest, or (notes file unusable, password changed meanwhile)
+    // nothing changes and the person is told.
+    void passwordChange_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("done") << "" << true;
+        QTest::newRow("notes file damaged") << "notes" << false;
+        QTest::newRow("changed meanwhile") << "meanwhile" << false;
+    }
+    void passwordChange()
+    {
+        QFETCH(QString, trouble);
+        QFETCH(bool, done);
+        const QString newPass = QStringLiteral("better-pass");
+        run(App()->path2User(), "update logn set hide=1 where id=1");
+        run(App()->path2Main(), "insert into main (id, ownr, desc, hide) values (10, 1, ?, 1)",
+            {enciphered(kAnn, QStringLiteral("entry one"))});
+        run(App()->path2Main(), "insert into main (id, ownr, desc, hide) values (11, 1, ?, 1)",
+            {enciphered(kAnn, QStringLiteral("entry two"))});
+        run(App()->path2Main(), "insert into main (id, ownr, desc, hide) values (20, 2, ?, 1)",
+            {enciphered(kBob, QStringLiteral("bob's"))});
+        run(App()->path2Note(), "insert into kvJL (id, ownr, main, desc, hide) values (10, 1, 10, ?, 1)",
+            {enciphered(kAnn, QStringLiteral("a note"))});
+        App()->startSession(1, QStringLiteral("ann"), md5(kAnn));
+
+        auto w = openWindow();
+        typePasswords(*w, kAnn, newPass, newPass);
+        QVERIFY(w->btn_cpwd()->isEnabled());
+
+        QByteArray notesBytes;
+        if (trouble == QLatin1String("notes")) {
+            QFile f(App()->path2Note());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            notesBytes = f.readAll();
+            f.resize(0);
+            f.write(QByteArray(4096, 'x'));
+        } else if (trouble == QLatin1String("meanwhile")) {
+            run(App()->path2User(), "update logn set pwd=? where id=1", {md5(QStringLiteral("elsewhere1"))});
+        }
+        w->btn_cpwd()->click();
+        if (!notesBytes.isEmpty()) {
+            QFile f(App()->path2Note());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(notesBytes);
+        }
+
+        const QString key = done ? newPass : kAnn;
+        QCOMPARE(mDialog::beepCount(), done ? 1 : 0);
+        QCOMPARE(mDialog::shownLog().size(), done ? 0 : 1);
+        if (trouble != QLatin1String("meanwhile")) QCOMPARE(storedDigest(1), md5(key));
+        QCOMPARE(deciphered(key, cell(App()->path2Main(), "select desc from main where id=10")), QStringLiteral("entry one"));
+        QCOMPARE(deciphered(key, cell(App()->path2Main(), "select desc from main where id=11")), QStringLiteral("entry two"));
+        QCOMPARE(deciphered(key, cell(App()->path2Note(), "select desc from kvJL where id=10")), QStringLiteral("a note"));
+        QCOMPARE(deciphered(kBob, cell(App()->path2Main(), "select desc from main where id=20")), QStringLiteral("bob's"));
+        // The fields are emptied, Change is disabled, the old-password field has the focus.
+        for (int i = 0; i < 3; ++i) QVERIFY(w->fld_pass(i)->text().isEmpty());
+        QVERIFY(!w->btn_cpwd()->isEnabled());
+        QVERIFY(!w->timr_cpwd()->verified());
+        // A second click changes nothing.
+        w->btn_cpwd()->click();
+        QCOMPARE(mDialog::beepCount(), done ? 1 : 0);
+    }
+
+    // ---- security question ----
+    void securityQuestion_data()
+    {
+        QTest::addColumn<int>("question");  // row chosen by the person; -1: none
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("saved");     // the window closed
+        QTest::addColumn<QString>("sask");
+        QTest::addColumn<QString>("sans");   // answer whose digest is stored
+        const QString stored = QStringLiteral("In what town was your first job?");
+        QTest::newRow("untouched") << -1 << "" << true << stored << "blue";
+        QTest::newRow("new question without answer") << 2 << "" << false << stored << "blue";
+        QTest::newRow("new question, blank answer") << 2 << "   " << false << stored << "blue";
+        QTest::newRow("new question and answer") << 2 << "  green tea  " << true << "" << "green tea";
+        QTest::newRow("new answer only") << -1 << "red" << true << stored << "red";
+        QTest::newRow("blank answer only") << -1 << "   " << true << stored << "blue";
+    }
+    void securityQuestion()
+    {
+        QFETCH(int, question);
+        QFETCH(QString, answer);
+        QFETCH(bool, saved);
+        QFETCH(QString, sask);
+        QFETCH(QString, sans);
+        // A stored question outside the list must survive a Save that doesn't touch it.
+        const bool outside = question < 0 && answer.isEmpty();
+        if (outside) run(App()->path2User(), "update logn set sask=? where id=1", {mDatabase::text("My own question")});
+        auto w = openWindow();
+        w->show();
+        if (question >= 0) w->pop_sqry()->setCurrentIndex(question);
+        if (!answer.isEmpty()) w->fld_sqry()->insert(answer);
+        w->chk_hide()->click(); // something else to save
+        save(*w);
+        QCOMPARE(w->isVisible(), !saved);
+        QCOMPARE(mDialog::shownLog().size(), saved ? 0 : 1);
+        if (sask.isEmpty()) sask = w->pop_sqry()->itemText(question);
+        if (outside) sask = QStringLiteral("My own question");
+        QCOMPARE(cell(App()->path2User(), "select sask from logn where id=1"), sask);
+        mDatabase db(App()->path2User());
+        QVERIFY(db.connect());
+        QCOMPARE(db.rows("select cast(sans as blob) from logn where id=1").value(0).value(0).toByteArray(), md5(sans));
+        QCOMPARE(App()->userEncrypt(), saved);
+    }
+
+    // ---- Test Connection ----
+    void connectionTest_data()
+    {
+        QTest::addColumn<QString>("saved"); // "server", "down", "keyring down"
+        QTest::addColumn<bool>("beep");
+        QTest::newRow("saved server answers") << "server" << true;
+        QTest::newRow("saved server down") << "down" << false;
+        QTest::newRow("no keyring") << "keyring down" << false;
+    }
+    void connectionTest()
+    {
+        QFETCH(QString, saved);
+        QFETCH(bool, beep);
+        if (!MariaServer::available()) QSKIP("MariaDB server or client not installed");
+        static MariaServer server;
+        if (saved == QLatin1String("server") && !server.isRunning()) {
+            QVERIFY2(server.start(), qPrintable(server.errorText()));
+            QVERIFY(server.rootSql(QStringLiteral("CREATE USER IF NOT EXISTS 'kvJL'@'%' IDENTIFIED BY 'pw-for-test';")));
+        }
+        testenv::credentials()->writeItem(mCredentials::kReportPassword, "pw-for-test");
+        prefs().setValue(mPrefKeys::wtQn, true);
+        prefs().setValue(mPrefKeys::mhst, QStringLiteral("127.0.0.1"));
+        prefs().setValue(mPrefKeys::mprt, QString::number(saved == QLatin1String("server") ? server.port()
+                                                                                              : MariaServer::freePort()));
+        auto w = openWindow();
+        w->show();
+        // Typed but not saved: the test tries the saved host and port.
+        w->fld_wtQN(0)->selectAll();
+        w->fld_wtQN(0)->insert(QStringLiteral("192.0.2.1"));
+        w->fld_wtQN(1)->selectAll();
+        w->fld_wtQN(1)->insert(QStringLiteral("1"));
+        if (saved == QLatin1String("keyring down")) testenv::credentials()->setDown(true);
+        w->btn_wtQN()->click();
+        QCOMPARE(mDialog::beepCount(), beep ? 1 : 0);
+        QCOMPARE(mDialog::shownLog().size(), beep ? 0 : 1);
+        if (saved == QLatin1String("down")) QCOMPARE(mDialog::shownLog().first().title, wtQN_model::kAlertTitle);
+        // The typed texts stay, and a Save keeps them.
+        QCOMPARE(w->fld_wtQN(0)->text(), QStringLiteral("192.0.2.1"));
+        QCOMPARE(w->fld_wtQN(1)->text(), QStringLiteral("1"));
+        testenv::credentials()->setDown(false);
+        testenv::credentials()->removeItem(mCredentials::kReportPassword);
+    }
+
+private:
+    Dictionary m_defaults;
+};
+
+HALVORN_TEST_MAIN(tst_prefaccounts)
+#include "tst_prefaccounts.moc"

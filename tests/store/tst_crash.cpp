@@ -1,0 +1,229 @@
+// Crashes during writes: a process killed in the middle of a transaction (a
+// child of this test, killed for real) leaves a journal that the next open
+// rolls back; a password change killed part-way leaves the old password with
+// the old texts. Store library only, no display.
+#include "store/mAccount.h"
+#include "store/mDatabase.h"
+#include "store/mEncryption.h"
+#include "store/mSchema.h"
+#include "store/mText.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace mSchema;
+
+namespace {
+QByteArray md5(const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5); }
+
+// Runs `work` in a child process that is killed (SIGKILL) while it works: by
+// itself (in `work`, or when it returns), else by this process after `killAfterMs`.
+// True when the child died by the kill.
+template <class Work> bool killedChild(Work work, int killAfterMs = -1)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        work();
+        if (killAfterMs < 0) ::raise(SIGKILL);
+        for (;;) ::pause();
+    }
+    if (killAfterMs >= 0) {
+        QThread::msleep(killAfterMs);
+        ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+qint64 count(const QString &file, const QString &sql)
+{
+    mDatabase db(file);
+    if (!db.connect()) return -1;
+    const auto r = db.rows(sql);
+    return db.error() || r.isEmpty() ? -1 : r.first().value(0).toLongLong();
+}
+} // namespace
+
+class TestCrash : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // A journal of `rows` entries and as many notes of owner 1, plain or enciphered.
+    void seed(int rows, const QByteArray &key = {})
+    {
+        for (const QString &f : {kJournalFile, kNotesFile, kUsersFile}) {
+            QFile::remove(path(f));
+            QFile::remove(path(f) + QStringLiteral("-journal"));
+        }
+        mDatabase j(path(kJournalFile)), n(path(kNotesFile)), u(path(kUsersFile));
+        QVERIFY(j.create() && n.create() && u.create());
+        QVERIFY(createTable(j, kCreateMain) && createTable(n, kCreateNote) && createTable(u, kCreateLogn));
+        mCipher cipher(key);
+        QVERIFY(j.transaction() && n.transaction());
+        for (int i = 0; i < rows; ++i) {
+            QString text = QStringLiteral("Entry %1, a text long enough to fill some pages of the file").arg(i);
+            if (!key.isEmpty()) QVERIFY(cipher.encrypt(text, text));
+            QVERIFY(j.insert(kMain, {"id", "ownr", "desc", "hide"}, {i + 1, 1, text, key.isEmpty() ? 0 : 1}));
+            QVERIFY(n.insert(kNote, {"id", "ownr", "main", "desc", "hide"}, {i + 1, 1, i + 1, text, key.isEmpty() ? 0 : 1}));
+        }
+        QVERIFY(j.commit() && n.commit());
+        QVERIFY(u.insert(kLogn, {"id", "user", "pwd", "hide"}, {1, mDatabase::text("ann"), md5("old password"), 1}));
+    }
+
+private slots:
+    void killedDeleteIsRolledBack()
+    {
+        seed(3000);
+        const QString journal = path(kJournalFile);
+        // A large delete, killed before its commit: with a small page cache the
+        // engine has written changed pages into the file itself already.
+        QVERIFY(killedChild([&] {
+            mDatabase db(journal);
+            if (!db.connect()) return;
+            db.exec("pragma cache_size=10");
+            db.transaction();
+            db.exec("delete from main where id>0");
+            if (!db.error()) ::raise(SIGKILL); // killed with the transaction open
+        }));
+        QVERIFY(QFile::exists(journal + "-journal"));
+
+        // The probe rolls the journal back: the file is sound, and every entry is there.
+        QCOMPARE(int(mDatabase::probe(journal, mDatabase::Check::Quick)), int(mDatabase::State::Ok));
+        QVERIFY(!QFile::exists(journal + "-journal") || QFileInfo(journal + "-journal").size() == 0);
+        QCOMPARE(int(mDatabase::probe(journal, mDatabase::Check::Full)), int(mDatabase::State::Ok));
+        QCOMPARE(count(journal, "select count(*) from main"), 3000);
+    }
+
+    void damageIsFoundAndLeftAlone_data()
+    {
+        QTest::addColumn<int>("check");
+        QTest::newRow("quick") << int(mDatabase::Check::Quick);
+        QTest::newRow("full") << int(mDatabase::Check::Full);
+    }
+    void damageIsFoundAndLeftAlone()
+    {
+        QFETCH(int, check);
+        seed(3000);
+        const QString journal = path(kJournalFile);
+        QFile f(journal);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray whole = f.readAll();
+        f.close();
+        // Cut short (a copy that stopped part-way), and a page's header overwritten.
+        QByteArray cut = whole.left(whole.size() / 2);
+        QByteArray scribbled = whole;
+        for (int i = 0; i < 16; ++i) scribbled[4096 * 2 + i] = char(0xA5);
+        for (const QByteArray &bytes : {cut, scribbled}) {
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+            f.close();
+            const mDatabase::State found = mDatabase::probe(journal, mDatabase::Check(check));
+            if (bytes == scribbled && check == int(mDatabase::Check::Quick)) {
+                // A page inside a table is for the full check, after a crash.
+                QVERIFY(found == mDatabase::State::Ok || found == mDatabase::State::Damaged);
+            } else {
+                QCOMPARE(int(found), int(mDatabase::State::Damaged));
+            }
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), bytes);
+            f.close();
+        }
+    }
+
+    void passwordChangeKilledPartWayKeepsTheOldPassword_data()
+    {
+        // The file that another program holds while the change runs.
+        QTest::addColumn<QString>("held");
+        QTest::newRow("users file") << kUsersFile;
+        QTest::newRow("notes file") << kNotesFile;
+    }
+    void passwordChangeKilledPartWayKeepsTheOldPassword()
+    {
+        QFETCH(QString, held);
+        const QByteArray oldDigest = md5("old password"), newDigest = md5("new password");
+        seed(2000, mAccount::sessionKey(oldDigest));
+        const mAccount::Files files{path(kJournalFile), path(kNotesFile), path(kBioFile), path(kUsersFile)};
+        {
+            // Another program holds a file: the change waits for it, and is killed while it waits.
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "holder");
+            other.setDatabaseName(path(held));
+            QVERIFY(other.open());
+            QSqlQuery hold(other);
+            QVERIFY(hold.exec("begin exclusive"));
+            QVERIFY(killedChild([&] { mAccount::changePassword(files, 1, oldDigest, newDigest); }, 1000));
+            hold.exec("rollback");
+            hold = QSqlQuery();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("holder");
+
+        // Whatever the next open finds: the old digest and every text under the old key.
+        QCOMPARE(int(mDatabase::probe(files.journal)), int(mDatabase::State::Ok));
+        QCOMPARE(int(mDatabase::probe(files.notes)), int(mDatabase::State::Ok));
+        mDatabase u(files.users);
+        QVERIFY(u.connect());
+        QCOMPARE(u.rows("select cast(pwd as blob) from logn where id=1").value(0).value(0).toByteArray(), oldDigest);
+        u.close();
+        mCipher old(mAccount::sessionKey(oldDigest));
+        for (const QString &file : {files.journal, files.notes}) {
+            mDatabase db(file);
+            QVERIFY(db.connect());
+            const auto rows = db.rows(file == files.journal ? "select desc from main" : "select desc from kvJL");
+            QCOMPARE(rows.size(), 2000);
+            for (const auto &r : rows) {
+                QString plain;
+                QVERIFY2(old.decrypt(r.value(0).toString(), plain), qPrintable(file));
+            }
+        }
+
+        // Unhindered, the change is made in full.
+        QCOMPARE(int(mAccount::changePassword(files, 1, oldDigest, newDigest)), int(mAccount::Change::Done));
+        // Made once: the stored digest is no longer the old one, so nothing changes.
+        QCOMPARE(int(mAccount::changePassword(files, 1, oldDigest, md5("third"))), int(mAccount::Change::NotChanged));
+        mCipher now(mAccount::sessionKey(newDigest));
+        mDatabase j(files.journal);
+        QVERIFY(j.connect());
+        QString plain;
+        QVERIFY(now.decrypt(j.rows("select desc from main where id=7").value(0).value(0).toString(), plain));
+        QCOMPARE(plain, QStringLiteral("Entry 6, a text long enough to fill some pages of the file"));
+    }
+
+    void loneSurrogatesBecomeReplacementCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("clean");
+        const QChar high(0xD83D), low(0xDE00), fffd(QChar::ReplacementCharacter);
+        QTest::newRow("pair kept") << QString("a") + high + low + "b" << QString("a") + high + low + "b";
+        QTest::newRow("lone high") << QString("a") + high + "b" << QString("a") + fffd + "b";
+        QTest::newRow("lone low") << QString("a") + low + "b" << QString("a") + fffd + "b";
+        QTest::newRow("high at the end") << QString("ab") + high << QString("ab") + fffd;
+        QTest::newRow("two highs then low") << QString(high) + high + low << QString(fffd) + high + low;
+        QTest::newRow("reversed pair") << QString(low) + high << QString(fffd) + fffd;
+    }
+    void loneSurrogatesBecomeReplacementCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, clean);
+        QCOMPARE(mText::withoutLoneSurrogates(text), clean);
+        // Stored and read back: the character after a lone surrogate survives.
+        seed(0);
+        mDatabase db(path(kJournalFile));
+        QVERIFY(db.connect());
+        QVERIFY(db.insert(kMain, {"id", "ownr", "desc"}, {1, 1, text}));
+        QCOMPARE(mDatabase::toText(db.rows("select desc from main").value(0).value(0)), clean);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCrash)
+#include "tst_crash.moc"

@@ -1,0 +1,287 @@
+// The journal and notes sections of a journal export, byte for byte in each
+// format, the escapes of awkward texts (and that CSV and XML read back), and
+// the order clause rebuilt from the list's known columns.
+#include "formats/mExportJournal.h"
+#include "formats/mExportText.h"
+#include "store/mJournalOrder.h"
+
+#include <QXmlStreamReader>
+#include <QtTest>
+
+using namespace mExportJournal;
+
+namespace {
+Entry entry()
+{
+    Entry e;
+    e.id = 40;
+    e.ownr = 3;
+    e.clas = 7;
+    e.evnt = true;
+    e.dunk = false;
+    e.priv = false;
+    e.desc = QStringLiteral("Flu, mild");
+    e.sdat = QStringLiteral("2024-03-01");
+    e.edat = QStringLiteral("9999-01-01");
+    e.dadd = QStringLiteral("2024-03-02");
+    e.ctag = QStringLiteral("Illness");
+    return e;
+}
+
+Note note()
+{
+    Note n;
+    n.id = 12;
+    n.ownr = 3;
+    n.main = 40;
+    n.desc = QStringLiteral("a, b\nok");
+    n.dadd = QStringLiteral("2024-03-02");
+    return n;
+}
+
+// The CSV fields of one line, each unescaped.
+QStringList csvFields(const QString &line)
+{
+    QStringList out;
+    for (const QString &f : line.split(QLatin1Char(','))) out << mExportText::unescape(f);
+    return out;
+}
+} // namespace
+
+class tst_exportJournal : public QObject {
+    Q_OBJECT
+private slots:
+    void sectionHeads_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("entries");
+        QTest::addColumn<QString>("notes");
+        QTest::newRow("csv") << 1 << "table,main\rid,ownr,desc,evnt,sdat,edat,dunk,clas,priv\r"
+                             << "\rtable,kvJL\rid,ownr,main,desc\r";
+        QTest::newRow("ical") << 2 << "COMMENT:health journal\rX-KVJL-MAIN-GRP:RSVD\r" << "BEGIN:VJOURNAL\r";
+        QTest::newRow("xml") << 4 << "\t<LogEntries table=\"main\" ownr=\"7\" grup=\"RSVD\" vers=\"1.2\">\r"
+                             << "\r\t<LogNotes table=\"kvJL\" ownr=\"7\" vers=\"1.2\">\r";
+        QTest::newRow("other") << 9 << "" << "";
+    }
+    void sectionHeads()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, entries);
+        QFETCH(QString, notes);
+        QCOMPARE(entryHead(format, 7, QStringLiteral("A & B")), entries);
+        QCOMPARE(noteHead(format, 7, QStringLiteral("A & B")), notes);
+    }
+
+    void htmlHeads()
+    {
+        const QString head = entryHead(3, 7, QStringLiteral("Ann <&> Lee"));
+        QCOMPARE(head.size(), 371 - 5 + 21); // the template, "%NOM%" replaced by the escaped name
+        QVERIFY(head.startsWith("<center>\r\t<h1>Ann &lt;&amp;&gt; Lee's Health Log</h1>\r</center>\r<table "));
+        QVERIFY(head.endsWith("\t\t<td align=\"center\">Category</td>\r\t</tr>\r\t\r"));
+        QCOMPARE(noteHead(3, 7, QString()), "\r<center>\r\t<h1>'s Health Notes</h1>\r</center>\r<ol>\r");
+        QCOMPARE(entryFoot(3) + noteFoot(3), "</table>\r</ol>\r");
+        QCOMPARE(entryFoot(1) + noteFoot(1), "table,end\rtable,end\r");
+        QCOMPARE(entryFoot(2) + noteFoot(2), "END:VJOURNAL\r");
+        QCOMPARE(entryFoot(4) + noteFoot(4), "\t</LogEntries>\r\t</LogNotes>\r");
+    }
+
+    // One entry record per format, byte for byte.
+    void entryRecords_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("ntag");
+        QTest::addColumn<QString>("record");
+        QTest::newRow("csv") << 1 << 0 << "40,3,Flu\\x2c mild,true,2024-03-01,9999-01-01,false,7,false";
+        QTest::newRow("ical") << 2 << 0
+                              << "BEGIN:VEVENT\rDTSTAMP:2024-03-02\rLAST-MODIFIED:----\rDTSTART:2024-03-01\r"
+                                 "DTEND:9999-01-01\rCLASS:public\rCATEGORIES:Illness\rSUMMARY:Flu\\, mild\r"
+                                 "X-KVJL-MAIN-EVENT:true\rX-KVJL-MAIN-UNKN:false\rX-KVJL-MAIN-ID:40\rEND:VEVENT\r";
+        QTest::newRow("html") << 3 << 0
+                              << "\t<tr>\r\t\t<td  align=\"left\" bgcolor=\"#e6e6e6\">\r\t\t\tFlu, mild\r\t\t\t\r"
+                                 "\t\t</td>\r\t\t<td  align=\"center\" bgcolor=\"#e6e6e6\">2024-03-01</td>\r"
+                                 "\t\t<td  align=\"center\" bgcolor=\"#e6e6e6\">9999-01-01</td>\r"
+                                 "\t\t<td  align=\"center\" bgcolor=\"#e6e6e6\">Illness</td>\r\t</tr>\r";
+        QTest::newRow("html note 3") << 3 << 3
+                                     << "\t<tr>\r\t\t<td  align=\"left\" bgcolor=\"#e6e6e6\">\r\t\t\tFlu, mild\r"
+                                        "\t\t\t<sup id=\"log3\"><a href=\"#note3\">[3]</a></sup>\r\r"
+                                        "\t\t</td>\r\t\t<td  align=\"center\" bgcolor=\"#e6e6e6\">2024-03-01</td>\r"
+                                        "\t\t<td  align=\"center\" bgcolor=\"#e6e6e6\">9999-01-01</td>\r"
+                                        "\t\t<td  align=\"center\" bgcolor=\"#e6e6e6\">Illness</td>\r\t</tr>\r";
+        QTest::newRow("xml") << 4 << 0
+                             << "\t\t<Log id=\"40\" priv=\"false\" dadd=\"2024-03-02\" dmod=\"----\">\r"
+                                "\t\t\t<Description field=\"desc\">Flu, mild</Description>\r"
+                                "\t\t\t<Type evnt=\"true\">event</Type>\r"
+                                "\t\t\t<StartDate field=\"sdat\" dunk=\"false\">2024-03-01</StartDate>\r"
+                                "\t\t\t<EndDate field=\"edat\">9999-01-01</EndDate>\r"
+                                "\t\t\t<Category field=\"clas\" id=\"7\">Illness</Category>\r\t\t</Log>\r\t\t";
+        QTest::newRow("other") << 5 << 0 << "*NOT IMPLEMENTED*";
+    }
+    void entryRecords()
+    {
+        QFETCH(int, format);
+        QFETCH(int, ntag);
+        QFETCH(QString, record);
+        Entry e = entry();
+        e.ntag = ntag;
+        QCOMPARE(entryRecord(format, e, Colours()), record);
+    }
+
+    // A milestone without stop date, private and uncertain, without category:
+    // the missing-date texts of each format and the private colour.
+    void entryWithoutEnd()
+    {
+        Entry e = entry();
+        e.evnt = false;
+        e.edat.clear();
+        e.priv = e.dunk = true;
+        e.clas = 0;
+        e.ctag = kNoCategory;
+        e.dmod = QStringLiteral("2024-04-01");
+        e.desc.clear();
+        QCOMPARE(entryRecord(1, e, Colours()), "40,3,,false,2024-03-01,,true,0,true");
+        const QString ical = entryRecord(2, e, Colours());
+        QVERIFY(ical.contains("\rLAST-MODIFIED:2024-04-01\rDTSTART:2024-03-01\rDTEND:----\rCLASS:private\rCATEGORIES:-----\rSUMMARY:\r"));
+        const QString html = entryRecord(3, e, Colours{QStringLiteral("00ff00"), QStringLiteral("0000ff")});
+        QCOMPARE(html.count("bgcolor=\"#00ff00\""), 4);
+        QVERIFY(html.contains("\r\t\t\t\r\t\t\t\r")); // empty text, no marker
+        QVERIFY(html.contains(">-----</td>"));
+        e.priv = false;
+        QCOMPARE(entryRecord(3, e, Colours{QStringLiteral("00ff00"), QStringLiteral("0000ff")}).count("#0000ff"), 4);
+        const QString xml = entryRecord(4, e, Colours());
+        QVERIFY(xml.contains("<Type evnt=\"false\">milestone</Type>"));
+        QVERIFY(xml.contains("<EndDate field=\"edat\">----</EndDate>"));
+        QVERIFY(xml.contains("<Category field=\"clas\" id=\"0\">-----</Category>"));
+        QCOMPARE(colourText(0x00FF00), "00ff00");
+        QCOMPARE(colourText(0xFFCC66), "ffcc66");
+    }
+
+    void noteRecords_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("record");
+        QTest::newRow("csv") << 1 << 0 << "12,3,40,a\\x2C b\\x0Dok";
+        QTest::newRow("ical") << 2 << 0 << "UID:12\rDTSTAMP:2024-03-02\rDESCRIPTION:a\\, b\\nok\r";
+        QTest::newRow("html first") << 3 << 0
+                                    << "\t<li id=\"note1\"><b><a href=\"#log1\" title=\"\">^</a></b>a, b<br />ok</li>\r";
+        QTest::newRow("html tenth") << 3 << 9
+                                    << "\t<li id=\"note10\"><b><a href=\"#log10\" title=\"\">^</a></b>a, b<br />ok</li>\r";
+        QTest::newRow("xml") << 4 << 0
+                             << "\t\t<Note id=\"12\" main=\"40\" dadd=\"2024-03-02\" dmod=\"\">\r\t\t\ta, b\\x0Dok\r\t\t</Note>\r";
+        QTest::newRow("other") << 0 << 0 << "*NOT IMPLEMENTED*";
+    }
+    void noteRecords()
+    {
+        QFETCH(int, format);
+        QFETCH(int, position);
+        QFETCH(QString, record);
+        QCOMPARE(noteRecord(format, position, note()), record);
+    }
+
+    // Texts holding placeholders, line ends, separators, backslashes and
+    // markup: written once, escaped for their format, and the CSV and XML
+    // forms read back exactly.
+    void awkwardTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("placeholders") << "%KEY%%FLG%%LOG%%VAL%%MRK%%HUE%";
+        QTest::newRow("line ends") << "one\rtwo\nthree\r\nfour";
+        QTest::newRow("separators") << "a,b;c\"d\\e";
+        QTest::newRow("literal escapes") << "\\x2C \\x2c \\x0D \\x5C";
+        QTest::newRow("markup") << "<b>&amp;</b> > END:VCALENDAR";
+        QTest::newRow("non-ascii") << "Zoë 日本 😀";
+    }
+    void awkwardTexts()
+    {
+        QFETCH(QString, text);
+        Entry e = entry();
+        e.desc = text;
+        e.ctag = text;
+        Note n = note();
+        n.desc = text;
+
+        // CSV: still nine and four fields on one line, each reading back.
+        const QString csv = entryRecord(1, e, Colours());
+        QVERIFY(!csv.contains('\r') && !csv.contains('\n'));
+        QStringList fields = csvFields(csv);
+        QCOMPARE(fields.size(), 9);
+        QString expected = text;
+        expected.replace("\r\n", "\r").replace('\n', '\r');
+        QCOMPARE(fields[2], expected);
+        fields = csvFields(noteRecord(1, 0, n));
+        QCOMPARE(fields.size(), 4);
+        QCOMPARE(fields[3], expected);
+
+        // iCalendar: the value stays on its own line, with no bare separator.
+        const QString ical = entryRecord(2, e, Colours());
+        QCOMPARE(ical.count('\r'), 12);
+        QVERIFY(!ical.contains('\n'));
+        const QString summary = ical.section('\r', 7, 7);
+        QVERIFY(summary.startsWith("SUMMARY:"));
+        for (qsizetype i = 0; i < summary.size(); ++i)
+            if (summary[i] == ',' || summary[i] == ';') QCOMPARE(summary[i - 1], QChar('\\'));
+        QCOMPARE(noteRecord(2, 0, n).count('\r'), 3);
+
+        // XML: well formed, and the text reads back (the note's line ends as "\x0D").
+        const QString xml = QStringLiteral("<r>") + entryRecord(4, e, Colours()) + noteRecord(4, 0, n) + QStringLiteral("</r>");
+        QXmlStreamReader reader(xml);
+        QStringList texts;
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::StartElement &&
+                (reader.name() == QLatin1String("Description") || reader.name() == QLatin1String("Note")))
+                texts << mExportText::unescape(reader.readElementText());
+        }
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts[0], text);
+        QCOMPARE(texts[1].trimmed(), expected.trimmed());
+
+        // XHTML: the text inserted once, markup escaped.
+        const QString html = entryRecord(3, e, Colours());
+        QCOMPARE(html.count(mExportText::markup(text)), 2); // description and category
+        QCOMPARE(html.count("bgcolor=\"#e6e6e6\""), 4);
+    }
+
+    void dates_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("date") << "2024-03-01" << "2024-03-01";
+        QTest::newRow("date and time") << "2024-03-01 10:00:00" << "2024-03-01";
+        QTest::newRow("open end") << "9999-01-01" << "9999-01-01";
+        QTest::newRow("none") << "" << "";
+        QTest::newRow("no such day") << "2023-02-29" << "";
+        QTest::newRow("markup") << "2024-03-0<" << "";
+    }
+    void dates()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, text);
+        QCOMPARE(dateText(stored), text);
+    }
+
+    // The order clause: only a known column, quoted, in a known direction.
+    void orderClause_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("clause");
+        QTest::newRow("none") << "" << "";
+        QTest::newRow("Log Entries") << " order by desc asc" << " order by \"desc\" asc";
+        QTest::newRow("Began, descending") << " order by sdat desc" << " order by \"sdat\" desc";
+        QTest::newRow("Ended") << " order by edat asc" << " order by \"edat\" asc";
+        QTest::newRow("Category quoted") << " ORDER BY \"clas\" DESC" << " order by \"clas\" desc";
+        QTest::newRow("no direction") << " order by sdat" << " order by \"sdat\" asc";
+        QTest::newRow("unknown column") << " order by ownr asc" << "";
+        QTest::newRow("injection") << " order by sdat; drop table main" << "";
+        QTest::newRow("two columns") << " order by sdat, desc" << "";
+    }
+    void orderClause()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, clause);
+        QCOMPARE(mJournalOrder::clause(order), clause);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_exportJournal)
+#include "tst_exportJournal.moc"
