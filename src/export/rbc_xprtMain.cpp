@@ -57,12 +57,6 @@ qint32 rbc_xprtMain::includeUserBio() { return pBio; }
 bool rbc_xprtMain::includePrivates() { return pPrv; }
 bool rbc_xprtMain::includeNotes() { return pNte; }
 
-void rbc_xprtMain::exportBiod(qint32 sections, qint32 userID)
-{
-    Q_UNUSED(sections);
-    Q_UNUSED(userID);
-}
-
 void rbc_xprtMain::exportInit(const Dictionary &prefs)
 {
     pBio = prefs.integer(mPrefKeys::xbio);

@@ -2,7 +2,7 @@
 // The journal export: the logged-in account's entries (all, or those not
 // private) in the journal list's order, then the notes of the exported
 // entries, numbered in the order of their entries; before them, when chosen,
-// the bio part. The journal list drives one export:
+// the bio part (rbc_xprtBiod::exportBiod). The journal list drives one export:
 //     rbc_xprtMain w;
 //     if (w.open(window())) {
 //         if (w.includeUserBio() > 0) w.exportBiod(w.includeUserBio(), App()->userID());
@@ -22,22 +22,19 @@
 // A text that can't be deciphered is written empty (never as "Fail"); after
 // the export the person is told once which entries and notes those were, in
 // place of the beep.
-#include "rbc_xprtCore.h"
+#include "rbc_xprtBiod.h"
 
 #include <QStringList>
 
 class mDatabase;
 
-class rbc_xprtMain : public rbc_xprtCore {
+class rbc_xprtMain : public rbc_xprtBiod {
 public:
     // The bio-section mask (1 general, 2 medical, 4 contact; 0 none), whether
     // private entries and whether notes go out: the assistant's choices.
     virtual qint32 includeUserBio();
     virtual bool includePrivates();
     virtual bool includeNotes();
-    // Writes the chosen bio sections of the user. The bio export writer
-    // (rbc_xprtBiod) does it; until that is this class's base, nothing is written.
-    virtual void exportBiod(qint32 sections, qint32 userID);
     // Keeps the list's View condition and order clause for exportMain.
     virtual void setFilter(const QString &condition, const QString &order);
     // Writes the journal section and, when exported entries have notes, the
@@ -55,8 +52,7 @@ public:
 
 protected:
     // Always true: the assistant opens on its options page.
-    virtual bool mainOptions() { return true; }
-    bool exportOptions() override { return mainOptions(); }
+    bool mainOptions() override { return true; }
     void exportInit(const Dictionary &prefs) override;
     void exportSucceeded() override;
 

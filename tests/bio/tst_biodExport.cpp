@@ -3,7 +3,7 @@
 // in each format, byte for byte inside the generic document frame; an account
 // with no bio rows gets the bio head and foot alone; writeBiod, the journal
 // export's bio block, follows the section mask.
-#include "core/mSystemDialog.h"
+#include "Menus.h"
 #include "SessionFixture.h"
 
 #include "bio/wind_biod.h"
@@ -15,6 +15,7 @@
 #include "formats/mExportStream.h"
 #include "formats/mExportText.h"
 #include "records/rbc_popmRrcd.h"
+#include "core/mSystemDialog.h"
 #include "store/mSchema.h"
 
 #include <QPushButton>
@@ -27,13 +28,7 @@ using namespace mExportText;
 namespace {
 constexpr qint32 kUser = 31;
 
-void exec(const QString &file, const QString &sql, const QVariantList &values = {})
-{
-    mDatabase db(file);
-    QVERIFY(db.connect());
-    db.exec(sql, values);
-    QVERIFY2(!db.error(), qPrintable(db.errorText()));
-}
+using dbfix::exec;
 
 template <class T> T *child(QWidget *w, const QString &name)
 {
@@ -96,7 +91,10 @@ class tst_biodExport : public QObject {
     QString exportFromWindow(int format)
     {
         const QString name = QStringLiteral("bio%1").arg(format);
-        mSystemDialog::queue({true, m_out.path()});
+        wind_biod w;
+        w.show();
+        if (!testmenu::toFront(&w)) qWarning("the bio-data window is not in front");
+        mSystemDialog::queue({true, m_out.path()}); // the folder button's dialog
         bool onOutputPage = false;
         QTimer::singleShot(0, [&, format, name] {
             wind_xprt *a = shownAssistant();
@@ -107,11 +105,8 @@ class tst_biodExport : public QObject {
             child<rbc_bbtnDir>(a, "btn_xprtPath")->click();
             child<QPushButton>(a, "btn_xprtBar_0")->click();
         });
-        {
-            wind_biod w;
-            w.menuAction("mi_file", 5);
-        }
-        mSystemDialog::reset();
+        if (!testmenu::choose(&w, "mi_file", 5)) qWarning("File \"Export...\" was not chosen");
+        testenv::cancelSystemDialogs();
         if (!onOutputPage) qWarning("the assistant did not open on its output page");
         return onOutputPage ? m_out.filePath(name + extension(format)) : QString();
     }

@@ -7,6 +7,8 @@
 
 #include "export/rbc_xprtMain.h"
 #include "export/wind_xprt.h"
+#include "formats/mExportBiod.h"
+#include "store/mBiodata.h"
 #include "formats/mExportText.h"
 #include "store/mEncryption.h"
 #include "store/mPrefKeys.h"
@@ -58,12 +60,12 @@ class tst_journalExport : public QObject {
 
     // Exports through the list's Export command with the assistant answered:
     // the options, then Next and Export. The file's bytes.
-    QByteArray exportAs(int format, bool privates, bool notes)
+    QByteArray exportAs(int format, bool privates, bool notes, int bio = 0)
     {
         Dictionary *prefs = App()->prefs();
         prefs->setValue(mPrefKeys::xprv, privates);
         prefs->setValue(mPrefKeys::xnte, notes);
-        prefs->setValue(mPrefKeys::xbio, 0);
+        prefs->setValue(mPrefKeys::xbio, bio);
         prefs->setValue(mPrefKeys::xfmt, format);
         prefs->setValue(mPrefKeys::xpth, m_out.path());
         const QString path = m_out.filePath(QStringLiteral("export") + mExportText::extension(format));
@@ -106,6 +108,52 @@ private slots:
     {
         jfix::end();
         mDialog::setAnswerer({});
+    }
+
+    // The bio block by the chosen sections ("xbio"): the bio part of the
+    // stored rows, and nothing else, ahead of the journal; nothing for 0.
+    void bioBlock_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("mask");
+        for (int format : {1, 2, 3, 4})
+            for (int mask : {0, 1, 2, 4, 7}) QTest::addRow("format %d, mask %d", format, mask) << format << mask;
+    }
+    void bioBlock()
+    {
+        QFETCH(int, format);
+        QFETCH(int, mask);
+        const QString bio = App()->path2Biod();
+        jfix::exec(bio, QStringLiteral("insert into gnrl (id,bday,male,stat,dadd,vers) values (?,?,?,?,?,?)"),
+                   {jfix::kUser, QStringLiteral("1970-03-05"), 0, 3, QStringLiteral("2001-01-01"), QStringLiteral("1.2")});
+        jfix::exec(bio,
+                   QStringLiteral("insert into medi (id,mphy,mnum,mspn,hval,hunt,wval,wunt,thrm,blut,rhes,dadd,vers) "
+                                  "values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                   {jfix::kUser, QStringLiteral("North, Clinic & Lab"), 807, 1, 180, 2, 75.5, 2, 1, 4, 0,
+                    QStringLiteral("2001-01-01"), QStringLiteral("1.2")});
+        jfix::exec(bio, QStringLiteral("insert into refr (id,name,type,phon,mail,adir,adnr,dadd,vers) values (?,?,?,?,?,?,?,?,?)"),
+                   {jfix::kUser, QStringLiteral("Ann <Lee>"), 3, QStringLiteral("555,1234"), QStringLiteral("a@b.c"), 1, 0,
+                    QStringLiteral("2001-01-01"), QStringLiteral("1.2")});
+        mBiodata::Record rec;
+        mDatabase db(bio);
+        QVERIFY(mBiodata::read(db, App()->path2User(), jfix::kUser, rec));
+        QVERIFY(rec.hasGnrl && rec.hasMedi && rec.hasRefr);
+        const QByteArray part =
+            mExportBiod::part(rec, mask, format, App()->userFull(), App()->key2str(jfix::kUser)).toUtf8();
+        QCOMPARE(part.isEmpty(), mask == 0);
+
+        const QByteArray without = exportAs(format, true, false, 0);
+        const QByteArray with = exportAs(format, true, false, mask);
+        const qsizetype at = mask ? with.indexOf(part) : 0;
+        QVERIFY(at >= 0);
+        QVERIFY(at < with.indexOf("Charlie")); // ahead of the journal
+        QCOMPARE(with.left(at) + with.mid(at + part.size()), without);
+        if (format == mExportText::CSV) QCOMPARE(with.count("table,end\r"), without.count("table,end\r") + (mask ? 1 : 0));
+        if (format == mExportText::XML) {
+            QXmlStreamReader reader(with);
+            while (!reader.atEnd()) reader.readNext();
+            QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+        }
     }
 
     // Private entries and notes in or out by the assistant's choices; notes
