@@ -1,6 +1,7 @@
 // Exports a journal of 100,000 entries with 20,000 notes to CSV and to XML,
 // plain and enciphered, and prints each time beside `sqlite3 -csv` dumping the
 // same rows of the same file (goal for plain CSV: within 2x of the dump).
+#include "BenchHome.h"
 #include "Factories.h"
 #include "core/kvJL_logn.h"
 #include "export/rbc_xprtMain.h"
@@ -130,12 +131,8 @@ void measure(const char *what, qint32 owner, const QByteArray &password, const Q
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
+    benchhome::isolate(home.path());
     kvJL_logn app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     app.setCredentialStore(mCredentials::memory());

@@ -4,6 +4,7 @@
 // - a login until the rows are shown beside that reload and the goal;
 // - one Shift+arrow step (with the refresh pass and repaint it causes) with
 //   every row selected beside the same step with one row selected.
+#include "BenchHome.h"
 #include "Factories.h"
 #include "core/kvJL_logn.h"
 #include "core/mCipherAlert.h"
@@ -220,12 +221,8 @@ void measure(const char *what, qint32 owner, const QByteArray &password)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
+    benchhome::isolate(home.path());
     installFactories();
     kvJL_logn app(argc, argv);
     app.setQuitOnLastWindowClosed(false);

@@ -2,6 +2,7 @@
 // a PDF file: first with plain texts, then with enciphered ones. Prints each
 // print's time beside the goal of 2 s, and the time of a bare query that reads
 // the same rows.
+#include "BenchHome.h"
 #include "Factories.h"
 #include "core/kvJL_logn.h"
 #include "core/mSystemDialog.h"
@@ -110,12 +111,8 @@ void measure(const char *what, qint32 owner, const QByteArray &password, const Q
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
+    benchhome::isolate(home.path());
     kvJL_logn app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     app.setCredentialStore(mCredentials::memory());
