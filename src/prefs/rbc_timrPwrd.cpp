@@ -69,23 +69,12 @@ rbc_timrPwrd::Outcome rbc_timrPwrd::change()
 rbc_timrPwrd::Outcome rbc_timrPwrd::storeChange(qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest)
 {
     if (pDBu.isEmpty() || id == 0) return Outcome::Failed;
-    mDatabase db(pDBu);
-    if (!db.connect()) return Outcome::Failed;
-    mTransaction t(db);
-    if (!t.started()) return Outcome::Failed;
-    {
-        // The old digest in the condition: a password changed meanwhile changes nothing.
-        QSqlQuery q = db.exec(QStringLiteral("update logn set pwd=? where id=? and cast(pwd as blob)=?"),
-                              {newDigest, id, oldDigest});
-        if (db.error()) return Outcome::Failed;
-        if (q.numRowsAffected() != 1) return Outcome::NotChanged;
+    // One transaction over the users, journal and notes files; the session's key follows.
+    switch (App()->changePassword(id, oldDigest, newDigest)) {
+    case mAccount::Change::Done: return Outcome::Done;
+    case mAccount::Change::NotChanged: return Outcome::NotChanged;
+    case mAccount::Change::CipherFailed: return Outcome::CipherFailed;
+    case mAccount::Change::Failed: break;
     }
-    // The texts follow the key before the new digest is committed; a failure rolls the digest back.
-    const QByteArray oldKey = md5(oldDigest), newKey = md5(newDigest);
-    if (!App()->reencryptTexts(id, oldKey, newKey)) return Outcome::CipherFailed;
-    if (!t.commit()) {
-        App()->reencryptTexts(id, newKey, oldKey);
-        return Outcome::Failed;
-    }
-    return Outcome::Done;
+    return Outcome::Failed;
 }
