@@ -232,7 +232,8 @@ private slots:
         QStringList drawn;
         const Drawn *next = dev->find(QStringLiteral("next"));
         const Drawn *first = nullptr;
-        for (const Drawn &d : dev->texts())
+        const auto texts = dev->texts(); // the pointers below point into this copy
+        for (const Drawn &d : texts)
             if (int(d.at.x()) == 36 && !kLabels.contains(d.text) && d.at.y() < next->at.y() &&
                 d.text != QStringLiteral("USER HEALTH LOG")) {
                 drawn << d.text;
@@ -243,7 +244,7 @@ private slots:
         const int a = int(std::ceil(fm.ascent())), th = a + int(std::ceil(fm.descent()));
         // Lines step by ascent + 2 pen heights; the next row starts a text height after the last line.
         const Drawn *began = nullptr;
-        for (const Drawn &d : dev->texts())
+        for (const Drawn &d : texts)
             if (d.text == QStringLiteral("2024-03-01")) { began = &d; break; }
         QVERIFY(began);
         const int rowTop = int(began->at.y());
