@@ -1,6 +1,8 @@
 // Exports a journal of 100,000 entries with 20,000 notes to CSV and to XML,
 // plain and enciphered, and prints each time beside `sqlite3 -csv` dumping the
-// same rows of the same file (goal for plain CSV: within 2x of the dump).
+// same rows of the same file (goal for plain CSV: within 2x of the dump), and
+// beside reading those rows without writing anything. Each figure is the best
+// of three runs.
 #include "BenchHome.h"
 #include "Factories.h"
 #include "core/kvJL_logn.h"
@@ -83,6 +85,26 @@ qint64 sqliteDump(qint32 owner, const QString &folder)
     return clock.elapsed();
 }
 
+// Reading the same entry rows through mDatabase::read and doing nothing with
+// them, in ms: the floor of any export.
+qint64 bareRead(qint32 owner)
+{
+    mDatabase db(App()->path2Main());
+    if (!db.connect()) return -1;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 rows = 0;
+    db.read(QStringLiteral("select id,ownr,\"desc\",evnt,sdat,edat,dunk,clas,priv,hide,dadd,dmod from main where ownr=? "
+                           "order by \"sdat\" asc"),
+            {owner}, [&](const mDatabase::Row &) {
+                ++rows;
+                return true;
+            });
+    const qint64 ms = clock.elapsed();
+    db.close();
+    return rows == kRows ? ms : -1;
+}
+
 qint64 exportOnce(qint32 owner, int format, const QString &folder)
 {
     Dictionary *prefs = App()->prefs();
@@ -112,17 +134,31 @@ qint64 exportOnce(qint32 owner, int format, const QString &folder)
     return clock.elapsed();
 }
 
+// The best of a few runs: the machine may be busy with other work.
+constexpr int kRuns = 3;
+template <class Run> qint64 best(Run run)
+{
+    qint64 ms = -1;
+    for (int i = 0; i < kRuns; ++i) {
+        const qint64 t = run();
+        if (t >= 0 && (ms < 0 || t < ms)) ms = t;
+    }
+    return ms;
+}
+
 void measure(const char *what, qint32 owner, const QByteArray &password, const QString &folder)
 {
     App()->startSession(owner, QStringLiteral("bench"), password);
-    const qint64 dump = sqliteDump(owner, folder);
+    const qint64 dump = best([&] { return sqliteDump(owner, folder); });
+    std::printf("%-10s sqlite3 -csv dump of the %d entries: %lld ms; bare read (mDatabase::read, no writing): %lld ms\n", what,
+                kRows, static_cast<long long>(dump), static_cast<long long>(best([&] { return bareRead(owner); })));
     for (const int format : {mExportText::CSV, mExportText::XML}) {
-        const qint64 ms = exportOnce(owner, format, folder);
+        const qint64 ms = best([&] { return exportOnce(owner, format, folder); });
         const QString file = folder + QStringLiteral("/export") + mExportText::extension(format);
-        std::printf("%-10s %-3s %d entries, %d notes: export %lld ms, %lld kB; sqlite3 -csv dump %lld ms (goal for plain CSV: %lld ms)\n",
-                    what, format == mExportText::CSV ? "CSV" : "XML", kRows, kNotes, static_cast<long long>(ms),
-                    static_cast<long long>(QFileInfo(file).size() / 1024), static_cast<long long>(dump),
-                    static_cast<long long>(2 * dump));
+        std::printf("%-10s %-3s %d entries, %d notes: export %lld ms (%.2fx the dump), %lld kB%s\n", what,
+                    format == mExportText::CSV ? "CSV" : "XML", kRows, kNotes, static_cast<long long>(ms),
+                    dump > 0 ? double(ms) / double(dump) : 0.0, static_cast<long long>(QFileInfo(file).size() / 1024),
+                    format == mExportText::CSV && !qstrcmp(what, "plain") ? " (goal: within 2x)" : "");
     }
     App()->startLogin(false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -28,7 +28,7 @@ const QString kNotes = QStringLiteral("select id,ownr,main,\"desc\",hide,dadd,dm
 constexpr int kListedFailures = 20;
 
 // A colour preference as six hex digits; the fallback when it holds no colour.
-QString colourPref(const QString &key, const QString &fallback)
+QByteArray colourPref(const QString &key, const QByteArray &fallback)
 {
     const Dictionary *prefs = App()->prefs();
     if (!prefs) return fallback;
@@ -39,8 +39,8 @@ QString colourPref(const QString &key, const QString &fallback)
 // Deciphers stored texts with one cipher keyed once, when the first comes.
 class Decipher {
 public:
-    // The text of a stored enciphered one; false (text empty) when it can't be.
-    bool text(const QString &stored, QString &plain)
+    // The UTF-8 text of a stored enciphered one; false (text empty) when it can't be.
+    bool text(QByteArrayView stored, QByteArray &plain)
     {
         if (!m_cipher) m_cipher = std::make_unique<mCipher>(App()->userPwd());
         if (m_cipher->decrypt(stored, plain)) return true;
@@ -50,6 +50,35 @@ public:
 
 private:
     std::unique_ptr<mCipher> m_cipher;
+};
+
+// Records gathered as bytes and handed to the stream a chunk at a time.
+class Block {
+public:
+    explicit Block(mExportStream *out) : m_out(out) { m_bytes.reserve(mExportStream::kChunk + 4096); }
+    QByteArray &bytes() { return m_bytes; }
+    // Ends a record with its CR; a full chunk goes to the stream.
+    void endLine()
+    {
+        m_bytes.append('\r');
+        if (m_bytes.size() >= mExportStream::kChunk) flush();
+    }
+    void flush()
+    {
+        m_out->writeUtf8(m_bytes);
+        m_bytes.resize(0);
+    }
+
+private:
+    mExportStream *m_out;
+    QByteArray m_bytes;
+};
+
+// A note of the notes section, read ahead of writing.
+struct NoteRow {
+    qint32 id = 0, ownr = 0, main = 0;
+    bool hidden = false;
+    QByteArray desc, dadd, dmod;
 };
 } // namespace
 
@@ -82,15 +111,16 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
     const bool opened = !db->isOpen();
     if (opened && !db->connect()) return;
 
-    // Category names by key (built-in and own alike); a key more than one row
-    // carries has no name.
-    QHash<qint32, QString> names;
+    // Category names by key (built-in and own alike), as UTF-8; a key more
+    // than one row carries has no name.
+    QHash<qint32, QByteArray> names;
+    QByteArray cell[6]; // cells that aren't plain UTF-8 text, converted
     {
         QSet<qint32> twice;
         db->read(kCategories, {}, [&](const mDatabase::Row &r) {
             const qint32 id = r.toInt(0);
             if (names.contains(id)) twice.insert(id);
-            else names.insert(id, r.toText(1));
+            else names.insert(id, r.utf8(1, cell[0]).toByteArray());
             return true;
         });
         for (const qint32 id : std::as_const(twice)) names.remove(id);
@@ -115,8 +145,9 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
     const QString fullName = App()->userFull();
     const Colours colours{colourPref(mPrefKeys::dhue, Colours().priv), colourPref(mPrefKeys::uhue, Colours().unsure)};
     Decipher decipher;
+    QByteArray plain;
     QList<qint32> noteList;
-    QHash<qint32, QString> noteEntryDate; // for telling of a note that can't be deciphered
+    Block block(out);
     bool any = false;
     Entry e;
     db->read(kEntries + (includePrivates() ? QString() : kPublicOnly) + orderClause(), {userID},
@@ -128,19 +159,22 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
                  e.id = r.toInt(0);
                  e.ownr = r.toInt(1);
                  e.evnt = r.toBool(3);
-                 e.sdat = dateText(r.toText(4));
-                 e.edat = dateText(r.toText(5));
+                 e.sdat = dateText(r.utf8(4, cell[0]));
+                 e.edat = dateText(r.utf8(5, cell[1]));
                  e.dunk = r.toBool(6);
                  e.clas = r.toInt(7);
                  e.priv = r.toBool(8);
-                 e.dadd = dateText(r.toText(10));
-                 e.dmod = dateText(r.toText(11));
-                 e.ctag = names.value(e.clas, kNoCategory);
+                 e.dadd = dateText(r.utf8(10, cell[2]));
+                 e.dmod = dateText(r.utf8(11, cell[3]));
+                 const auto name = names.constFind(e.clas);
+                 e.ctag = name == names.cend() ? kNoCategory : QByteArrayView(*name);
                  if (r.toBool(9)) {
-                     if (!decipher.text(r.toText(2), e.desc))
-                         m_undeciphered << QStringLiteral("the entry of ") + (e.sdat.isEmpty() ? QStringLiteral("no date") : e.sdat);
+                     if (!decipher.text(r.utf8(2, cell[4]), plain))
+                         m_undeciphered << QStringLiteral("the entry of ")
+                                 + (e.sdat.isEmpty() ? QStringLiteral("no date") : QString::fromLatin1(e.sdat));
+                     e.desc = plain;
                  } else {
-                     e.desc = r.toText(2);
+                     e.desc = r.utf8(2, cell[4]);
                  }
                  e.ntag = 0;
                  if (notes) {
@@ -150,9 +184,11 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
                          e.ntag = int(noteList.size());
                      }
                  }
-                 out->writeLine(entryRecord(format, e, colours));
+                 appendEntry(block.bytes(), format, e, colours);
+                 block.endLine();
                  return true;
              });
+    block.flush();
     if (opened) db->close();
     if (!any) return;
     out->write(entryFoot(format));
@@ -162,21 +198,20 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
     // this user carries is left out, and the others keep their numbers.
     QHash<qint32, int> wanted;
     for (const qint32 id : std::as_const(noteList)) wanted.insert(id, 0);
-    QHash<qint32, Note> rows;
-    QSet<qint32> hidden;
+    QHash<qint32, NoteRow> rows;
     if (notesOpen)
         nd.read(kNotes, {userID}, [&](const mDatabase::Row &r) {
             const qint32 id = r.toInt(0);
             const auto w = wanted.find(id);
             if (w == wanted.end() || ++w.value() > 1) return true;
-            Note &n = rows[id];
+            NoteRow &n = rows[id];
             n.id = id;
             n.ownr = r.toInt(1);
             n.main = r.toInt(2);
-            n.desc = r.toText(3);
-            if (r.toBool(4)) hidden.insert(id);
-            n.dadd = dateText(r.toText(5));
-            n.dmod = dateText(r.toText(6));
+            n.desc = r.utf8(3, cell[0]).toByteArray();
+            n.hidden = r.toBool(4);
+            n.dadd = dateText(r.utf8(5, cell[1])).toByteArray();
+            n.dmod = dateText(r.utf8(6, cell[2])).toByteArray();
             return true;
         });
     nd.close();
@@ -185,14 +220,16 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
     for (qsizetype p = 0; p < noteList.size(); ++p) {
         const qint32 id = noteList[p];
         if (wanted.value(id) != 1) continue;
-        Note &n = rows[id];
-        if (hidden.contains(id)) {
-            QString plain;
-            if (!decipher.text(n.desc, plain)) m_undeciphered << QStringLiteral("note %1").arg(p + 1);
+        const NoteRow &row = rows[id];
+        Note n{row.id, row.ownr, row.main, row.desc, row.dadd, row.dmod};
+        if (row.hidden) {
+            if (!decipher.text(row.desc, plain)) m_undeciphered << QStringLiteral("note %1").arg(p + 1);
             n.desc = plain;
         }
-        out->writeLine(noteRecord(format, int(p), n));
+        appendNote(block.bytes(), format, int(p), n);
+        block.endLine();
     }
+    block.flush();
     out->write(noteFoot(format));
 }
 

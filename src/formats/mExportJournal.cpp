@@ -2,6 +2,9 @@
 #include "mExportText.h"
 
 #include <QDate>
+#include <QList>
+
+#include <charconv>
 
 namespace mExportJournal {
 
@@ -12,28 +15,9 @@ const QString kKey = QStringLiteral("%KEY%");
 const QString kGrp = QStringLiteral("%GRP%");
 const QString kVer = QStringLiteral("%VER%");
 const QString kNom = QStringLiteral("%NOM%");
-const QString kLog = QStringLiteral("%LOG%");
-const QString kFlg = QStringLiteral("%FLG%");
-const QString kBgn = QStringLiteral("%BGN%");
-const QString kEnd = QStringLiteral("%END%");
-const QString kAdd = QStringLiteral("%ADD%");
-const QString kMod = QStringLiteral("%MOD%");
-const QString kCls = QStringLiteral("%CLS%");
-const QString kHue = QStringLiteral("%HUE%");
-const QString kMrk = QStringLiteral("%MRK%");
-const QString kRef = QStringLiteral("%REF%");
-const QString kNum = QStringLiteral("%NUM%");
-const QString kVal = QStringLiteral("%VAL%");
-const QString kClk = QStringLiteral("%CLK%");
 
 const QString kGroup = QStringLiteral("RSVD");
 const QString kVersion = QStringLiteral("1.2");
-const QString kTrue = QStringLiteral("true");
-const QString kFalse = QStringLiteral("false");
-const QString kNotImplemented = QStringLiteral("*NOT IMPLEMENTED*");
-const QString kNoDate = QStringLiteral("----");      // iCalendar and XML
-const QString kNoDateHtml = QStringLiteral("-----"); // XHTML
-const QString kPlainRow = QStringLiteral("e6e6e6");
 
 // ---- entries ----
 const QString kCsvEntryHead = QStringLiteral("table,main\rid,ownr,desc,evnt,sdat,edat,dunk,clas,priv\r");
@@ -56,38 +40,135 @@ const QString kHtmlEntryHead = QStringLiteral(
     "\t\r");
 const QString kXmlEntryHead = QStringLiteral("\t<LogEntries table=\"main\" ownr=\"%KEY%\" grup=\"%GRP%\" vers=\"%VER%\">\r");
 
-const QString kCsvEntry = QStringLiteral("%KEY%,%KEY%,%LOG%,%FLG%,%BGN%,%END%,%FLG%,%KEY%,%FLG%");
-const QString kICalEntry = QStringLiteral("BEGIN:VEVENT\r"
-                                          "DTSTAMP:%ADD%\r"
-                                          "LAST-MODIFIED:%MOD%\r"
-                                          "DTSTART:%BGN%\r"
-                                          "DTEND:%END%\r"
-                                          "CLASS:%FLG%\r"
-                                          "CATEGORIES:%CLS%\r"
-                                          "SUMMARY:%LOG%\r"
-                                          "X-KVJL-MAIN-EVENT:%FLG%\r"
-                                          "X-KVJL-MAIN-UNKN:%FLG%\r"
-                                          "X-KVJL-MAIN-ID:%KEY%\r"
-                                          "END:VEVENT\r");
-const QString kHtmlEntry = QStringLiteral("\t<tr>\r"
-                                          "\t\t<td  align=\"left\" bgcolor=\"#%HUE%\">\r"
-                                          "\t\t\t%LOG%\r"
-                                          "\t\t\t%MRK%\r"
-                                          "\t\t</td>\r"
-                                          "\t\t<td  align=\"center\" bgcolor=\"#%HUE%\">%BGN%</td>\r"
-                                          "\t\t<td  align=\"center\" bgcolor=\"#%HUE%\">%END%</td>\r"
-                                          "\t\t<td  align=\"center\" bgcolor=\"#%HUE%\">%CLS%</td>\r"
-                                          "\t</tr>\r");
-const QString kHtmlMarker = QStringLiteral("<sup id=\"log%MRK%\"><a href=\"#note%REF%\">[%NUM%]</a></sup>\r");
-const QString kXmlEntry = QStringLiteral("\t\t<Log id=\"%KEY%\" priv=\"%FLG%\" dadd=\"%ADD%\" dmod=\"%MOD%\">\r"
-                                         "\t\t\t<Description field=\"desc\">%LOG%</Description>\r"
-                                         "\t\t\t<Type evnt=\"%FLG%\">%VAL%</Type>\r"
-                                         "\t\t\t<StartDate field=\"sdat\" dunk=\"%FLG%\">%BGN%</StartDate>\r"
-                                         "\t\t\t<EndDate field=\"edat\">%END%</EndDate>\r"
-                                         "\t\t\t<Category field=\"clas\" id=\"%KEY%\">%CLS%</Category>\r"
-                                         "\t\t</Log>\r"
-                                         "\t\t");
+// ---- record templates, split once at their placeholders ----
+// How a value goes into a record.
+enum class Esc { None, CsvDescription, CsvValue, Ical, Markup, MarkupBreaks, MarkupEscapedEnds };
 
+struct Value {
+    QByteArrayView text;
+    Esc how = Esc::None;
+};
+
+void appendValue(QByteArray &out, const Value &v)
+{
+    switch (v.how) {
+    case Esc::None: out.append(v.text.data(), v.text.size()); break;
+    case Esc::CsvDescription: appendCsvDescription(out, v.text); break;
+    case Esc::CsvValue: appendCsvValue(out, v.text); break;
+    case Esc::Ical: appendIcalText(out, v.text); break;
+    case Esc::Markup: appendMarkup(out, v.text); break;
+    case Esc::MarkupBreaks: appendMarkup(out, v.text, QLatin1StringView("<br />")); break;
+    case Esc::MarkupEscapedEnds: appendMarkup(out, v.text, QLatin1StringView("\\x0D")); break;
+    }
+}
+
+// A record template with its placeholders found once. The values are given in
+// `order` (the placeholder each value fills); each placeholder occurrence, from
+// left to right, takes the next value given for it (as mExportText::fill does),
+// and a placeholder with no value left stays as it is.
+class Template {
+public:
+    Template(const char *text, std::initializer_list<const char *> order) : m_values(int(order.size()))
+    {
+        const QByteArrayView t(text);
+        QList<QByteArrayView> names(order.begin(), order.end());
+        QList<int> seen(names.size(), 0);
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < t.size();) {
+            int slot = -1;
+            qsizetype length = 0;
+            for (qsizetype k = 0; k < names.size() && slot < 0; ++k) {
+                if (!t.sliced(i).startsWith(names[k])) continue;
+                length = names[k].size();
+                // The value of this occurrence: the next one given for the name.
+                int left = seen[k]++;
+                for (qsizetype j = 0; j < names.size(); ++j)
+                    if (names[j] == names[k] && left-- == 0) {
+                        slot = int(j);
+                        break;
+                    }
+                if (slot < 0) length = 0;
+                break;
+            }
+            if (slot < 0) {
+                ++i;
+                continue;
+            }
+            m_pieces.append({t.sliced(start, i - start), slot});
+            i += length;
+            start = i;
+        }
+        m_pieces.append({t.sliced(start), -1});
+    }
+
+    void append(QByteArray &out, std::initializer_list<Value> values) const
+    {
+        Q_ASSERT(int(values.size()) == m_values);
+        const Value *v = values.begin();
+        for (const Piece &p : m_pieces) {
+            out.append(p.literal.data(), p.literal.size());
+            if (p.slot >= 0) appendValue(out, v[p.slot]);
+        }
+    }
+
+private:
+    struct Piece {
+        QByteArrayView literal;
+        int slot; // the value after the literal; -1 after the last
+    };
+    QList<Piece> m_pieces;
+    int m_values;
+};
+
+// A key or number as decimal digits ("-" before a negative).
+class Number {
+public:
+    explicit Number(qint64 value) : m_size(int(std::to_chars(m_digits, m_digits + sizeof m_digits, value).ptr - m_digits)) {}
+    Number(const Number &) = delete;
+    operator QByteArrayView() const { return QByteArrayView(m_digits, m_size); }
+    Value value() const { return {*this}; }
+
+private:
+    char m_digits[24];
+    int m_size;
+};
+
+const Template kCsvEntry("%KEY%,%KEY%,%LOG%,%FLG%,%BGN%,%END%,%FLG%,%KEY%,%FLG%",
+                         {"%KEY%", "%KEY%", "%LOG%", "%FLG%", "%BGN%", "%END%", "%FLG%", "%KEY%", "%FLG%"});
+const Template kICalEntry("BEGIN:VEVENT\r"
+                          "DTSTAMP:%ADD%\r"
+                          "LAST-MODIFIED:%MOD%\r"
+                          "DTSTART:%BGN%\r"
+                          "DTEND:%END%\r"
+                          "CLASS:%FLG%\r"
+                          "CATEGORIES:%CLS%\r"
+                          "SUMMARY:%LOG%\r"
+                          "X-KVJL-MAIN-EVENT:%FLG%\r"
+                          "X-KVJL-MAIN-UNKN:%FLG%\r"
+                          "X-KVJL-MAIN-ID:%KEY%\r"
+                          "END:VEVENT\r",
+                          {"%ADD%", "%MOD%", "%BGN%", "%END%", "%FLG%", "%CLS%", "%LOG%", "%FLG%", "%FLG%", "%KEY%"});
+const Template kHtmlEntry("\t<tr>\r"
+                          "\t\t<td  align=\"left\" bgcolor=\"#%HUE%\">\r"
+                          "\t\t\t%LOG%\r"
+                          "\t\t\t%MRK%\r"
+                          "\t\t</td>\r"
+                          "\t\t<td  align=\"center\" bgcolor=\"#%HUE%\">%BGN%</td>\r"
+                          "\t\t<td  align=\"center\" bgcolor=\"#%HUE%\">%END%</td>\r"
+                          "\t\t<td  align=\"center\" bgcolor=\"#%HUE%\">%CLS%</td>\r"
+                          "\t</tr>\r",
+                          {"%HUE%", "%HUE%", "%HUE%", "%HUE%", "%CLS%", "%LOG%", "%MRK%", "%BGN%", "%END%"});
+const Template kHtmlMarker("<sup id=\"log%MRK%\"><a href=\"#note%REF%\">[%NUM%]</a></sup>\r", {"%MRK%", "%REF%", "%NUM%"});
+const Template kXmlEntry("\t\t<Log id=\"%KEY%\" priv=\"%FLG%\" dadd=\"%ADD%\" dmod=\"%MOD%\">\r"
+                         "\t\t\t<Description field=\"desc\">%LOG%</Description>\r"
+                         "\t\t\t<Type evnt=\"%FLG%\">%VAL%</Type>\r"
+                         "\t\t\t<StartDate field=\"sdat\" dunk=\"%FLG%\">%BGN%</StartDate>\r"
+                         "\t\t\t<EndDate field=\"edat\">%END%</EndDate>\r"
+                         "\t\t\t<Category field=\"clas\" id=\"%KEY%\">%CLS%</Category>\r"
+                         "\t\t</Log>\r"
+                         "\t\t",
+                         {"%KEY%", "%FLG%", "%ADD%", "%MOD%", "%LOG%", "%FLG%", "%VAL%", "%FLG%", "%BGN%", "%END%", "%KEY%",
+                          "%CLS%"});
 const QString kCsvEntryFoot = QStringLiteral("table,end\r");
 const QString kHtmlEntryFoot = QStringLiteral("</table>\r");
 const QString kXmlEntryFoot = QStringLiteral("\t</LogEntries>\r");
@@ -98,78 +179,46 @@ const QString kICalNoteHead = QStringLiteral("BEGIN:VJOURNAL\r");
 const QString kHtmlNoteHead = QStringLiteral("\r<center>\r\t<h1>%NOM%'s Health Notes</h1>\r</center>\r<ol>\r");
 const QString kXmlNoteHead = QStringLiteral("\r\t<LogNotes table=\"kvJL\" ownr=\"%KEY%\" vers=\"%VER%\">\r");
 
-const QString kCsvNote = QStringLiteral("%KEY%,%KEY%,%KEY%,%VAL%");
-const QString kICalNote = QStringLiteral("UID:%KEY%\rDTSTAMP:%CLK%\rDESCRIPTION:%VAL%\r");
-const QString kHtmlNote = QStringLiteral("\t<li id=\"note%MRK%\"><b><a href=\"#log%REF%\" title=\"\">^</a></b>%VAL%</li>\r");
-const QString kXmlNote = QStringLiteral("\t\t<Note id=\"%KEY%\" main=\"%KEY%\" dadd=\"%ADD%\" dmod=\"%MOD%\">\r"
-                                        "\t\t\t%VAL%\r"
-                                        "\t\t</Note>\r");
-
+const Template kCsvNote("%KEY%,%KEY%,%KEY%,%VAL%", {"%KEY%", "%KEY%", "%KEY%", "%VAL%"});
+const Template kICalNote("UID:%KEY%\rDTSTAMP:%CLK%\rDESCRIPTION:%VAL%\r", {"%KEY%", "%CLK%", "%VAL%"});
+const Template kHtmlNote("\t<li id=\"note%MRK%\"><b><a href=\"#log%REF%\" title=\"\">^</a></b>%VAL%</li>\r",
+                         {"%MRK%", "%REF%", "%VAL%"});
+const Template kXmlNote("\t\t<Note id=\"%KEY%\" main=\"%KEY%\" dadd=\"%ADD%\" dmod=\"%MOD%\">\r"
+                        "\t\t\t%VAL%\r"
+                        "\t\t</Note>\r",
+                        {"%KEY%", "%KEY%", "%ADD%", "%MOD%", "%VAL%"});
 const QString kCsvNoteFoot = QStringLiteral("table,end\r");
 const QString kICalNoteFoot = QStringLiteral("END:VJOURNAL\r");
 const QString kHtmlNoteFoot = QStringLiteral("</ol>\r");
 const QString kXmlNoteFoot = QStringLiteral("\t</LogNotes>\r");
 
-const QString &flag(bool b) { return b ? kTrue : kFalse; }
+QByteArrayView flag(bool b) { return b ? QByteArrayView("true") : QByteArrayView("false"); }
 QString key(qint32 k) { return QString::number(k); }
-QString orNone(const QString &date, const QString &none) { return date.isEmpty() ? none : date; }
+QByteArrayView orNone(QByteArrayView date, QByteArrayView none) { return date.isEmpty() ? none : date; }
 
-// The text markup-escaped line by line, the line ends (CR, LF or CR LF) as `lineEnd`.
-QString markupLines(const QString &text, QLatin1String lineEnd)
-{
-    QString out;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
-        out += markup(text.mid(start, i - start));
-        out += lineEnd;
-        if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
-        start = i + 1;
-    }
-    if (start == 0) return markup(text);
-    out += markup(text.mid(start));
-    return out;
-}
-
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr QByteArrayView kNoDate = "----";      // iCalendar and XML
+constexpr QByteArrayView kNoDateHtml = "-----"; // XHTML
+constexpr QByteArrayView kPlainRow = "e6e6e6";
+constexpr QByteArrayView kNotImplemented = "*NOT IMPLEMENTED*";
 } // namespace
 
-QString dateText(const QString &stored)
+QByteArrayView dateText(QByteArrayView stored)
 {
     if (stored.size() < 10) return {};
     for (const int i : {0, 1, 2, 3, 5, 6, 8, 9})
         if (!isDigit(stored[i])) return {};
-    if (stored[4] != QLatin1Char('-') || stored[7] != QLatin1Char('-')) return {};
-    const int y = QStringView(stored).mid(0, 4).toInt(), m = QStringView(stored).mid(5, 2).toInt(),
-              d = QStringView(stored).mid(8, 2).toInt();
-    if (!QDate::isValid(y, m, d)) return {};
-    return stored.size() == 10 ? stored : stored.left(10);
+    if (stored[4] != '-' || stored[7] != '-') return {};
+    const auto number = [&](int at, int digits) {
+        int n = 0;
+        for (int i = at; i < at + digits; ++i) n = n * 10 + (stored[i] - '0');
+        return n;
+    };
+    if (!QDate::isValid(number(0, 4), number(5, 2), number(8, 2))) return {};
+    return stored.first(10);
 }
 
-QString colourText(unsigned rgb) { return QString::asprintf("%06x", rgb & 0xFFFFFFu); }
-
-QString csvEntry(const QString &text)
-{
-    QString out;
-    out.reserve(text.size() + 8);
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        switch (c.unicode()) {
-        case ',': out += QLatin1String("\\x2c"); break;
-        case '\\': out += QLatin1String("\\x5C"); break;
-        case '\r':
-            if (i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
-            out += QLatin1String("\\x0D");
-            break;
-        case '\n': out += QLatin1String("\\x0D"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+QByteArray colourText(unsigned rgb) { return QByteArray::number(rgb & 0xFFFFFFu, 16).rightJustified(6, '0'); }
 
 // ---- entries ---------------------------------------------------------------------
 
@@ -184,62 +233,71 @@ QString entryHead(int format, qint32 owner, const QString &fullName)
     }
 }
 
-QString entryRecord(int format, const Entry &e, const Colours &colours)
+void appendEntry(QByteArray &out, int format, const Entry &e, const Colours &colours)
 {
+    const Number id(e.id);
     switch (format) {
-    case CSV:
-        return fill(kCsvEntry, {{kKey, key(e.id)},
-                                {kKey, key(e.ownr)},
-                                {kLog, csvEntry(e.desc)},
-                                {kFlg, flag(e.evnt)},
-                                {kBgn, e.sdat},
-                                {kEnd, e.edat},
-                                {kFlg, flag(e.dunk)},
-                                {kKey, key(e.clas)},
-                                {kFlg, flag(e.priv)}});
+    case CSV: {
+        const Number ownr(e.ownr), clas(e.clas);
+        kCsvEntry.append(out, {id.value(), ownr.value(), {e.desc, Esc::CsvDescription}, {flag(e.evnt)}, {e.sdat}, {e.edat},
+                               {flag(e.dunk)}, clas.value(), {flag(e.priv)}});
+        return;
+    }
     case ICal:
-        return fill(kICalEntry, {{kAdd, orNone(e.dadd, kNoDate)},
-                                 {kMod, orNone(e.dmod, kNoDate)},
-                                 {kBgn, orNone(e.sdat, kNoDate)},
-                                 {kEnd, orNone(e.edat, kNoDate)},
-                                 {kFlg, e.priv ? QStringLiteral("private") : QStringLiteral("public")},
-                                 {kCls, icalText(e.ctag)},
-                                 {kLog, icalText(e.desc)},
-                                 {kFlg, flag(e.evnt)},
-                                 {kFlg, flag(e.dunk)},
-                                 {kKey, key(e.id)}});
+        kICalEntry.append(out, {{orNone(e.dadd, kNoDate)},
+                                {orNone(e.dmod, kNoDate)},
+                                {orNone(e.sdat, kNoDate)},
+                                {orNone(e.edat, kNoDate)},
+                                {e.priv ? QByteArrayView("private") : QByteArrayView("public")},
+                                {e.ctag, Esc::Ical},
+                                {e.desc, Esc::Ical},
+                                {flag(e.evnt)},
+                                {flag(e.dunk)},
+                                id.value()});
+        return;
     case HTML: {
-        const QString &hue = e.priv ? colours.priv : e.dunk ? colours.unsure : kPlainRow;
-        QString marker;
+        const QByteArrayView hue = e.priv ? QByteArrayView(colours.priv) : e.dunk ? QByteArrayView(colours.unsure) : kPlainRow;
+        QByteArray marker;
         if (e.ntag > 0) {
-            const QString n = key(e.ntag);
-            marker = fill(kHtmlMarker, {{kMrk, n}, {kRef, n}, {kNum, n}});
+            const Number n(e.ntag);
+            kHtmlMarker.append(marker, {n.value(), n.value(), n.value()});
         }
-        return fill(kHtmlEntry, {{kHue, hue},
-                                 {kHue, hue},
-                                 {kHue, hue},
-                                 {kHue, hue},
-                                 {kCls, markup(e.ctag)},
-                                 {kLog, markup(e.desc)},
-                                 {kMrk, marker},
-                                 {kBgn, orNone(e.sdat, kNoDateHtml)},
-                                 {kEnd, orNone(e.edat, kNoDateHtml)}});
+        kHtmlEntry.append(out, {{hue},
+                                {hue},
+                                {hue},
+                                {hue},
+                                {e.ctag, Esc::Markup},
+                                {e.desc, Esc::Markup},
+                                {marker},
+                                {orNone(e.sdat, kNoDateHtml)},
+                                {orNone(e.edat, kNoDateHtml)}});
+        return;
     }
-    case XML:
-        return fill(kXmlEntry, {{kKey, key(e.id)},
-                                {kFlg, flag(e.priv)},
-                                {kAdd, orNone(e.dadd, kNoDate)},
-                                {kMod, orNone(e.dmod, kNoDate)},
-                                {kLog, markup(e.desc)},
-                                {kFlg, flag(e.evnt)},
-                                {kVal, e.evnt ? QStringLiteral("event") : QStringLiteral("milestone")},
-                                {kFlg, flag(e.dunk)},
-                                {kBgn, orNone(e.sdat, kNoDate)},
-                                {kEnd, orNone(e.edat, kNoDate)},
-                                {kKey, key(e.clas)},
-                                {kCls, markup(e.ctag)}});
-    default: return kNotImplemented;
+    case XML: {
+        const Number clas(e.clas);
+        kXmlEntry.append(out, {id.value(),
+                               {flag(e.priv)},
+                               {orNone(e.dadd, kNoDate)},
+                               {orNone(e.dmod, kNoDate)},
+                               {e.desc, Esc::Markup},
+                               {flag(e.evnt)},
+                               {e.evnt ? QByteArrayView("event") : QByteArrayView("milestone")},
+                               {flag(e.dunk)},
+                               {orNone(e.sdat, kNoDate)},
+                               {orNone(e.edat, kNoDate)},
+                               clas.value(),
+                               {e.ctag, Esc::Markup}});
+        return;
     }
+    default: out.append(kNotImplemented.data(), kNotImplemented.size());
+    }
+}
+
+QString entryRecord(int format, const Entry &entry, const Colours &colours)
+{
+    QByteArray out;
+    appendEntry(out, format, entry, colours);
+    return QString::fromUtf8(out);
 }
 
 QString entryFoot(int format)
@@ -265,24 +323,35 @@ QString noteHead(int format, qint32 owner, const QString &fullName)
     }
 }
 
-QString noteRecord(int format, int position, const Note &n)
+void appendNote(QByteArray &out, int format, int position, const Note &n)
 {
+    const Number id(n.id);
     switch (format) {
-    case CSV: return fill(kCsvNote, {{kKey, key(n.id)}, {kKey, key(n.ownr)}, {kKey, key(n.main)}, {kVal, csvValue(n.desc)}});
-    case ICal:
-        return fill(kICalNote, {{kKey, key(n.id)}, {kClk, orNone(n.dadd, kNoDate)}, {kVal, icalText(n.desc)}});
+    case CSV: {
+        const Number ownr(n.ownr), main(n.main);
+        kCsvNote.append(out, {id.value(), ownr.value(), main.value(), {n.desc, Esc::CsvValue}});
+        return;
+    }
+    case ICal: kICalNote.append(out, {id.value(), {orNone(n.dadd, kNoDate)}, {n.desc, Esc::Ical}}); return;
     case HTML: {
-        const QString number = key(position + 1);
-        return fill(kHtmlNote, {{kMrk, number}, {kRef, number}, {kVal, markupLines(n.desc, QLatin1String("<br />"))}});
+        const Number number(qint64(position) + 1);
+        kHtmlNote.append(out, {number.value(), number.value(), {n.desc, Esc::MarkupBreaks}});
+        return;
     }
-    case XML:
-        return fill(kXmlNote, {{kKey, key(n.id)},
-                               {kKey, key(n.main)},
-                               {kAdd, n.dadd},
-                               {kMod, n.dmod},
-                               {kVal, markupLines(n.desc, QLatin1String("\\x0D"))}});
-    default: return kNotImplemented;
+    case XML: {
+        const Number main(n.main);
+        kXmlNote.append(out, {id.value(), main.value(), {n.dadd}, {n.dmod}, {n.desc, Esc::MarkupEscapedEnds}});
+        return;
     }
+    default: out.append(kNotImplemented.data(), kNotImplemented.size());
+    }
+}
+
+QString noteRecord(int format, int position, const Note &note)
+{
+    QByteArray out;
+    appendNote(out, format, position, note);
+    return QString::fromUtf8(out);
 }
 
 QString noteFoot(int format)

@@ -7,60 +7,66 @@
 // end added (mExportStream::writeLine), so the iCalendar, HTML and XML records
 // are followed by an empty line (an XML entry by a line of two tabs).
 //
-// Values: CSV texts through csvEntry (entries) or csvValue (notes), so a text
-// with a comma, a line end or a backslash stays one field and reads back
-// exactly; iCalendar texts through icalText; XML and XHTML texts through
-// markup. Templates are filled in one pass: a text holding "%KEY%" or another
-// placeholder is written as it is.
+// Values: CSV texts through appendCsvDescription (entries) or appendCsvValue
+// (notes), so a text with a comma, a line end or a backslash stays one field
+// and reads back exactly; iCalendar texts through appendIcalText; XML and XHTML
+// texts through appendMarkup (mExportText). Templates are filled in one pass:
+// a text holding "%KEY%" or another placeholder is written as it is.
+//
+// Records are built as UTF-8 bytes appended to the caller's buffer (no text
+// conversion, nothing made per record but the record's bytes); the texts of a
+// record are UTF-8 views that must outlive the call.
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace mExportJournal {
 
 // One journal entry as it is exported: the columns of its row, its text
-// deciphered, its dates as stored (empty: none).
+// deciphered, its dates as stored (empty: none). Texts are valid UTF-8.
 struct Entry {
     qint32 id = 0, ownr = 0, clas = 0;
     bool evnt = false, dunk = false, priv = false;
-    QString desc;
-    QString sdat, edat, dadd, dmod;
-    QString ctag;  // the category's name; "-----" for none
-    int ntag = 0;  // the number of its note in this export; 0 for none
+    QByteArrayView desc;
+    QByteArrayView sdat, edat, dadd, dmod;
+    QByteArrayView ctag; // the category's name; "-----" for none
+    int ntag = 0;        // the number of its note in this export; 0 for none
 };
 
 // One note as it is exported.
 struct Note {
     qint32 id = 0, ownr = 0, main = 0;
-    QString desc;
-    QString dadd, dmod;
+    QByteArrayView desc;
+    QByteArrayView dadd, dmod;
 };
 
 // The row colours of the HTML entries, six lower-case hex digits each.
 struct Colours {
-    QString priv = QStringLiteral("ffcccc");
-    QString unsure = QStringLiteral("ffcc66");
+    QByteArray priv = "ffcccc";
+    QByteArray unsure = "ffcc66";
 };
 
 // The category name of an entry without one.
-inline const QString kNoCategory = QStringLiteral("-----");
+inline constexpr QByteArrayView kNoCategory = "-----";
 
 // The SQL date (yyyy-mm-dd) a stored date starts with; empty when it holds none.
-QString dateText(const QString &stored);
+QByteArrayView dateText(QByteArrayView stored);
 // A colour as six lower-case hex digits.
-QString colourText(unsigned rgb);
-
-// An entry's description in CSV: comma "\x2c", backslash "\x5C", each line end
-// (CR, LF or CR LF) "\x0D"; nothing else is escaped.
-QString csvEntry(const QString &text);
+QByteArray colourText(unsigned rgb);
 
 // ---- entries ---------------------------------------------------------------------
 // `owner` is the exporting account, `fullName` its holder's name (unescaped).
 QString entryHead(int format, qint32 owner, const QString &fullName);
+// Appends the entry's record (without its line end).
+void appendEntry(QByteArray &out, int format, const Entry &entry, const Colours &colours);
+// The same record as text.
 QString entryRecord(int format, const Entry &entry, const Colours &colours);
 QString entryFoot(int format);
 
 // ---- notes -----------------------------------------------------------------------
 QString noteHead(int format, qint32 owner, const QString &fullName);
 // The note at `position` (from 0) of the notes section: note number position + 1.
+void appendNote(QByteArray &out, int format, int position, const Note &note);
 QString noteRecord(int format, int position, const Note &note);
 QString noteFoot(int format);
 

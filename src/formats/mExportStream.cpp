@@ -7,11 +7,6 @@ mExportStream::~mExportStream()
     if (m_file.isOpen()) m_file.cancelWriting();
 }
 
-namespace {
-// Bytes gathered before they go to the file in one checked write.
-constexpr qsizetype kChunk = 64 * 1024;
-} // namespace
-
 bool mExportStream::open()
 {
     // Unbuffered: the device's own buffer would hide a short write at commit
@@ -37,18 +32,21 @@ void mExportStream::write(const QString &text)
     if (m_pending.size() >= kChunk) flushPending();
 }
 
+bool mExportStream::writeBlock(const char *data, qsizetype size)
+{
+    const qint64 written = m_file.write(data, size);
+    if (written == size) return true;
+    if (written >= 0 || m_file.error() == QFileDevice::NoError) m_error = QStringLiteral("the disk refused part of the file");
+    fail();
+    return false;
+}
+
 bool mExportStream::flushPending()
 {
     if (!m_ok) return false;
     if (m_pending.isEmpty()) return true;
-    const qint64 written = m_file.write(m_pending);
-    if (written != m_pending.size()) {
-        if (written >= 0 || m_file.error() == QFileDevice::NoError)
-            m_error = QStringLiteral("the disk refused part of the file");
-        fail();
-        return false;
-    }
-    m_pending.clear();
+    if (!writeBlock(m_pending.constData(), m_pending.size())) return false;
+    m_pending.resize(0); // keeps its room for the next chunk
     return true;
 }
 
@@ -57,6 +55,17 @@ void mExportStream::writeLine(const QString &text)
     if (!m_ok || !m_file.isOpen()) return;
     m_pending += text.toUtf8();
     m_pending += '\r';
+    if (m_pending.size() >= kChunk) flushPending();
+}
+
+void mExportStream::writeUtf8(QByteArrayView bytes)
+{
+    if (!m_ok || !m_file.isOpen() || bytes.isEmpty()) return;
+    if (m_pending.isEmpty() && bytes.size() >= kChunk) {
+        writeBlock(bytes.data(), bytes.size()); // a block as large as a chunk goes straight to the file
+        return;
+    }
+    m_pending.append(bytes.data(), bytes.size());
     if (m_pending.size() >= kChunk) flushPending();
 }
 

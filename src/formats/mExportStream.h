@@ -12,6 +12,9 @@
 
 class mExportStream {
 public:
+    // Bytes gathered before they go to the file in one checked write.
+    static constexpr qsizetype kChunk = 64 * 1024;
+
     explicit mExportStream(const QString &target);
     ~mExportStream(); // an uncommitted stream leaves the target untouched
 
@@ -26,6 +29,9 @@ public:
     void write(const QString &text);
     // The text and one CR.
     void writeLine(const QString &text);
+    // Bytes that are already UTF-8 text, unchanged: for writers that build
+    // their records as bytes (a large block goes to the file in one write).
+    void writeUtf8(QByteArrayView bytes);
 
     // Replaces the target by the new file; false (target untouched, new file
     // removed) when any write or the replacement failed.
@@ -42,6 +48,8 @@ private:
     void fail();
     // Writes the gathered bytes; false (and the stream failed) on a short write.
     bool flushPending();
+    // One checked write; false (and the stream failed) on a short write.
+    bool writeBlock(const char *data, qsizetype size);
 
     QSaveFile m_file;
     QByteArray m_pending;

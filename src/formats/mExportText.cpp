@@ -9,11 +9,22 @@ const QString kICalHead = QStringLiteral("BEGIN:VCALENDAR\r\rCOMMENT:basic heade
                                          "PRODID:Brondwick;Halvorn 1.1\rVERSION:1.0.0\r\r");
 const QString kXhtmlTitle = QStringLiteral("Halvorn Record Export");
 
-bool isHex(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
-}
+// ---- escapes, one implementation for texts (UTF-16) and UTF-8 bytes ----
+// Every escape concerns ASCII characters, which are single units in both
+// forms; runs of other units are copied whole.
+inline unsigned unit(char c) { return static_cast<unsigned char>(c); }
+inline unsigned unit(char16_t c) { return c; }
+
+inline void putRun(QString &out, const char16_t *p, qsizetype n) { out.append(reinterpret_cast<const QChar *>(p), n); }
+inline void putRun(QByteArray &out, const char *p, qsizetype n) { out.append(p, n); }
+inline void put(QString &out, QLatin1StringView s) { out.append(s); }
+inline void put(QByteArray &out, QLatin1StringView s) { out.append(s.data(), s.size()); }
+inline void putUnit(QString &out, unsigned u) { out.append(QChar(char16_t(u))); }
+inline void putUnit(QByteArray &out, unsigned u) { out.append(char(u)); }
+inline void putReplacement(QString &out) { out.append(QChar(0xFFFD)); }
+inline void putReplacement(QByteArray &out) { out.append("\xEF\xBF\xBD", 3); }
+
+bool isHex(unsigned u) { return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F'); }
 
 int hexValue(QChar c)
 {
@@ -23,80 +34,174 @@ int hexValue(QChar c)
 }
 
 // "\x" and two hex digits start at i.
-bool isEscapeAt(const QString &text, qsizetype i)
+template <class Unit> bool isEscapeAt(const Unit *p, qsizetype n, qsizetype i)
 {
-    return i + 3 < text.size() && text[i] == QLatin1Char('\\') && (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X'))
-        && isHex(text[i + 2]) && isHex(text[i + 3]);
+    return i + 3 < n && unit(p[i]) == '\\' && (unit(p[i + 1]) == 'x' || unit(p[i + 1]) == 'X') && isHex(unit(p[i + 2]))
+        && isHex(unit(p[i + 3]));
 }
+bool isEscapeAt(const QString &text, qsizetype i) { return isEscapeAt(reinterpret_cast<const char16_t *>(text.constData()), text.size(), i); }
 
-void appendEscape(QString &out, char16_t c)
+template <class Out> void appendEscape(Out &out, unsigned c)
 {
     static const char digits[] = "0123456789ABCDEF";
-    out += QLatin1String("\\x");
-    out += QLatin1Char(digits[(c >> 4) & 0xF]);
-    out += QLatin1Char(digits[c & 0xF]);
+    const char e[4] = {'\\', 'x', digits[(c >> 4) & 0xF], digits[c & 0xF]};
+    put(out, QLatin1StringView(e, 4));
 }
 
-// Is the character at i a line end; how many characters it takes (CR LF is one).
-int lineEndAt(const QString &text, qsizetype i)
+// How many units the line end at i takes (CR LF is one line end); 0 for none.
+template <class Unit> int lineEndAt(const Unit *p, qsizetype n, qsizetype i)
 {
-    if (text[i] == QLatin1Char('\r')) return i + 1 < text.size() && text[i + 1] == QLatin1Char('\n') ? 2 : 1;
-    return text[i] == QLatin1Char('\n') ? 1 : 0;
+    if (unit(p[i]) == '\r') return i + 1 < n && unit(p[i + 1]) == '\n' ? 2 : 1;
+    return unit(p[i]) == '\n' ? 1 : 0;
 }
 
-QString escapeMarkup(const QString &text, bool attribute)
-{
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        const char16_t u = c.unicode();
-        switch (u) {
-        case '&': out += QLatin1String("&amp;"); continue;
-        case '<': out += QLatin1String("&lt;"); continue;
-        case '>': out += QLatin1String("&gt;"); continue;
-        case '"':
-            if (attribute) {
-                out += QLatin1String("&quot;");
-                continue;
-            }
-            break;
-        case '\r': out += QLatin1String("&#13;"); continue;
-        case '\n':
-        case '\t':
-            if (attribute) {
-                out += u == '\n' ? QLatin1String("&#10;") : QLatin1String("&#9;");
-                continue;
-            }
-            break;
-        case '\\':
-            if (isEscapeAt(text, i)) {
-                appendEscape(out, u);
-                continue;
-            }
-            break;
-        default: break;
-        }
-        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r') {
-            appendEscape(out, u);
-        } else if (u == 0xFFFE || u == 0xFFFF) {
-            out += QChar(0xFFFD);
-        } else if (c.isHighSurrogate()) {
-            if (i + 1 < n && text[i + 1].isLowSurrogate()) {
-                out += c;
-                out += text[++i];
-            } else {
-                out += QChar(0xFFFD);
-            }
-        } else if (c.isLowSurrogate()) {
-            out += QChar(0xFFFD);
-        } else {
-            out += c;
-        }
+// The ASCII characters an escape looks at, as a bit set.
+struct AsciiSet {
+    quint64 bits[2] = {0, 0};
+    constexpr AsciiSet(std::initializer_list<unsigned> chars, bool controls = false)
+    {
+        for (const unsigned c : chars) bits[c >> 6] |= quint64(1) << (c & 63);
+        if (controls)
+            for (unsigned c = 0; c < 0x20; ++c) bits[0] |= quint64(1) << c;
     }
-    return out;
+    constexpr bool has(unsigned u) const { return u < 128 && (bits[u >> 6] >> (u & 63)) & 1; }
+};
+
+// Copies the text, calling `special(out, p, n, i)` for each unit that `isSpecial`
+// names; it appends what stands there and answers how many units it took.
+template <class Out, class Unit, class IsSpecial, class Special>
+void escapeRuns(Out &out, const Unit *p, qsizetype n, IsSpecial isSpecial, Special special)
+{
+    qsizetype start = 0, i = 0;
+    while (i < n) {
+        if (!isSpecial(unit(p[i]))) {
+            ++i;
+            continue;
+        }
+        putRun(out, p + start, i - start);
+        i += special(out, p, n, i);
+        start = i;
+    }
+    putRun(out, p + start, n - start);
 }
+
+// What a non-character, a lone surrogate (UTF-16) or the bytes of U+FFFE and
+// U+FFFF (UTF-8) become in markup: U+FFFD. Answers the units taken, 0 for none.
+int badCharacterAt(QString &out, const char16_t *p, qsizetype n, qsizetype i)
+{
+    const char16_t u = p[i];
+    if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+        putRun(out, p + i, 2);
+        return 2;
+    }
+    if (QChar::isSurrogate(u) || u == 0xFFFE || u == 0xFFFF) {
+        putReplacement(out);
+        return 1;
+    }
+    return 0;
+}
+int badCharacterAt(QByteArray &out, const char *p, qsizetype n, qsizetype i)
+{
+    if (unit(p[i]) == 0xEF && i + 2 < n && unit(p[i + 1]) == 0xBF && (unit(p[i + 2]) | 1) == 0xBF) {
+        putReplacement(out);
+        return 3;
+    }
+    return 0;
+}
+bool maybeBad(char16_t u) { return u >= 0xD800 && (u <= 0xDFFF || u >= 0xFFFE); }
+bool maybeBad(char u) { return unit(u) == 0xEF; }
+
+constexpr AsciiSet kMarkupText{{'&', '<', '>', '\r', '\n', '\\'}, true};
+constexpr AsciiSet kMarkupAttribute{{'&', '<', '>', '"', '\r', '\n', '\t', '\\'}, true};
+
+// Markup of element content or an attribute value; with a `lineEnd`, each line
+// end (CR, LF or CR LF) of element content is written as that text.
+template <class Out, class Unit>
+void escapeMarkup(Out &out, const Unit *p, qsizetype n, bool attribute, QLatin1StringView lineEnd)
+{
+    const AsciiSet &set = attribute ? kMarkupAttribute : kMarkupText;
+    escapeRuns(
+        out, p, n, [&](unsigned u) { return set.has(u) || (u >= 0x80 && maybeBad(Unit(u))); },
+        [&](Out &o, const Unit *t, qsizetype len, qsizetype i) -> qsizetype {
+            const unsigned u = unit(t[i]);
+            if (!lineEnd.isNull() && !attribute)
+                if (const int end = lineEndAt(t, len, i)) {
+                    put(o, lineEnd);
+                    return end;
+                }
+            switch (u) {
+            case '&': put(o, QLatin1StringView("&amp;")); return 1;
+            case '<': put(o, QLatin1StringView("&lt;")); return 1;
+            case '>': put(o, QLatin1StringView("&gt;")); return 1;
+            case '"': put(o, QLatin1StringView("&quot;")); return 1;
+            case '\r': put(o, QLatin1StringView("&#13;")); return 1;
+            case '\n':
+                if (attribute) put(o, QLatin1StringView("&#10;"));
+                else putUnit(o, u);
+                return 1;
+            case '\t':
+                if (attribute) put(o, QLatin1StringView("&#9;"));
+                else putUnit(o, u);
+                return 1;
+            case '\\':
+                if (isEscapeAt(t, len, i)) appendEscape(o, u);
+                else putUnit(o, u);
+                return 1;
+            default: break;
+            }
+            if (u < 0x20) {
+                appendEscape(o, u);
+                return 1;
+            }
+            if (const int taken = badCharacterAt(o, t, len, i)) return taken;
+            putUnit(o, u);
+            return 1;
+        });
+}
+
+constexpr AsciiSet kCsvValue{{'"', ',', '\\', '\r', '\n'}};
+constexpr AsciiSet kCsvDescription{{',', '\\', '\r', '\n'}};
+
+// A CSV value: each line end as "\x0D", the characters of the set as their
+// escapes; a description writes its comma as "\x2c" and keeps its quotes.
+template <class Out, class Unit> void escapeCsv(Out &out, const Unit *p, qsizetype n, bool description)
+{
+    const AsciiSet &set = description ? kCsvDescription : kCsvValue;
+    escapeRuns(
+        out, p, n, [&](unsigned u) { return set.has(u); },
+        [&](Out &o, const Unit *t, qsizetype len, qsizetype i) -> qsizetype {
+            if (const int end = lineEndAt(t, len, i)) {
+                put(o, QLatin1StringView("\\x0D"));
+                return end;
+            }
+            const unsigned u = unit(t[i]);
+            if (description && u == ',') put(o, QLatin1StringView("\\x2c"));
+            else appendEscape(o, u);
+            return 1;
+        });
+}
+
+constexpr AsciiSet kIcal{{'\\', ';', ',', 0x7F}, true};
+
+template <class Out, class Unit> void escapeIcal(Out &out, const Unit *p, qsizetype n)
+{
+    escapeRuns(
+        out, p, n, [](unsigned u) { return kIcal.has(u) && u != '\t'; },
+        [](Out &o, const Unit *t, qsizetype len, qsizetype i) -> qsizetype {
+            if (const int end = lineEndAt(t, len, i)) {
+                put(o, QLatin1StringView("\\n"));
+                return end;
+            }
+            const unsigned u = unit(t[i]);
+            if (u == '\\' || u == ';' || u == ',') {
+                putUnit(o, '\\');
+                putUnit(o, u);
+            } // other control characters are left out
+            return 1;
+        });
+}
+
+const char16_t *units(const QString &text) { return reinterpret_cast<const char16_t *>(text.constData()); }
 } // namespace
 
 QString extension(int format)
@@ -157,50 +262,46 @@ QString foot(int format)
     }
 }
 
-QString markup(const QString &text) { return escapeMarkup(text, false); }
-QString markupAttribute(const QString &text) { return escapeMarkup(text, true); }
-
-namespace {
-// Each line end (CR, LF or the pair) as `lineEnd`; every other character
-// through `put`, which appends what stands for it.
-template <class Put> QString escapeLines(const QString &text, QLatin1String lineEnd, Put put)
+QString markup(const QString &text)
 {
     QString out;
-    out.reserve(text.size());
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (const int end = lineEndAt(text, i)) {
-            out += lineEnd;
-            i += end - 1;
-        } else {
-            put(out, text[i]);
-        }
-    }
+    out.reserve(text.size() + text.size() / 8);
+    escapeMarkup(out, units(text), text.size(), false, {});
     return out;
 }
-} // namespace
+
+QString markupAttribute(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    escapeMarkup(out, units(text), text.size(), true, {});
+    return out;
+}
 
 QString csvValue(const QString &text)
 {
-    return escapeLines(text, QLatin1String("\\x0D"), [](QString &out, QChar c) {
-        const char16_t u = c.unicode();
-        if (u == '"' || u == ',' || u == '\\') appendEscape(out, u);
-        else out += c;
-    });
+    QString out;
+    out.reserve(text.size());
+    escapeCsv(out, units(text), text.size(), false);
+    return out;
 }
 
 QString icalText(const QString &text)
 {
-    return escapeLines(text, QLatin1String("\\n"), [](QString &out, QChar c) {
-        const char16_t u = c.unicode();
-        if (u == '\\' || u == ';' || u == ',') {
-            out += QLatin1Char('\\');
-            out += c;
-        } else if ((u >= 0x20 && u != 0x7F) || u == '\t') {
-            out += c;
-        }
-    });
+    QString out;
+    out.reserve(text.size());
+    escapeIcal(out, units(text), text.size());
+    return out;
 }
+
+void appendMarkup(QByteArray &out, QByteArrayView utf8, QLatin1StringView lineEnd)
+{
+    escapeMarkup(out, utf8.data(), utf8.size(), false, lineEnd);
+}
+
+void appendCsvValue(QByteArray &out, QByteArrayView utf8) { escapeCsv(out, utf8.data(), utf8.size(), false); }
+void appendCsvDescription(QByteArray &out, QByteArrayView utf8) { escapeCsv(out, utf8.data(), utf8.size(), true); }
+void appendIcalText(QByteArray &out, QByteArrayView utf8) { escapeIcal(out, utf8.data(), utf8.size()); }
 
 QString unescape(const QString &text, QStringView lineEnd)
 {

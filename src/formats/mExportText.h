@@ -6,6 +6,9 @@
 //
 // Files are UTF-8 without a byte-order mark and every line end is a single CR
 // (mExportStream writes them).
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QLatin1StringView>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -58,6 +61,17 @@ QString csvValue(const QString &text);
 // semicolon as "\;", comma as "\,", a line end (CR, LF or CR LF) as "\n";
 // other control characters but the tab are left out.
 QString icalText(const QString &text);
+
+// The same escapes appended to UTF-8 bytes, for writers that build their files
+// as bytes: each appends the UTF-8 of what the text form above gives for the
+// text whose (valid) UTF-8 is `utf8`. `appendMarkup` is `markup`; with a
+// `lineEnd`, each line end (CR, LF or CR LF) is written as that text instead.
+// `appendCsvDescription` is the CSV form of a journal entry's description:
+// comma "\x2c", backslash "\x5C", each line end "\x0D", quotes kept.
+void appendMarkup(QByteArray &out, QByteArrayView utf8, QLatin1StringView lineEnd = {});
+void appendCsvValue(QByteArray &out, QByteArrayView utf8);
+void appendCsvDescription(QByteArray &out, QByteArrayView utf8);
+void appendIcalText(QByteArray &out, QByteArrayView utf8);
 
 // Undoes the "\xNN" escapes of csvValue and markup in one pass: each backslash,
 // "x" (either case) and two hex digits (either case) becomes the character they

@@ -459,6 +459,27 @@ QByteArrayView mDatabase::Row::ascii(int column) const
     return QByteArrayView(p ? p : "", n);
 }
 
+QByteArrayView mDatabase::Row::utf8(int column, QByteArray &scratch) const
+{
+    sqlite3_stmt *st = stmt(m_stmt);
+    if (sqlite3_column_type(st, column) == SQLITE_TEXT) {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
+        const QByteArrayView bytes(p ? p : "", sqlite3_column_bytes(st, column));
+        // The engine reads U+FFFE and U+FFFF as U+FFFD when it gives a text
+        // (toText), so bytes holding them take the long way.
+        bool plain = true;
+        for (const char c : bytes)
+            if (static_cast<unsigned char>(c) > 0x7F) {
+                plain = false;
+                break;
+            }
+        if (plain || (bytes.isValidUtf8() && !bytes.contains("\xEF\xBF\xBE") && !bytes.contains("\xEF\xBF\xBF")))
+            return bytes;
+    }
+    scratch = toText(column).toUtf8();
+    return scratch;
+}
+
 QString mDatabase::Row::toText(int column) const
 {
     sqlite3_stmt *st = stmt(m_stmt);

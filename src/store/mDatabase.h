@@ -114,6 +114,11 @@ public:
         // as toText(column).toLatin1()); null for any other cell. Valid until
         // the next row.
         QByteArrayView ascii(int column) const;
+        // The UTF-8 bytes of toText(column) (what toText(column).toUtf8() gives):
+        // a text cell of valid UTF-8 is handed as the engine holds it (valid
+        // until the next row); any other cell is converted into `scratch`,
+        // which the answer then views.
+        QByteArrayView utf8(int column, QByteArray &scratch) const;
 
     private:
         friend class mDatabase;

@@ -20,11 +20,11 @@ Entry entry()
     e.evnt = true;
     e.dunk = false;
     e.priv = false;
-    e.desc = QStringLiteral("Flu, mild");
-    e.sdat = QStringLiteral("2024-03-01");
-    e.edat = QStringLiteral("9999-01-01");
-    e.dadd = QStringLiteral("2024-03-02");
-    e.ctag = QStringLiteral("Illness");
+    e.desc = "Flu, mild";
+    e.sdat = "2024-03-01";
+    e.edat = "9999-01-01";
+    e.dadd = "2024-03-02";
+    e.ctag = "Illness";
     return e;
 }
 
@@ -34,8 +34,8 @@ Note note()
     n.id = 12;
     n.ownr = 3;
     n.main = 40;
-    n.desc = QStringLiteral("a, b\nok");
-    n.dadd = QStringLiteral("2024-03-02");
+    n.desc = "a, b\nok";
+    n.dadd = "2024-03-02";
     return n;
 }
 
@@ -132,21 +132,21 @@ private slots:
     {
         Entry e = entry();
         e.evnt = false;
-        e.edat.clear();
+        e.edat = {};
         e.priv = e.dunk = true;
         e.clas = 0;
         e.ctag = kNoCategory;
-        e.dmod = QStringLiteral("2024-04-01");
-        e.desc.clear();
+        e.dmod = "2024-04-01";
+        e.desc = {};
         QCOMPARE(entryRecord(1, e, Colours()), "40,3,,false,2024-03-01,,true,0,true");
         const QString ical = entryRecord(2, e, Colours());
         QVERIFY(ical.contains("\rLAST-MODIFIED:2024-04-01\rDTSTART:2024-03-01\rDTEND:----\rCLASS:private\rCATEGORIES:-----\rSUMMARY:\r"));
-        const QString html = entryRecord(3, e, Colours{QStringLiteral("00ff00"), QStringLiteral("0000ff")});
+        const QString html = entryRecord(3, e, Colours{"00ff00", "0000ff"});
         QCOMPARE(html.count("bgcolor=\"#00ff00\""), 4);
         QVERIFY(html.contains("\r\t\t\t\r\t\t\t\r")); // empty text, no marker
         QVERIFY(html.contains(">-----</td>"));
         e.priv = false;
-        QCOMPARE(entryRecord(3, e, Colours{QStringLiteral("00ff00"), QStringLiteral("0000ff")}).count("#0000ff"), 4);
+        QCOMPARE(entryRecord(3, e, Colours{"00ff00", "0000ff"}).count("#0000ff"), 4);
         const QString xml = entryRecord(4, e, Colours());
         QVERIFY(xml.contains("<Type evnt=\"false\">milestone</Type>"));
         QVERIFY(xml.contains("<EndDate field=\"edat\">----</EndDate>"));
@@ -194,11 +194,12 @@ private slots:
     void awkwardTexts()
     {
         QFETCH(QString, text);
+        const QByteArray utf8 = text.toUtf8();
         Entry e = entry();
-        e.desc = text;
-        e.ctag = text;
+        e.desc = utf8;
+        e.ctag = utf8;
         Note n = note();
-        n.desc = text;
+        n.desc = utf8;
 
         // CSV: still nine and four fields on one line, each reading back.
         const QString csv = entryRecord(1, e, Colours());
@@ -257,7 +258,7 @@ private slots:
     {
         QFETCH(QString, stored);
         QFETCH(QString, text);
-        QCOMPARE(dateText(stored), text);
+        QCOMPARE(dateText(stored.toUtf8()), text.toUtf8());
     }
 
     // The order clause: only a known column, quoted, in a known direction.

@@ -99,6 +99,9 @@ private slots:
         QTest::newRow("non-characters") << QString("x") + QChar(0xFFFF) + QChar(0xD800) << "x\uFFFD\uFFFD" << "x\uFFFD\uFFFD"
                                         << QString("x") + QChar(0xFFFF) + QChar(0xD800) << QString("x") + QChar(0xFFFF) + QChar(0xD800);
         QTest::newRow("non-ASCII kept") << "Zoë 😀" << "Zoë 😀" << "Zoë 😀" << "Zoë 😀" << "Zoë 😀";
+        QTest::newRow("non-characters only") << QString("x") + QChar(0xFFFE) + "ë" + QChar(0xFFFF) << "x\uFFFDë\uFFFD"
+                                             << "x\uFFFDë\uFFFD" << QString("x") + QChar(0xFFFE) + "ë" + QChar(0xFFFF)
+                                             << QString("x") + QChar(0xFFFE) + "ë" + QChar(0xFFFF);
     }
     void escapes()
     {
@@ -107,6 +110,24 @@ private slots:
         QTEST(markupAttribute(text), "attribute");
         QTEST(csvValue(text), "csv");
         QTEST(icalText(text), "ical");
+        // The byte forms give the UTF-8 of the same texts (for any text that has UTF-8).
+        if (!QStringView(text).isValidUtf16()) return;
+        const QByteArray utf8 = text.toUtf8();
+        QByteArray out = "kept:";
+        appendMarkup(out, utf8);
+        QCOMPARE(out, "kept:" + markup(text).toUtf8());
+        out.clear();
+        appendCsvValue(out, utf8);
+        QCOMPARE(out, csvValue(text).toUtf8());
+        out.clear();
+        appendIcalText(out, utf8);
+        QCOMPARE(out, icalText(text).toUtf8());
+        // Line ends as a given text: the markup of each line, joined by it.
+        out.clear();
+        appendMarkup(out, utf8, QLatin1StringView("<br />"));
+        QStringList lines;
+        for (const QString &l : QString(text).replace("\r\n", "\n").replace('\r', '\n').split('\n')) lines << markup(l);
+        QCOMPARE(out, lines.join("<br />").toUtf8());
     }
 
     // What the export writes reads back exactly: a CSV value stays one field of

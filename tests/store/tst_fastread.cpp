@@ -37,6 +37,9 @@ const char *const kAwkward[] = {
     "'a' || char(31) || 'b'",
     "'nul' || char(0) || 'inside'",
     "cast(x'ff41c3' as text)", // no valid UTF-8
+    "cast(x'41efbfbe42efbfbf' as text)", // U+FFFE, U+FFFF: the engine gives U+FFFD
+    "cast(x'eda080f4908080' as text)", // a surrogate, a code point past U+10FFFF
+    "x'efbfbe'",
     "x''",
     "x'3132'",
     "x'ff00fe'",
@@ -84,9 +87,13 @@ private slots:
                 QCOMPARE(r.count(), 4);
                 for (int c = 0; c < 3; ++c) {
                     const QVariant want = expected[row][c];
-                    const QVariant got = r.value(c);
                     const QByteArray where = QByteArray(kAwkward[row]) + " column " + QByteArray::number(c) + " ("
                                              + expected[row][3].toByteArray() + ")";
+                    // The UTF-8 of the text, whether handed over or converted
+                    // (first: any other reading of the cell makes the engine convert it).
+                    QByteArray scratch;
+                    QVERIFY2(r.utf8(c, scratch).toByteArray() == mDatabase::toText(want).toUtf8(), where.constData());
+                    const QVariant got = r.value(c);
                     QVERIFY2(got.metaType() == want.metaType(), where.constData());
                     QVERIFY2(got.isNull() == want.isNull(), where.constData());
                     QVERIFY2(got == want, where.constData());
