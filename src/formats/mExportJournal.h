@@ -8,8 +8,9 @@
 // are followed by an empty line (an XML entry by a line of two tabs).
 //
 // Values: CSV texts through appendCsvDescription (entries) or appendCsvValue
-// (notes), so a text with a comma, a line end or a backslash stays one field
-// and reads back exactly; iCalendar texts through appendIcalText; XML and XHTML
+// (notes), so a text with a comma, a double quote, a line end or a backslash
+// stays one field, which any CSV reader takes as it stands, and reads back
+// exactly; iCalendar texts through appendIcalText; XML and XHTML
 // texts through appendMarkup (mExportText). Templates are filled in one pass:
 // a text holding "%KEY%" or another placeholder is written as it is.
 //

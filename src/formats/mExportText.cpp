@@ -159,16 +159,14 @@ void escapeMarkup(Out &out, const Unit *p, qsizetype n, bool attribute, QLatin1S
         });
 }
 
-constexpr AsciiSet kCsvValue{{'"', ',', '\\', '\r', '\n'}};
-constexpr AsciiSet kCsvDescription{{',', '\\', '\r', '\n'}};
+constexpr AsciiSet kCsv{{'"', ',', '\\', '\r', '\n'}};
 
-// A CSV value: each line end as "\x0D", the characters of the set as their
-// escapes; a description writes its comma as "\x2c" and keeps its quotes.
+// A CSV value: each line end as "\x0D", a double quote, comma and backslash
+// as their escapes; a journal entry's description writes its comma as "\x2c".
 template <class Out, class Unit> void escapeCsv(Out &out, const Unit *p, qsizetype n, bool description)
 {
-    const AsciiSet &set = description ? kCsvDescription : kCsvValue;
     escapeRuns(
-        out, p, n, [&](unsigned u) { return set.has(u); },
+        out, p, n, [](unsigned u) { return kCsv.has(u); },
         [&](Out &o, const Unit *t, qsizetype len, qsizetype i) -> qsizetype {
             if (const int end = lineEndAt(t, len, i)) {
                 put(o, QLatin1StringView("\\x0D"));

@@ -67,7 +67,7 @@ QString icalText(const QString &text);
 // text whose (valid) UTF-8 is `utf8`. `appendMarkup` is `markup`; with a
 // `lineEnd`, each line end (CR, LF or CR LF) is written as that text instead.
 // `appendCsvDescription` is the CSV form of a journal entry's description:
-// comma "\x2c", backslash "\x5C", each line end "\x0D", quotes kept.
+// that of `csvValue` but for the comma, written "\x2c".
 void appendMarkup(QByteArray &out, QByteArrayView utf8, QLatin1StringView lineEnd = {});
 void appendCsvValue(QByteArray &out, QByteArrayView utf8);
 void appendCsvDescription(QByteArray &out, QByteArrayView utf8);

@@ -182,7 +182,7 @@ private slots:
         mDialog::resetLog();
         const QByteArray csv = exportAs(mExportText::CSV, privates, notes);
         QCOMPARE(csvEntryIds(csv), ids);
-        QVERIFY(csv.contains("\r1,17,beta\\x2c with \"comma\"\\x0Dand a line,true,2024-02-01,2024-02-10,false,901,false\r"));
+        QVERIFY(csv.contains("\r1,17,beta\\x2c with \\x22comma\\x22\\x0Dand a line,true,2024-02-01,2024-02-10,false,901,false\r"));
         const QStringList l = lines(csv);
         const qsizetype at = l.indexOf("table,kvJL");
         if (noteLines.isEmpty()) {

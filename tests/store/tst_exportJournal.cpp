@@ -3,6 +3,7 @@
 // the order clause rebuilt from the list's known columns.
 #include "formats/mExportJournal.h"
 #include "formats/mExportText.h"
+#include "formats/mImportRecords.h"
 #include "store/mJournalOrder.h"
 
 #include <QXmlStreamReader>
@@ -20,7 +21,7 @@ Entry entry()
     e.evnt = true;
     e.dunk = false;
     e.priv = false;
-    e.desc = "Flu, mild";
+    e.desc = "Flu, \"mild\"";
     e.sdat = "2024-03-01";
     e.edat = "9999-01-01";
     e.dadd = "2024-03-02";
@@ -91,25 +92,25 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::addColumn<int>("ntag");
         QTest::addColumn<QString>("record");
-        QTest::newRow("csv") << 1 << 0 << "40,3,Flu\\x2c mild,true,2024-03-01,9999-01-01,false,7,false";
+        QTest::newRow("csv") << 1 << 0 << "40,3,Flu\\x2c \\x22mild\\x22,true,2024-03-01,9999-01-01,false,7,false";
         QTest::newRow("ical") << 2 << 0
                               << "BEGIN:VEVENT\rDTSTAMP:2024-03-02\rLAST-MODIFIED:----\rDTSTART:2024-03-01\r"
-                                 "DTEND:9999-01-01\rCLASS:public\rCATEGORIES:Illness\rSUMMARY:Flu\\, mild\r"
+                                 "DTEND:9999-01-01\rCLASS:public\rCATEGORIES:Illness\rSUMMARY:Flu\\, \"mild\"\r"
                                  "X-KVJL-MAIN-EVENT:true\rX-KVJL-MAIN-UNKN:false\rX-KVJL-MAIN-ID:40\rEND:VEVENT\r";
         QTest::newRow("html") << 3 << 0
-                              << "\t<tr>\r\t\t<td  align=\"left\" bgcolor=\"#e6e6e6\">\r\t\t\tFlu, mild\r\t\t\t\r"
+                              << "\t<tr>\r\t\t<td  align=\"left\" bgcolor=\"#e6e6e6\">\r\t\t\tFlu, \"mild\"\r\t\t\t\r"
                                  "\t\t</td>\r\t\t<td  align=\"center\" bgcolor=\"#e6e6e6\">2024-03-01</td>\r"
                                  "\t\t<td  align=\"center\" bgcolor=\"#e6e6e6\">9999-01-01</td>\r"
                                  "\t\t<td  align=\"center\" bgcolor=\"#e6e6e6\">Illness</td>\r\t</tr>\r";
         QTest::newRow("html note 3") << 3 << 3
-                                     << "\t<tr>\r\t\t<td  align=\"left\" bgcolor=\"#e6e6e6\">\r\t\t\tFlu, mild\r"
+                                     << "\t<tr>\r\t\t<td  align=\"left\" bgcolor=\"#e6e6e6\">\r\t\t\tFlu, \"mild\"\r"
                                         "\t\t\t<sup id=\"log3\"><a href=\"#note3\">[3]</a></sup>\r\r"
                                         "\t\t</td>\r\t\t<td  align=\"center\" bgcolor=\"#e6e6e6\">2024-03-01</td>\r"
                                         "\t\t<td  align=\"center\" bgcolor=\"#e6e6e6\">9999-01-01</td>\r"
                                         "\t\t<td  align=\"center\" bgcolor=\"#e6e6e6\">Illness</td>\r\t</tr>\r";
         QTest::newRow("xml") << 4 << 0
                              << "\t\t<Log id=\"40\" priv=\"false\" dadd=\"2024-03-02\" dmod=\"----\">\r"
-                                "\t\t\t<Description field=\"desc\">Flu, mild</Description>\r"
+                                "\t\t\t<Description field=\"desc\">Flu, \"mild\"</Description>\r"
                                 "\t\t\t<Type evnt=\"true\">event</Type>\r"
                                 "\t\t\t<StartDate field=\"sdat\" dunk=\"false\">2024-03-01</StartDate>\r"
                                 "\t\t\t<EndDate field=\"edat\">9999-01-01</EndDate>\r"
@@ -187,6 +188,7 @@ private slots:
         QTest::newRow("placeholders") << "%KEY%%FLG%%LOG%%VAL%%MRK%%HUE%";
         QTest::newRow("line ends") << "one\rtwo\nthree\r\nfour";
         QTest::newRow("separators") << "a,b;c\"d\\e";
+        QTest::newRow("leading quote") << "\"unclosed, quote";
         QTest::newRow("literal escapes") << "\\x2C \\x2c \\x0D \\x5C";
         QTest::newRow("markup") << "<b>&amp;</b> > END:VCALENDAR";
         QTest::newRow("non-ascii") << "Zoë 日本 😀";
@@ -201,9 +203,11 @@ private slots:
         Note n = note();
         n.desc = utf8;
 
-        // CSV: still nine and four fields on one line, each reading back.
+        // CSV: still nine and four fields on one line, each reading back; no
+        // double quote that a CSV reader would take for the start of a quoted field.
         const QString csv = entryRecord(1, e, Colours());
-        QVERIFY(!csv.contains('\r') && !csv.contains('\n'));
+        QVERIFY(!csv.contains('\r') && !csv.contains('\n') && !csv.contains('"'));
+        QVERIFY(!noteRecord(1, 0, n).contains('"'));
         QStringList fields = csvFields(csv);
         QCOMPARE(fields.size(), 9);
         QString expected = text;
@@ -212,6 +216,22 @@ private slots:
         fields = csvFields(noteRecord(1, 0, n));
         QCOMPARE(fields.size(), 4);
         QCOMPARE(fields[3], expected);
+
+        // The program's own import reads the written CSV and XML back: an XML
+        // description exactly, any other text with each line end as one.
+        const QString imported = QString(text).replace("\r\n", "\n").replace('\r', '\n');
+        for (const int format : {1, 4}) {
+            const QString file = mExportText::head(format) + entryHead(format, 3, {}) + entryRecord(format, e, Colours())
+                + '\r' + entryFoot(format) + noteHead(format, 3, {}) + noteRecord(format, 0, n) + '\r' + noteFoot(format)
+                + mExportText::foot(format);
+            mImportRecords::Journal j;
+            mImportFile::Failure failure;
+            QVERIFY2(mImportRecords::readJournal(file.toUtf8(), format, j, failure), qPrintable(failure.text()));
+            QCOMPARE(j.entries.size(), 1);
+            QCOMPARE(j.entries[0].desc, format == 1 ? imported : text);
+            QVERIFY(j.noteOf(40));
+            QCOMPARE(j.noteOf(40)->desc, format == 1 ? imported : imported.trimmed());
+        }
 
         // iCalendar: the value stays on its own line, with no bare separator.
         const QString ical = entryRecord(2, e, Colours());
