@@ -19,7 +19,7 @@ wind_goto::wind_goto(QWidget *parent)
 {
     setObjectName(QStringLiteral("wind_goto"));
     setWindowTitle(QStringLiteral("Go To Line"));
-    auto *lay = dialogShell::layout(this);
+    auto *lay = dialogShell::layout(this, QSize(210, 85));
 
     auto *row = new QHBoxLayout;
     lbl_goto = dialogShell::label(this, QStringLiteral("lbl_goto"), QStringLiteral("Line"));
@@ -41,7 +41,6 @@ wind_goto::wind_goto(QWidget *parent)
 
     setTabOrder(fld_goto, btn_bar[0]);
     setTabOrder(btn_bar[0], btn_bar[1]);
-    setMinimumWidth(210);
 }
 
 void wind_goto::setRow(qint32 row)

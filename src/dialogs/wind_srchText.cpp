@@ -19,7 +19,7 @@ wind_srchText::wind_srchText(QWidget *parent)
 {
     setObjectName(QStringLiteral("wind_srchText"));
     setWindowTitle(QStringLiteral("Search and Replace"));
-    auto *lay = dialogShell::layout(this);
+    auto *lay = dialogShell::layout(this, QSize(320, 125));
 
     auto *rows = new QGridLayout;
     const QString captions[2] = {QStringLiteral("Find"), QStringLiteral("Replace With")};
@@ -46,7 +46,6 @@ wind_srchText::wind_srchText(QWidget *parent)
     setTabOrder(fld_srch[0], fld_srch[1]);
     setTabOrder(fld_srch[1], btn_bar[0]);
     setTabOrder(btn_bar[0], btn_bar[1]);
-    setMinimumWidth(320);
 }
 
 void wind_srchText::newSearch(const searchSettings &settings, QWidget *parent)
