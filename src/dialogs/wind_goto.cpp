@@ -34,7 +34,7 @@ wind_goto::wind_goto(QWidget *parent)
     row->addWidget(lbl_goto, 1);
     row->addWidget(fld_goto);
     lay->addLayout(row);
-
+    lay->addStretch(1);
     lay->addLayout(dialogShell::buttonPair(this, QStringLiteral("btn_bar"), QStringLiteral("Go To"), btn_bar,
                                            [this](int i) { btn_bar_Action(i); }));
     btn_bar[0]->setEnabled(false);

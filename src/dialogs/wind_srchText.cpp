@@ -35,6 +35,7 @@ wind_srchText::wind_srchText(QWidget *parent)
         rows->addWidget(fld_srch[i], i, 1);
     }
     lay->addLayout(rows);
+    lay->addStretch(1);
     lay->addWidget(dialogShell::separator(this, QStringLiteral("sep_find")));
 
     lay->addLayout(dialogShell::buttonPair(this, QStringLiteral("btn_bar"), QStringLiteral("Find"), btn_bar,
