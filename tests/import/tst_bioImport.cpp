@@ -14,6 +14,7 @@
 #include "controls/rbc_efldDate.h"
 #include "core/mSystemDialog.h"
 #include "formats/mExportBiod.h"
+#include "formats/mExportJournal.h"
 #include "formats/mExportText.h"
 #include "records/rbc_popmHunt.h"
 #include "records/rbc_popmRrcd.h"
@@ -94,15 +95,26 @@ QString contact(const wind_biod &w)
 }
 QString names(const wind_biod &w) { return w.fld_name[0]->text() + '|' + w.fld_name[2]->text() + '|' + w.fld_medical[0]->text(); }
 
-// A bio file of the sections in `mask`, as the bio export writes it, for the account `id`.
-QByteArray bioFile(int format, int mask, qint32 id)
+// A bio file of the sections in `mask`, as the bio export writes it, for the
+// account `id`; with `journal`, as the journal export writes it ahead of an entry.
+QByteArray bioFile(int format, int mask, qint32 id, bool journal = false)
 {
     mBiodata::Record rec;
     mDatabase db(bio());
     if (!mBiodata::read(db, App()->path2User(), kUser, rec)) qFatal("the bio rows can't be read");
     rec.names.pnom = QStringLiteral("Other");
     rec.names.phn = QStringLiteral("111");
-    return (mExportText::head(format) + mExportBiod::part(rec, mask, format, QString(), QString::number(id)) +
+    QString entries;
+    if (journal) {
+        mExportJournal::Entry e;
+        e.id = 1;
+        e.ownr = id;
+        e.desc = QStringLiteral("an entry");
+        e.sdat = QStringLiteral("2024-01-01");
+        entries = mExportJournal::entryHead(format, id, QString()) + mExportJournal::entryRecord(format, e, {}) +
+                  QLatin1Char('\r') + mExportJournal::entryFoot(format);
+    }
+    return (mExportText::head(format) + mExportBiod::part(rec, mask, format, QString(), QString::number(id)) + entries +
             mExportText::foot(format))
         .toUtf8();
 }
@@ -143,20 +155,24 @@ private slots:
     {
         QTest::addColumn<int>("format");
         QTest::addColumn<int>("mask");
-        QTest::addColumn<bool>("taken"); // false: refused as not the account's
-        QTest::newRow("csv, all") << int(CSV) << 7 << true;
-        QTest::newRow("xml, all") << int(XML) << 7 << true;
-        QTest::newRow("csv, medical only") << int(CSV) << 2 << true;
-        QTest::newRow("xml, general only") << int(XML) << 1 << true;
-        QTest::newRow("xml, medical only (no login data)") << int(XML) << 2 << false;
-        QTest::newRow("csv, contact only (no login data)") << int(CSV) << 4 << false;
+        QTest::addColumn<bool>("journal"); // the bio part of a journal export
+        QTest::addColumn<bool>("taken");   // false: refused as not the account's
+        QTest::newRow("csv, all") << int(CSV) << 7 << false << true;
+        QTest::newRow("xml, all") << int(XML) << 7 << false << true;
+        QTest::newRow("csv, all, of a journal export") << int(CSV) << 7 << true << true;
+        QTest::newRow("xml, all, of a journal export") << int(XML) << 7 << true << true;
+        QTest::newRow("csv, medical only") << int(CSV) << 2 << false << true;
+        QTest::newRow("xml, general only") << int(XML) << 1 << false << true;
+        QTest::newRow("xml, medical only (no login data)") << int(XML) << 2 << false << false;
+        QTest::newRow("csv, contact only (no login data)") << int(CSV) << 4 << false << false;
     }
     void sections()
     {
         QFETCH(int, format);
         QFETCH(int, mask);
+        QFETCH(bool, journal);
         QFETCH(bool, taken);
-        writeBytes(fileFor(format), bioFile(format, mask, kUser));
+        writeBytes(fileFor(format), bioFile(format, mask, kUser, journal));
         wind_biod full;
         full.show();
         const QString g = general(full), m = medical(full), c = contact(full);

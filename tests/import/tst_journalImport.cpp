@@ -259,7 +259,8 @@ private slots:
         QCOMPARE(mDialog::beepCount(), 1);
     }
 
-    // Keys taken by any account's entry are passed over upward; a note is
+    // Keys taken by any account's entry are passed over upward (past the
+    // largest key comes the smallest); a note is
     // given a key none of the person's own notes has and follows its entry to
     // the entry's new key; only an entry's first note comes in; categories
     // the person lacks become none.
@@ -274,12 +275,14 @@ private slots:
         QFETCH(int, format);
         startJournal();
         jfix::addEntry({.id = 7, .owner = kOther, .desc = "theirs"});
+        jfix::addEntry({.id = 2147483647, .owner = kOther, .desc = "their last"});
         addNote(41, 7, QStringLiteral("their note"), kOther);
         addCategory(901, kUser);
         addCategory(950, kOther);
         writeBytes(fileFor(format),
                    journalFile(format, kUser,
-                               {entry(5, "five", 3), entry(6, "six", 901), entry(9, "nine", 950), entry(6, "six again")},
+                               {entry(5, "five", 3), entry(6, "six", 901), entry(9, "nine", 950), entry(6, "six again"),
+                                entry(2147483647, "past the last key")},
                                kUser,
                                {note(40, 5, "note of five"), note(41, 6, "note of six"), note(50, 5, "second note of five"),
                                 note(60, 99, "nobody's note")}));
@@ -287,13 +290,13 @@ private slots:
         QVERIFY(runImport(w, fileFor(format)));
 
         QVERIFY(mDialog::shownLog().isEmpty());
-        QCOMPARE(entryRows(kUser), (QStringList{"5 17 five before 0", "6 17 six before 0", "8 17 five 3", "9 17 six 901",
-                                                "10 17 nine 0", "11 17 six again 0"}));
-        QCOMPARE(entryRows(kOther), QStringList{"7 23 theirs 0"});
+        QCOMPARE(entryRows(kUser), (QStringList{"-2147483648 17 past the last key 0", "5 17 five before 0", "6 17 six before 0",
+                                                "8 17 five 3", "9 17 six 901", "10 17 nine 0", "11 17 six again 0"}));
+        QCOMPARE(entryRows(kOther), (QStringList{"7 23 theirs 0", "2147483647 23 their last 0"}));
         QCOMPARE(noteRows(kUser), (QStringList{"40 5 17 note before", "41 8 17 note of five", "42 9 17 note of six",
                                                "43 11 17 note of six"}));
         QCOMPARE(noteRows(kOther), QStringList{"41 7 23 their note"});
-        QCOMPARE(w->list_main->rowCount(), 6);
+        QCOMPARE(w->list_main->rowCount(), 7);
         QCOMPARE(mDialog::beepCount(), 1);
     }
 
@@ -432,17 +435,21 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::addColumn<bool>("fromEnciphered");
         QTest::addColumn<bool>("intoEnciphered");
-        QTest::newRow("csv") << int(CSV) << false << false;
-        QTest::newRow("xml") << int(XML) << false << false;
-        QTest::newRow("csv into an enciphering account") << int(CSV) << false << true;
-        QTest::newRow("xml from an enciphering account into one") << int(XML) << true << true;
-        QTest::newRow("csv from an enciphering account") << int(CSV) << true << false;
+        QTest::addColumn<int>("bio"); // the bio sections written ahead of the journal
+        QTest::newRow("csv") << int(CSV) << false << false << 0;
+        QTest::newRow("xml") << int(XML) << false << false << 0;
+        QTest::newRow("csv with the bio data") << int(CSV) << false << false << 7;
+        QTest::newRow("xml with the bio data") << int(XML) << false << false << 7;
+        QTest::newRow("csv into an enciphering account") << int(CSV) << false << true << 0;
+        QTest::newRow("xml from an enciphering account into one") << int(XML) << true << true << 0;
+        QTest::newRow("csv from an enciphering account") << int(CSV) << true << false << 0;
     }
     void roundTrip()
     {
         QFETCH(int, format);
         QFETCH(bool, fromEnciphered);
         QFETCH(bool, intoEnciphered);
+        QFETCH(int, bio);
         struct Row {
             QString desc, note; // note: null for none
             bool evnt, dunk, priv;
@@ -499,11 +506,17 @@ private slots:
                                     QString::number(r.clas == 901 ? 0 : r.clas), r.priv ? "1" : "0", noteText}
                             .join(QLatin1Char('|'));
         }
+        jfix::exec(App()->path2Biod(), QStringLiteral("insert into gnrl (id,bday,male,stat,dadd,vers) values (?,?,?,?,?,?)"),
+                   {kUser, QStringLiteral("1970-03-05"), 0, 3, QStringLiteral("2001-01-01"), QStringLiteral("1.2")});
+        jfix::exec(App()->path2Biod(), QStringLiteral("insert into refr (id,name,type,phon,mail,adir,adnr,dadd,vers) values (?,?,?,?,?,?,?,?,?)"),
+                   {kUser, QStringLiteral("Ann, <Lee>"), 3, QStringLiteral("555,1234"), QStringLiteral("a@b.c"), 1, 0,
+                    QStringLiteral("2001-01-01"), QStringLiteral("1.2")});
         w->list_main->update();
-        const QString path = exportfix::prepare(format, m_dir.path());
+        const QString path = exportfix::prepare(format, m_dir.path(), true, true, bio);
         exportfix::answerNext();
         QVERIFY(testmenu::choose(w, QStringLiteral("mi_file"), 5));
         QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(fileBytes(path).contains("Ann, &lt;Lee&gt;") || fileBytes(path).contains("Ann\\x2C <Lee>"), bio != 0);
 
         w = loginAs(kOther, intoEnciphered);
         QVERIFY(w);
