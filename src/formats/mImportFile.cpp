@@ -209,7 +209,11 @@ bool xmlDocument(const QByteArray &bytes, Node &root, Failure &failure)
             break;
         }
     }
-    if (xml.hasError()) return fail(QStringLiteral("The file is no well-formed XML: %1").arg(xml.errorString()));
+    if (xml.hasError()) {
+        QString why = xml.errorString();
+        while (why.endsWith(QLatin1Char('.'))) why.chop(1);
+        return fail(QStringLiteral("The file is not well-formed XML (%1)").arg(why));
+    }
     if (!haveRoot) return fail(QStringLiteral("The document has no element"));
     return true;
 }

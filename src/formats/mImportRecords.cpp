@@ -22,7 +22,7 @@ QString text(const QString &value)
 
 QString failText(QLatin1StringView what, QLatin1StringView column, const QString &value)
 {
-    return QStringLiteral("The %1 \"%2\" is no %3").arg(QString(column), value, QString(what));
+    return QStringLiteral("The %1 \"%2\" is not %3").arg(QString(column), value, QString(what));
 }
 
 // One checked value into a typed field; false with failure set.
@@ -37,7 +37,7 @@ struct Checker {
     }
     bool key(QLatin1StringView name, const QString &v, qint32 &out)
     {
-        return readKey(v, out) || fail(QLatin1StringView("whole number"), name, v);
+        return readKey(v, out) || fail(QLatin1StringView("a whole number"), name, v);
     }
     bool flag(QLatin1StringView name, const QString &v, bool &out)
     {
@@ -45,7 +45,7 @@ struct Checker {
     }
     bool optionalDate(QLatin1StringView name, const QString &v, QString &out)
     {
-        return readOptionalDate(v, out) || fail(QLatin1StringView("date that exists"), name, v);
+        return readOptionalDate(v, out) || fail(QLatin1StringView("a date that exists"), name, v);
     }
 };
 
@@ -80,7 +80,7 @@ bool loadXml(const QByteArray &bytes, Node &root, Failure &failure)
 {
     if (!xmlDocument(bytes, root, failure)) return false;
     if (root.name != QLatin1String("Halvorn")) {
-        failure = {QStringLiteral("The document is no Halvorn export"), root.line, root.column};
+        failure = {QStringLiteral("The document is not a Halvorn export"), root.line, root.column};
         return false;
     }
     return true;
@@ -283,13 +283,13 @@ bool bioValue(Section &sec, const QString &key, const QString &value, bool keepF
     case Kind::Text: out = text(value); break;
     case Kind::Key: {
         qint32 v;
-        if (!readKey(value, v)) return check.fail(QLatin1StringView("whole number"), label, name + u'=' + value);
+        if (!readKey(value, v)) return check.fail(QLatin1StringView("a whole number"), label, name + u'=' + value);
         break;
     }
     case Kind::Whole: { // a 32-bit whole number, or none
         qint32 v;
         if (!value.isEmpty() && !readKey(value, v))
-            return check.fail(QLatin1StringView("whole number"), label, name + u'=' + value);
+            return check.fail(QLatin1StringView("a whole number"), label, name + u'=' + value);
         break;
     }
     case Kind::Flag: {
@@ -298,12 +298,12 @@ bool bioValue(Section &sec, const QString &key, const QString &value, bool keepF
         break;
     }
     case Kind::Date:
-        if (!readOptionalDate(value, out)) return check.fail(QLatin1StringView("date that exists"), label, name + u'=' + value);
+        if (!readOptionalDate(value, out)) return check.fail(QLatin1StringView("a date that exists"), label, name + u'=' + value);
         break;
     case Kind::Number: {
         double v;
         if (!value.isEmpty() && !readNumber(value, v))
-            return check.fail(QLatin1StringView("number"), label, name + u'=' + value);
+            return check.fail(QLatin1StringView("a number"), label, name + u'=' + value);
         break;
     }
     }
