@@ -292,9 +292,9 @@ bool bioValue(Section &sec, const QString &key, const QString &value, bool keepF
             return check.fail(QLatin1StringView("a whole number"), label, name + u'=' + value);
         break;
     }
-    case Kind::Flag: {
+    case Kind::Flag: { // "true", "false", or none (a column without a value)
         bool v;
-        if (!readBool(value, v)) return check.fail(QLatin1StringView("\"true\" or \"false\""), label, name + u'=' + value);
+        if (!value.isEmpty() && !readBool(value, v)) return check.fail(QLatin1StringView("\"true\" or \"false\""), label, name + u'=' + value);
         break;
     }
     case Kind::Date:

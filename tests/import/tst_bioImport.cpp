@@ -243,16 +243,27 @@ private slots:
 
     // The bio-data window's export, imported into an account without bio
     // rows and saved, gives back every stored value.
+    // Boolean columns without a value are written as empty texts and come
+    // back unchecked.
     void roundTrip_data()
     {
         QTest::addColumn<int>("format");
-        QTest::newRow("csv") << int(CSV);
-        QTest::newRow("xml") << int(XML);
+        QTest::addColumn<bool>("nulls");
+        QTest::newRow("csv") << int(CSV) << false;
+        QTest::newRow("xml") << int(XML) << false;
+        QTest::newRow("csv, Booleans without values") << int(CSV) << true;
+        QTest::newRow("xml, Booleans without values") << int(XML) << true;
     }
     void roundTrip()
     {
         QFETCH(int, format);
-        const QStringList stored = rows();
+        QFETCH(bool, nulls);
+        if (nulls) {
+            dbfix::exec(bio(), "update medi set mspn=NULL, thrm=NULL");
+            dbfix::exec(bio(), "update refr set adir=NULL");
+        }
+        QStringList stored = rows();
+        if (nulls) stored.replaceInStrings(QStringLiteral("<null>"), QStringLiteral("0"));
         QCOMPARE(stored.size(), 3);
         QString path;
         {
