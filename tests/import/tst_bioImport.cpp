@@ -33,12 +33,6 @@ using mExportText::XML;
 
 QString bio() { return App()->path2Biod(); }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) qFatal("can't write %s", qPrintable(path));
-}
-
 // The stored bio rows of the account, with awkward texts.
 void addRows()
 {
@@ -172,7 +166,7 @@ private slots:
         QFETCH(int, mask);
         QFETCH(bool, journal);
         QFETCH(bool, taken);
-        writeBytes(fileFor(format), bioFile(format, mask, kUser, journal));
+        testenv::writeFile(fileFor(format), bioFile(format, mask, kUser, journal));
         wind_biod full;
         full.show();
         const QString g = general(full), m = medical(full), c = contact(full);
@@ -225,7 +219,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, told);
         if (bytes == "<another>") bytes = bioFile(format, 7, kOther);
-        writeBytes(fileFor(format), bytes);
+        testenv::writeFile(fileFor(format), bytes);
         wind_biod w;
         w.show();
         const QString g = general(w), m = medical(w), c = contact(w);

@@ -24,18 +24,6 @@ using mExportText::XML;
 
 QString journal() { return App()->path2Main(); }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) qFatal("can't write %s", qPrintable(path));
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void addClas(qint32 id, const QString &name, qint32 owner)
 {
     dbfix::exec(journal(), QStringLiteral("insert into clas (id, name, ownr, vers) values (?, ?, ?, '1.0')"),
@@ -133,7 +121,7 @@ private slots:
         QFETCH(qint32, owner);
         QFETCH(int, answer);
         QFETCH(bool, added);
-        writeBytes(fileFor(format), categoryFile(format, owner, {{500, "Taken by mine"}, {600, "Taken by theirs"}, {700, "Free"}, {0, "Zero"}}));
+        testenv::writeFile(fileFor(format), categoryFile(format, owner, {{500, "Taken by mine"}, {600, "Taken by theirs"}, {700, "Free"}, {0, "Zero"}}));
         mDialog::queueAnswers({answer});
 
         QVERIFY(runImport(fileFor(format)));
@@ -191,12 +179,12 @@ private slots:
         if (refuseSecond)
             dbfix::exec(journal(), QStringLiteral("create trigger refuse before insert on clas when new.name='two' "
                                                   "begin select raise(abort, 'refused'); end"));
-        writeBytes(fileFor(format), bytes);
-        const QByteArray before = fileBytes(journal());
+        testenv::writeFile(fileFor(format), bytes);
+        const QByteArray before = testenv::readFile(journal());
 
         QVERIFY(runImport(fileFor(format)));
 
-        QCOMPARE(fileBytes(journal()), before);
+        QCOMPARE(testenv::readFile(journal()), before);
         QCOMPARE(listed(w->list_category), QStringList{"Mine"});
         QCOMPARE(mDialog::shownLog().size(), 1);
         const mDialog::Shown &m = mDialog::shownLog().first();

@@ -41,18 +41,6 @@ public:
 };
 TestApp *app() { return static_cast<TestApp *>(App()); }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) qFatal("can't write %s", qPrintable(path));
-}
-
 // An exported entry or note, as the export writes it.
 mExportJournal::Entry entry(qint32 id, const QString &desc, qint32 clas = 0)
 {
@@ -107,22 +95,21 @@ void addCategory(qint32 id, qint32 owner)
                {id, owner, mDatabase::text(QStringLiteral("Mine %1").arg(id)), mDatabase::today(), mDatabase::text("1.0")});
 }
 
+// The rows of a query for one account, each row's columns joined by blanks.
+QStringList joined(const QString &file, const QString &sql, qint32 owner)
+{
+    QStringList out;
+    for (const QStringList &r : dbfix::texts(file, sql, {owner})) out << r.join(QLatin1Char(' '));
+    return out;
+}
 // "id ownr desc clas" of every entry and "id main ownr desc" of every note, by key.
 QStringList entryRows(qint32 owner)
 {
-    QStringList out;
-    for (const QStringList &r : dbfix::texts(App()->path2Main(),
-                                             QStringLiteral("select id, ownr, desc, clas from main where ownr=? order by id"), {owner}))
-        out << r.join(QLatin1Char(' '));
-    return out;
+    return joined(App()->path2Main(), QStringLiteral("select id, ownr, desc, clas from main where ownr=? order by id"), owner);
 }
 QStringList noteRows(qint32 owner)
 {
-    QStringList out;
-    for (const QStringList &r : dbfix::texts(App()->path2Note(),
-                                             QStringLiteral("select id, main, ownr, desc from kvJL where ownr=? order by id"), {owner}))
-        out << r.join(QLatin1Char(' '));
-    return out;
+    return joined(App()->path2Note(), QStringLiteral("select id, main, ownr, desc from kvJL where ownr=? order by id"), owner);
 }
 
 // The plain text of a stored description under the session's key.
@@ -237,7 +224,7 @@ private slots:
         startJournal();
         QList<mExportJournal::Note> notes;
         if (noteOwner) notes << note(70, 100, QStringLiteral("a note"));
-        writeBytes(fileFor(format), journalFile(format, entryOwner, {entry(100, "first"), entry(101, "second")}, noteOwner, notes));
+        testenv::writeFile(fileFor(format), journalFile(format, entryOwner, {entry(100, "first"), entry(101, "second")}, noteOwner, notes));
         const QStringList before = entryRows(kUser);
         mDialog::queueAnswers({answer});
 
@@ -260,10 +247,10 @@ private slots:
     }
 
     // Keys taken by any account's entry are passed over upward (past the
-    // largest key comes the smallest); a note is
-    // given a key none of the person's own notes has and follows its entry to
-    // the entry's new key; only an entry's first note comes in; categories
-    // the person lacks become none.
+    // largest key comes the smallest); a note is given a key none of the
+    // person's own notes has and follows its entry to the entry's new key;
+    // only an entry's first note comes in; categories the person lacks
+    // become none.
     void keysAndNotes_data()
     {
         QTest::addColumn<int>("format");
@@ -279,7 +266,7 @@ private slots:
         addNote(41, 7, QStringLiteral("their note"), kOther);
         addCategory(901, kUser);
         addCategory(950, kOther);
-        writeBytes(fileFor(format),
+        testenv::writeFile(fileFor(format),
                    journalFile(format, kUser,
                                {entry(5, "five", 3), entry(6, "six", 901), entry(9, "nine", 950), entry(6, "six again"),
                                 entry(2147483647, "past the last key")},
@@ -328,17 +315,17 @@ private slots:
         if (cause == QLatin1String("note"))
             jfix::exec(App()->path2Note(), QStringLiteral("create trigger refuse before insert on kvJL when new.desc='note two' "
                                                           "begin select raise(abort, 'refused'); end"));
-        if (cause == QLatin1String("damaged")) writeBytes(App()->path2Note(), QByteArray(4096, 'x'));
+        if (cause == QLatin1String("damaged")) testenv::writeFile(App()->path2Note(), QByteArray(4096, 'x'));
         if (cause == QLatin1String("cipher")) app()->failOn = QStringLiteral("two");
-        writeBytes(fileFor(format),
+        testenv::writeFile(fileFor(format),
                    journalFile(format, kUser, {entry(1, "one"), entry(2, "two"), entry(3, "three")}, kUser,
                                {note(1, 1, "note one"), note(2, 2, "note two"), note(3, 3, "note three")}));
-        const QByteArray journal = fileBytes(App()->path2Main()), notes = fileBytes(App()->path2Note());
+        const QByteArray journal = testenv::readFile(App()->path2Main()), notes = testenv::readFile(App()->path2Note());
 
         QVERIFY(runImport(w, fileFor(format)));
 
-        QCOMPARE(fileBytes(App()->path2Main()), journal);
-        QCOMPARE(fileBytes(App()->path2Note()), notes);
+        QCOMPARE(testenv::readFile(App()->path2Main()), journal);
+        QCOMPARE(testenv::readFile(App()->path2Note()), notes);
         QCOMPARE(mDialog::shownLog().size(), 1);
         const mDialog::Shown &m = mDialog::shownLog().first();
         QCOMPARE(m.title, QStringLiteral("Import Alert"));
@@ -378,7 +365,7 @@ private slots:
         QFETCH(QString, where);
         QFETCH(int, beeps);
         startJournal();
-        writeBytes(fileFor(format), bytes);
+        testenv::writeFile(fileFor(format), bytes);
         const QStringList before = entryRows(kUser);
 
         QVERIFY(runImport(w, fileFor(format)));
@@ -516,7 +503,7 @@ private slots:
         exportfix::answerNext();
         QVERIFY(testmenu::choose(w, QStringLiteral("mi_file"), 5));
         QVERIFY(QFileInfo::exists(path));
-        QCOMPARE(fileBytes(path).contains("Ann, &lt;Lee&gt;") || fileBytes(path).contains("Ann\\x2C <Lee>"), bio != 0);
+        QCOMPARE(testenv::readFile(path).contains("Ann, &lt;Lee&gt;") || testenv::readFile(path).contains("Ann\\x2C <Lee>"), bio != 0);
 
         w = loginAs(kOther, intoEnciphered);
         QVERIFY(w);
