@@ -236,9 +236,8 @@ private slots:
     }
 
     // The bio-data window's export, imported into an account without bio
-    // rows and saved, gives back every stored value.
-    // Boolean columns without a value are written as empty texts and come
-    // back unchecked.
+    // rows and saved, gives back every stored value; a Boolean column without
+    // a value (written as an empty text) comes back unchecked.
     void roundTrip_data()
     {
         QTest::addColumn<int>("format");
