@@ -119,7 +119,7 @@ bool rbc_listMain::db_mprtMain(const rbc_mprtMain &importer, QString &why)
             return false;
         }
         const qint32 clas = categories.contains(e.clas) ? e.clas : 0;
-        db->exec(insertMain, {id, owner, desc, encrypt ? 1 : 0, e.evnt ? 1 : 0, e.sdat,
+        db->exec(insertMain, {id, owner, desc, encrypt ? 1 : 0, e.evnt ? 1 : 0, e.sdat.isEmpty() ? noDate : QVariant(e.sdat),
                               e.edat.isEmpty() ? noDate : QVariant(e.edat), e.dunk ? 1 : 0, clas, e.priv ? 1 : 0,
                               today, mSchema::kRowVersion});
         if (db->error()) {
