@@ -105,7 +105,9 @@ qint64 bareRead(qint32 owner)
     return rows == kRows ? ms : -1;
 }
 
-qint64 exportOnce(qint32 owner, int format, const QString &folder)
+// One export in ms; `commit` (when given) is how much of it the replacing
+// of the target took (the file is flushed to the disk before it replaces the old one).
+qint64 exportOnce(qint32 owner, int format, const QString &folder, qint64 *commit = nullptr)
 {
     Dictionary *prefs = App()->prefs();
     prefs->setValue(mPrefKeys::xprv, true);
@@ -130,8 +132,11 @@ qint64 exportOnce(qint32 owner, int format, const QString &folder)
     writer.setFilter({}, QStringLiteral(" order by sdat asc"));
     writer.exportMain(&db, owner);
     db.close();
+    const qint64 written = clock.elapsed();
     writer.close();
-    return clock.elapsed();
+    const qint64 ms = clock.elapsed();
+    if (commit) *commit = ms - written;
+    return ms;
 }
 
 // The best of a few runs: the machine may be busy with other work.
@@ -153,11 +158,21 @@ void measure(const char *what, qint32 owner, const QByteArray &password, const Q
     std::printf("%-10s sqlite3 -csv dump of the %d entries: %lld ms; bare read (mDatabase::read, no writing): %lld ms\n", what,
                 kRows, static_cast<long long>(dump), static_cast<long long>(best([&] { return bareRead(owner); })));
     for (const int format : {mExportText::CSV, mExportText::XML}) {
-        const qint64 ms = best([&] { return exportOnce(owner, format, folder); });
+        qint64 ms = -1, bestCommit = 0;
+        for (int i = 0; i < kRuns; ++i) {
+            qint64 commit = 0;
+            const qint64 t = exportOnce(owner, format, folder, &commit);
+            if (t >= 0 && (ms < 0 || t < ms)) {
+                ms = t;
+                bestCommit = commit;
+            }
+        }
         const QString file = folder + QStringLiteral("/export") + mExportText::extension(format);
-        std::printf("%-10s %-3s %d entries, %d notes: export %lld ms (%.2fx the dump), %lld kB%s\n", what,
-                    format == mExportText::CSV ? "CSV" : "XML", kRows, kNotes, static_cast<long long>(ms),
-                    dump > 0 ? double(ms) / double(dump) : 0.0, static_cast<long long>(QFileInfo(file).size() / 1024),
+        std::printf("%-10s %-3s %d entries, %d notes: export %lld ms (%.2fx the dump; of which the file's commit to disk %lld ms), "
+                    "%lld kB%s\n",
+                    what, format == mExportText::CSV ? "CSV" : "XML", kRows, kNotes, static_cast<long long>(ms),
+                    dump > 0 ? double(ms) / double(dump) : 0.0, static_cast<long long>(bestCommit),
+                    static_cast<long long>(QFileInfo(file).size() / 1024),
                     format == mExportText::CSV && !qstrcmp(what, "plain") ? " (goal: within 2x)" : "");
     }
     App()->startLogin(false);

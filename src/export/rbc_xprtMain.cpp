@@ -55,31 +55,28 @@ private:
 // Records gathered as bytes and handed to the stream a chunk at a time.
 class Block {
 public:
-    explicit Block(mExportStream *out) : m_out(out) { m_bytes.reserve(mExportStream::kChunk + 4096); }
-    QByteArray &bytes() { return m_bytes; }
+    explicit Block(mExportStream *out) : m_out(out), m_sink(m_bytes) {}
+    mExportText::ByteSink &bytes() { return m_sink; }
     // Ends a record with its CR; a full chunk goes to the stream.
     void endLine()
     {
-        m_bytes.append('\r');
-        if (m_bytes.size() >= mExportStream::kChunk) flush();
+        m_sink.append('\r');
+        if (m_sink.size() >= mExportStream::kChunk) flush();
     }
     void flush()
     {
-        m_out->writeUtf8(m_bytes);
-        m_bytes.resize(0);
+        m_out->writeUtf8(m_sink.bytes());
+        m_sink.clear();
     }
 
 private:
     mExportStream *m_out;
     QByteArray m_bytes;
+    mExportText::ByteSink m_sink;
 };
 
-// A note of the notes section, read ahead of writing.
-struct NoteRow {
-    qint32 id = 0, ownr = 0, main = 0;
-    bool hidden = false;
-    QByteArray desc, dadd, dmod;
-};
+// Bytes handed over without a copy, for as long as the view they come from holds.
+QByteArray raw(QByteArrayView bytes) { return QByteArray::fromRawData(bytes.data(), bytes.size()); }
 } // namespace
 
 qint32 rbc_xprtMain::includeUserBio() { return pBio; }
@@ -159,22 +156,22 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
                  e.id = r.toInt(0);
                  e.ownr = r.toInt(1);
                  e.evnt = r.toBool(3);
-                 e.sdat = dateText(r.utf8(4, cell[0]));
-                 e.edat = dateText(r.utf8(5, cell[1]));
+                 e.sdat = raw(dateText(r.utf8(4, cell[0])));
+                 e.edat = raw(dateText(r.utf8(5, cell[1])));
                  e.dunk = r.toBool(6);
                  e.clas = r.toInt(7);
                  e.priv = r.toBool(8);
-                 e.dadd = dateText(r.utf8(10, cell[2]));
-                 e.dmod = dateText(r.utf8(11, cell[3]));
+                 e.dadd = raw(dateText(r.utf8(10, cell[2])));
+                 e.dmod = raw(dateText(r.utf8(11, cell[3])));
                  const auto name = names.constFind(e.clas);
-                 e.ctag = name == names.cend() ? kNoCategory : QByteArrayView(*name);
+                 e.ctag = name == names.cend() ? kNoCategory : *name;
                  if (r.toBool(9)) {
                      if (!decipher.text(r.utf8(2, cell[4]), plain))
                          m_undeciphered << QStringLiteral("the entry of ")
                                  + (e.sdat.isEmpty() ? QStringLiteral("no date") : QString::fromLatin1(e.sdat));
                      e.desc = plain;
                  } else {
-                     e.desc = r.utf8(2, cell[4]);
+                     e.desc = raw(r.utf8(2, cell[4]));
                  }
                  e.ntag = 0;
                  if (notes) {
@@ -198,18 +195,19 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
     // this user carries is left out, and the others keep their numbers.
     QHash<qint32, int> wanted;
     for (const qint32 id : std::as_const(noteList)) wanted.insert(id, 0);
-    QHash<qint32, NoteRow> rows;
+    QHash<qint32, Note> rows;
+    QSet<qint32> hidden;
     if (notesOpen)
         nd.read(kNotes, {userID}, [&](const mDatabase::Row &r) {
             const qint32 id = r.toInt(0);
             const auto w = wanted.find(id);
             if (w == wanted.end() || ++w.value() > 1) return true;
-            NoteRow &n = rows[id];
+            Note &n = rows[id];
             n.id = id;
             n.ownr = r.toInt(1);
             n.main = r.toInt(2);
             n.desc = r.utf8(3, cell[0]).toByteArray();
-            n.hidden = r.toBool(4);
+            if (r.toBool(4)) hidden.insert(id);
             n.dadd = dateText(r.utf8(5, cell[1])).toByteArray();
             n.dmod = dateText(r.utf8(6, cell[2])).toByteArray();
             return true;
@@ -220,10 +218,9 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
     for (qsizetype p = 0; p < noteList.size(); ++p) {
         const qint32 id = noteList[p];
         if (wanted.value(id) != 1) continue;
-        const NoteRow &row = rows[id];
-        Note n{row.id, row.ownr, row.main, row.desc, row.dadd, row.dmod};
-        if (row.hidden) {
-            if (!decipher.text(row.desc, plain)) m_undeciphered << QStringLiteral("note %1").arg(p + 1);
+        Note &n = rows[id];
+        if (hidden.contains(id)) {
+            if (!decipher.text(n.desc, plain)) m_undeciphered << QStringLiteral("note %1").arg(p + 1);
             n.desc = plain;
         }
         appendNote(block.bytes(), format, int(p), n);

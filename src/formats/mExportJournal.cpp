@@ -49,10 +49,10 @@ struct Value {
     Esc how = Esc::None;
 };
 
-void appendValue(QByteArray &out, const Value &v)
+void appendValue(ByteSink &out, const Value &v)
 {
     switch (v.how) {
-    case Esc::None: out.append(v.text.data(), v.text.size()); break;
+    case Esc::None: out.append(v.text); break;
     case Esc::CsvDescription: appendCsvDescription(out, v.text); break;
     case Esc::CsvValue: appendCsvValue(out, v.text); break;
     case Esc::Ical: appendIcalText(out, v.text); break;
@@ -101,12 +101,12 @@ public:
         m_pieces.append({t.sliced(start), -1});
     }
 
-    void append(QByteArray &out, std::initializer_list<Value> values) const
+    void append(ByteSink &out, std::initializer_list<Value> values) const
     {
         Q_ASSERT(int(values.size()) == m_values);
         const Value *v = values.begin();
         for (const Piece &p : m_pieces) {
-            out.append(p.literal.data(), p.literal.size());
+            out.append(p.literal);
             if (p.slot >= 0) appendValue(out, v[p.slot]);
         }
     }
@@ -233,7 +233,7 @@ QString entryHead(int format, qint32 owner, const QString &fullName)
     }
 }
 
-void appendEntry(QByteArray &out, int format, const Entry &e, const Colours &colours)
+void appendEntry(ByteSink &out, int format, const Entry &e, const Colours &colours)
 {
     const Number id(e.id);
     switch (format) {
@@ -260,7 +260,8 @@ void appendEntry(QByteArray &out, int format, const Entry &e, const Colours &col
         QByteArray marker;
         if (e.ntag > 0) {
             const Number n(e.ntag);
-            kHtmlMarker.append(marker, {n.value(), n.value(), n.value()});
+            ByteSink sink(marker);
+            kHtmlMarker.append(sink, {n.value(), n.value(), n.value()});
         }
         kHtmlEntry.append(out, {{hue},
                                 {hue},
@@ -289,8 +290,14 @@ void appendEntry(QByteArray &out, int format, const Entry &e, const Colours &col
                                {e.ctag, Esc::Markup}});
         return;
     }
-    default: out.append(kNotImplemented.data(), kNotImplemented.size());
+    default: out.append(kNotImplemented);
     }
+}
+
+void appendEntry(QByteArray &out, int format, const Entry &entry, const Colours &colours)
+{
+    ByteSink sink(out);
+    appendEntry(sink, format, entry, colours);
 }
 
 QString entryRecord(int format, const Entry &entry, const Colours &colours)
@@ -323,7 +330,7 @@ QString noteHead(int format, qint32 owner, const QString &fullName)
     }
 }
 
-void appendNote(QByteArray &out, int format, int position, const Note &n)
+void appendNote(ByteSink &out, int format, int position, const Note &n)
 {
     const Number id(n.id);
     switch (format) {
@@ -343,8 +350,14 @@ void appendNote(QByteArray &out, int format, int position, const Note &n)
         kXmlNote.append(out, {id.value(), main.value(), {n.dadd}, {n.dmod}, {n.desc, Esc::MarkupEscapedEnds}});
         return;
     }
-    default: out.append(kNotImplemented.data(), kNotImplemented.size());
+    default: out.append(kNotImplemented);
     }
+}
+
+void appendNote(QByteArray &out, int format, int position, const Note &note)
+{
+    ByteSink sink(out);
+    appendNote(sink, format, position, note);
 }
 
 QString noteRecord(int format, int position, const Note &note)

@@ -15,10 +15,12 @@
 // a text holding "%KEY%" or another placeholder is written as it is.
 //
 // Records are built as UTF-8 bytes appended to the caller's buffer (no text
-// conversion, nothing made per record but the record's bytes); the texts of a
-// record are UTF-8 views that must outlive the call.
+// conversion, nothing made per record but the record's bytes). A writer of
+// many records can hand its texts over without copying them
+// (QByteArray::fromRawData) for the time of the call.
+#include "mExportText.h"
+
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
 
 namespace mExportJournal {
@@ -28,17 +30,17 @@ namespace mExportJournal {
 struct Entry {
     qint32 id = 0, ownr = 0, clas = 0;
     bool evnt = false, dunk = false, priv = false;
-    QByteArrayView desc;
-    QByteArrayView sdat, edat, dadd, dmod;
-    QByteArrayView ctag; // the category's name; "-----" for none
-    int ntag = 0;        // the number of its note in this export; 0 for none
+    QByteArray desc;
+    QByteArray sdat, edat, dadd, dmod;
+    QByteArray ctag; // the category's name; "-----" for none
+    int ntag = 0;    // the number of its note in this export; 0 for none
 };
 
 // One note as it is exported.
 struct Note {
     qint32 id = 0, ownr = 0, main = 0;
-    QByteArrayView desc;
-    QByteArrayView dadd, dmod;
+    QByteArray desc;
+    QByteArray dadd, dmod;
 };
 
 // The row colours of the HTML entries, six lower-case hex digits each.
@@ -48,7 +50,7 @@ struct Colours {
 };
 
 // The category name of an entry without one.
-inline constexpr QByteArrayView kNoCategory = "-----";
+inline const QByteArray kNoCategory = QByteArrayLiteral("-----");
 
 // The SQL date (yyyy-mm-dd) a stored date starts with; empty when it holds none.
 QByteArrayView dateText(QByteArrayView stored);
@@ -59,6 +61,7 @@ QByteArray colourText(unsigned rgb);
 // `owner` is the exporting account, `fullName` its holder's name (unescaped).
 QString entryHead(int format, qint32 owner, const QString &fullName);
 // Appends the entry's record (without its line end).
+void appendEntry(mExportText::ByteSink &out, int format, const Entry &entry, const Colours &colours);
 void appendEntry(QByteArray &out, int format, const Entry &entry, const Colours &colours);
 // The same record as text.
 QString entryRecord(int format, const Entry &entry, const Colours &colours);
@@ -67,6 +70,7 @@ QString entryFoot(int format);
 // ---- notes -----------------------------------------------------------------------
 QString noteHead(int format, qint32 owner, const QString &fullName);
 // The note at `position` (from 0) of the notes section: note number position + 1.
+void appendNote(mExportText::ByteSink &out, int format, int position, const Note &note);
 void appendNote(QByteArray &out, int format, int position, const Note &note);
 QString noteRecord(int format, int position, const Note &note);
 QString noteFoot(int format);

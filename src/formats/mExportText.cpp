@@ -16,13 +16,13 @@ inline unsigned unit(char c) { return static_cast<unsigned char>(c); }
 inline unsigned unit(char16_t c) { return c; }
 
 inline void putRun(QString &out, const char16_t *p, qsizetype n) { out.append(reinterpret_cast<const QChar *>(p), n); }
-inline void putRun(QByteArray &out, const char *p, qsizetype n) { out.append(p, n); }
+inline void putRun(ByteSink &out, const char *p, qsizetype n) { out.append(p, n); }
 inline void put(QString &out, QLatin1StringView s) { out.append(s); }
-inline void put(QByteArray &out, QLatin1StringView s) { out.append(s.data(), s.size()); }
+inline void put(ByteSink &out, QLatin1StringView s) { out.append(s.data(), s.size()); }
 inline void putUnit(QString &out, unsigned u) { out.append(QChar(char16_t(u))); }
-inline void putUnit(QByteArray &out, unsigned u) { out.append(char(u)); }
+inline void putUnit(ByteSink &out, unsigned u) { out.append(char(u)); }
 inline void putReplacement(QString &out) { out.append(QChar(0xFFFD)); }
-inline void putReplacement(QByteArray &out) { out.append("\xEF\xBF\xBD", 3); }
+inline void putReplacement(ByteSink &out) { out.append("\xEF\xBF\xBD", 3); }
 
 bool isHex(unsigned u) { return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F'); }
 
@@ -55,16 +55,18 @@ template <class Unit> int lineEndAt(const Unit *p, qsizetype n, qsizetype i)
     return unit(p[i]) == '\n' ? 1 : 0;
 }
 
-// The ASCII characters an escape looks at, as a bit set.
-struct AsciiSet {
-    quint64 bits[2] = {0, 0};
-    constexpr AsciiSet(std::initializer_list<unsigned> chars, bool controls = false)
+// The characters below 256 an escape looks at, as a table; `lead` adds the
+// first byte of U+FFFE and U+FFFF in UTF-8 (0xEF).
+struct CharSet {
+    bool on[256] = {};
+    constexpr CharSet(std::initializer_list<unsigned> chars, bool controls = false, bool lead = false)
     {
-        for (const unsigned c : chars) bits[c >> 6] |= quint64(1) << (c & 63);
+        for (const unsigned c : chars) on[c] = true;
         if (controls)
-            for (unsigned c = 0; c < 0x20; ++c) bits[0] |= quint64(1) << c;
+            for (unsigned c = 0; c < 0x20; ++c) on[c] = true;
+        if (lead) on[0xEF] = true;
     }
-    constexpr bool has(unsigned u) const { return u < 128 && (bits[u >> 6] >> (u & 63)) & 1; }
+    constexpr bool has(unsigned u) const { return u < 256 && on[u]; }
 };
 
 // Copies the text, calling `special(out, p, n, i)` for each unit that `isSpecial`
@@ -100,7 +102,7 @@ int badCharacterAt(QString &out, const char16_t *p, qsizetype n, qsizetype i)
     }
     return 0;
 }
-int badCharacterAt(QByteArray &out, const char *p, qsizetype n, qsizetype i)
+int badCharacterAt(ByteSink &out, const char *p, qsizetype n, qsizetype i)
 {
     if (unit(p[i]) == 0xEF && i + 2 < n && unit(p[i + 1]) == 0xBF && (unit(p[i + 2]) | 1) == 0xBF) {
         putReplacement(out);
@@ -109,19 +111,25 @@ int badCharacterAt(QByteArray &out, const char *p, qsizetype n, qsizetype i)
     return 0;
 }
 bool maybeBad(char16_t u) { return u >= 0xD800 && (u <= 0xDFFF || u >= 0xFFFE); }
-bool maybeBad(char u) { return unit(u) == 0xEF; }
+bool maybeBad(char) { return false; } // the table names the lead byte
 
-constexpr AsciiSet kMarkupText{{'&', '<', '>', '\r', '\n', '\\'}, true};
-constexpr AsciiSet kMarkupAttribute{{'&', '<', '>', '"', '\r', '\n', '\t', '\\'}, true};
+// For markup: the ASCII characters it escapes, and in UTF-8 the lead byte of
+// the non-characters (UTF-16 looks at surrogates and non-characters besides).
+constexpr CharSet kMarkupText{{'&', '<', '>', '\r', '\n', '\\'}, true};
+constexpr CharSet kMarkupAttribute{{'&', '<', '>', '"', '\r', '\n', '\t', '\\'}, true};
+constexpr CharSet kMarkupTextUtf8{{'&', '<', '>', '\r', '\n', '\\'}, true, true};
+constexpr CharSet kMarkupAttributeUtf8{{'&', '<', '>', '"', '\r', '\n', '\t', '\\'}, true, true};
+const CharSet &markupSet(bool attribute, char16_t) { return attribute ? kMarkupAttribute : kMarkupText; }
+const CharSet &markupSet(bool attribute, char) { return attribute ? kMarkupAttributeUtf8 : kMarkupTextUtf8; }
 
 // Markup of element content or an attribute value; with a `lineEnd`, each line
 // end (CR, LF or CR LF) of element content is written as that text.
 template <class Out, class Unit>
 void escapeMarkup(Out &out, const Unit *p, qsizetype n, bool attribute, QLatin1StringView lineEnd)
 {
-    const AsciiSet &set = attribute ? kMarkupAttribute : kMarkupText;
+    const CharSet &set = markupSet(attribute, Unit());
     escapeRuns(
-        out, p, n, [&](unsigned u) { return set.has(u) || (u >= 0x80 && maybeBad(Unit(u))); },
+        out, p, n, [&](unsigned u) { return set.has(u) || (u >= 0xD800 && maybeBad(Unit(u))); },
         [&](Out &o, const Unit *t, qsizetype len, qsizetype i) -> qsizetype {
             const unsigned u = unit(t[i]);
             if (!lineEnd.isNull() && !attribute)
@@ -159,7 +167,7 @@ void escapeMarkup(Out &out, const Unit *p, qsizetype n, bool attribute, QLatin1S
         });
 }
 
-constexpr AsciiSet kCsv{{'"', ',', '\\', '\r', '\n'}};
+constexpr CharSet kCsv{{'"', ',', '\\', '\r', '\n'}};
 
 // A CSV value: each line end as "\x0D", a double quote, comma and backslash
 // as their escapes; a journal entry's description writes its comma as "\x2c".
@@ -179,7 +187,7 @@ template <class Out, class Unit> void escapeCsv(Out &out, const Unit *p, qsizety
         });
 }
 
-constexpr AsciiSet kIcal{{'\\', ';', ',', 0x7F}, true};
+constexpr CharSet kIcal{{'\\', ';', ',', 0x7F}, true};
 
 template <class Out, class Unit> void escapeIcal(Out &out, const Unit *p, qsizetype n)
 {
@@ -292,14 +300,59 @@ QString icalText(const QString &text)
     return out;
 }
 
-void appendMarkup(QByteArray &out, QByteArrayView utf8, QLatin1StringView lineEnd)
+ByteSink::ByteSink(QByteArray &out) : m_out(out)
+{
+    const qsizetype used = out.size();
+    out.resize(qMax(out.capacity(), used + 256));
+    m_begin = out.data() + used;
+    m_at = m_begin;
+    m_end = out.data() + out.size();
+}
+
+void ByteSink::grow(qsizetype n)
+{
+    const qsizetype before = m_begin - m_out.constData(), written = size();
+    m_out.resize(qMax(2 * m_out.size(), before + written + n + 256));
+    m_begin = m_out.data() + before;
+    m_at = m_begin + written;
+    m_end = m_out.data() + m_out.size();
+}
+
+void ByteSink::finish()
+{
+    const qsizetype used = (m_begin - m_out.constData()) + size();
+    if (m_out.size() != used) m_out.resize(used);
+    m_end = m_at;
+}
+
+void appendMarkup(ByteSink &out, QByteArrayView utf8, QLatin1StringView lineEnd)
 {
     escapeMarkup(out, utf8.data(), utf8.size(), false, lineEnd);
 }
+void appendCsvValue(ByteSink &out, QByteArrayView utf8) { escapeCsv(out, utf8.data(), utf8.size(), false); }
+void appendCsvDescription(ByteSink &out, QByteArrayView utf8) { escapeCsv(out, utf8.data(), utf8.size(), true); }
+void appendIcalText(ByteSink &out, QByteArrayView utf8) { escapeIcal(out, utf8.data(), utf8.size()); }
 
-void appendCsvValue(QByteArray &out, QByteArrayView utf8) { escapeCsv(out, utf8.data(), utf8.size(), false); }
-void appendCsvDescription(QByteArray &out, QByteArrayView utf8) { escapeCsv(out, utf8.data(), utf8.size(), true); }
-void appendIcalText(QByteArray &out, QByteArrayView utf8) { escapeIcal(out, utf8.data(), utf8.size()); }
+void appendMarkup(QByteArray &out, QByteArrayView utf8, QLatin1StringView lineEnd)
+{
+    ByteSink sink(out);
+    appendMarkup(sink, utf8, lineEnd);
+}
+void appendCsvValue(QByteArray &out, QByteArrayView utf8)
+{
+    ByteSink sink(out);
+    appendCsvValue(sink, utf8);
+}
+void appendCsvDescription(QByteArray &out, QByteArrayView utf8)
+{
+    ByteSink sink(out);
+    appendCsvDescription(sink, utf8);
+}
+void appendIcalText(QByteArray &out, QByteArrayView utf8)
+{
+    ByteSink sink(out);
+    appendIcalText(sink, utf8);
+}
 
 QString unescape(const QString &text, QStringView lineEnd)
 {

@@ -13,6 +13,8 @@
 #include <QPair>
 #include <QString>
 
+#include <cstring>
+
 namespace mExportText {
 
 // Format codes, shared with the export assistant and the preference "xfmt".
@@ -62,12 +64,51 @@ QString csvValue(const QString &text);
 // other control characters but the tab are left out.
 QString icalText(const QString &text);
 
+// Bytes appended to a QByteArray at the cost of a copy each, for writers that
+// build many records: the array is grown ahead and written through a pointer.
+// It holds exactly the bytes written (and its old ones before them) after
+// `finish()`, which the destructor calls; meanwhile use the sink only.
+class ByteSink {
+public:
+    explicit ByteSink(QByteArray &out);
+    ~ByteSink() { finish(); }
+    ByteSink(const ByteSink &) = delete;
+    ByteSink &operator=(const ByteSink &) = delete;
+
+    void append(const char *bytes, qsizetype n)
+    {
+        if (m_end - m_at < n) grow(n);
+        std::memcpy(m_at, bytes, size_t(n));
+        m_at += n;
+    }
+    void append(QByteArrayView bytes) { append(bytes.data(), bytes.size()); }
+    void append(char c)
+    {
+        if (m_at == m_end) grow(1);
+        *m_at++ = c;
+    }
+    qsizetype size() const { return m_at - m_begin; }
+    // The bytes so far; `clear` drops them and keeps the room.
+    QByteArrayView bytes() const { return QByteArrayView(m_begin, size()); }
+    void clear() { m_at = m_begin; }
+    void finish();
+
+private:
+    void grow(qsizetype n);
+    QByteArray &m_out;
+    char *m_begin = nullptr, *m_at = nullptr, *m_end = nullptr;
+};
+
 // The same escapes appended to UTF-8 bytes, for writers that build their files
 // as bytes: each appends the UTF-8 of what the text form above gives for the
 // text whose (valid) UTF-8 is `utf8`. `appendMarkup` is `markup`; with a
 // `lineEnd`, each line end (CR, LF or CR LF) is written as that text instead.
 // `appendCsvDescription` is the CSV form of a journal entry's description:
 // that of `csvValue` but for the comma, written "\x2c".
+void appendMarkup(ByteSink &out, QByteArrayView utf8, QLatin1StringView lineEnd = {});
+void appendCsvValue(ByteSink &out, QByteArrayView utf8);
+void appendCsvDescription(ByteSink &out, QByteArrayView utf8);
+void appendIcalText(ByteSink &out, QByteArrayView utf8);
 void appendMarkup(QByteArray &out, QByteArrayView utf8, QLatin1StringView lineEnd = {});
 void appendCsvValue(QByteArray &out, QByteArrayView utf8);
 void appendCsvDescription(QByteArray &out, QByteArrayView utf8);

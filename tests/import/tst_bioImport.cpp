@@ -103,8 +103,8 @@ QByteArray bioFile(int format, int mask, qint32 id, bool journal = false)
         mExportJournal::Entry e;
         e.id = 1;
         e.ownr = id;
-        e.desc = QStringLiteral("an entry");
-        e.sdat = QStringLiteral("2024-01-01");
+        e.desc = "an entry";
+        e.sdat = "2024-01-01";
         entries = mExportJournal::entryHead(format, id, QString()) + mExportJournal::entryRecord(format, e, {}) +
                   QLatin1Char('\r') + mExportJournal::entryFoot(format);
     }

@@ -46,9 +46,9 @@ mExportJournal::Entry entry(qint32 id, const QString &desc, qint32 clas = 0)
 {
     mExportJournal::Entry e;
     e.id = id;
-    e.desc = desc;
+    e.desc = desc.toUtf8();
     e.clas = clas;
-    e.sdat = QStringLiteral("2024-01-01");
+    e.sdat = "2024-01-01";
     return e;
 }
 mExportJournal::Note note(qint32 id, qint32 main, const QString &desc)
@@ -56,7 +56,7 @@ mExportJournal::Note note(qint32 id, qint32 main, const QString &desc)
     mExportJournal::Note n;
     n.id = id;
     n.main = main;
-    n.desc = desc;
+    n.desc = desc.toUtf8();
     return n;
 }
 

@@ -133,12 +133,12 @@ private slots:
     {
         Entry e = entry();
         e.evnt = false;
-        e.edat = {};
+        e.edat.clear();
         e.priv = e.dunk = true;
         e.clas = 0;
         e.ctag = kNoCategory;
         e.dmod = "2024-04-01";
-        e.desc = {};
+        e.desc.clear();
         QCOMPARE(entryRecord(1, e, Colours()), "40,3,,false,2024-03-01,,true,0,true");
         const QString ical = entryRecord(2, e, Colours());
         QVERIFY(ical.contains("\rLAST-MODIFIED:2024-04-01\rDTSTART:2024-03-01\rDTEND:----\rCLASS:private\rCATEGORIES:-----\rSUMMARY:\r"));

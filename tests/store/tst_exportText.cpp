@@ -154,6 +154,27 @@ private slots:
         QCOMPARE(unescape("\\x4 \\xZZ \\"), QString("\\x4 \\xZZ \\"));
     }
 
+    // The byte sink keeps what the array held, grows as it is written, and
+    // leaves the array with exactly the bytes written.
+    void byteSink()
+    {
+        QByteArray out = "held:";
+        QByteArray expected;
+        {
+            ByteSink sink(out);
+            for (int i = 0; i < 20000; ++i) {
+                const QByteArray piece = QByteArray::number(i) + ',';
+                sink.append(piece);
+                expected += piece;
+            }
+            sink.append('!');
+            QCOMPARE(sink.bytes(), expected + '!');
+            sink.clear();
+            sink.append("tail");
+        }
+        QCOMPARE(out, QByteArray("held:tail"));
+    }
+
     void fillOnePass_data()
     {
         QTest::addColumn<QString>("templ");
