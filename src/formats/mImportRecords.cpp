@@ -70,7 +70,7 @@ bool loadCsv(const QByteArray &bytes, Lines &lines, Failure &failure)
 {
     lines = csvLines(bytes);
     if (lines.isEmpty()) {
-        failure = {QStringLiteral("The file holds no lines")};
+        failure = {QStringLiteral("The file holds only empty lines"), 1};
         return false;
     }
     return true;
