@@ -2,72 +2,23 @@
 // plain and enciphered, and prints each time beside `sqlite3 -csv` dumping the
 // same rows of the same file (goal for plain CSV: within 2x of the dump).
 #include "BenchHome.h"
+#include "BenchJournal.h"
 #include "Factories.h"
 #include "core/kvJL_logn.h"
-#include "export/rbc_xprtMain.h"
-#include "export/wind_xprt.h"
 #include "formats/mExportText.h"
-#include "store/mDatabase.h"
-#include "store/mEncryption.h"
-#include "store/mPrefKeys.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
 
 namespace {
-constexpr int kRows = 100000;
-constexpr int kNotes = 20000;
+using benchjournal::kNotes;
+using benchjournal::kRows;
 
 QByteArray md5(const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5); }
-
-void addEntries(qint32 owner, qint32 firstKey, const QByteArray *key)
-{
-    mCipher cipher(key ? *key : QByteArray());
-    for (const bool notes : {false, true}) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-fill"));
-        db.setDatabaseName(notes ? App()->path2Note() : App()->path2Main());
-        db.open();
-        db.transaction();
-        {
-            QSqlQuery q(db);
-            q.prepare(notes ? QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)")
-                            : QStringLiteral("insert into main (id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide,dadd,vers) "
-                                             "values (?,?,?,?,?,?,?,?,?,?,?,?)"));
-            for (int i = 0; i < (notes ? kNotes : kRows); ++i) {
-                const int entry = notes ? i * (kRows / kNotes) : i;
-                QString desc = notes ? QStringLiteral("Note %1: took the tablets twice a day, felt better after a week.").arg(i)
-                                     : QStringLiteral("Journal entry number %1 with some words of text about how the day went, "
-                                                      "what the doctor said & what comes next").arg(i);
-                if (key) cipher.encrypt(desc, desc);
-                QVariantList values;
-                if (notes) {
-                    values = {firstKey + i, desc, owner, firstKey + entry, key ? 1 : 0, QStringLiteral("2024-01-01"), QStringLiteral("1.2")};
-                } else {
-                    const bool event = i % 2;
-                    const QString sdat = QStringLiteral("2024-%1-%2").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0'));
-                    values = {firstKey + i, owner, desc, event ? 1 : 0, sdat, event ? QStringLiteral("9999-01-01") : QString(),
-                              i % 5 == 0 ? 1 : 0, i % 15, i % 3 == 0 ? 1 : 0, key ? 1 : 0, QStringLiteral("2024-01-01"),
-                              QStringLiteral("1.2")};
-                }
-                for (const QVariant &v : values) q.addBindValue(v);
-                q.exec();
-            }
-        }
-        db.commit();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("bench-fill"));
-    }
-}
 
 // `sqlite3 -csv` dumping the same entry rows into a file, in ms.
 qint64 sqliteDump(qint32 owner, const QString &folder)
@@ -83,42 +34,13 @@ qint64 sqliteDump(qint32 owner, const QString &folder)
     return clock.elapsed();
 }
 
-qint64 exportOnce(qint32 owner, int format, const QString &folder)
-{
-    Dictionary *prefs = App()->prefs();
-    prefs->setValue(mPrefKeys::xprv, true);
-    prefs->setValue(mPrefKeys::xnte, true);
-    prefs->setValue(mPrefKeys::xbio, 0);
-    prefs->setValue(mPrefKeys::xfmt, format);
-    prefs->setValue(mPrefKeys::xpth, folder);
-    rbc_xprtMain writer;
-    QTimer::singleShot(0, [] {
-        for (QWidget *t : QApplication::topLevelWidgets())
-            if (auto *a = qobject_cast<wind_xprt *>(t); a && a->isVisible()) {
-                auto *next = a->findChild<QPushButton *>(QStringLiteral("btn_xprtBar_0"));
-                next->click();
-                next->click();
-            }
-    });
-    if (!writer.open(nullptr)) return -1;
-    QElapsedTimer clock; // the writing, not the assistant
-    clock.start();
-    mDatabase db(App()->path2Main());
-    db.connect();
-    writer.setFilter({}, QStringLiteral(" order by sdat asc"));
-    writer.exportMain(&db, owner);
-    db.close();
-    writer.close();
-    return clock.elapsed();
-}
-
 void measure(const char *what, qint32 owner, const QByteArray &password, const QString &folder)
 {
     App()->startSession(owner, QStringLiteral("bench"), password);
     const qint64 dump = sqliteDump(owner, folder);
     for (const int format : {mExportText::CSV, mExportText::XML}) {
-        const qint64 ms = exportOnce(owner, format, folder);
-        const QString file = folder + QStringLiteral("/export") + mExportText::extension(format);
+        const qint64 ms = benchjournal::exportJournal(owner, format, folder);
+        const QString file = benchjournal::exportFile(format, folder);
         std::printf("%-10s %-3s %d entries, %d notes: export %lld ms, %lld kB; sqlite3 -csv dump %lld ms (goal for plain CSV: %lld ms)\n",
                     what, format == mExportText::CSV ? "CSV" : "XML", kRows, kNotes, static_cast<long long>(ms),
                     static_cast<long long>(QFileInfo(file).size() / 1024), static_cast<long long>(dump),
@@ -141,8 +63,8 @@ int main(int argc, char **argv)
     if (app.isFatal()) return 1;
     const QByteArray plainPwd = md5("plain"), hiddenPwd = md5("hidden");
     const QByteArray hiddenKey = md5(hiddenPwd);
-    addEntries(1, 1, nullptr);
-    addEntries(2, kRows + 1, &hiddenKey);
+    benchjournal::addEntries(1, 1, nullptr);
+    benchjournal::addEntries(2, kRows + 1, &hiddenKey);
     measure("plain", 1, plainPwd, home.path());
     measure("enciphered", 2, hiddenPwd, home.path());
     return 0;

@@ -23,7 +23,7 @@ int hexValue(QChar c)
 }
 
 // "\x" and two hex digits start at i.
-bool isEscapeAt(const QString &text, qsizetype i)
+bool isEscapeAt(QStringView text, qsizetype i)
 {
     return i + 3 < text.size() && text[i] == QLatin1Char('\\') && (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X'))
         && isHex(text[i + 2]) && isHex(text[i + 3]);
@@ -202,23 +202,32 @@ QString icalText(const QString &text)
     });
 }
 
-QString unescape(const QString &text, QStringView lineEnd)
+QString unescape(QStringView text, QStringView lineEnd)
 {
-    if (!text.contains(QLatin1Char('\\'))) return text;
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (isEscapeAt(text, i)) {
-            const char16_t c = char16_t(hexValue(text[i + 2]) * 16 + hexValue(text[i + 3]));
-            if (c == 0x0D && !lineEnd.isNull()) out += lineEnd;
-            else out += QChar(c);
-            i += 3;
-        } else {
-            out += text[i];
+    qsizetype done = 0; // text before `done` is in out
+    for (qsizetype i = text.indexOf(u'\\'); i >= 0 && i < n; i = text.indexOf(u'\\', i)) {
+        if (!isEscapeAt(text, i)) {
+            ++i;
+            continue;
         }
+        out += text.mid(done, i - done);
+        const char16_t c = char16_t(hexValue(text[i + 2]) * 16 + hexValue(text[i + 3]));
+        if (c == 0x0D && !lineEnd.isNull()) out += lineEnd;
+        else out += QChar(c);
+        i += 4;
+        done = i;
     }
+    out += text.mid(done);
     return out;
+}
+
+QString unescape(const QString &text, QStringView lineEnd)
+{
+    if (!text.contains(QLatin1Char('\\'))) return text;
+    return unescape(QStringView(text), lineEnd);
 }
 
 QString fill(const QString &templ, const Fills &values)
