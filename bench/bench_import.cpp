@@ -135,7 +135,6 @@ void measure(const char *what, qint32 owner, const QByteArray &password, const Q
                     what, kind, kRows, kNotes, static_cast<long long>(free), static_cast<long long>(read),
                     static_cast<long long>(baseline), static_cast<long long>(3 * baseline));
         std::fflush(stdout);
-        if (qEnvironmentVariableIsSet("BENCH_FIRST")) std::exit(0);
         const qint64 taken = importOnce(file);
         std::printf("%-10s %s the same again, every key taken: import %lld ms; sqlite3 .import %lld ms\n", what, kind,
                     static_cast<long long>(taken), static_cast<long long>(baseline));
