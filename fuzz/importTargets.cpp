@@ -1,5 +1,6 @@
 #include "importTargets.h"
 
+#include "formats/mExportText.h"
 #include "formats/mImportRecords.h"
 
 #include <functional>
@@ -36,6 +37,18 @@ void checkOutcome(const QByteArray &bytes, Outcome &out)
         out.fault = QStringLiteral("refused without a position in the file: ") + out.failure.text();
     else if (out.records != 0)
         out.fault = QStringLiteral("refused but kept %1 records").arg(out.records);
+}
+
+// A text read from a file, written again as a CSV value, reads back the same
+// (each line end as the one the line-end escape stands for).
+void checkCsvValue(const QString &text, Outcome &out)
+{
+    if (!out.fault.isEmpty()) return;
+    const QString end = lineEnd().toString();
+    QString expected = text;
+    expected.replace(QStringLiteral("\r\n"), end).replace(QStringLiteral("\r"), end).replace(QStringLiteral("\n"), end);
+    if (mExportText::unescape(mExportText::csvValue(text), lineEnd()) != expected)
+        out.fault = QStringLiteral("a text does not read back from its CSV value: ") + text.left(40);
 }
 
 // Every block of every table name, read the way the parsers read it: the
@@ -109,6 +122,8 @@ Outcome journal(const QByteArray &bytes, int format)
     mImportRecords::Journal j;
     out.read = mImportRecords::readJournal(bytes, format, j, out.failure);
     out.records = j.entries.size() + j.notes.size();
+    for (const mImportRecords::Entry &e : j.entries) checkCsvValue(e.desc, out);
+    for (const mImportRecords::Note &n : j.notes) checkCsvValue(n.desc, out);
     for (int k = 0; k < j.notes.size(); ++k) {
         const mImportRecords::Note *first = j.noteOf(j.notes[k].main);
         if (!first || first > &j.notes[k] || first->main != j.notes[k].main) {
@@ -126,6 +141,7 @@ Outcome categories(const QByteArray &bytes, int format)
     QList<mImportRecords::Category> list;
     out.read = mImportRecords::readCategories(bytes, format, list, out.failure);
     out.records = list.size();
+    for (const mImportRecords::Category &c : list) checkCsvValue(c.name, out);
     checkOutcome(bytes, out);
     return out;
 }

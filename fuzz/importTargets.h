@@ -9,7 +9,8 @@
 //   lies within the input; for XML also a column), and nothing of it is kept;
 // - an accepted input keeps only what the parser's own rules allow (every value
 //   line of a table block has as many fields as its column line, the note of an
-//   entry is the first one filed under it).
+//   entry is the first one filed under it), and every text read comes back the
+//   same from the CSV value the export would write for it.
 // A broken rule is a fault of the parser: `fault` names it.
 #include "formats/mImportFile.h"
 
