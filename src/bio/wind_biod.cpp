@@ -715,7 +715,7 @@ void wind_biod::db_biodMprt()
             if (const auto *s = importer.getBiod(QStringLiteral("medi"))) {
                 mBiodata::Medical row;
                 row.mphy = s->value(QStringLiteral("mphy"));
-                row.mnum = qint32(number(*s, "mnum"));
+                row.mnum = key(*s, "mnum");
                 row.mspn = flag(*s, "mspn");
                 row.hval = number(*s, "hval");
                 row.hunt = key(*s, "hunt");

@@ -5,10 +5,10 @@
 #include <QAction>
 #include <QEvent>
 
-rbc_windCore::rbc_windCore(QWidget *parent, Qt::WindowFlags flags)
+rbc_windCore::rbc_windCore(QWidget *parent, Qt::WindowFlags flags, mbar_main::Bar bar)
     : QMainWindow(parent, flags | Qt::Window)
 {
-    mbar_main::instance()->attach(this);
+    mbar_main::instance()->attach(this, bar);
 }
 
 void rbc_windCore::open()

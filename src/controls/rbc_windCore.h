@@ -1,6 +1,6 @@
 #pragma once
 // The window base: turns the window's open, menu-enabling, activation and
-// deactivation into events of its own, shows the program's menu bar and runs
+// deactivation into events of its own, takes part in the program's menu bar and runs
 // the Window menu's Minimize and Zoom.
 #include "core/mbar_main.h"
 
@@ -9,7 +9,10 @@
 class rbc_windCore : public QMainWindow, public mbar_handler {
     Q_OBJECT
 public:
-    explicit rbc_windCore(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    // A small dialog passes mbar_main::Bar::KeysOnly: no bar of its own, the
+    // items' keys still work in it.
+    explicit rbc_windCore(QWidget *parent = nullptr, Qt::WindowFlags flags = {},
+                          mbar_main::Bar bar = mbar_main::Bar::Shown);
 
     // Opens the window once (raising coreOpen); the first show does it when
     // code has not done it before.

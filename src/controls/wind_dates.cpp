@@ -35,7 +35,7 @@ QToolButton *bevel(QWidget *parent, const QString &name, const QString &caption,
 } // namespace
 
 wind_dates::wind_dates(QWidget *parent)
-    : rbc_windEdit(parent, windowShell::kFixedFrame)
+    : rbc_windEdit(parent, windowShell::kFixedFrame, mbar_main::Bar::KeysOnly)
 {
     setObjectName(QStringLiteral("wind_dates"));
     setWindowTitle(QStringLiteral("Pick a Date"));

@@ -165,8 +165,13 @@ void mbar_main::Untitled5()
     addItem(m, QStringLiteral("mi_bw7K"), 1, QStringLiteral("Report a Bug..."));
 }
 
-QMenuBar *mbar_main::attach(QWidget *window)
+QMenuBar *mbar_main::attach(QWidget *window, Bar shown)
 {
+    if (shown == Bar::KeysOnly) {
+        for (QAction *a : std::as_const(m_all))
+            if (!a->isSeparator()) window->addAction(a);
+        return nullptr;
+    }
     auto *main = qobject_cast<QMainWindow *>(window);
     QMenuBar *bar = main ? main->menuBar() : new QMenuBar(window);
     bar->setObjectName(QStringLiteral("mbar_main"));

@@ -49,10 +49,15 @@ public:
     // creation makes that call); released with the application.
     static mbar_main *instance();
 
-    // Builds a menu bar for `window` showing this bar's menus and items. A
-    // QMainWindow gets it as its menu bar; other widgets get it as a child for
-    // their layout to place.
-    QMenuBar *attach(QWidget *window);
+    // How a window takes part in the bar: it shows the bar, or (a dialog, which
+    // on this platform has no menu bar of its own) it shows none and the items'
+    // keys still reach it while it is in front.
+    enum class Bar { Shown, KeysOnly };
+    // Gives `window` the bar's menus and items. Shown: a QMainWindow gets a menu
+    // bar as its own; other widgets get it as a child for their layout to place.
+    // KeysOnly: the items are added to the window for their shortcuts, and the
+    // answer is null.
+    QMenuBar *attach(QWidget *window, Bar bar = Bar::Shown);
 
     // The item `index` of the item array `name`; null when none matches.
     // Items without an index (mi_quit, mi_prefs, mi_about) have index -1.

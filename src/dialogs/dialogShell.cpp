@@ -7,17 +7,17 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace dialogShell {
 
-QVBoxLayout *layout(QDialog *dialog)
+QVBoxLayout *layout(QDialog *dialog, QSize size)
 {
     auto *lay = new QVBoxLayout(dialog);
-    lay->setSizeConstraint(QLayout::SetFixedSize);
-    lay->setMenuBar(mbar_main::instance()->attach(dialog));
+    dialog->setFixedSize(size);
+    dialog->setSizeGripEnabled(false);
+    mbar_main::instance()->attach(dialog, mbar_main::Bar::KeysOnly);
     return lay;
 }
 

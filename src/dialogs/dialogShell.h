@@ -1,8 +1,9 @@
 #pragma once
-// What the small dialogs share: their frame, the program's menu bar at the top
-// of their layout, labels, separators and buttons made the same way, and the
-// modal run within the window that opens them. Their frame, refresh timer and
-// cancel key: controls/windowShell.h.
+// What the small dialogs share: their fixed size, the menu bar's keys (a
+// dialog shows no menu bar of its own on this platform), labels, separators
+// and buttons made the same way, and the modal run within the window that
+// opens them. Their frame, refresh timer and cancel key: controls/windowShell.h.
+#include <QSize>
 #include <QString>
 #include <Qt>
 #include <functional>
@@ -19,8 +20,9 @@ class QWidget;
 
 namespace dialogShell {
 
-// The dialog's main layout, of fixed size, with the menu bar above it.
-QVBoxLayout *layout(QDialog *dialog);
+// The dialog's main layout; the dialog is made `size` and fixed, shows no menu
+// bar, and the bar's items reach it by their keys while it is in front.
+QVBoxLayout *layout(QDialog *dialog, QSize size);
 // A right-aligned static text.
 QLabel *label(QWidget *parent, const QString &name, const QString &text);
 // A horizontal line.

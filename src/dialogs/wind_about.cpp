@@ -21,7 +21,7 @@ wind_about::wind_about(QWidget *parent)
     : QDialog(parent, windowShell::kFixedFrame | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
 {
     setObjectName(QStringLiteral("wind_about"));
-    auto *lay = dialogShell::layout(this);
+    auto *lay = dialogShell::layout(this, QSize(240, 250));
     struct Row {
         QString text;
         int points;
@@ -52,7 +52,6 @@ wind_about::wind_about(QWidget *parent)
     lay->addWidget(lbl_about[3], 0, Qt::AlignHCenter);
     lay->addSpacing(24);
     lay->addWidget(lbl_about[4], 0, Qt::AlignHCenter);
-    setMinimumWidth(240);
     Event_Open();
 }
 

@@ -19,7 +19,7 @@ wind_goto::wind_goto(QWidget *parent)
 {
     setObjectName(QStringLiteral("wind_goto"));
     setWindowTitle(QStringLiteral("Go To Line"));
-    auto *lay = dialogShell::layout(this);
+    auto *lay = dialogShell::layout(this, QSize(210, 85));
 
     auto *row = new QHBoxLayout;
     lbl_goto = dialogShell::label(this, QStringLiteral("lbl_goto"), QStringLiteral("Line"));
@@ -34,14 +34,13 @@ wind_goto::wind_goto(QWidget *parent)
     row->addWidget(lbl_goto, 1);
     row->addWidget(fld_goto);
     lay->addLayout(row);
-
+    lay->addStretch(1);
     lay->addLayout(dialogShell::buttonPair(this, QStringLiteral("btn_bar"), QStringLiteral("Go To"), btn_bar,
                                            [this](int i) { btn_bar_Action(i); }));
     btn_bar[0]->setEnabled(false);
 
     setTabOrder(fld_goto, btn_bar[0]);
     setTabOrder(btn_bar[0], btn_bar[1]);
-    setMinimumWidth(210);
 }
 
 void wind_goto::setRow(qint32 row)

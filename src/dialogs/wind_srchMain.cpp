@@ -32,7 +32,7 @@ wind_srchMain::wind_srchMain(QWidget *parent)
 {
     setObjectName(QStringLiteral("wind_srchMain"));
     setWindowTitle(QStringLiteral("Search and Select"));
-    auto *lay = dialogShell::layout(this);
+    auto *lay = dialogShell::layout(this, QSize(445, 135));
 
     for (int i = 0; i < 4; ++i) {
         pop_srch[i] = new QComboBox(this);
@@ -82,7 +82,6 @@ wind_srchMain::wind_srchMain(QWidget *parent)
 
     lay->addLayout(dialogShell::buttonPair(this, QStringLiteral("btn_srch"), QStringLiteral("Search"), btn_srch,
                                            [this](int i) { btn_srch_Action(i); }));
-    setMinimumWidth(445);
 
     // The controls open first, then the window.
     for (int i = 0; i < 4; ++i) {

@@ -19,7 +19,7 @@ wind_srchText::wind_srchText(QWidget *parent)
 {
     setObjectName(QStringLiteral("wind_srchText"));
     setWindowTitle(QStringLiteral("Search and Replace"));
-    auto *lay = dialogShell::layout(this);
+    auto *lay = dialogShell::layout(this, QSize(320, 125));
 
     auto *rows = new QGridLayout;
     const QString captions[2] = {QStringLiteral("Find"), QStringLiteral("Replace With")};
@@ -35,6 +35,7 @@ wind_srchText::wind_srchText(QWidget *parent)
         rows->addWidget(fld_srch[i], i, 1);
     }
     lay->addLayout(rows);
+    lay->addStretch(1);
     lay->addWidget(dialogShell::separator(this, QStringLiteral("sep_find")));
 
     lay->addLayout(dialogShell::buttonPair(this, QStringLiteral("btn_bar"), QStringLiteral("Find"), btn_bar,
@@ -46,7 +47,6 @@ wind_srchText::wind_srchText(QWidget *parent)
     setTabOrder(fld_srch[0], fld_srch[1]);
     setTabOrder(fld_srch[1], btn_bar[0]);
     setTabOrder(btn_bar[0], btn_bar[1]);
-    setMinimumWidth(320);
 }
 
 void wind_srchText::newSearch(const searchSettings &settings, QWidget *parent)

@@ -66,7 +66,7 @@ wind_xprt::wind_xprt(QWidget *parent)
 {
     setObjectName(QStringLiteral("wind_xprt"));
     setWindowTitle(kTitle);
-    auto *lay = dialogShell::layout(this);
+    auto *lay = dialogShell::layout(this, QSize(kWidth, kHeight));
     lay->setContentsMargins(0, 0, 0, 0);
     auto *body = new QWidget(this);
     body->setFixedSize(kWidth, kHeight);

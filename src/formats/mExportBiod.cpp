@@ -2,7 +2,6 @@
 
 #include "formats/mExportText.h"
 
-#include <cmath>
 
 using namespace mExportText;
 
@@ -152,6 +151,11 @@ const QString kRefrCsv = QStringLiteral(
     "%KEY%,%VAL%,%KEY%,%VAL%,%VAL%,%FLG%,%FLG%\r");
 
 QString flag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+// A Boolean column's text: empty for a NULL column.
+QString flag(const mBiodata::Record &rec, const char *column, bool b)
+{
+    return rec.isNull(QLatin1String(column)) ? QString() : flag(b);
+}
 QString num(qint64 n) { return QString::number(n); }
 QString choice(bool b, const char *yes, const char *no) { return QString::fromLatin1(b ? yes : no); }
 
@@ -162,22 +166,9 @@ QString displayName(const mBiodata::Names &n)
 }
 } // namespace
 
-QString measureText(double value)
-{
-    if (!std::isfinite(value)) value = 0;
-    QString s = QString::number(std::fabs(value), 'f', 2);
-    if (s.startsWith(QLatin1String("0."))) s.remove(0, 1);
-    // A value that rounds to zero is written without a sign.
-    if (value < 0 && s != QLatin1String(".00")) s.prepend(QLatin1Char('-'));
-    return s;
-}
+QString measureText(double value) { return mBiodata::measureText(value); }
 
-QString keyedItem(const QString &list, qint32 key)
-{
-    if (key < 1) return {};
-    const QStringList items = list.split(QLatin1Char('%'));
-    return key <= items.size() ? items.at(key - 1) : QString();
-}
+QString keyedItem(const QString &list, qint32 key) { return mBiodata::listItem(list, key); }
 
 QString head(int format, const QString &fullName, const QString &idText)
 {
@@ -213,7 +204,7 @@ QString general(const mBiodata::Record &rec, int format, const QString &idText)
                                {kVal, markup(n.snom)},
                                {kVal, markup(n.phn)},
                                {kClk, markup(g.bday)},
-                               {kFlg, flag(g.male)},
+                               {kFlg, flag(rec, "male", g.male)},
                                {kKey, num(g.stat)},
                                {kVal, status}});
     case ICal:
@@ -227,7 +218,7 @@ QString general(const mBiodata::Record &rec, int format, const QString &idText)
                                {kVal, csvValue(n.snom)},
                                {kKey, csvValue(idText)},
                                {kClk, csvValue(g.bday)},
-                               {kFlg, flag(g.male)},
+                               {kFlg, flag(rec, "male", g.male)},
                                {kKey, num(g.stat)}});
     default: return {};
     }
@@ -246,19 +237,19 @@ QString medical(const mBiodata::Record &rec, int format, const QString &idText)
         return fill(kMediXml, {{kVer, kRowVersion},
                                {kVal, markup(m.mphy)},
                                {kVal, num(m.mnum)},
-                               {kFlg, flag(m.mspn)},
+                               {kFlg, flag(rec, "mspn", m.mspn)},
                                {kVal, measureText(m.hval)},
                                {kKey, num(m.hunt)},
                                {kVal, measureText(m.wval)},
                                {kKey, num(m.wunt)},
                                {kKey, num(m.blut)},
                                {kVal, blood},
-                               {kFlg, flag(m.rhes)},
-                               {kFlg, flag(m.thrm)}});
+                               {kFlg, flag(rec, "rhes", m.rhes)},
+                               {kFlg, flag(rec, "thrm", m.thrm)}});
     case ICal:
         return fill(kMediICal, {{kVal, icalText(phn)},
                                 {kVal, icalText(m.mphy)},
-                                {kVal, num(m.mnum)},
+                                {kVal, rec.isNull(QStringLiteral("mnum")) ? QString() : num(m.mnum)},
                                 {kTyp, mspn},
                                 {kVal, measureText(m.hval)},
                                 {kUnt, keyedItem(kHeightUnits, m.hunt)},
@@ -266,7 +257,7 @@ QString medical(const mBiodata::Record &rec, int format, const QString &idText)
                                 {kUnt, keyedItem(kWeightUnits, m.wunt)},
                                 {kVal, blood},
                                 {kVal, rhesus},
-                                {kFlg, flag(m.thrm)}});
+                                {kFlg, flag(rec, "thrm", m.thrm)}});
     case HTML:
         return fill(kMediHtml, {{kVal, markup(phn)},
                                 {kVal, markup(m.mphy)},
@@ -282,14 +273,14 @@ QString medical(const mBiodata::Record &rec, int format, const QString &idText)
                                {kKey, csvValue(idText)},
                                {kVal, csvValue(m.mphy)},
                                {kVal, num(m.mnum)},
-                               {kFlg, flag(m.mspn)},
+                               {kFlg, flag(rec, "mspn", m.mspn)},
                                {kVal, measureText(m.hval)},
                                {kKey, num(m.hunt)},
                                {kVal, measureText(m.wval)},
                                {kKey, num(m.wunt)},
                                {kKey, num(m.blut)},
-                               {kFlg, flag(m.rhes)},
-                               {kFlg, flag(m.thrm)}});
+                               {kFlg, flag(rec, "rhes", m.rhes)},
+                               {kFlg, flag(rec, "thrm", m.thrm)}});
     default: return {};
     }
 }
@@ -303,8 +294,8 @@ QString contact(const mBiodata::Record &rec, int format, const QString &idText)
     case XML:
         return fill(kRefrXml, {{kVer, kRowVersion},
                                {kVal, markup(c.name)},
-                               {kFlg, flag(c.adir)},
-                               {kFlg, flag(c.adnr)},
+                               {kFlg, flag(rec, "adir", c.adir)},
+                               {kFlg, flag(rec, "adnr", c.adnr)},
                                {kKey, num(c.type)},
                                {kVal, relation},
                                {kVal, markup(c.phon)},
@@ -316,8 +307,8 @@ QString contact(const mBiodata::Record &rec, int format, const QString &idText)
                                                              {kVal, relation},
                                                              {kVal, esc(c.phon)},
                                                              {kVal, esc(c.mail)},
-                                                             {kFlg, flag(c.adir)},
-                                                             {kFlg, flag(c.adnr)}});
+                                                             {kFlg, flag(rec, "adir", c.adir)},
+                                                             {kFlg, flag(rec, "adnr", c.adnr)}});
     }
     case CSV:
         return fill(kRefrCsv, {{kKey, csvValue(idText)},
@@ -325,8 +316,8 @@ QString contact(const mBiodata::Record &rec, int format, const QString &idText)
                                {kKey, num(c.type)},
                                {kVal, csvValue(c.phon)},
                                {kVal, csvValue(c.mail)},
-                               {kFlg, flag(c.adir)},
-                               {kFlg, flag(c.adnr)}});
+                               {kFlg, flag(rec, "adir", c.adir)},
+                               {kFlg, flag(rec, "adnr", c.adnr)}});
     default: return {};
     }
 }

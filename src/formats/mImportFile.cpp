@@ -8,10 +8,17 @@ namespace mImportFile {
 namespace {
 constexpr int kMaxDepth = 32; // the program's files nest four elements deep
 
+// XML's own white space: blank, tab, line feed, carriage return (not every
+// character Unicode calls a space: a no-break space is text).
+bool isXmlSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
 bool allBlank(QStringView text)
 {
     for (QChar c : text)
-        if (!c.isSpace()) return false;
+        if (!isXmlSpace(c)) return false;
     return true;
 }
 } // namespace
@@ -26,6 +33,14 @@ QString Failure::text() const
 QStringView lineEnd()
 {
     return u"\n";
+}
+
+QString trimBlanks(const QString &text)
+{
+    qsizetype from = 0, to = text.size();
+    while (from < to && isXmlSpace(text[from])) ++from;
+    while (to > from && isXmlSpace(text[to - 1])) --to;
+    return from == 0 && to == text.size() ? text : text.mid(from, to - from);
 }
 
 // ---- CSV -----------------------------------------------------------------------------
@@ -174,6 +189,8 @@ bool xmlDocument(const QByteArray &bytes, Node &root, Failure &failure)
                 haveRoot = true;
                 node = &root;
             } else {
+                // White space before an element's first child is layout.
+                if (open.last()->children.isEmpty() && allBlank(open.last()->text)) open.last()->text.clear();
                 open.last()->children.append(Node());
                 node = &open.last()->children.last();
             }
@@ -188,16 +205,26 @@ bool xmlDocument(const QByteArray &bytes, Node &root, Failure &failure)
             break;
         }
         case QXmlStreamReader::EndElement:
-            if (!open.isEmpty()) open.removeLast();
+            if (!open.isEmpty()) {
+                Node *node = open.takeLast();
+                if (!node->children.isEmpty() && allBlank(node->text)) node->text.clear();
+            }
             break;
         case QXmlStreamReader::Characters:
-            if (!open.isEmpty() && (xml.isCDATA() || !allBlank(xml.text()))) open.last()->text += xml.text();
+            // White space between child elements is layout; the text of an
+            // element without children is kept whole, blanks only included.
+            if (!open.isEmpty() && (open.last()->children.isEmpty() || xml.isCDATA() || !allBlank(xml.text())))
+                open.last()->text += xml.text();
             break;
         default: // comments, processing instructions, the declaration: no nodes
             break;
         }
     }
-    if (xml.hasError()) return fail(QStringLiteral("The file is no well-formed XML: %1").arg(xml.errorString()));
+    if (xml.hasError()) {
+        QString why = xml.errorString();
+        while (why.endsWith(QLatin1Char('.'))) why.chop(1);
+        return fail(QStringLiteral("The file is not well-formed XML (%1)").arg(why));
+    }
     if (!haveRoot) return fail(QStringLiteral("The document has no element"));
     return true;
 }

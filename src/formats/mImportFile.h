@@ -10,8 +10,9 @@
 // fields as the column line.
 //
 // XML: a document with a DOCTYPE is refused (no entity is ever expanded);
-// comments, processing instructions and whitespace-only text are no nodes;
-// only elements are records.
+// comments, processing instructions and the white space between elements are
+// no nodes; only elements are records. An element without child elements keeps
+// its whole text, even one of blanks only.
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -31,6 +32,9 @@ struct Failure {
 
 // The system's end-of-line text, which the line-end escape "\x0D" stands for.
 QStringView lineEnd();
+// The text without the blanks, tabs and line ends at either end (and nothing
+// else: a no-break space stays).
+QString trimBlanks(const QString &text);
 
 // ---- CSV -----------------------------------------------------------------------------
 struct Line {
@@ -75,7 +79,8 @@ int column(const QStringList &columns, QLatin1StringView name, bool last = true)
 struct Node {
     QString name;
     QList<QPair<QString, QString>> attributes;
-    QString text;        // the element's own text (not trimmed); empty when none
+    QString text;        // the element's own text (not trimmed); empty when none, and
+                         // empty when it is white space around child elements
     QList<Node> children; // child elements, in document order
     int line = 0;
     int column = 0;

@@ -11,19 +11,18 @@ namespace {
 constexpr int kCSV = 1;
 constexpr int kXML = 4;
 
-QString text(const QString &value)
-{
-    return mExportText::unescape(value, lineEnd());
-}
-
+// A text value with its escapes undone; never null, so that an empty text is
+// stored as an empty text, not as no value.
 QString text(QStringView value)
 {
-    return mExportText::unescape(value, lineEnd());
+    QString out = mExportText::unescape(value, lineEnd());
+    if (out.isNull()) out = QStringLiteral("");
+    return out;
 }
 
 QString failText(QLatin1StringView what, QLatin1StringView column, const QString &value)
 {
-    return QStringLiteral("The %1 \"%2\" is no %3").arg(QString(column), value, QString(what));
+    return QStringLiteral("The %1 \"%2\" is not %3").arg(QString(column), value, QString(what));
 }
 
 // One checked value into a typed field; false with failure set.
@@ -38,19 +37,15 @@ struct Checker {
     }
     bool key(QLatin1StringView name, QStringView v, qint32 &out)
     {
-        return readKey(v, out) || fail(QLatin1StringView("whole number"), name, v);
+        return readKey(v, out) || fail(QLatin1StringView("a whole number"), name, v);
     }
     bool flag(QLatin1StringView name, QStringView v, bool &out)
     {
         return readBool(v, out) || fail(QLatin1StringView("\"true\" or \"false\""), name, v);
     }
-    bool date(QLatin1StringView name, QStringView v, QString &out)
-    {
-        return readDate(v, out) || fail(QLatin1StringView("date that exists"), name, v);
-    }
     bool optionalDate(QLatin1StringView name, QStringView v, QString &out)
     {
-        return readOptionalDate(v, out) || fail(QLatin1StringView("date that exists"), name, v);
+        return readOptionalDate(v, out) || fail(QLatin1StringView("a date that exists"), name, v);
     }
 };
 
@@ -85,7 +80,7 @@ bool loadXml(const QByteArray &bytes, Node &root, Failure &failure)
 {
     if (!xmlDocument(bytes, root, failure)) return false;
     if (root.name != QLatin1String("Halvorn")) {
-        failure = {QStringLiteral("The document is no Halvorn export"), root.line, root.column};
+        failure = {QStringLiteral("The document is not a Halvorn export"), root.line, root.column};
         return false;
     }
     return true;
@@ -114,7 +109,7 @@ bool csvJournal(const Lines &lines, Journal &out, Failure &failure)
             if (!check.key(QLatin1StringView("id"), f[c[0]], e.id) ||
                 !check.key(QLatin1StringView("ownr"), f[c[1]], e.ownr) ||
                 !check.flag(QLatin1StringView("evnt"), f[c[3]], e.evnt) ||
-                !check.date(QLatin1StringView("sdat"), f[c[4]], e.sdat) ||
+                !check.optionalDate(QLatin1StringView("sdat"), f[c[4]], e.sdat) ||
                 !check.optionalDate(QLatin1StringView("edat"), f[c[5]], e.edat) ||
                 !check.flag(QLatin1StringView("dunk"), f[c[6]], e.dunk) ||
                 !check.key(QLatin1StringView("clas"), f[c[7]], e.clas) ||
@@ -177,7 +172,7 @@ bool xmlJournal(const Node &root, Journal &out, Failure &failure)
                     if (!check.key(QLatin1StringView("clas"), field.attribute(QLatin1StringView("id")), e.clas))
                         return false;
                 } else if (name.compare(QLatin1String("sdat"), Qt::CaseInsensitive) == 0) {
-                    if (!check.date(QLatin1StringView("sdat"), field.text, e.sdat) ||
+                    if (!check.optionalDate(QLatin1StringView("sdat"), field.text, e.sdat) ||
                         !check.flag(QLatin1StringView("dunk"), field.attribute(QLatin1StringView("dunk")), e.dunk))
                         return false;
                     haveSdat = true;
@@ -209,7 +204,7 @@ bool xmlJournal(const Node &root, Journal &out, Failure &failure)
             if (!check.key(QLatin1StringView("id"), note.attribute(QLatin1StringView("id")), n.id) ||
                 !check.key(QLatin1StringView("main"), note.attribute(QLatin1StringView("main")), n.main))
                 return false;
-            n.desc = text(note.text.trimmed());
+            n.desc = text(trimBlanks(note.text));
             out.notes.append(std::move(n));
         }
     }
@@ -263,7 +258,7 @@ bool xmlCategories(const Node &root, QList<Category> &out, Failure &failure)
 
 // ---- bio data ----------------------------------------------------------------------------
 
-enum class Kind { Text, Key, Flag, Date, Number };
+enum class Kind { Text, Key, Whole, Flag, Date, Number };
 
 Kind kindOf(const QString &name)
 {
@@ -274,7 +269,7 @@ Kind kindOf(const QString &name)
         {QStringLiteral("male"), Kind::Flag},  {QStringLiteral("mspn"), Kind::Flag},
         {QStringLiteral("rhes"), Kind::Flag},  {QStringLiteral("thrm"), Kind::Flag},
         {QStringLiteral("adir"), Kind::Flag},  {QStringLiteral("adnr"), Kind::Flag},
-        {QStringLiteral("bday"), Kind::Date},  {QStringLiteral("mnum"), Kind::Number},
+        {QStringLiteral("bday"), Kind::Date},  {QStringLiteral("mnum"), Kind::Whole},
         {QStringLiteral("hval"), Kind::Number}, {QStringLiteral("wval"), Kind::Number},
     };
     return kinds.value(name, Kind::Text);
@@ -291,21 +286,27 @@ bool bioValue(Section &sec, const QString &key, const QString &value, bool keepF
     case Kind::Text: out = text(value); break;
     case Kind::Key: {
         qint32 v;
-        if (!readKey(value, v)) return check.fail(QLatin1StringView("whole number"), label, name + u'=' + value);
+        if (!readKey(value, v)) return check.fail(QLatin1StringView("a whole number"), label, name + u'=' + value);
         break;
     }
-    case Kind::Flag: {
+    case Kind::Whole: { // a 32-bit whole number, or none
+        qint32 v;
+        if (!value.isEmpty() && !readKey(value, v))
+            return check.fail(QLatin1StringView("a whole number"), label, name + u'=' + value);
+        break;
+    }
+    case Kind::Flag: { // "true", "false", or none (a column without a value)
         bool v;
-        if (!readBool(value, v)) return check.fail(QLatin1StringView("\"true\" or \"false\""), label, name + u'=' + value);
+        if (!value.isEmpty() && !readBool(value, v)) return check.fail(QLatin1StringView("\"true\" or \"false\""), label, name + u'=' + value);
         break;
     }
     case Kind::Date:
-        if (!readOptionalDate(value, out)) return check.fail(QLatin1StringView("date that exists"), label, name + u'=' + value);
+        if (!readOptionalDate(value, out)) return check.fail(QLatin1StringView("a date that exists"), label, name + u'=' + value);
         break;
     case Kind::Number: {
         double v;
         if (!value.isEmpty() && !readNumber(value, v))
-            return check.fail(QLatin1StringView("number"), label, name + u'=' + value);
+            return check.fail(QLatin1StringView("a number"), label, name + u'=' + value);
         break;
     }
     }

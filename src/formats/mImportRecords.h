@@ -2,9 +2,9 @@
 // The records of the program's own export files, read back: journal entries
 // and their notes, custom categories and bio data, from CSV or XML bytes.
 // Widget-free. Every value is checked as it is read: keys are decimal 32-bit
-// integers, Booleans "true" or "false", dates real days ("yyyy-mm-dd"; a stop
-// date may be none: empty or "----"). A file that breaks any rule is refused
-// whole, with the line it broke it on; nothing of it is handed out.
+// integers, Booleans "true" or "false", dates real days ("yyyy-mm-dd", or none:
+// empty or "----", as the export writes a missing date). A file that breaks any
+// rule is refused whole, with the line it broke it on; nothing of it is handed out.
 #include "formats/mImportFile.h"
 
 #include <QHash>
@@ -19,7 +19,7 @@ struct Entry {
     qint32 ownr = 0; // the exporting account
     QString desc;
     bool evnt = false;
-    QString sdat;    // yyyy-mm-dd
+    QString sdat;    // yyyy-mm-dd or empty (none)
     QString edat;    // yyyy-mm-dd or empty (none)
     bool dunk = false;
     qint32 clas = 0;

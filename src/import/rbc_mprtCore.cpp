@@ -1,6 +1,7 @@
 #include "rbc_mprtCore.h"
 
 #include "core/kvJL_logn.h"
+#include "core/kvJL_type.h"
 #include "core/mSystemDialog.h"
 #include "formats/mExportText.h"
 
@@ -16,7 +17,8 @@ bool rbc_mprtCore::open(QWidget *parent)
     req.prompt = QStringLiteral("Choose a file to import");
     req.accept = QStringLiteral("Import");
     req.start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    req.filters = {QStringLiteral("CSV files (*.csv *.CSV)"), QStringLiteral("XML files (*.xml *.XML)")};
+    // Both kinds at once, then each (the dialog matches names without regard to case).
+    req.filters = {kvJL_type::importFilter(), kvJL_type::CSV().filter(), kvJL_type::XML().filter()};
     pPth = mSystemDialog::openFile(parent, req);
     if (pPth.isEmpty()) return false;
     const QFileInfo info(pPth);

@@ -135,8 +135,9 @@ bool rbc_listMain::db_mprtMain(const rbc_mprtMain &importer, QString &why)
             return false;
         }
         const qint32 clas = categories.contains(e.clas) ? e.clas : 0;
-        if (!insertMain.run({id, vOwner, desc, vHide, e.evnt ? 1 : 0, e.sdat, e.edat.isEmpty() ? noDate : QVariant(e.edat),
-                             e.dunk ? 1 : 0, clas, e.priv ? 1 : 0, vToday, vVersion})) {
+        if (!insertMain.run({id, vOwner, desc, vHide, e.evnt ? 1 : 0, e.sdat.isEmpty() ? noDate : QVariant(e.sdat),
+                             e.edat.isEmpty() ? noDate : QVariant(e.edat), e.dunk ? 1 : 0, clas, e.priv ? 1 : 0, vToday,
+                             vVersion})) {
             why = QStringLiteral("entry %1 could not be written (%2)").arg(n).arg(db->errorText());
             return false;
         }

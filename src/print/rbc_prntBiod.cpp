@@ -1,4 +1,5 @@
 #include "rbc_prntBiod.h"
+#include "rbc_prntPage.h"
 
 #include "core/kvJL_logn.h"
 #include "store/mBiodata.h"
@@ -78,9 +79,16 @@ void rbc_prntBiod::printBiod(int sections, qint32 userID)
 
 void rbc_prntBiod::prnt_section(const QString &heading, const QString &labels, const QStringList &values)
 {
+    // The heading stays on the page of its first line; a line that would cross
+    // the bottom limit goes on the next page.
+    const rbc_prntPage *g = prntOutput();
+    if (g) breakBefore(5 * g->textAscent() + g->textDescent());
     printHeader(heading);
     const QStringList names = labels.split(QLatin1Char('%'));
-    for (qsizetype i = 0; i < names.size(); ++i) printKeyValue(names.at(i), values.value(i));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (g) breakBefore(g->textDescent());
+        printKeyValue(names.at(i), values.value(i));
+    }
 }
 
 void rbc_prntBiod::prnt_biodGnrl(const Dictionary &r)

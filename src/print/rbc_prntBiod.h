@@ -8,7 +8,8 @@
 // print as the empty text, 0 for a key (so the keyed item is empty), false for
 // a flag, .00 for a measure; a birth date that is NULL or no date prints empty.
 // Keyed items print as their lists hold them ("!meters", "!grams" with the
-// mark). The printout starts no page and never looks at the bottom limit.
+// mark). The printout starts on the page of the moment; a line that would
+// cross the bottom limit goes on the next page (a heading with its first line).
 #include "rbc_prntCore.h"
 
 class rbc_prntBiod : public rbc_prntCore {

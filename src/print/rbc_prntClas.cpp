@@ -4,7 +4,6 @@
 
 void rbc_prntClas::printLine(int level, const QString &text)
 {
-    const rbc_prntPage *g = prntOutput();
-    if (g && !text.isEmpty() && pageUsed() && prntLinePos() + g->textDescent() > marginBottom()) nextPage();
+    if (const rbc_prntPage *g = prntOutput(); g && !text.isEmpty()) breakBefore(g->textDescent());
     rbc_prntCore::printLine(level, text);
 }

@@ -115,6 +115,13 @@ void rbc_prntCore::nextPage()
     pPos = marginTop() + pOut->textHeight();
 }
 
+bool rbc_prntCore::breakBefore(int extent)
+{
+    if (!pOut || !m_drawn || pPos + extent <= marginBottom()) return false;
+    nextPage();
+    return true;
+}
+
 int rbc_prntCore::prntLineHeight() { return pOut ? pOut->textHeight() + pOut->textAscent() : 0; }
 
 void rbc_prntCore::nextLine(int amount)

@@ -94,6 +94,11 @@ protected:
     virtual int prntLinePos() { return pPos; }
     // The line position grows by amount when it is 1 or more, else by two ascents.
     virtual void nextLine(int amount);
+    // Starts the next page when this one holds a drawn line and a line reaching
+    // `extent` points below the line position would cross the bottom limit: a
+    // printout that runs over pages asks before each line (a page's first line
+    // is drawn whatever its size). True when a page was started.
+    bool breakBefore(int extent);
     // Marks the page of the moment as drawn on (drawing operations of subclasses).
     void markDrawn() { m_drawn = true; }
 

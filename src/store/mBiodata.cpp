@@ -37,6 +37,13 @@ double toReal(const QVariant &v)
     return ok && std::isfinite(d) ? d : 0;
 }
 
+// The names of the row's NULL columns, added to `nulls`.
+void addNulls(const QVariantList &row, const QStringList &columns, QStringList &nulls)
+{
+    for (qsizetype i = 0; i < row.size() && i < columns.size(); ++i)
+        if (row.at(i).isNull()) nulls << columns.at(i);
+}
+
 QVariant date(const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
 void fail(QString *failed, const QString &table)
@@ -91,6 +98,7 @@ bool read(mDatabase &bio, const QString &userFile, qint32 id, Record &out, QStri
         const QVariantList &v = g.first();
         out.hasGnrl = true;
         out.gnrl = {mDatabase::toText(v[0]), mDatabase::toBool(v[1]), mDatabase::toInt(v[2])};
+        addNulls(v, kGnrlColumns, out.nulls);
     }
     if (m.size() == 1) {
         const QVariantList &v = m.first();
@@ -98,12 +106,14 @@ bool read(mDatabase &bio, const QString &userFile, qint32 id, Record &out, QStri
         out.medi = {mDatabase::toText(v[0]), mDatabase::toInt(v[1]), mDatabase::toBool(v[2]), toReal(v[3]),
                     mDatabase::toInt(v[4]), toReal(v[5]), mDatabase::toInt(v[6]), mDatabase::toInt(v[7]),
                     mDatabase::toBool(v[8]), mDatabase::toBool(v[9])};
+        addNulls(v, kMediColumns, out.nulls);
     }
     if (c.size() == 1) {
         const QVariantList &v = c.first();
         out.hasRefr = true;
         out.refr = {mDatabase::toText(v[0]), mDatabase::toText(v[1]), mDatabase::toText(v[2]),
                     mDatabase::toInt(v[3]), mDatabase::toBool(v[4]), mDatabase::toBool(v[5])};
+        addNulls(v, kRefrColumns, out.nulls);
     }
     return true;
 }

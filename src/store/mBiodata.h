@@ -11,6 +11,7 @@
 // are true for a ticked box (`male`: "Male" chosen). Pop-up keys are the
 // 1-based positions of the pop-ups' items, 0 for no choice.
 #include <QString>
+#include <QStringList>
 
 class Dictionary;
 class mDatabase;
@@ -55,6 +56,10 @@ struct Record {
     Medical medi;
     Contact refr;
     bool hasBio() const { return hasGnrl || hasMedi || hasRefr; }
+    // The columns of the rows read that hold NULL (stored by another writer):
+    // their texts are empty where a file writes them, a Boolean's included.
+    QStringList nulls;
+    bool isNull(const QString &column) const { return nulls.contains(column); }
 };
 
 // Reads the account's rows: the names from the users file and the three bio

@@ -356,6 +356,36 @@ private slots:
         QTest::qWait(0);
     }
 
+    void returnKeyPressesDefault_data()
+    {
+        QTest::addColumn<bool>("inPassword");
+        QTest::newRow("in the password field") << true;
+        QTest::newRow("in the login name") << false;
+    }
+    void returnKeyPressesDefault()
+    {
+        // Return logs in, as the page's default button does, from either field.
+        QFETCH(bool, inPassword);
+        addAccount(7, "ann", "secret12", kQuestion, "blue");
+        App()->startLogin(false);
+        auto *lw = qobject_cast<wind_logn *>(App()->loginWindow());
+        QVERIFY(lw);
+        lw->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(lw));
+        lw->fld_password()->setFocus();
+        QTest::keyClicks(lw->fld_password(), "secret12");
+        lw->fld_user()->setFocus();
+        QTest::keyClicks(lw->fld_user(), "ann");
+        refresh(*lw);
+        QVERIFY(lw->btn_login(0)->isEnabled());
+        QWidget *field = inPassword ? static_cast<QWidget *>(lw->fld_password()) : lw->fld_user()->lineEdit();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(App()->userID(), 7);
+        QVERIFY(!App()->loginWindow());
+        QTest::qWait(0);
+    }
+
     void threeFailuresQuit()
     {
         addAccount(7, "ann", "secret12", kQuestion, "blue");

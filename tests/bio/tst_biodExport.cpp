@@ -197,6 +197,44 @@ private slots:
         QTest::newRow("7") << 7 << g + m + c + f;
         QTest::newRow("8") << 8 << f;
     }
+    // Rows stored by another writer with NULL columns: a Boolean's text, and
+    // the iCalendar physician's number, are empty; keys count as 0, measures
+    // as .00, choices as their second text.
+    void nullColumns_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QStringList>("lines"); // each found in the part
+        QTest::newRow("csv") << int(CSV) << QStringList{"\r31,,,0\r", "\r31,,0,,.00,0,.00,0,0,,\r", "\r31,,0,,,,\r"};
+        QTest::newRow("ical") << int(ICal)
+                              << QStringList{"\rX-KVJL-BIOD-MEDI-MSP:;College\r", "\rX-KVJL-BIOD-MEDI-BLD:;-\r",
+                                             "\rX-KVJL-BIOD-MEDI-THR:\r", "\rX-KVJL-BIOD-REFR-ADR:\rX-KVJL-BIOD-REFR-DNR:\r"};
+        QTest::newRow("html") << int(HTML)
+                              << QStringList{"<dd>0 (College)</dd>", "<dd>-</dd>\r\t<dt>Has Home Thermometer</dt>\r\t\t<dd>No</dd>",
+                                             "<dd>Advanced Directives: </dd>\r\t\t<dd>Do Not Resuscitate: </dd>"};
+        QTest::newRow("xml") << int(XML)
+                             << QStringList{"<Male field=\"male\"></Male>", "<PhysicianID field=\"mnum\" mspn=\"\">0</PhysicianID>",
+                                            "<BloodType field=\"blut\" key=\"0\" rhes=\"\"></BloodType>",
+                                            "<Thermometre field=\"thrm\"></Thermometre>",
+                                            "<ContactName field=\"name\" adir=\"\" adnr=\"\"></ContactName>"};
+    }
+    void nullColumns()
+    {
+        QFETCH(int, format);
+        QFETCH(QStringList, lines);
+        const QString bio = App()->path2Biod();
+        for (const char *table : {"gnrl", "medi", "refr"})
+            exec(bio, QStringLiteral("insert into %1 (id) values (?)").arg(table), {kUser});
+        const QString path = m_out.filePath("nulls" + extension(format));
+        {
+            mExportStream out(path);
+            QVERIFY(out.open());
+            rbc_xprtBiod::writeBiod(out, format, 7, kUser);
+            QVERIFY(out.commit());
+        }
+        const QString part = QString::fromUtf8(readFile(path));
+        for (const QString &l : lines) QVERIFY2(part.contains(l), qPrintable(l));
+    }
+
     // The journal export's bio block on an open CSV stream, by mask.
     void writeBiod()
     {

@@ -351,7 +351,12 @@ void tst_note::closingAsksNothing()
         type(w, "unsaved");
         if (how == "cancel") w->btn_bar[1]->click();
         if (how == "menu") QVERIFY(testmenu::choose(w, "mi_file", 3));
-        if (how == "escape") QTest::keyClick(w, Qt::Key_Escape);
+        if (how == "escape") {
+            // The cancel key is a window shortcut: it reaches only the active window.
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            QTest::keyClick(w, Qt::Key_Escape);
+        }
         closed = !w->isVisible();
     }));
     QVERIFY(closed);

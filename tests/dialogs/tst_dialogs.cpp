@@ -1,6 +1,7 @@
 // The search, go-to and about dialogs: what each hands back on confirm and on
 // Cancel, the keys they take, the search criteria record per search type and
-// its round trip, and the about window's texts and closing.
+// its round trip, and the about window's texts and closing. With the date
+// picker: their sizes, and the menu bar's keys without a bar of their own.
 #include "TestMain.h"
 
 #include "DialogDriver.h"
@@ -12,8 +13,13 @@
 #include "dialogs/wind_srchMain.h"
 #include "records/rbc_popmClass.h"
 #include "dialogs/wind_srchText.h"
+#include "controls/wind_dates.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QSignalSpy>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QLabel>
@@ -74,6 +80,9 @@ private slots:
     void aboutClosesOnRelease_data();
     void aboutClosesOnRelease();
     void aboutMenu();
+
+    void menuKeysWithoutBar_data();
+    void menuKeysWithoutBar();
 };
 
 void tst_dialogs::initTestCase()
@@ -456,6 +465,91 @@ void tst_dialogs::aboutMenu()
     QVERIFY(dlg.isVisible());
     QVERIFY(mbar_main::instance()->dispatch("mi_file", 6));
     QVERIFY(!dlg.isVisible());
+}
+
+// ---- Sizes and the menu bar's keys ---------------------------------------------
+
+void tst_dialogs::menuKeysWithoutBar_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QKeySequence>("closeKey"); // the window's own menu command that closes it
+    QTest::newRow("go to line") << "goto" << QSize(210, 85) << QKeySequence();
+    QTest::newRow("search and select") << "srchMain" << QSize(445, 135) << QKeySequence();
+    QTest::newRow("search and replace") << "srchText" << QSize(320, 125) << QKeySequence();
+    QTest::newRow("about") << "about" << QSize(240, 250) << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
+    QTest::newRow("date picker") << "dates" << QSize(240, 312) << QKeySequence(Qt::CTRL | Qt::Key_W);
+}
+
+void tst_dialogs::menuKeysWithoutBar()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QSize, size);
+    QFETCH(QKeySequence, closeKey);
+    std::unique_ptr<QWidget> w;
+    rbc_efldCore *field = nullptr;
+    if (dialog == "goto") {
+        auto *d = new wind_goto;
+        field = d->fld_goto;
+        w.reset(d);
+    } else if (dialog == "srchMain") {
+        auto *d = new wind_srchMain;
+        field = d->fld_srch[0];
+        w.reset(d);
+    } else if (dialog == "srchText") {
+        auto *d = new wind_srchText;
+        field = d->fld_srch[1];
+        w.reset(d);
+    } else if (dialog == "about") {
+        w.reset(new wind_about);
+    } else {
+        auto *d = new wind_dates;
+        d->setDate(QDate(2024, 5, 17));
+        w.reset(d);
+    }
+    showActive(w.get());
+
+    // Its size, fixed, and no menu bar shown.
+    QCOMPARE(w->size(), size);
+    QCOMPARE(w->minimumSize(), size);
+    QCOMPARE(w->maximumSize(), size);
+    for (const QMenuBar *bar : w->findChildren<QMenuBar *>()) QVERIFY(!bar->isVisible());
+
+    // The Edit keys act on the focused field.
+    if (field) {
+        field->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        field->setText("12");
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier); // Select All
+        QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier); // Cut
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("12"));
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier); // Paste
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field->text(), QString("1212"));
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier); // Undo
+        QCOMPARE(field->text(), QString("12"));
+        QTest::keyClicks(field, "3");
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier); // Copy
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("123"));
+        QCOMPARE(field->text(), QString("123"));
+    }
+
+    // Quit's key reaches the application's quit.
+    QSignalSpy quit(mi_quit(), &QAction::triggered);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), Qt::Key_Q,
+                    Qt::ControlModifier);
+    QCOMPARE(quit.size(), 1);
+
+    // The enabling pass asks the dialog as the front window: its own command's key works.
+    if (!closeKey.isEmpty()) {
+        QVERIFY(w->isVisible());
+        const QKeyCombination key = closeKey[0];
+        QTest::keyClick(w.get(), key.key(), key.keyboardModifiers());
+        QVERIFY(!w->isVisible());
+    }
 }
 
 HALVORN_TEST_MAIN(tst_dialogs)

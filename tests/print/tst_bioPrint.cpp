@@ -97,10 +97,10 @@ class tst_bioPrint : public QObject {
     std::unique_ptr<RecordingDevice> dev;
 
     // Prints the account's bio data with the mask on a fresh recording device.
-    QStringList print(int mask)
+    QStringList print(int mask, const QPageLayout &page = pointsPage(612, 792, QMarginsF(36, 36, 36, 36)))
     {
         Probe p;
-        applyPageSetup(p, pointsPage(612, 792, QMarginsF(36, 36, 36, 36)));
+        applyPageSetup(p, page);
         dev = std::make_unique<RecordingDevice>(*p.prntSetup());
         RecordingDevice::answerWith(dev.get());
         if (!p.open(nullptr)) return {"<not open>"};
@@ -179,6 +179,37 @@ private slots:
         for (const Drawn &d : dev->texts()) {
             QCOMPARE(d.bold, d.text == "PATIENT BIO DATA");
             QCOMPARE(d.underline, d.text.endsWith("Details") || d.text == "Basic Medical" || d.text.endsWith("Information"));
+        }
+    }
+
+    // A page too small for the whole printout (a large print font, a small or
+    // landscape page): the lines go on over the next pages, none below the
+    // bottom limit, each heading on the page of its first line.
+    void smallPage_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("pages"); // at least
+        QTest::newRow("10 points") << 10 << 2;
+        QTest::newRow("24 points") << 24 << 4;
+    }
+    void smallPage()
+    {
+        QFETCH(int, size);
+        addGnrl();
+        addMedi();
+        addRefr();
+        setPref(mPrefKeys::psiz, size);
+        const int bottom = 300; // the printable height
+        QCOMPARE(print(7, pointsPage(500, 380, QMarginsF(40, 40, 40, 40))),
+                 QStringList{"PATIENT BIO DATA"} + kGeneral + kMedical + kContact);
+        QFETCH(int, pages);
+        QVERIFY2(dev->pages >= pages, qPrintable(QString::number(dev->pages)));
+        const QList<Drawn> texts = dev->texts();
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const Drawn &d = texts.at(i);
+            QVERIFY2(d.at.y() <= bottom, qPrintable(d.text));
+            if (d.underline) QCOMPARE(texts.at(i + 1).page, d.page);
+            if (i > 0 && d.page != texts.at(i - 1).page) QVERIFY2(d.at.y() < 40 + 4 * size, qPrintable(d.text)); // at the top
         }
     }
 

@@ -1,0 +1,547 @@
+// The journal window's Import: the owner question ("Merge" or Cancel), new
+// keys probed past every taken key, notes following their entries to their
+// new keys, categories the account lacks filed as none, texts enciphered for
+// an enciphering account; a file that can't be read, or a merge that fails
+// part-way, told with where and what, both files left as they were and no
+// beep; the stop message of a list no parser serves; and the journal export
+// read back, CSV and XML, with every awkward text.
+#include "../journal/JournalFixture.h"
+#include "ExportAssistant.h"
+#include "Menus.h"
+
+#include "controls/contextMenu.h"
+#include "core/mSystemDialog.h"
+#include "formats/mExportJournal.h"
+#include "formats/mExportText.h"
+#include "records/rbc_listData.h"
+#include "store/mEncryption.h"
+
+#include <QContextMenuEvent>
+#include <QTemporaryDir>
+
+namespace {
+using jfix::kOther;
+using jfix::kUser;
+using mExportText::CSV;
+using mExportText::XML;
+
+// The application, with a cipher that fails for texts holding `failOn`.
+class TestApp : public kvJL_logn {
+public:
+    using kvJL_logn::kvJL_logn;
+    QString failOn;
+    QString encryptData(const QString &text, const QByteArray &key, bool encrypt, bool *ok = nullptr) override
+    {
+        if (encrypt && !failOn.isEmpty() && text.contains(failOn)) {
+            if (ok) *ok = false;
+            return QStringLiteral("Fail");
+        }
+        return kvJL_logn::encryptData(text, key, encrypt, ok);
+    }
+};
+TestApp *app() { return static_cast<TestApp *>(App()); }
+
+// An exported entry or note, as the export writes it.
+mExportJournal::Entry entry(qint32 id, const QString &desc, qint32 clas = 0)
+{
+    mExportJournal::Entry e;
+    e.id = id;
+    e.desc = desc;
+    e.clas = clas;
+    e.sdat = QStringLiteral("2024-01-01");
+    return e;
+}
+mExportJournal::Note note(qint32 id, qint32 main, const QString &desc)
+{
+    mExportJournal::Note n;
+    n.id = id;
+    n.main = main;
+    n.desc = desc;
+    return n;
+}
+
+// A journal file with the export's own texts: entries owned by `entryOwner`,
+// then (when there are any) notes owned by `noteOwner`.
+QByteArray journalFile(int format, qint32 entryOwner, QList<mExportJournal::Entry> entries, qint32 noteOwner = 0,
+                       QList<mExportJournal::Note> notes = {})
+{
+    using namespace mExportJournal;
+    QString s = mExportText::head(format) + entryHead(format, entryOwner, QStringLiteral("Ann Lee"));
+    for (Entry &e : entries) {
+        e.ownr = entryOwner;
+        s += entryRecord(format, e, {}) + QLatin1Char('\r');
+    }
+    s += entryFoot(format);
+    if (!notes.isEmpty()) {
+        s += noteHead(format, noteOwner, QStringLiteral("Ann Lee"));
+        for (qsizetype k = 0; k < notes.size(); ++k) {
+            notes[k].ownr = noteOwner;
+            s += noteRecord(format, int(k), notes[k]) + QLatin1Char('\r');
+        }
+        s += noteFoot(format);
+    }
+    return (s + mExportText::foot(format)).toUtf8();
+}
+
+void addNote(qint32 id, qint32 main, const QString &desc, qint32 owner = kUser, bool hide = false)
+{
+    jfix::exec(App()->path2Note(), QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)"),
+               {id, desc, owner, main, hide ? 1 : 0, QStringLiteral("2024-05-01"), QStringLiteral("1.2")});
+}
+
+void addCategory(qint32 id, qint32 owner)
+{
+    jfix::exec(App()->path2Main(), QStringLiteral("insert into clas (id,ownr,name,dadd,vers) values (?,?,?,?,?)"),
+               {id, owner, mDatabase::text(QStringLiteral("Mine %1").arg(id)), mDatabase::today(), mDatabase::text("1.0")});
+}
+
+// The rows of a query for one account, each row's columns joined by blanks.
+QStringList joined(const QString &file, const QString &sql, qint32 owner)
+{
+    QStringList out;
+    for (const QStringList &r : dbfix::texts(file, sql, {owner})) out << r.join(QLatin1Char(' '));
+    return out;
+}
+// "id ownr desc clas" of every entry and "id main ownr desc" of every note, by key.
+QStringList entryRows(qint32 owner)
+{
+    return joined(App()->path2Main(), QStringLiteral("select id, ownr, desc, clas from main where ownr=? order by id"), owner);
+}
+QStringList noteRows(qint32 owner)
+{
+    return joined(App()->path2Note(), QStringLiteral("select id, main, ownr, desc from kvJL where ownr=? order by id"), owner);
+}
+
+// The plain text of a stored description under the session's key.
+QString plain(const QString &stored, bool hidden)
+{
+    if (!hidden) return stored;
+    mCipher cipher(App()->userPwd());
+    QString text;
+    if (!cipher.decrypt(stored, text)) return QStringLiteral("<can't decipher>");
+    return text;
+}
+
+// Logs in as a second account of the same data folder.
+wind_main *loginAs(qint32 id, bool encrypt)
+{
+    jfix::end();
+    jfix::exec(App()->path2User(), QStringLiteral("insert or replace into logn (id,pnom,snom,user,hide,vers) values (?,?,?,?,?,?)"),
+               {id, mDatabase::text("Bo"), mDatabase::text("Ng"), mDatabase::text("bo"), encrypt ? 1 : 0, mDatabase::text("1.0")});
+    sessionfix::login(id, QStringLiteral("bo"));
+    QCoreApplication::processEvents();
+    return jfix::win();
+}
+
+// Import as a person starts it: File "Import...", or, in an empty journal
+// (where the File item is off), the list's contextual "Import..."; the file
+// dialog answered with `path`. False when the command could not be chosen.
+bool runImport(wind_main *w, const QString &path)
+{
+    mSystemDialog::queue({true, path});
+    if (w->list_main->rowCount() > 0) return testmenu::choose(w, QStringLiteral("mi_file"), 4);
+    bool offered = false;
+    contextMenu::setChooser([&](const QStringList &rows) {
+        offered = rows.contains(QStringLiteral("Import..."));
+        return int(rows.indexOf(QStringLiteral("Import...")));
+    });
+    QWidget *view = w->list_main->viewport();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), view->mapToGlobal(QPoint(4, 4)));
+    QCoreApplication::sendEvent(view, &event);
+    contextMenu::setChooser({});
+    return offered;
+}
+
+// A list of a table no import parser serves.
+class OtherList : public rbc_listData {
+public:
+    using rbc_listData::rbc_listData;
+    QString dataTable() override { return QStringLiteral("immu"); }
+};
+} // namespace
+
+class tst_journalImport : public QObject {
+    Q_OBJECT
+
+    wind_main *w = nullptr;
+    QTemporaryDir m_dir;
+
+    QString fileFor(int format) const { return m_dir.filePath(QStringLiteral("in") + mExportText::extension(format)); }
+
+    // The journal of kUser with entries 5 and 6 and the note 40 of entry 5.
+    void startJournal(bool encrypt = false)
+    {
+        jfix::Account a;
+        a.encrypt = encrypt;
+        w = jfix::start(a);
+        QVERIFY(w);
+        jfix::addEntry({.id = 5, .desc = "five before"});
+        jfix::addEntry({.id = 6, .desc = "six before"});
+        addNote(40, 5, QStringLiteral("note before"));
+        w->list_main->update();
+        mDialog::resetLog();
+        mSystemDialog::askedLog().clear();
+    }
+
+private slots:
+    void cleanup()
+    {
+        app()->failOn.clear();
+        jfix::end();
+        contextMenu::setChooser({});
+        testenv::cancelSystemDialogs();
+    }
+
+    // A file of another account's entries or notes asks first; only "Merge"
+    // writes, and every row then belongs to the person. The beep follows
+    // every opened import.
+    void ownerQuestion_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<qint32>("entryOwner");
+        QTest::addColumn<qint32>("noteOwner"); // 0: no notes
+        QTest::addColumn<int>("answer");        // 0 "Merge", 1 "Cancel"
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("csv: own") << int(CSV) << kUser << kUser << 1 << false << true;
+        QTest::newRow("xml: own, no notes") << int(XML) << kUser << 0 << 1 << false << true;
+        for (int format : {int(CSV), int(XML)}) {
+            const char *f = format == CSV ? "csv" : "xml";
+            QTest::addRow("%s: another's, Merge", f) << format << kOther << kOther << 0 << true << true;
+            QTest::addRow("%s: another's, Cancel", f) << format << kOther << kOther << 1 << true << false;
+        }
+        QTest::newRow("xml: own entries, another's note, Merge") << int(XML) << kUser << kOther << 0 << true << true;
+        QTest::newRow("csv: own entries, another's note, Cancel") << int(CSV) << kUser << kOther << 1 << true << false;
+    }
+    void ownerQuestion()
+    {
+        QFETCH(int, format);
+        QFETCH(qint32, entryOwner);
+        QFETCH(qint32, noteOwner);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, written);
+        startJournal();
+        QList<mExportJournal::Note> notes;
+        if (noteOwner) notes << note(70, 100, QStringLiteral("a note"));
+        testenv::writeFile(fileFor(format), journalFile(format, entryOwner, {entry(100, "first"), entry(101, "second")}, noteOwner, notes));
+        const QStringList before = entryRows(kUser);
+        mDialog::queueAnswers({answer});
+
+        QVERIFY(runImport(w, fileFor(format)));
+
+        QCOMPARE(mDialog::shownLog().size(), asked ? 1 : 0);
+        if (asked) {
+            const mDialog::Shown &q = mDialog::shownLog().first();
+            QCOMPARE(q.icon, mDialog::Icon::Note);
+            QCOMPARE(q.text, QStringLiteral("The imported log entries belong to another user."));
+            QCOMPARE(q.info, QStringLiteral("Do you want to merge them with your log?"));
+            QCOMPARE(q.buttons, (QStringList{"Merge", "Cancel"}));
+        }
+        const QStringList added = written ? QStringList{"100 17 first 0", "101 17 second 0"} : QStringList{};
+        QCOMPARE(entryRows(kUser), before + added);
+        QCOMPARE(w->list_main->rowCount(), before.size() + added.size());
+        QCOMPARE(noteRows(kUser).size(), 1 + (written && noteOwner ? 1 : 0));
+        QVERIFY(noteRows(kOther).isEmpty() && entryRows(kOther).isEmpty());
+        QCOMPARE(mDialog::beepCount(), 1);
+    }
+
+    // Keys taken by any account's entry are passed over upward (past the
+    // largest key comes the smallest); a note is given a key none of the
+    // person's own notes has and follows its entry to the entry's new key;
+    // only an entry's first note comes in; categories the person lacks
+    // become none.
+    void keysAndNotes_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("csv") << int(CSV);
+        QTest::newRow("xml") << int(XML);
+    }
+    void keysAndNotes()
+    {
+        QFETCH(int, format);
+        startJournal();
+        jfix::addEntry({.id = 7, .owner = kOther, .desc = "theirs"});
+        jfix::addEntry({.id = 2147483647, .owner = kOther, .desc = "their last"});
+        addNote(41, 7, QStringLiteral("their note"), kOther);
+        addCategory(901, kUser);
+        addCategory(950, kOther);
+        testenv::writeFile(fileFor(format),
+                   journalFile(format, kUser,
+                               {entry(5, "five", 3), entry(6, "six", 901), entry(9, "nine", 950), entry(6, "six again"),
+                                entry(2147483647, "past the last key")},
+                               kUser,
+                               {note(40, 5, "note of five"), note(41, 6, "note of six"), note(50, 5, "second note of five"),
+                                note(60, 99, "nobody's note")}));
+
+        QVERIFY(runImport(w, fileFor(format)));
+
+        QVERIFY(mDialog::shownLog().isEmpty());
+        QCOMPARE(entryRows(kUser), (QStringList{"-2147483648 17 past the last key 0", "5 17 five before 0", "6 17 six before 0",
+                                                "8 17 five 3", "9 17 six 901", "10 17 nine 0", "11 17 six again 0"}));
+        QCOMPARE(entryRows(kOther), (QStringList{"7 23 theirs 0", "2147483647 23 their last 0"}));
+        QCOMPARE(noteRows(kUser), (QStringList{"40 5 17 note before", "41 8 17 note of five", "42 9 17 note of six",
+                                               "43 11 17 note of six"}));
+        QCOMPARE(noteRows(kOther), QStringList{"41 7 23 their note"});
+        QCOMPARE(w->list_main->rowCount(), 7);
+        QCOMPARE(mDialog::beepCount(), 1);
+    }
+
+    // A merge that fails part-way (a row either file refuses, a damaged notes
+    // file, a text the cipher can't take) writes nothing to either file, says
+    // what was not imported and does not beep.
+    void failurePartWay_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("told");
+        for (int format : {int(CSV), int(XML)}) {
+            const char *f = format == CSV ? "csv" : "xml";
+            QTest::addRow("%s: journal refuses entry 3", f) << format << "entry" << "entry 3 could not be written";
+            QTest::addRow("%s: notes refuse the second note", f) << format << "note" << "the note of entry 2 could not be written";
+            QTest::addRow("%s: damaged notes file", f) << format << "damaged" << "notes file";
+            QTest::addRow("%s: cipher fails on entry 2", f) << format << "cipher" << "entry 2 could not be enciphered";
+        }
+    }
+    void failurePartWay()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, cause);
+        QFETCH(QString, told);
+        startJournal(cause == QLatin1String("cipher"));
+        if (cause == QLatin1String("entry"))
+            jfix::exec(App()->path2Main(), QStringLiteral("create trigger refuse before insert on main when new.desc='three' "
+                                                          "begin select raise(abort, 'refused'); end"));
+        if (cause == QLatin1String("note"))
+            jfix::exec(App()->path2Note(), QStringLiteral("create trigger refuse before insert on kvJL when new.desc='note two' "
+                                                          "begin select raise(abort, 'refused'); end"));
+        if (cause == QLatin1String("damaged")) testenv::writeFile(App()->path2Note(), QByteArray(4096, 'x'));
+        if (cause == QLatin1String("cipher")) app()->failOn = QStringLiteral("two");
+        testenv::writeFile(fileFor(format),
+                   journalFile(format, kUser, {entry(1, "one"), entry(2, "two"), entry(3, "three")}, kUser,
+                               {note(1, 1, "note one"), note(2, 2, "note two"), note(3, 3, "note three")}));
+        const QByteArray journal = testenv::readFile(App()->path2Main()), notes = testenv::readFile(App()->path2Note());
+
+        QVERIFY(runImport(w, fileFor(format)));
+
+        QCOMPARE(testenv::readFile(App()->path2Main()), journal);
+        QCOMPARE(testenv::readFile(App()->path2Note()), notes);
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        const mDialog::Shown &m = mDialog::shownLog().first();
+        QCOMPARE(m.title, QStringLiteral("Import Alert"));
+        QCOMPARE(m.icon, mDialog::Icon::Stop);
+        QVERIFY2(m.text.contains(told) && m.text.contains(QStringLiteral("Nothing was imported")), qPrintable(m.text));
+        QCOMPARE(mDialog::beepCount(), 0);
+        QCOMPARE(w->list_main->rowCount(), 2);
+    }
+
+    // A file that can't be read is told with its line (and column in XML)
+    // and changes nothing, without a beep; a file without entries gets the
+    // note that there are none, and the beep.
+    void badFile_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("beeps");
+        const QByteArray head = "table,main\rid,ownr,desc,evnt,sdat,edat,dunk,clas,priv\r";
+        const QByteArray row = "1,17,one,false,2024-01-01,,false,0,false\r";
+        QTest::newRow("csv cut in a line") << int(CSV) << head + row + "2,17,tw" << "(line 4)" << 0;
+        QTest::newRow("csv without its closing line") << int(CSV) << head + row << "(line 1)" << 0;
+        QTest::newRow("csv, a day that does not exist") << int(CSV) << head + row + "2,17,two,false,2023-02-30,,false,0,false\rtable,end\r"
+                                                        << "(line 4)" << 0;
+        QTest::newRow("csv, a key that is no number") << int(CSV) << head + "12abc,17,two,false,2023-02-03,,false,0,false\rtable,end\r"
+                                                      << "(line 3)" << 0;
+        QTest::newRow("xml cut off") << int(XML) << QByteArray("<?xml version=\"1.0\"?>\r<Halvorn>\r\t<LogEntries ownr=\"17\">\r\t\t<Log id=\"1\"")
+                                     << "(line 4, column" << 0;
+        QTest::newRow("xml with a document type")
+            << int(XML) << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE Halvorn [<!ENTITY e \"x\">]>\n<Halvorn/>") << "(line 2, column" << 0;
+        QTest::newRow("csv without entries") << int(CSV) << QByteArray("table,clas\rid,ownr,name\r3,17,x\rtable,end\r") << QString() << 1;
+    }
+    void badFile()
+    {
+        QFETCH(int, format);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, where);
+        QFETCH(int, beeps);
+        startJournal();
+        testenv::writeFile(fileFor(format), bytes);
+        const QStringList before = entryRows(kUser);
+
+        QVERIFY(runImport(w, fileFor(format)));
+
+        QCOMPARE(entryRows(kUser), before);
+        QCOMPARE(noteRows(kUser).size(), 1);
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        const mDialog::Shown &m = mDialog::shownLog().first();
+        QCOMPARE(m.title, QStringLiteral("Import Alert"));
+        if (where.isEmpty()) {
+            QCOMPARE(m.icon, mDialog::Icon::Note);
+            QCOMPARE(m.text, QStringLiteral("There are no log entries available for import."));
+        } else {
+            QCOMPARE(m.icon, mDialog::Icon::Stop);
+            QVERIFY2(m.text.contains(QStringLiteral("could not be read")) && m.text.contains(where), qPrintable(m.text));
+            QVERIFY2(m.text.contains(QFileInfo(fileFor(format)).fileName()), qPrintable(m.text));
+        }
+        QCOMPARE(mDialog::beepCount(), beeps);
+    }
+
+    // A cancelled file dialog ends the command without a word or a beep; a
+    // list whose table no parser serves gives the stop message instead of
+    // any dialog.
+    void cancelAndNoParser()
+    {
+        startJournal();
+        QVERIFY(testmenu::choose(w, QStringLiteral("mi_file"), 4)); // nothing queued: cancelled
+        QCOMPARE(mSystemDialog::askedLog().size(), 1);
+        QCOMPARE(mSystemDialog::askedLog().first().title, QStringLiteral("Record Import"));
+        QCOMPARE(mSystemDialog::askedLog().first().filters.first(), QStringLiteral("CSV or XML (*.csv *.xml)"));
+        QVERIFY(mDialog::shownLog().isEmpty());
+        QCOMPARE(mDialog::beepCount(), 0);
+
+        mSystemDialog::askedLog().clear();
+        QWidget holder;
+        OtherList list(&holder);
+        list.importRecords();
+        QVERIFY(mSystemDialog::askedLog().isEmpty());
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        const mDialog::Shown &m = mDialog::shownLog().first();
+        QCOMPARE(m.icon, mDialog::Icon::Stop);
+        QCOMPARE(m.text, QStringLiteral("Unable to start an import session.  "));
+        QCOMPARE(m.info, QStringLiteral("Contact Brondwick for further instructions."));
+        QCOMPARE(m.buttons, QStringList{"OK"});
+        QCOMPARE(mDialog::beepCount(), 0);
+    }
+
+    // The journal export read back into another account: every entry and note
+    // arrives with its texts, dates, flags and category; line ends come back
+    // as the system's (XML entry texts keep theirs exactly); XML note texts
+    // lose the blanks and tabs at their ends, as that form trims them.
+    void roundTrip_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("fromEnciphered");
+        QTest::addColumn<bool>("intoEnciphered");
+        QTest::addColumn<int>("bio"); // the bio sections written ahead of the journal
+        QTest::newRow("csv") << int(CSV) << false << false << 0;
+        QTest::newRow("xml") << int(XML) << false << false << 0;
+        QTest::newRow("csv with the bio data") << int(CSV) << false << false << 7;
+        QTest::newRow("xml with the bio data") << int(XML) << false << false << 7;
+        QTest::newRow("csv into an enciphering account") << int(CSV) << false << true << 0;
+        QTest::newRow("xml from an enciphering account into one") << int(XML) << true << true << 0;
+        QTest::newRow("csv from an enciphering account") << int(CSV) << true << false << 0;
+    }
+    void roundTrip()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, fromEnciphered);
+        QFETCH(bool, intoEnciphered);
+        QFETCH(int, bio);
+        struct Row {
+            QString desc, note; // note: null for none
+            bool evnt, dunk, priv;
+            QString sdat;
+            QVariant edat;
+            qint32 clas;
+        };
+        const QList<Row> rows = {
+            {"comma, \"quote\", literal \\x2C \\x22 \\x0D, back\\slash \\", "note, \"quoted\", \\x0D and \\x5C literal", true,
+             false, false, "0001-01-01", "9999-12-31", 0},
+            {"CR\rLF\nCRLF\r\nend", "CR\rLF\nCRLF\r\n", false, true, true, "2024-02-29", QVariant(), 1},
+            {"<b>&amp;</b> & <> \xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82\ttab", "  two blanks and a tab\t", true, false,
+             false, "1900-01-01", "9999-01-01", 3},
+            {"", "", false, false, false, "2000-12-31", "2001-01-01", 0},
+            {"  blanks around  ", "\nline ends around\n", false, false, true, "2024-03-01", QVariant(), 901},
+            {"\ntable,end\n%KEY%,%VAL%", QString(), false, false, false, "2024-03-02", QVariant(), 0},
+            {"   ", "table,kvJL", false, false, false, "2024-03-03", QVariant(), 0},
+            {"control \x01\x1F\x7F and \\x5C", "\x01 \\", false, false, false, "2024-03-04", QVariant(), 0},
+            {"\xC2\xA0", "\xC2\xA0no-break spaces at the ends\xC2\xA0", false, false, false, "2024-03-05", QVariant(), 0},
+            {"\n", QString(), false, false, false, "2024-03-06", QVariant(), 0},
+            {"no start date", QString(), false, false, false, QString(), QVariant(), 0},
+        };
+        auto normalised = [](QString s) { return s.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')); };
+        auto trimmed = [](QString s) {
+            while (s.startsWith(QLatin1Char(' ')) || s.startsWith(QLatin1Char('\t'))) s.remove(0, 1);
+            while (s.endsWith(QLatin1Char(' ')) || s.endsWith(QLatin1Char('\t'))) s.chop(1);
+            return s;
+        };
+
+        jfix::Account source;
+        source.encrypt = fromEnciphered;
+        w = jfix::start(source);
+        QVERIFY(w);
+        addCategory(901, kUser);
+        mCipher cipher(App()->userPwd());
+        auto stored = [&](const QString &text) {
+            QString s = text;
+            if (fromEnciphered && !cipher.encrypt(text, s)) qWarning("the cipher failed");
+            return s;
+        };
+        QStringList expected;
+        for (qsizetype k = 0; k < rows.size(); ++k) {
+            const Row &r = rows[k];
+            const qint32 id = qint32(k + 1);
+            jfix::addEntry({.id = id, .desc = stored(r.desc), .event = r.evnt, .sdat = r.sdat, .edat = r.edat, .dunk = r.dunk,
+                            .clas = r.clas, .priv = r.priv, .hide = fromEnciphered});
+            if (!r.note.isNull()) addNote(100 + id, id, stored(r.note), kUser, fromEnciphered);
+            const QString desc = format == CSV ? normalised(r.desc) : r.desc;
+            const QString noteText = r.note.isNull() ? QStringLiteral("<none>")
+                                     : format == CSV ? normalised(r.note)
+                                                     : trimmed(normalised(r.note));
+            expected << QStringList{desc, r.evnt ? "1" : "0", r.sdat.isEmpty() ? "<null>" : r.sdat,
+                                    r.edat.isNull() ? "<null>" : r.edat.toString(), r.dunk ? "1" : "0",
+                                    QString::number(r.clas == 901 ? 0 : r.clas), r.priv ? "1" : "0", noteText}
+                            .join(QLatin1Char('|'));
+        }
+        jfix::exec(App()->path2Biod(), QStringLiteral("insert into gnrl (id,bday,male,stat,dadd,vers) values (?,?,?,?,?,?)"),
+                   {kUser, QStringLiteral("1970-03-05"), 0, 3, QStringLiteral("2001-01-01"), QStringLiteral("1.2")});
+        jfix::exec(App()->path2Biod(), QStringLiteral("insert into refr (id,name,type,phon,mail,adir,adnr,dadd,vers) values (?,?,?,?,?,?,?,?,?)"),
+                   {kUser, QStringLiteral("Ann, <Lee>"), 3, QStringLiteral("555,1234"), QStringLiteral("a@b.c"), 1, 0,
+                    QStringLiteral("2001-01-01"), QStringLiteral("1.2")});
+        w->list_main->update();
+        const QString path = exportfix::prepare(format, m_dir.path(), true, true, bio);
+        exportfix::answerNext();
+        QVERIFY(testmenu::choose(w, QStringLiteral("mi_file"), 5));
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(testenv::readFile(path).contains("Ann, &lt;Lee&gt;") || testenv::readFile(path).contains("Ann\\x2C <Lee>"), bio != 0);
+
+        w = loginAs(kOther, intoEnciphered);
+        QVERIFY(w);
+        mDialog::resetLog();
+        mDialog::queueAnswers({0}); // "Merge"
+        QVERIFY(runImport(w, path));
+        QCOMPARE(mDialog::shownLog().size(), 1); // the owner question alone
+        QCOMPARE(mDialog::shownLog().first().text, QStringLiteral("The imported log entries belong to another user."));
+        QCOMPARE(mDialog::beepCount(), 1);
+
+        QHash<QString, QString> notes; // entry key -> note text
+        for (const QStringList &n : dbfix::texts(App()->path2Note(), QStringLiteral("select main, desc, hide, ownr from kvJL where ownr=?"), {kOther})) {
+            QCOMPARE(n[2], QString(intoEnciphered ? "1" : "0"));
+            notes.insert(n[0], plain(n[1], n[2] == QLatin1String("1")));
+        }
+        QStringList got;
+        const QString today = mDatabase::today();
+        for (const QStringList &e : dbfix::texts(App()->path2Main(),
+                                                 QStringLiteral("select id, desc, hide, evnt, sdat, edat, dunk, clas, priv, ownr, dadd, dmod, vers "
+                                                                "from main where ownr=?"),
+                                                 {kOther})) {
+            QCOMPARE(e[2], QString(intoEnciphered ? "1" : "0"));
+            QCOMPARE(e.mid(10), (QStringList{today, "<null>", "1.2"}));
+            got << QStringList{plain(e[1], e[2] == QLatin1String("1")), e[3], e[4], e[5], e[6], e[7], e[8],
+                               notes.value(e[0], QStringLiteral("<none>"))}
+                       .join(QLatin1Char('|'));
+        }
+        expected.sort();
+        got.sort();
+        QCOMPARE(got, expected);
+        QCOMPARE(notes.size(), 8);
+        // The list shows the texts in plain form.
+        bool shown = false;
+        for (int r = 0; r < w->list_main->rowCount(); ++r)
+            shown = shown || w->list_main->cell(r, rbc_listMain::ColDesc) == QLatin1String("no start date");
+        QVERIFY(shown);
+    }
+};
+
+HALVORN_TEST_MAIN_APP(tst_journalImport, TestApp)
+#include "tst_journalImport.moc"
