@@ -46,8 +46,7 @@ void measure(const char *what, qint32 owner, const QByteArray &password, const Q
                     static_cast<long long>(QFileInfo(file).size() / 1024), static_cast<long long>(dump),
                     static_cast<long long>(2 * dump));
     }
-    App()->startLogin(false);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    benchhome::logOut();
 }
 } // namespace
 
@@ -56,11 +55,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     benchhome::isolate(home.path());
     kvJL_logn app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    app.setCredentialStore(mCredentials::memory());
-    installFactories();
-    app.open();
-    if (app.isFatal()) return 1;
+    if (!benchhome::open(app)) return 1;
     const QByteArray plainPwd = md5("plain"), hiddenPwd = md5("hidden");
     const QByteArray hiddenKey = md5(hiddenPwd);
     benchjournal::addEntries(1, 1, nullptr);

@@ -146,8 +146,7 @@ void measure(const char *what, qint32 owner, const QByteArray &password, const Q
                         static_cast<long long>(notes), 2 * kRows, 2 * kNotes);
     }
     removeRows(owner);
-    App()->startLogin(false);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    benchhome::logOut();
 }
 } // namespace
 
@@ -156,11 +155,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     benchhome::isolate(home.path());
     kvJL_logn app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    app.setCredentialStore(mCredentials::memory());
-    installFactories();
-    app.open();
-    if (app.isFatal()) return 1;
+    if (!benchhome::open(app)) return 1;
     mDialog::setAnswerer([](const mDialog::Shown &) { return 0; }); // "Merge", "OK"
     const QByteArray sourcePwd = md5("source"), plainPwd = md5("plain"), hiddenPwd = md5("hidden");
     for (const auto &[id, hide] : {std::pair{kSource, 0}, std::pair{kPlain, 0}, std::pair{kHidden, 1}})
@@ -177,8 +172,7 @@ int main(int argc, char **argv)
         QFile::remove(files[format == mExportText::CSV ? 0 : 1]);
         QFile::rename(benchjournal::exportFile(format, folder), files[format == mExportText::CSV ? 0 : 1]);
     }
-    App()->startLogin(false);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    benchhome::logOut();
     const qint64 baseline = sqliteImport(folder);
     removeRows(kSource); // the journal the imports go into starts empty
 
