@@ -75,6 +75,9 @@ bool rbc_listMain::db_mprtMain(const rbc_mprtMain &importer, QString &why)
     const QByteArray key = encrypt ? App()->userPwd() : QByteArray();
     const QString today = mDatabase::today();
 
+    // A page cache (64 MB for this connection, which closes after) that holds a
+    // large import, so the engine does not spill pages, and sync its journal,
+    // in the middle of the transaction.
     db->exec(QStringLiteral("pragma main.cache_size=-65536"));
     db->exec(QStringLiteral("pragma note.cache_size=-65536"));
     mTransaction t(*db);
