@@ -112,8 +112,7 @@ wind_main *journal() { return qobject_cast<wind_main *>(App()->journalWindow());
 
 void logOut()
 {
-    App()->startLogin(false);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    benchhome::logOut();
     QCoreApplication::processEvents();
 }
 
@@ -223,12 +222,8 @@ int main(int argc, char **argv)
 {
     QTemporaryDir home;
     benchhome::isolate(home.path());
-    installFactories();
     kvJL_logn app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    app.setCredentialStore(mCredentials::memory());
-    app.open();
-    if (app.isFatal()) return 1;
+    if (!benchhome::open(app)) return 1;
 
     const QByteArray plainPwd = md5("plain"), hiddenPwd = md5("hidden");
     const QByteArray hiddenKey = md5(hiddenPwd); // the session key of that password

@@ -104,8 +104,7 @@ void measure(const char *what, qint32 owner, const QByteArray &password, const Q
     std::printf("%-11s %d entries with notes: print to PDF %lld ms (goal %lld ms), %lld kB; bare query %lld ms\n", what,
                 kRows, static_cast<long long>(ms), static_cast<long long>(kGoalMs),
                 static_cast<long long>(QFileInfo(pdf).size() / 1024), static_cast<long long>(bareQuery(owner)));
-    App()->startLogin(false);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    benchhome::logOut();
 }
 } // namespace
 
@@ -114,11 +113,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     benchhome::isolate(home.path());
     kvJL_logn app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    app.setCredentialStore(mCredentials::memory());
-    installFactories();
-    app.open();
-    if (app.isFatal()) return 1;
+    if (!benchhome::open(app)) return 1;
     app.prefs()->setValue(mPrefKeys::pfnt, QStringLiteral("DejaVu Sans"));
     app.prefs()->setValue(mPrefKeys::psiz, 10);
     app.prefs()->setValue(mPrefKeys::pprv, true);

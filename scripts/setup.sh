@@ -8,7 +8,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-mysql
           libgcrypt20-dev qtkeychain-qt6-dev libsqlite3-dev
           mariadb-server mariadb-client poppler-utils fonts-dejavu-core
-          libxml2-utils python3-icalendar)
+          sqlite3)  # sqlite3: the benchmarks' baselines
 
 missing=()
 for p in "${PACKAGES[@]}"; do

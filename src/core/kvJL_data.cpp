@@ -239,10 +239,21 @@ QString kvJL_data::encryptData(const QString &text, const QByteArray &key, bool 
 {
     if (!ok)
         return encrypt ? mEncryption::fEncryptString(key, text) : mEncryption::fDecryptString(key, text);
-    mCipher cipher(key);
+    if (!m_cipher || m_cipherKey != key) {
+        forgetCipher();
+        m_cipher = std::make_unique<mCipher>(key);
+        m_cipherKey = key;
+    }
     QString out;
-    *ok = encrypt ? cipher.encrypt(text, out) : cipher.decrypt(text, out);
+    *ok = encrypt ? m_cipher->encrypt(text, out) : m_cipher->decrypt(text, out);
     return *ok ? out : QString();
+}
+
+void kvJL_data::forgetCipher()
+{
+    m_cipher.reset();
+    m_cipherKey.fill('\0');
+    m_cipherKey.clear();
 }
 
 void kvJL_data::encryptKvJLClas(bool, qint32, const QByteArray &) {}

@@ -3,9 +3,13 @@
 // databases, record keys, and the enciphering of stored texts.
 #include "kvJL_core.h"
 #include "store/mDatabase.h"
+#include "store/mEncryption.h"
 
 #include <QByteArray>
 #include <functional>
+#include <memory>
+
+
 
 
 class kvJL_data : public kvJL_core {
@@ -22,7 +26,9 @@ public:
     virtual QString key2str(qint32 key) const;
     virtual QString path2Biod() const { return pDBb; }
     // Enciphers (encrypt true) or deciphers a text with the key; "Fail" after a
-    // message when the cipher fails. With ok given, it tells the outcome instead.
+    // message when the cipher fails. With ok given, it tells the outcome instead,
+    // and the keyed cipher is kept for the next text under the same key (many
+    // texts in a row: an import), until forgetCipher().
     virtual QString encryptData(const QString &text, const QByteArray &key, bool encrypt, bool *ok = nullptr);
 
     // Re-enciphers all of an owner's enciphered entry and note texts from oldKey
@@ -65,8 +71,13 @@ protected:
                      const QList<std::pair<QString, TableMaker>> &tables, bool complete = true);
     // A fatal "Database Error" alert, unless one was shown already.
     void fatal(const QString &message);
+    // Drops the kept cipher and wipes its key (the session's end).
+    void forgetCipher();
 
 private:
+    std::unique_ptr<mCipher> m_cipher;
+    QByteArray m_cipherKey;
+
     QString db_initKvJL(const QString &folder, const QString &name);
     QString db_initBiod(const QString &folder, const QString &name);
     QString db_initNote(const QString &folder, const QString &name);

@@ -32,6 +32,7 @@ void kvJL_logn::wipeKey()
 {
     if (!pPwd.isEmpty()) pPwd.fill('\0');
     pPwd.clear();
+    forgetCipher();
 }
 
 void kvJL_logn::dataOpen()

@@ -39,7 +39,7 @@ template <class Unit> bool isEscapeAt(const Unit *p, qsizetype n, qsizetype i)
     return i + 3 < n && unit(p[i]) == '\\' && (unit(p[i + 1]) == 'x' || unit(p[i + 1]) == 'X') && isHex(unit(p[i + 2]))
         && isHex(unit(p[i + 3]));
 }
-bool isEscapeAt(const QString &text, qsizetype i) { return isEscapeAt(reinterpret_cast<const char16_t *>(text.constData()), text.size(), i); }
+bool isEscapeAt(QStringView text, qsizetype i) { return isEscapeAt(text.utf16(), text.size(), i); }
 
 template <class Out> void appendEscape(Out &out, unsigned c)
 {
@@ -354,23 +354,32 @@ void appendIcalText(QByteArray &out, QByteArrayView utf8)
     appendIcalText(sink, utf8);
 }
 
-QString unescape(const QString &text, QStringView lineEnd)
+QString unescape(QStringView text, QStringView lineEnd)
 {
-    if (!text.contains(QLatin1Char('\\'))) return text;
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (isEscapeAt(text, i)) {
-            const char16_t c = char16_t(hexValue(text[i + 2]) * 16 + hexValue(text[i + 3]));
-            if (c == 0x0D && !lineEnd.isNull()) out += lineEnd;
-            else out += QChar(c);
-            i += 3;
-        } else {
-            out += text[i];
+    qsizetype done = 0; // text before `done` is in out
+    for (qsizetype i = text.indexOf(u'\\'); i >= 0 && i < n; i = text.indexOf(u'\\', i)) {
+        if (!isEscapeAt(text, i)) {
+            ++i;
+            continue;
         }
+        out += text.mid(done, i - done);
+        const char16_t c = char16_t(hexValue(text[i + 2]) * 16 + hexValue(text[i + 3]));
+        if (c == 0x0D && !lineEnd.isNull()) out += lineEnd;
+        else out += QChar(c);
+        i += 4;
+        done = i;
     }
+    out += text.mid(done);
     return out;
+}
+
+QString unescape(const QString &text, QStringView lineEnd)
+{
+    if (!text.contains(QLatin1Char('\\'))) return text;
+    return unescape(QStringView(text), lineEnd);
 }
 
 QString fill(const QString &templ, const Fills &values)

@@ -119,6 +119,7 @@ void appendIcalText(QByteArray &out, QByteArrayView utf8);
 // name; nothing that results is looked at again. Other text stays as it is.
 // With a `lineEnd`, the line-end escape "\x0D" gives that text instead of a CR.
 QString unescape(const QString &text, QStringView lineEnd = {});
+QString unescape(QStringView text, QStringView lineEnd = {});
 
 // ---- templates -------------------------------------------------------------------------
 // Fills a template in one pass over the template only: each placeholder

@@ -68,6 +68,17 @@ QStringList fields(const QString &line)
     return line.split(QLatin1Char(','), Qt::KeepEmptyParts);
 }
 
+void fields(QStringView line, QList<QStringView> &out)
+{
+    out.clear();
+    qsizetype from = 0;
+    for (qsizetype comma = line.indexOf(u','); comma >= 0; comma = line.indexOf(u',', from)) {
+        out.append(line.mid(from, comma - from));
+        from = comma + 1;
+    }
+    out.append(line.mid(from));
+}
+
 bool isLine(const QString &line, QLatin1StringView text)
 {
     return line.compare(text, Qt::CaseInsensitive) == 0;

@@ -47,6 +47,8 @@ using Lines = QList<Line>;
 Lines csvLines(const QByteArray &bytes);
 // The fields of a line, split at every comma.
 QStringList fields(const QString &line);
+// The same as views into the line (out is emptied first; its room is kept).
+void fields(QStringView line, QList<QStringView> &out);
 // A whole-line comparison without regard to case.
 bool isLine(const QString &line, QLatin1StringView text);
 

@@ -13,7 +13,7 @@ constexpr int kXML = 4;
 
 // A text value with its escapes undone; never null, so that an empty text is
 // stored as an empty text, not as no value.
-QString text(const QString &value)
+QString text(QStringView value)
 {
     QString out = mExportText::unescape(value, lineEnd());
     if (out.isNull()) out = QStringLiteral("");
@@ -30,20 +30,20 @@ struct Checker {
     Failure &failure;
     int line = 0;
     int col = 0;
-    bool fail(QLatin1StringView what, QLatin1StringView name, const QString &value)
+    bool fail(QLatin1StringView what, QLatin1StringView name, QStringView value)
     {
-        failure = {failText(what, name, value.left(40)), line, col};
+        failure = {failText(what, name, value.left(40).toString()), line, col};
         return false;
     }
-    bool key(QLatin1StringView name, const QString &v, qint32 &out)
+    bool key(QLatin1StringView name, QStringView v, qint32 &out)
     {
         return readKey(v, out) || fail(QLatin1StringView("a whole number"), name, v);
     }
-    bool flag(QLatin1StringView name, const QString &v, bool &out)
+    bool flag(QLatin1StringView name, QStringView v, bool &out)
     {
         return readBool(v, out) || fail(QLatin1StringView("\"true\" or \"false\""), name, v);
     }
-    bool optionalDate(QLatin1StringView name, const QString &v, QString &out)
+    bool optionalDate(QLatin1StringView name, QStringView v, QString &out)
     {
         return readOptionalDate(v, out) || fail(QLatin1StringView("a date that exists"), name, v);
     }
@@ -70,7 +70,7 @@ bool loadCsv(const QByteArray &bytes, Lines &lines, Failure &failure)
 {
     lines = csvLines(bytes);
     if (lines.isEmpty()) {
-        failure = {QStringLiteral("The file holds no lines")};
+        failure = {QStringLiteral("The file holds only empty lines"), 1};
         return false;
     }
     return true;
@@ -101,8 +101,9 @@ bool csvJournal(const Lines &lines, Journal &out, Failure &failure)
                        c, failure))
             return false;
         out.entries.reserve(block.rows.size());
+        QList<QStringView> f;
         for (int row : block.rows) {
-            const QStringList f = fields(lines[row].text);
+            fields(lines[row].text, f);
             Checker check{failure, lines[row].number};
             Entry e;
             if (!check.key(QLatin1StringView("id"), f[c[0]], e.id) ||
@@ -126,8 +127,9 @@ bool csvJournal(const Lines &lines, Journal &out, Failure &failure)
                         QLatin1StringView("desc")},
                        c, failure))
             return false;
+        QList<QStringView> f;
         for (int row : block.rows) {
-            const QStringList f = fields(lines[row].text);
+            fields(lines[row].text, f);
             Checker check{failure, lines[row].number};
             Note n;
             if (!check.key(QLatin1StringView("id"), f[c[0]], n.id) ||
@@ -220,8 +222,9 @@ bool csvCategories(const Lines &lines, QList<Category> &out, Failure &failure)
     if (!columnsOf(lines, block, {QLatin1StringView("id"), QLatin1StringView("ownr"), QLatin1StringView("name")}, c,
                    failure))
         return false;
+    QList<QStringView> f;
     for (int row : block.rows) {
-        const QStringList f = fields(lines[row].text);
+        fields(lines[row].text, f);
         Checker check{failure, lines[row].number};
         Category cat;
         if (!check.key(QLatin1StringView("id"), f[c[0]], cat.id) ||

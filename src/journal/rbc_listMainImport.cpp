@@ -75,16 +75,29 @@ bool rbc_listMain::db_mprtMain(const rbc_mprtMain &importer, QString &why)
     const QByteArray key = encrypt ? App()->userPwd() : QByteArray();
     const QString today = mDatabase::today();
 
+    // A page cache (64 MB for this connection, which closes after) that holds a
+    // large import, so the engine does not spill pages, and sync its journal,
+    // in the middle of the transaction.
+    db->exec(QStringLiteral("pragma main.cache_size=-65536"));
+    db->exec(QStringLiteral("pragma note.cache_size=-65536"));
     mTransaction t(*db);
     if (!t.started()) {
         why = db->errorText();
         return false;
     }
     // Keys in use: entries of every account, the account's own notes, and the
-    // categories an entry may name (built-in ones and the account's own).
-    QSet<qint32> usedMain, usedNote, categories;
-    if (!readKeys(*db, QStringLiteral("select id from main"), {}, usedMain) ||
-        !readKeys(*db, QStringLiteral("select id from note.kvJL where ownr=?"), {owner}, usedNote) ||
+    // categories an entry may name (built-in ones and the account's own). Read
+    // once; each new key is probed upward among them.
+    mRecordKey::FreeKeys usedMain, usedNote;
+    QSet<qint32> categories;
+    auto into = [](mRecordKey::FreeKeys &keys) {
+        return [&keys](const mDatabase::Row &row) {
+            keys.add(row.toInt(0));
+            return true;
+        };
+    };
+    if (!db->read(QStringLiteral("select id from main"), {}, into(usedMain)) ||
+        !db->read(QStringLiteral("select id from note.kvJL where ownr=?"), {owner}, into(usedNote)) ||
         !readKeys(*db, QStringLiteral("select id from clas where ownr=0 or ownr=?"), {owner}, categories)) {
         why = db->errorText();
         return false;
@@ -99,49 +112,51 @@ bool rbc_listMain::db_mprtMain(const rbc_mprtMain &importer, QString &why)
         return ok;
     };
 
-    const QString insertMain = QStringLiteral(
+    // One statement each, prepared once for every row.
+    mDatabase::Statement insertMain = db->statement(QStringLiteral(
         "insert into main (id, ownr, desc, hide, evnt, sdat, edat, dunk, clas, priv, dadd, vers) "
-        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    const QString insertNote = QStringLiteral(
-        "insert into note.kvJL (id, main, ownr, desc, hide, dadd, vers) values (?, ?, ?, ?, ?, ?, ?)");
+        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    mDatabase::Statement insertNote = db->statement(QStringLiteral(
+        "insert into note.kvJL (id, main, ownr, desc, hide, dadd, vers) values (?, ?, ?, ?, ?, ?, ?)"));
+    if (!insertMain.isValid() || !insertNote.isValid()) {
+        why = db->errorText();
+        return false;
+    }
     const QVariant noDate(QMetaType::fromType<QString>());
+    const QVariant vOwner(owner), vHide(encrypt ? 1 : 0), vToday(today), vVersion(mSchema::kRowVersion);
+    QString desc;
     int n = 0;
     for (const mImportRecords::Entry &e : importer.entries()) {
         ++n;
-        const qint32 id = mRecordKey::freeKey(usedMain, e.id);
+        const qint32 id = usedMain.take(e.id);
         if (id == 0) {
             why = QStringLiteral("no free key is left for entry %1").arg(n);
             return false;
         }
-        QString desc;
         if (!cipher(e.desc, desc)) {
             why = QStringLiteral("the text of entry %1 could not be enciphered").arg(n);
             return false;
         }
         const qint32 clas = categories.contains(e.clas) ? e.clas : 0;
-        db->exec(insertMain, {id, owner, desc, encrypt ? 1 : 0, e.evnt ? 1 : 0, e.sdat.isEmpty() ? noDate : QVariant(e.sdat),
-                              e.edat.isEmpty() ? noDate : QVariant(e.edat), e.dunk ? 1 : 0, clas, e.priv ? 1 : 0,
-                              today, mSchema::kRowVersion});
-        if (db->error()) {
+        if (!insertMain.run({id, vOwner, desc, vHide, e.evnt ? 1 : 0, e.sdat.isEmpty() ? noDate : QVariant(e.sdat),
+                             e.edat.isEmpty() ? noDate : QVariant(e.edat), e.dunk ? 1 : 0, clas, e.priv ? 1 : 0, vToday,
+                             vVersion})) {
             why = QStringLiteral("entry %1 could not be written (%2)").arg(n).arg(db->errorText());
             return false;
         }
-        usedMain.insert(id);
 
         const mImportRecords::Note *note = importer.getNote(e.id);
         if (!note) continue;
-        const qint32 nid = mRecordKey::freeKey(usedNote, note->id);
+        const qint32 nid = usedNote.take(note->id);
         if (nid == 0 || !cipher(note->desc, desc)) {
             why = QStringLiteral("the note of entry %1 could not be %2").arg(n).arg(
                 nid == 0 ? QStringLiteral("given a key") : QStringLiteral("enciphered"));
             return false;
         }
-        db->exec(insertNote, {nid, id, owner, desc, encrypt ? 1 : 0, today, mSchema::kRowVersion});
-        if (db->error()) {
+        if (!insertNote.run({nid, id, vOwner, desc, vHide, vToday, vVersion})) {
             why = QStringLiteral("the note of entry %1 could not be written (%2)").arg(n).arg(db->errorText());
             return false;
         }
-        usedNote.insert(nid);
     }
     if (!t.commit()) {
         why = db->errorText();

@@ -522,11 +522,7 @@ bool mDatabase::read(const QString &sql, const QVariantList &values, const std::
         setError(true, QStringLiteral("not connected"));
         return false;
     }
-    // The engine's handle of this very connection: the library the driver uses.
-    const QVariant handle = QSqlDatabase::database(m_name, false).driver()->handle();
-    sqlite3 *engine = nullptr;
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        engine = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *engine = static_cast<sqlite3 *>(this->engine());
     if (!engine) {
         setError(true, QStringLiteral("no engine handle"));
         return false;
@@ -555,6 +551,66 @@ bool mDatabase::read(const QString &sql, const QVariantList &values, const std::
     const bool ok = rc == SQLITE_DONE;
     setError(!ok, ok ? QString() : QString::fromUtf8(sqlite3_errmsg(engine)));
     sqlite3_finalize(st);
+    return ok;
+}
+
+void *mDatabase::engine() const
+{
+    if (!m_open) return nullptr;
+    // The engine's handle of this very connection: the library the driver uses.
+    const QVariant handle = QSqlDatabase::database(m_name, false).driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.constData());
+    return nullptr;
+}
+
+// ---- fast writes -----------------------------------------------------------------------
+
+mDatabase::Statement mDatabase::statement(const QString &sql)
+{
+    sqlite3 *engine = static_cast<sqlite3 *>(this->engine());
+    if (!engine) {
+        setError(true, m_open ? QStringLiteral("no engine handle") : QStringLiteral("not connected"));
+        return Statement(this, nullptr);
+    }
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v3(engine, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
+            SQLITE_OK ||
+        !st) {
+        setError(true, QString::fromUtf8(sqlite3_errmsg(engine)));
+        sqlite3_finalize(st);
+        return Statement(this, nullptr);
+    }
+    setError(false);
+    return Statement(this, st);
+}
+
+mDatabase::Statement::Statement(Statement &&other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt)
+{
+    other.m_stmt = nullptr;
+}
+
+mDatabase::Statement::~Statement() { sqlite3_finalize(stmt(m_stmt)); }
+
+bool mDatabase::Statement::run(std::initializer_list<QVariant> values)
+{
+    sqlite3_stmt *st = stmt(m_stmt);
+    if (!st) {
+        m_db->setError(true, QStringLiteral("no statement"));
+        return false;
+    }
+    int i = 0;
+    int rc = SQLITE_OK;
+    for (const QVariant &v : values) {
+        rc = bindValue(st, ++i, v.typeId() == QMetaType::QString ? mText::bindable(v) : v);
+        if (rc != SQLITE_OK) break;
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    const bool ok = rc == SQLITE_DONE;
+    m_db->setError(!ok, ok ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))));
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
     return ok;
 }
 

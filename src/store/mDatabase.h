@@ -132,7 +132,34 @@ public:
     // be read; the rows before the failure were handed over.
     bool read(const QString &sql, const QVariantList &values, const std::function<bool(const Row &)> &each);
 
+    // ---- fast writes -----------------------------------------------------------
+    // A statement prepared once on the engine's own handle of this connection and
+    // run for many rows (the inserts of an import): no statement text is parsed
+    // again and no value list is made per row. Values are bound in order as exec()
+    // binds them (a text with a lone surrogate goes in with U+FFFD for it). Let it
+    // die before close(), as every query.
+    class Statement {
+    public:
+        Statement(Statement &&other) noexcept;
+        Statement &operator=(Statement &&) = delete;
+        ~Statement();
+        // False when the statement could not be prepared (error() of its database tells why).
+        bool isValid() const { return m_stmt != nullptr; }
+        // Runs it once with these values; false on failure, with error() and
+        // errorText() of its database set.
+        bool run(std::initializer_list<QVariant> values);
+
+    private:
+        friend class mDatabase;
+        Statement(mDatabase *db, void *statement) : m_db(db), m_stmt(statement) {}
+        mDatabase *m_db;
+        void *m_stmt;
+    };
+    Statement statement(const QString &sql);
+
 private:
+    // The engine's handle of the open connection; null when closed.
+    void *engine() const;
     bool openConnection(bool mayCreate);
     bool finish(bool (QSqlDatabase::*step)());
     void setError(bool failed, const QString &text = {});

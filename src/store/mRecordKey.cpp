@@ -50,6 +50,29 @@ qint32 freeKey(const QSet<qint32> &used, qint32 start)
     return 0;
 }
 
+void FreeKeys::add(qint32 key)
+{
+    if (key != 0 && !m_after.contains(key)) m_after.insert(key, nextKey(key));
+}
+
+qint32 FreeKeys::take(qint32 start)
+{
+    // Every key but 0 is taken: 2^32 - 1 of them.
+    if (quint64(m_after.size()) >= (quint64(1) << 32) - 1) return 0;
+    const qint32 first = start == 0 ? 1 : start;
+    qint32 key = first;
+    for (auto it = m_after.constFind(key); it != m_after.cend(); it = m_after.constFind(key)) key = *it;
+    // Every key walked over now leads straight past the one handed out.
+    const qint32 after = nextKey(key);
+    for (qint32 k = first; k != key;) {
+        auto it = m_after.find(k);
+        k = *it;
+        *it = after;
+    }
+    m_after.insert(key, after);
+    return key;
+}
+
 bool freeKey(mDatabase &db, const QString &table, qint32 start, qint32 &key)
 {
     // One ordered walk over the keys at or above the candidate finds the first gap;

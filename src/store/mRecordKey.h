@@ -1,6 +1,7 @@
 #pragma once
 // Record keys: the hash that seeds a new key, the key's text form, the probe for a
 // free key, and the filling of text templates with placeholders.
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QtGlobal>
@@ -26,6 +27,23 @@ bool freeKey(mDatabase &db, const QString &table, qint32 start, qint32 &key);
 // The same probe over keys already read: the first key from `start` on (0
 // counts as 1) that `used` lacks; 0 when every key is taken.
 qint32 freeKey(const QSet<qint32> &used, qint32 start);
+
+// Keys taken, for handing out many new keys in a row (an import): take(start)
+// gives what freeKey(used, start) gives and counts the key as taken, in about
+// constant time however long the run of taken keys above `start` is.
+class FreeKeys {
+public:
+    // Counts a key as taken (0 is never handed out anyway).
+    void add(qint32 key);
+    // The first key from `start` on (0 counts as 1) not taken yet, now taken;
+    // 0 when every key is taken.
+    qint32 take(qint32 start);
+
+private:
+    // A taken key -> a later key (in probing order) with only taken keys
+    // between them; shortened on every walk.
+    QHash<qint32, qint32> m_after;
+};
 
 // Replaces the first remaining occurrence of a placeholder such as "%KEY%".
 QString fill(QString text, const QString &placeholder, const QString &value);

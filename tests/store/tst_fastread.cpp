@@ -151,6 +151,55 @@ private slots:
         }
     }
 
+    // A statement run for many rows stores each value as exec() stores it.
+    void statementWritesAsExecWrites_data()
+    {
+        valuesBindAsExecBindsThem_data();
+        QTest::newRow("lone surrogate") << QVariant(QString(QChar(0xD800)) + QStringLiteral("x"));
+    }
+    void statementWritesAsExecWrites()
+    {
+        QFETCH(QVariant, value);
+        mDatabase db(file(QStringLiteral("write.db")));
+        QVERIFY(QFileInfo::exists(db.path()) ? db.connect() : db.create());
+        db.exec(QStringLiteral("create table if not exists w (k, v, s string, i integer)"));
+        db.exec(QStringLiteral("delete from w"));
+        db.exec(QStringLiteral("insert into w values ('exec', ?, ?, ?)"), {value, value, value});
+        QVERIFY(!db.error());
+        {
+            mDatabase::Statement st = db.statement(QStringLiteral("insert into w values (?, ?, ?, ?)"));
+            QVERIFY(st.isValid());
+            for (int run = 0; run < 2; ++run) // reset after each run, ready for the next
+                QVERIFY(st.run({QStringLiteral("fast"), value, value, value}));
+        }
+        const QString sql = QStringLiteral("select typeof(v), quote(v), typeof(s), quote(s), typeof(i), quote(i) from w "
+                                           "where k=? order by rowid");
+        const QList<QVariantList> want = db.rows(sql, {QStringLiteral("exec")});
+        const QList<QVariantList> got = db.rows(sql, {QStringLiteral("fast")});
+        QCOMPARE(got.size(), 2);
+        QCOMPARE(got[0], want.value(0));
+        QCOMPARE(got[1], want.value(0));
+    }
+
+    void statementFailsAndServesOn()
+    {
+        mDatabase db(file(QStringLiteral("write.db")));
+        QVERIFY(QFileInfo::exists(db.path()) ? db.connect() : db.create());
+        db.exec(QStringLiteral("create table if not exists u (id integer primary key not null)"));
+        db.exec(QStringLiteral("delete from u"));
+        QVERIFY(!db.statement(QStringLiteral("insert into nowhere values (?)")).isValid());
+        QVERIFY(db.error());
+        mDatabase::Statement st = db.statement(QStringLiteral("insert into u values (?)"));
+        QVERIFY(st.isValid());
+        QVERIFY(st.run({1}));
+        QVERIFY(!st.run({1})); // the key is taken
+        QVERIFY(db.error());
+        QVERIFY(!db.errorText().isEmpty());
+        QVERIFY(st.run({2}));
+        QVERIFY(!db.error());
+        QCOMPARE(db.rows(QStringLiteral("select count(*) from u")).value(0).value(0).toInt(), 2);
+    }
+
     void readStopsAndFails()
     {
         mDatabase db(awkwardFile());

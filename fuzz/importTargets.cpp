@@ -1,0 +1,201 @@
+#include "importTargets.h"
+
+#include "formats/mExportText.h"
+#include "formats/mImportRecords.h"
+
+#include <functional>
+
+using namespace mImportFile;
+
+namespace importTargets {
+
+namespace {
+
+constexpr int kCSV = 1;
+constexpr int kXML = 4;
+
+// Lines as an editor counts them: CR, LF and CR LF each end one.
+int physicalLines(const QByteArray &bytes)
+{
+    int n = 1;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') ++n;
+        else if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) ++n;
+    }
+    return n;
+}
+
+// The rules every outcome keeps (see the header).
+void checkOutcome(const QByteArray &bytes, Outcome &out)
+{
+    if (out.read) {
+        if (out.failure.isSet()) out.fault = QStringLiteral("accepted with a failure: ") + out.failure.text();
+        return;
+    }
+    if (!out.failure.isSet()) out.fault = QStringLiteral("refused without a reason");
+    else if (out.failure.line < 1 || out.failure.line > physicalLines(bytes))
+        out.fault = QStringLiteral("refused without a position in the file: ") + out.failure.text();
+    else if (out.records != 0)
+        out.fault = QStringLiteral("refused but kept %1 records").arg(out.records);
+}
+
+// A text read from a file, written again as a CSV value, reads back the same
+// (each line end as the one the line-end escape stands for).
+void checkCsvValue(const QString &text, Outcome &out)
+{
+    if (!out.fault.isEmpty()) return;
+    const QString end = lineEnd().toString();
+    QString expected = text;
+    expected.replace(QStringLiteral("\r\n"), end).replace(QStringLiteral("\r"), end).replace(QStringLiteral("\n"), end);
+    if (mExportText::unescape(mExportText::csvValue(text), lineEnd()) != expected)
+        out.fault = QStringLiteral("a text does not read back from its CSV value: ") + text.left(40);
+}
+
+// Every block of every table name, read the way the parsers read it: the
+// journal's and the categories' blocks up to "table,end", a bio block one line.
+Outcome csvBlocks(const QByteArray &bytes)
+{
+    Outcome out;
+    const Lines lines = csvLines(bytes);
+    static const std::pair<const char *, BlockEnd> tables[] = {
+        {"main", BlockEnd::Closed}, {"kvJL", BlockEnd::Closed}, {"clas", BlockEnd::Closed},
+        {"logn", BlockEnd::OneRow}, {"gnrl", BlockEnd::OneRow}, {"medi", BlockEnd::OneRow},
+        {"refr", BlockEnd::OneRow}};
+    out.read = true;
+    for (const auto &[table, end] : tables) {
+        {
+            for (int from = 0; from < lines.size();) {
+                Block block;
+                Failure failure;
+                if (!tableBlock(lines, QLatin1StringView(table), from, end, block, failure)) {
+                    if (out.read) out.failure = failure; // the first refusal is the one told
+                    out.read = false;
+                    break;
+                }
+                if (!block.found) break;
+                ++out.records;
+                for (int row : block.rows) {
+                    if (row <= block.start + 1 || row >= lines.size()) {
+                        out.fault = QStringLiteral("a value line out of its block");
+                        return out;
+                    }
+                    if (fields(lines[row].text).size() != block.columns.size()) {
+                        out.fault = QStringLiteral("a value line of line %1 with a wrong field count").arg(lines[row].number);
+                        return out;
+                    }
+                }
+                column(block.columns, QLatin1StringView("id"));
+                column(block.columns, QLatin1StringView("desc"), false);
+                if (block.next <= from) {
+                    out.fault = QStringLiteral("a block that ends before it starts");
+                    return out;
+                }
+                from = block.next;
+            }
+        }
+    }
+    if (!out.read) out.records = 0;
+    checkOutcome(bytes, out);
+    return out;
+}
+
+Outcome xmlSections(const QByteArray &bytes)
+{
+    Outcome out;
+    Node root;
+    out.read = xmlDocument(bytes, root, out.failure);
+    if (out.read) {
+        static const char16_t *const paths[] = {u"/Halvorn/LogEntries", u"/Halvorn/LogNotes",
+                                                u"/Halvorn/CustomCategories", u"/Halvorn/UserBio",
+                                                u"/Halvorn/UserBio/Login", u"/Halvorn/UserBio/General",
+                                                u"/Halvorn/UserBio/Medical", u"/Halvorn/UserBio/Contact"};
+        for (const char16_t *path : paths)
+            if (const Node *node = section(root, QStringView(path))) out.records += node->children.size() + 1;
+    }
+    checkOutcome(bytes, out);
+    return out;
+}
+
+Outcome journal(const QByteArray &bytes, int format)
+{
+    Outcome out;
+    mImportRecords::Journal j;
+    out.read = mImportRecords::readJournal(bytes, format, j, out.failure);
+    out.records = j.entries.size() + j.notes.size();
+    for (const mImportRecords::Entry &e : j.entries) checkCsvValue(e.desc, out);
+    for (const mImportRecords::Note &n : j.notes) checkCsvValue(n.desc, out);
+    for (int k = 0; k < j.notes.size(); ++k) {
+        const mImportRecords::Note *first = j.noteOf(j.notes[k].main);
+        if (!first || first > &j.notes[k] || first->main != j.notes[k].main) {
+            out.fault = QStringLiteral("the note of an entry is not the first one filed under it");
+            break;
+        }
+    }
+    checkOutcome(bytes, out);
+    return out;
+}
+
+Outcome categories(const QByteArray &bytes, int format)
+{
+    Outcome out;
+    QList<mImportRecords::Category> list;
+    out.read = mImportRecords::readCategories(bytes, format, list, out.failure);
+    out.records = list.size();
+    for (const mImportRecords::Category &c : list) checkCsvValue(c.name, out);
+    checkOutcome(bytes, out);
+    return out;
+}
+
+Outcome bio(const QByteArray &bytes, int format)
+{
+    Outcome out;
+    mImportRecords::Bio b;
+    out.read = mImportRecords::readBio(bytes, format, b, out.failure);
+    out.records = b.logn.size() + b.gnrl.size() + b.medi.size() + b.refr.size();
+    if (b.hasLogin && !b.logn.contains(QStringLiteral("id")))
+        out.fault = QStringLiteral("an owner without a login id");
+    checkOutcome(bytes, out);
+    return out;
+}
+
+struct Entry {
+    const char *name;
+    std::function<Outcome(const QByteArray &)> run;
+};
+
+const QList<Entry> &targets()
+{
+    static const QList<Entry> all = {
+        {"csv_blocks", csvBlocks},
+        {"xml_sections", xmlSections},
+        {"journal_csv", [](const QByteArray &b) { return journal(b, kCSV); }},
+        {"journal_xml", [](const QByteArray &b) { return journal(b, kXML); }},
+        {"categories_csv", [](const QByteArray &b) { return categories(b, kCSV); }},
+        {"categories_xml", [](const QByteArray &b) { return categories(b, kXML); }},
+        {"bio_csv", [](const QByteArray &b) { return bio(b, kCSV); }},
+        {"bio_xml", [](const QByteArray &b) { return bio(b, kXML); }},
+    };
+    return all;
+}
+
+} // namespace
+
+QStringList names()
+{
+    QStringList out;
+    for (const Entry &t : targets()) out.append(QLatin1String(t.name));
+    return out;
+}
+
+Outcome run(const QString &target, const QByteArray &bytes)
+{
+    for (const Entry &t : targets()) {
+        if (target != QLatin1String(t.name)) continue;
+        Outcome out = t.run(bytes);
+        out.known = true;
+        return out;
+    }
+    return {};
+}
+
+} // namespace importTargets
