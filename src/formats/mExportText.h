@@ -77,6 +77,7 @@ public:
 
     void append(const char *bytes, qsizetype n)
     {
+        if (n <= 0) return; // an empty view may carry no pointer at all
         if (m_end - m_at < n) grow(n);
         std::memcpy(m_at, bytes, size_t(n));
         m_at += n;
