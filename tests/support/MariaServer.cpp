@@ -19,9 +19,11 @@ const QString kServer = QStringLiteral("/usr/sbin/mariadbd");
 QString program(const QString &name) { return QStandardPaths::findExecutable(name); }
 
 // Small, quick to make: the tests hold a few rows.
-QStringList engineOptions()
+// Each server keeps its temporary files in a folder of its own: a server
+// starting elsewhere removes leftover temporary tables from the folder it uses.
+QStringList engineOptions(const QString &tmp)
 {
-    return {QStringLiteral("--innodb-log-file-size=4M"), QStringLiteral("--innodb-buffer-pool-size=16M"),
+    return {QStringLiteral("--tmpdir=") + tmp, QStringLiteral("--innodb-log-file-size=4M"), QStringLiteral("--innodb-buffer-pool-size=16M"),
             QStringLiteral("--innodb-data-file-path=ibdata1:4M:autoextend"), QStringLiteral("--skip-name-resolve")};
 }
 
@@ -128,11 +130,13 @@ bool MariaServer::start(bool tls)
     }
     const QString d = m_dir.path() + QLatin1Char('/');
     const QString data = d + QStringLiteral("data");
+    const QString tmp = d + QStringLiteral("tmp");
+    QDir().mkpath(tmp);
     if (!QFileInfo(data).isDir()) {
         QStringList args{QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data,
                          QStringLiteral("--auth-root-authentication-method=normal"), QStringLiteral("--skip-test-db")};
         if (asRoot()) args << QStringLiteral("--user=root");
-        args << engineOptions();
+        args << engineOptions(tmp);
         if (!run(program(QStringLiteral("mariadb-install-db")), args, {}, nullptr, 120000)) return false;
     }
     if (tls && !QFileInfo::exists(d + QStringLiteral("server.pem")) && !makeCertificates()) return false;
@@ -147,7 +151,7 @@ bool MariaServer::start(bool tls)
                      QStringLiteral("--log-error=") + d + QStringLiteral("error.log"),
                      QStringLiteral("--skip-log-bin")};
     if (asRoot()) args << QStringLiteral("--user=root");
-    args << engineOptions();
+    args << engineOptions(tmp);
     if (tls)
         args << QStringLiteral("--ssl-ca=") + d + QStringLiteral("ca.pem")
              << QStringLiteral("--ssl-cert=") + d + QStringLiteral("server.pem")
