@@ -136,6 +136,11 @@ mAccount::Files kvJL_logn::accountFiles() const
     return {path2Main(), path2Note(), path2Biod(), path2User()};
 }
 
+mSession kvJL_logn::session() const
+{
+    return {pID, pUsr, pPwd, pHid, accountFiles()};
+}
+
 void kvJL_logn::startEncrypt(bool encrypt)
 {
     int failures = 0;

@@ -2,6 +2,7 @@
 // Third class of the application object: the users database and the session.
 #include "kvJL_data.h"
 #include "store/mAccount.h"
+#include "store/mSession.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -34,6 +35,8 @@ public:
     virtual void startEncrypt(bool encrypt);
     // The data folder's files, for the account operations (store/mAccount.h).
     mAccount::Files accountFiles() const;
+    // The logged-in account for the store modules (id 0 when nobody is).
+    mSession session() const;
     // Changes an account's password digest and re-enciphers its texts in one
     // transaction (mAccount::changePassword); the session's key follows when it
     // is that account's session.
