@@ -2,8 +2,9 @@
 
 #include "wind_dates.h"
 
-#include "core/kvJL_logn.h"
+#include "core/mDialog.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QRegularExpressionValidator>
 
@@ -124,10 +125,10 @@ bool rbc_efldDate::validateDate()
     int y, m, d;
     date_parts(QDate(), y, m, d);
     if (QDate(y, m, d).isValid()) return true;
-    App()->alertUser(1, QStringLiteral("Invalid Date"),
-                     QStringLiteral("There is no date %1-%2-%3. Please correct it before saving.")
-                         .arg(y, 4, 10, QLatin1Char('0'))
-                         .arg(m, 2, 10, QLatin1Char('0'))
-                         .arg(d, 2, 10, QLatin1Char('0')));
+    mDialog::show(QApplication::activeWindow(), mDialog::Icon::Stop, QStringLiteral("Invalid Date"),
+                  QStringLiteral("There is no date %1-%2-%3. Please correct it before saving.")
+                      .arg(y, 4, 10, QLatin1Char('0'))
+                      .arg(m, 2, 10, QLatin1Char('0'))
+                      .arg(d, 2, 10, QLatin1Char('0')));
     return false;
 }

@@ -55,7 +55,7 @@ public:
     // True when the typed date exists (see getDate).
     virtual bool isValidDate() { return getDate().isValid(); }
     // For saving: true when the date exists; otherwise tells the user through
-    // App()->alertUser that there is no such date and answers false.
+    // an alert ("Invalid Date") that there is no such date and answers false.
     virtual bool validateDate();
 
 protected:

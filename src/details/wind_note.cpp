@@ -5,6 +5,7 @@
 #include "controls/rbc_efldText.h"
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
+#include "store/mNotes.h"
 #include "store/mPrefKeys.h"
 #include "core/mCipherAlert.h"
 #include "store/mRecordKey.h"
@@ -20,10 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSelectNote = QStringLiteral("select id, desc, hide, dadd, dmod from kvJL where main=? and ownr=?");
-const QString kSelectOne = QStringLiteral("select hide from kvJL where id=? and main=? and ownr=?");
-const QString kUpdateNote = QStringLiteral("update kvJL set desc=?, dmod=? where id=? and main=? and ownr=?");
-
 QFont pointFont(const QFont &base, int points, bool bold = false)
 {
     QFont f = base;
@@ -218,68 +215,32 @@ void wind_note::btn_srch_Action(int index)
 
 bool wind_note::db_opsLoad()
 {
-    mDatabase *db = dbModel();
-    if (!db || !db->connect()) return true;
-    const QList<QVariantList> rows = db->rows(kSelectNote, {logKey(), App()->userID()});
-    db->close();
-    if (rows.size() != 1) return true;
-    const QVariantList &row = rows.first();
-    QString text = mDatabase::toText(row[1]);
-    if (mDatabase::toBool(row[2])) {
-        bool ok = false;
-        text = App()->encryptData(text, App()->userPwd(), false, &ok);
-        if (!ok) {
-            mEncryption::reportFailure();
-            return false;
-        }
+    mNotes::Note note;
+    const mNotes::Result read = mNotes::read(App()->session(), logKey(), note);
+    if (read == mNotes::Result::CipherFailed) {
+        mEncryption::reportFailure();
+        return false;
     }
-    dbSetKey(mDatabase::toInt(row[0]));
-    fld_note->setString(text);
-    showDate(0, mDatabase::toText(row[3]));
-    showDate(1, mDatabase::toText(row[4]));
+    if (read != mNotes::Result::Done) return true;
+    dbSetKey(note.id);
+    fld_note->setString(note.text);
+    showDate(0, note.dadd);
+    showDate(1, note.dmod);
     setChanged(false);
     return true;
 }
 
 bool wind_note::db_opsMake()
 {
-    QString text = fld_note->toPlainText();
+    const QString text = fld_note->toPlainText();
     const qint32 key = dbCheckKey(mSchema::kNote, dbHash(text));
-    if (key == 0) {
-        saveFailed();
-        return false;
-    }
-    const bool hide = App()->userEncrypt();
-    if (!storedText(hide, text)) return false;
-    mDatabase *db = dbModel();
-    const bool stored = db && db->connect()
-        && db->insert(mSchema::kNote, {"id", "desc", "ownr", "main", "hide", "dadd", "vers"},
-                      {key, text, App()->userID(), logKey(), hide ? 1 : 0, shownDate(0),
-                       mDatabase::text(mSchema::kRowVersion)});
-    if (db) db->close();
-    if (!stored) saveFailed();
-    return stored;
+    return stored(key == 0 ? mNotes::Result::Failed
+                           : mNotes::add(App()->session(), key, logKey(), text, shownDate(0)));
 }
 
 bool wind_note::db_opsUpdt(qint32 key)
 {
-    mDatabase *db = dbModel();
-    bool stored = false;
-    if (db && db->connect()) {
-        const QList<QVariantList> rows = db->rows(kSelectOne, {key, logKey(), App()->userID()});
-        QString text = fld_note->toPlainText();
-        if (!db->error() && rows.size() == 1) {
-            if (!storedText(mDatabase::toBool(rows.first().value(0)), text)) {
-                db->close();
-                return false;
-            }
-            QSqlQuery q = db->exec(kUpdateNote, {text, shownDate(1), key, logKey(), App()->userID()});
-            stored = !db->error() && q.numRowsAffected() == 1;
-        }
-        db->close();
-    }
-    if (!stored) saveFailed();
-    return stored;
+    return stored(mNotes::update(App()->session(), key, logKey(), fld_note->toPlainText(), shownDate(1)));
 }
 
 // ---- helpers ------------------------------------------------------------------------
@@ -298,13 +259,11 @@ QString wind_note::shownDate(int index) const
     return d.isValid() ? d.toString(Qt::ISODate) : mDatabase::today();
 }
 
-bool wind_note::storedText(bool hide, QString &text) const
+bool wind_note::stored(mNotes::Result result) const
 {
-    if (!hide) return true;
-    bool ok = false;
-    text = App()->encryptData(text, App()->userPwd(), true, &ok);
-    if (!ok) mEncryption::reportFailure();
-    return ok;
+    if (result == mNotes::Result::CipherFailed) mEncryption::reportFailure();
+    else if (result != mNotes::Result::Done) saveFailed();
+    return result == mNotes::Result::Done;
 }
 
 void wind_note::saveFailed() const

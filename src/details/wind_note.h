@@ -10,6 +10,7 @@
 // `hide`) and closes. A save that fails is reported and the editor stays open
 // with its text; a cipher failure is never stored or shown as the text.
 // Cancel and File "Close Window" close without asking; Revert reloads.
+#include "store/mNotes.h"
 #include "records/rbc_windData.h"
 
 class QLabel;
@@ -61,9 +62,8 @@ private:
     void showDate(int index, const QString &date);
     // The date a label shows, or today when it shows none.
     QString shownDate(int index) const;
-    // The text as stored: enciphered when hide is set; false (reported) when
-    // the cipher failed.
-    bool storedText(bool hide, QString &text) const;
+    // Whether a write was done; a failure is told (a cipher failure as such).
+    bool stored(mNotes::Result result) const;
     void saveFailed() const;
 
     qint32 pLog = 0;

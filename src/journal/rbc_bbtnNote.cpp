@@ -1,7 +1,7 @@
 #include "rbc_bbtnNote.h"
 
 #include "core/kvJL_logn.h"
-#include "store/mDatabase.h"
+#include "store/mNotes.h"
 #include "store/mSchema.h"
 #include "details/wind_note.h"
 #include "controls/contextMenu.h"
@@ -11,9 +11,6 @@
 namespace {
 const QString kAdd = QStringLiteral("Add Notes");
 const QString kHas = QStringLiteral("Has Notes");
-const QString kSelectNotes = QStringLiteral("select id from kvJL where main=? and ownr=?");
-const QString kDeleteNote = QStringLiteral("delete from kvJL where id=? and main=? and ownr=?");
-const QString kMoveNotes = QStringLiteral("update kvJL set main=? where main=? and ownr=?");
 } // namespace
 
 rbc_bbtnNote::rbc_bbtnNote(QWidget *parent)
@@ -29,10 +26,7 @@ rbc_bbtnNote::rbc_bbtnNote(QWidget *parent)
 
 rbc_bbtnNote::~rbc_bbtnNote() = default;
 
-void rbc_bbtnNote::Event_Open()
-{
-    pRDB = std::make_unique<mDatabase>(App()->path2Note());
-}
+void rbc_bbtnNote::Event_Open() {}
 
 QStringList rbc_bbtnNote::menuRows() const
 {
@@ -83,38 +77,8 @@ void rbc_bbtnNote::Event_Action()
 
 QString rbc_bbtnNote::dbTable() const { return mSchema::kNote; }
 
-bool rbc_bbtnNote::db_noteKeys(qint32 key, QList<qint32> &ids)
-{
-    ids.clear();
-    if (!pRDB || !pRDB->connect()) return false;
-    const QList<QVariantList> rows = pRDB->rows(kSelectNotes, {key, App()->userID()});
-    const bool read = !pRDB->error();
-    pRDB->close();
-    for (const QVariantList &r : rows) ids << mDatabase::toInt(r.value(0));
-    return read;
-}
+bool rbc_bbtnNote::db_hasNotes(qint32 key) { return mNotes::has(App()->session(), key); }
 
-bool rbc_bbtnNote::db_hasNotes(qint32 key)
-{
-    QList<qint32> ids;
-    return db_noteKeys(key, ids) && !ids.isEmpty();
-}
+void rbc_bbtnNote::db_opsDelete(qint32 key) { mNotes::removeSingle(App()->session(), key); }
 
-void rbc_bbtnNote::db_opsDelete(qint32 key)
-{
-    QList<qint32> ids;
-    if (!db_noteKeys(key, ids) || ids.size() != 1 || !pRDB->connect()) return;
-    pRDB->exec(kDeleteNote, {ids.first(), key, App()->userID()});
-    pRDB->close();
-}
-
-bool rbc_bbtnNote::db_opsMove(qint32 from, qint32 to)
-{
-    bool moved = false;
-    if (pRDB && pRDB->connect()) {
-        pRDB->exec(kMoveNotes, {to, from, App()->userID()});
-        moved = !pRDB->error();
-        pRDB->close();
-    }
-    return moved;
-}
+bool rbc_bbtnNote::db_opsMove(qint32 from, qint32 to) { return mNotes::move(App()->session(), from, to); }

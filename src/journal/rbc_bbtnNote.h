@@ -11,10 +11,8 @@
 #include "rbc_bbtnLog.h"
 
 #include <QStringList>
-#include <memory>
 
 class QMenu;
-class mDatabase;
 
 class rbc_bbtnNote : public rbc_bbtnLog {
     Q_OBJECT
@@ -25,7 +23,7 @@ public:
     // confirmDelete: true allows deleting the note; unanswered, nothing is deleted.
     Hook<bool()> on_confirmDelete;
 
-    // The opening: the database object on the notes file.
+    // The opening (the notes are read and written through the store, per press).
     virtual void Event_Open();
     // A press, after the menu row (if the face has a menu) was chosen.
     virtual void Event_Action();
@@ -42,8 +40,6 @@ protected:
     // Events.
     virtual bool confirmDelete() { return on_confirmDelete(); }
 
-    mDatabase *dbModel() const { return pRDB.get(); }
-
     bool db_hasRecord(qint32 key) override { return db_hasNotes(key); }
     void db_opsDelete(qint32 key) override;
     bool db_opsMove(qint32 from, qint32 to) override;
@@ -52,11 +48,8 @@ protected:
 
 private:
     bool db_hasNotes(qint32 key);
-    // The keys (`id`) of the account's notes of the entry; false when the file can't be read.
-    bool db_noteKeys(qint32 key, QList<qint32> &ids);
     int menuChoice();
 
-    std::unique_ptr<mDatabase> pRDB;
     QMenu *pMenu = nullptr;
     int pRow = -1;
 };

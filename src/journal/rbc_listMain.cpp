@@ -2,6 +2,7 @@
 
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
+#include "store/mJournal.h"
 #include "store/mPrefKeys.h"
 #include "controls/rbc_listModel.h"
 #include "core/mCipherAlert.h"
@@ -28,15 +29,12 @@ using mRecordKey::fill;
 const QString rbc_listMain::kMark = QStringLiteral("*");
 const QString rbc_listMain::kNoCategory = QStringLiteral("----");
 const QString rbc_listMain::kContinuing = QStringLiteral("Continuing");
-const QString rbc_listMain::kOpenEnd = QStringLiteral("9999-01-01");
 const QStringList rbc_listMain::kDragTypes{QStringLiteral("id"),   QStringLiteral("clas"), QStringLiteral("dunk"),
                                            QStringLiteral("desc"), QStringLiteral("evnt"), QStringLiteral("priv"),
                                            QStringLiteral("sdat"), QStringLiteral("edat")};
 const QList<int> rbc_listMain::kDragCells{ColKey, ColClas, ColDunk, ColDesc, ColEvnt, ColPriv, ColSdat, ColEdat};
 
 namespace {
-const QString kSelect =
-    QStringLiteral("select id,priv,evnt,desc,sdat,edat,dunk,clas,hide from main where ownr=?");
 const QString kNotesClosed =
     QStringLiteral("The entry was not deleted: the notes file %DBF% cannot be opened.");
 const QString kDeleteFailed = QStringLiteral("Failed to delete the record from the database table '%TBL%'.");
@@ -87,12 +85,10 @@ rbc_listMain::rbc_listMain(QWidget *parent) : rbc_listData(parent)
 QString rbc_listMain::stopCell(bool event, const QString &edat)
 {
     if (!event) return {};
-    if (edat.isEmpty()) return kContinuing;
-    const int dash = edat.indexOf(QLatin1Char('-'), 1);
-    return edat.left(dash < 0 ? edat.size() : dash).toInt() >= 9999 ? kContinuing : edat;
+    return mJournal::isOngoing(edat) ? kContinuing : edat;
 }
 
-QString rbc_listMain::query() const { return kSelect + viewCondition() + orderClause(); }
+QString rbc_listMain::query() const { return mJournal::listQuery(viewCondition(), orderClause()); }
 
 QString rbc_listMain::dataPath() { return App()->path2Main(); }
 
@@ -129,15 +125,6 @@ void rbc_listMain::dataOpen()
     setColumnWidths({0, 0, 0, 60, 10, 10, 20, 0}, {{}, {}, {}, {}, date, date, date, {}}, ColDesc);
 }
 
-QHash<qint32, QString> rbc_listMain::db_loadClas(mDatabase &db)
-{
-    QHash<qint32, QString> names;
-    QSqlQuery q = db.exec(QStringLiteral("select id,name from clas where ownr=0 or ownr=?"), {App()->userID()});
-    if (db.error()) return names;
-    while (q.next()) names.insert(mDatabase::toInt(q.value(0)), mDatabase::toText(q.value(1)));
-    return names;
-}
-
 QString rbc_listMain::dataState() { return query() + QLatin1Char('/') + QString::number(App()->userID()); }
 
 void rbc_listMain::dataUpdate(mDatabase &db)
@@ -145,7 +132,7 @@ void rbc_listMain::dataUpdate(mDatabase &db)
     // The category cells, in the row's own form, made once.
     QHash<qint32, QByteArray> names;
     {
-        const QHash<qint32, QString> texts = db_loadClas(db);
+        const QHash<qint32, QString> texts = mJournal::categoryNames(db, App()->userID());
         for (auto it = texts.cbegin(); it != texts.cend(); ++it) names.insert(it.key(), it.value().toUtf8());
     }
     const QByteArray noCategory = kNoCategory.toUtf8(), mark = kMark.toUtf8(), fail = kFail.toUtf8();
@@ -385,41 +372,14 @@ bool rbc_listMain::deleteEntry(qint32 key, bool entry)
 
 bool rbc_listMain::db_deleRows(mDatabase &db, qint32 key, bool entry)
 {
-    const QString notes = App()->path2Note();
-    if (notes.isEmpty() || !QFileInfo(notes).isFile()) {
-        App()->alertUser(1, mSchema::kErrorTitle,
-                         fill(kNotesClosed, QStringLiteral("%DBF%"), mSchema::kNotesFile));
-        return false;
-    }
-    // The notes file joins the journal's connection, so that the entry, its
-    // immunisation record and its note go in one transaction or not at all.
-    db.exec(QStringLiteral("attach database ? as note"), {notes});
-    if (db.error()) {
-        App()->alertUser(1, mSchema::kErrorTitle,
-                         fill(kNotesClosed, QStringLiteral("%DBF%"), mSchema::kNotesFile));
-        return false;
-    }
-    const qint32 owner = App()->userID();
-    bool ok = false;
-    {
-        mTransaction t(db);
-        QStringList deletes;
-        if (entry) deletes << QStringLiteral("delete from main where id=? and ownr=?");
-        deletes << QStringLiteral("delete from immu where id=? and ownr=?")
-                << QStringLiteral("delete from note.kvJL where main=? and ownr=?");
-        ok = t.started();
-        for (const QString &sql : std::as_const(deletes)) {
-            if (!ok) break;
-            db.exec(sql, {key, owner});
-            ok = !db.error();
-        }
-        ok = ok && t.commit();
-    }
-    db.exec(QStringLiteral("detach database note"));
-    if (!ok)
+    mJournal::DeleteFailure why;
+    if (mJournal::removeEntry(db, App()->session(), key, entry, why)) return true;
+    if (why == mJournal::DeleteFailure::NotesClosed)
+        App()->alertUser(1, mSchema::kErrorTitle, fill(kNotesClosed, QStringLiteral("%DBF%"), mSchema::kNotesFile));
+    else
         App()->alertUser(1, mSchema::kErrorTitle,
                          fill(kDeleteFailed, QStringLiteral("%TBL%"), entry ? mSchema::kMain : mSchema::kImmu));
-    return ok;
+    return false;
 }
 
 // ---- drag -----------------------------------------------------------------------------

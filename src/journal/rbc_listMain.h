@@ -35,8 +35,6 @@ public:
     static const QString kMark;
     static const QString kNoCategory;
     static const QString kContinuing;
-    // The stored stop date of an entry that has not ended.
-    static const QString kOpenEnd;
     // The drag's raw-data types, in the order they are put, and the cell each holds.
     static const QStringList kDragTypes;
     static const QList<int> kDragCells;
@@ -107,13 +105,6 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
 
 private:
-    // Writes every entry of the importer under a free key (probed upward from
-    // its file id) and the first note of each under a free note id, in one
-    // transaction over the journal and notes files; false (nothing written)
-    // with `why` on any failure.
-    bool db_mprtMain(const rbc_mprtMain &importer, QString &why);
-    // The names of the account's own and the shared categories, by key.
-    QHash<qint32, QString> db_loadClas(mDatabase &db);
     // The delete steps on a connected journal database with the notes file attached.
     bool db_deleRows(mDatabase &db, qint32 key, bool entry);
     // Selects the next row, forwards (1) or backwards (2) round the list, that

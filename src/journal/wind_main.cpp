@@ -15,6 +15,7 @@
 #include "controls/rbc_updnDate.h"
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
+#include "store/mJournal.h"
 #include "store/mPrefKeys.h"
 #include "core/mDialog.h"
 #include "core/mCipherAlert.h"
@@ -413,92 +414,68 @@ void wind_main::list_main_dataSelect() { timr_updt->start(); }
 
 QString wind_main::list_main_dataTable() { return mSchema::kMain; }
 
+mJournal::Entry wind_main::shownEntry()
+{
+    mJournal::Entry e;
+    e.desc = fld_entry->text();
+    e.evnt = isEvent();
+    e.sdat = startText();
+    e.ongoing = chk_dateCont->isChecked();
+    e.edat = e.ongoing ? QString() : stopText();
+    e.dunk = chk_dateUnkn->isChecked();
+    e.clas = pop_class->getKey();
+    e.priv = chk_private->isChecked();
+    return e;
+}
+
 QSqlRecord wind_main::list_main_dataAdd()
 {
     const qint32 key = db_newKey();
     if (key == 0) return {};
-    const bool hide = App()->userEncrypt();
-    QString desc = fld_entry->text();
-    if (hide) {
-        bool ok = false;
-        desc = App()->encryptData(desc, App()->userPwd(), true, &ok);
-        if (!ok) {
-            mEncryption::reportFailure();
-            return {};
-        }
+    QStringList columns;
+    QVariantList values;
+    if (!mJournal::newRow(App()->session(), key, shownEntry(), columns, values)) {
+        mEncryption::reportFailure();
+        return {};
     }
-    QStringList columns{"id", "ownr", "desc", "evnt", "sdat"};
-    QVariantList values{key, App()->userID(), desc, isEvent() ? 1 : 0, startText()};
-    if (isEvent()) {
-        columns << "edat";
-        values << (chk_dateCont->isChecked() ? rbc_listMain::kOpenEnd : stopText());
-    }
-    columns << "dunk" << "clas" << "priv" << "hide" << "dadd" << "vers";
-    values << (chk_dateUnkn->isChecked() ? 1 : 0) << pop_class->getKey() << (chk_private->isChecked() ? 1 : 0)
-           << (hide ? 1 : 0) << mDatabase::today() << mDatabase::text(mSchema::kRowVersion);
     m_addedKey = key;
     return rbc_listData::record(columns, values);
 }
 
 void wind_main::list_main_dataEdit(const QSqlRecord &rs)
 {
-    QString desc = mDatabase::toText(rs.value(QStringLiteral("desc")));
-    if (mDatabase::toBool(rs.value(QStringLiteral("hide")))) {
-        bool ok = false;
-        desc = App()->encryptData(desc, App()->userPwd(), false, &ok);
-        if (!ok) {
-            // Nothing of the entry is loaded: the editor stays as it was.
-            mEncryption::reportFailure();
-            m_loadFailed = true;
-            return;
-        }
+    mJournal::Entry e;
+    qint32 key = 0;
+    if (!mJournal::readRow(App()->session(), rs, e, key)) {
+        // Nothing of the entry is loaded: the editor stays as it was.
+        mEncryption::reportFailure();
+        m_loadFailed = true;
+        return;
     }
-    dbSetKey(mDatabase::toInt(rs.value(QStringLiteral("id"))));
-    fld_entry->setString(desc);
-    const bool event = mDatabase::toBool(rs.value(QStringLiteral("evnt")));
-    rb_type[1]->setChecked(event);
-    rb_type[0]->setChecked(!event);
+    dbSetKey(key);
+    fld_entry->setString(e.desc);
+    rb_type[1]->setChecked(e.evnt);
+    rb_type[0]->setChecked(!e.evnt);
     fld_start[0]->reset(); // an entry without a start date shows none
-    fld_start[0]->setDate(sqlDate(mDatabase::toText(rs.value(QStringLiteral("sdat")))));
+    fld_start[0]->setDate(sqlDate(e.sdat));
     fld_stop[0]->reset();
-    const QString edat = mDatabase::toText(rs.value(QStringLiteral("edat")));
-    if (!event) {
-        chk_dateCont->setState(false);
-    } else if (rbc_listMain::stopCell(true, edat) == rbc_listMain::kContinuing) {
-        chk_dateCont->setState(true);
-    } else {
-        chk_dateCont->setState(false);
-        fld_stop[0]->setDate(sqlDate(edat));
-    }
-    chk_dateUnkn->setState(mDatabase::toBool(rs.value(QStringLiteral("dunk"))));
+    chk_dateCont->setState(e.ongoing);
+    if (e.evnt && !e.ongoing) fld_stop[0]->setDate(sqlDate(e.edat));
+    chk_dateUnkn->setState(e.dunk);
     // A category this pop-up does not offer shows as none.
     pop_class->setKey(0);
-    pop_class->setKey(mDatabase::toInt(rs.value(QStringLiteral("clas"))));
-    chk_private->setState(mDatabase::toBool(rs.value(QStringLiteral("priv"))));
+    pop_class->setKey(e.clas);
+    chk_private->setState(e.priv);
     if (!shw_main->isChecked()) shw_main->setChecked(true);
 }
 
 QSqlRecord wind_main::list_main_dataCommit(const QSqlRecord &rs)
 {
-    QSqlRecord r = rs;
-    QString desc = fld_entry->text();
-    if (mDatabase::toBool(rs.value(QStringLiteral("hide")))) {
-        bool ok = false;
-        desc = App()->encryptData(desc, App()->userPwd(), true, &ok);
-        if (!ok) {
-            mEncryption::reportFailure();
-            return {};
-        }
+    QSqlRecord r;
+    if (!mJournal::editedRow(App()->session(), rs, shownEntry(), r)) {
+        mEncryption::reportFailure();
+        return {};
     }
-    r.setValue(QStringLiteral("desc"), desc);
-    r.setValue(QStringLiteral("evnt"), isEvent() ? 1 : 0);
-    r.setValue(QStringLiteral("sdat"), startText());
-    if (!isEvent()) r.setValue(QStringLiteral("edat"), QVariant(QMetaType::fromType<QString>()));
-    else r.setValue(QStringLiteral("edat"), chk_dateCont->isChecked() ? rbc_listMain::kOpenEnd : stopText());
-    r.setValue(QStringLiteral("dunk"), chk_dateUnkn->isChecked() ? 1 : 0);
-    r.setValue(QStringLiteral("clas"), pop_class->getKey());
-    r.setValue(QStringLiteral("priv"), chk_private->isChecked() ? 1 : 0);
-    r.setValue(QStringLiteral("dmod"), mDatabase::today());
     return r;
 }
 

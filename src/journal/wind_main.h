@@ -19,6 +19,7 @@
 #include "rbc_bbtnNote.h"
 #include "print/rbc_rprtCore.h"
 #include "records/rbc_windData.h"
+#include "store/mJournal.h"
 
 #include <QSqlRecord>
 
@@ -195,6 +196,8 @@ private:
     // The texts of the start and stop dates to store.
     QString startText();
     QString stopText();
+    // The entry the editor shows.
+    mJournal::Entry shownEntry();
     // Places a control of the window by its layout rectangle and the edges it keeps to.
     enum Lock { Left = 1, Top = 2, Right = 4, Bottom = 8 };
     void place(QWidget *w, const QRect &r, int locks);

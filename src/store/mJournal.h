@@ -1,0 +1,86 @@
+#pragma once
+// The journal entries of an account: rows of `main` in the journal file, with
+// what is filed under an entry's key (its immunisation record in `immu`, its
+// note in the notes file). A Milestone has no stop date; an Event that has
+// not ended is stored with the open end "9999-01-01". The entry text is
+// enciphered under the session key when the account enciphers (`hide` 1); each
+// row is read as its own flag says it is stored.
+#include "mSession.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+
+class mDatabase;
+namespace mImportRecords {
+struct Entry;
+struct Note;
+} // namespace mImportRecords
+
+namespace mJournal {
+
+// The stored stop date of an entry that has not ended.
+extern const QString kOpenEnd;
+// Whether a stored stop date means "not ended": none, or a year of 9999 or later.
+bool isOngoing(const QString &edat);
+
+// An entry as the editor shows it.
+struct Entry {
+    QString desc;       // deciphered
+    bool evnt = false;  // an Event (true) or a Milestone
+    QString sdat;       // ISO start date
+    QString edat;       // ISO stop date (an Event that has ended)
+    bool ongoing = false; // an Event that has not ended
+    bool dunk = false;  // the dates are uncertain
+    qint32 clas = 0;    // category key
+    bool priv = false;
+};
+
+// The columns and values of a new entry row under `key`, dated today; false
+// when the text could not be enciphered.
+bool newRow(const mSession &s, qint32 key, const Entry &e, QStringList &columns, QVariantList &values);
+// A stored row with the editor's values in place (text in the row's own form,
+// `dmod` today); false when the text could not be enciphered.
+bool editedRow(const mSession &s, const QSqlRecord &stored, const Entry &e, QSqlRecord &out);
+// The entry of a stored row and its key; false when its text can't be deciphered.
+bool readRow(const mSession &s, const QSqlRecord &row, Entry &out, qint32 &key);
+
+// ---- the list -------------------------------------------------------------------
+// The list's query: key, private, event, text, start, stop, uncertain,
+// category, hide of the account's entries (one value bound: the account's id),
+// narrowed by `condition` and ordered by `order` (fixed texts only).
+QString listQuery(const QString &condition, const QString &order);
+// The names of the account's own and the shared categories, by key, on a
+// connected journal database; empty when the read fails.
+QHash<qint32, QString> categoryNames(mDatabase &db, qint32 owner);
+
+// ---- deleting -------------------------------------------------------------------
+enum class DeleteFailure { None, NotesClosed, Failed };
+// Deletes, in one transaction on the connected journal database with the
+// notes file attached for the while, the account's note and immunisation
+// record filed under `key`, and with `entry` the entry itself. Nothing is
+// deleted when the notes file can't be opened or a step fails.
+bool removeEntry(mDatabase &db, const mSession &s, qint32 key, bool entry, DeleteFailure &why);
+
+// ---- the immunisation record filed under an entry --------------------------------
+bool hasImmunisation(const mSession &s, qint32 key);
+// Deletes it only when the account has exactly one under the key.
+void removeImmunisation(const mSession &s, qint32 key);
+// Files the account's record of entry `from` under `to`; false when the database refused.
+bool moveImmunisation(const mSession &s, qint32 from, qint32 to);
+
+// ---- merging an import ----------------------------------------------------------
+// Writes every entry under a free key (probed upward from its file id) and the
+// note `noteOf` gives for it under a free note key, in ONE transaction over the
+// journal and notes files: all or nothing. An entry's category that is neither
+// built-in nor the account's own is stored as 0. False with `why` (what failed)
+// when anything was refused; then nothing was written.
+bool merge(const mSession &s, const QList<mImportRecords::Entry> &entries,
+           const std::function<const mImportRecords::Note *(qint32)> &noteOf, QString &why);
+
+} // namespace mJournal

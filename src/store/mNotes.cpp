@@ -1,0 +1,105 @@
+#include "mNotes.h"
+
+#include "mDatabase.h"
+#include "mEncryption.h"
+#include "mSchema.h"
+
+namespace {
+const QString kSelectKeys = QStringLiteral("select id from kvJL where main=? and ownr=?");
+const QString kSelectNote = QStringLiteral("select id, desc, hide, dadd, dmod from kvJL where main=? and ownr=?");
+const QString kSelectHide = QStringLiteral("select hide from kvJL where id=? and main=? and ownr=?");
+const QString kUpdateNote = QStringLiteral("update kvJL set desc=?, dmod=? where id=? and main=? and ownr=?");
+const QString kDeleteNote = QStringLiteral("delete from kvJL where id=? and main=? and ownr=?");
+const QString kMoveNotes = QStringLiteral("update kvJL set main=? where main=? and ownr=?");
+
+// The stored form of a text: enciphered under the key when `hide`.
+bool storedText(const mSession &s, bool hide, QString &text)
+{
+    if (!hide) return true;
+    bool ok = false;
+    text = mEncryption::convert(s.key, text, true, &ok);
+    return ok;
+}
+} // namespace
+
+namespace mNotes {
+
+bool keys(const mSession &s, qint32 entry, QList<qint32> &ids)
+{
+    ids.clear();
+    mDatabase db(s.files.notes);
+    if (!db.connect()) return false;
+    const QList<QVariantList> rows = db.rows(kSelectKeys, {entry, s.id});
+    if (db.error()) return false;
+    for (const QVariantList &r : rows) ids << mDatabase::toInt(r.value(0));
+    return true;
+}
+
+bool has(const mSession &s, qint32 entry)
+{
+    QList<qint32> ids;
+    return keys(s, entry, ids) && !ids.isEmpty();
+}
+
+Result read(const mSession &s, qint32 entry, Note &out)
+{
+    mDatabase db(s.files.notes);
+    if (!db.connect()) return Result::None;
+    const QList<QVariantList> rows = db.rows(kSelectNote, {entry, s.id});
+    db.close();
+    if (rows.size() != 1) return Result::None;
+    const QVariantList &row = rows.first();
+    QString text = mDatabase::toText(row[1]);
+    if (mDatabase::toBool(row[2])) {
+        bool ok = false;
+        text = mEncryption::convert(s.key, text, false, &ok);
+        if (!ok) return Result::CipherFailed;
+    }
+    out.id = mDatabase::toInt(row[0]);
+    out.text = text;
+    out.dadd = mDatabase::toText(row[3]);
+    out.dmod = mDatabase::toText(row[4]);
+    return Result::Done;
+}
+
+Result add(const mSession &s, qint32 id, qint32 entry, const QString &text, const QString &dadd)
+{
+    if (id == 0) return Result::Failed;
+    QString stored = text;
+    if (!storedText(s, s.encrypt, stored)) return Result::CipherFailed;
+    mDatabase db(s.files.notes);
+    const bool done = db.connect()
+        && db.insert(mSchema::kNote, {"id", "desc", "ownr", "main", "hide", "dadd", "vers"},
+                     {id, stored, s.id, entry, s.encrypt ? 1 : 0, dadd, mDatabase::text(mSchema::kRowVersion)});
+    return done ? Result::Done : Result::Failed;
+}
+
+Result update(const mSession &s, qint32 id, qint32 entry, const QString &text, const QString &dmod)
+{
+    mDatabase db(s.files.notes);
+    if (!db.connect()) return Result::Failed;
+    const QList<QVariantList> rows = db.rows(kSelectHide, {id, entry, s.id});
+    if (db.error() || rows.size() != 1) return Result::Failed;
+    QString stored = text;
+    if (!storedText(s, mDatabase::toBool(rows.first().value(0)), stored)) return Result::CipherFailed;
+    QSqlQuery q = db.exec(kUpdateNote, {stored, dmod, id, entry, s.id});
+    return !db.error() && q.numRowsAffected() == 1 ? Result::Done : Result::Failed;
+}
+
+void removeSingle(const mSession &s, qint32 entry)
+{
+    QList<qint32> ids;
+    if (!keys(s, entry, ids) || ids.size() != 1) return;
+    mDatabase db(s.files.notes);
+    if (db.connect()) db.exec(kDeleteNote, {ids.first(), entry, s.id});
+}
+
+bool move(const mSession &s, qint32 from, qint32 to)
+{
+    mDatabase db(s.files.notes);
+    if (!db.connect()) return false;
+    db.exec(kMoveNotes, {to, from, s.id});
+    return !db.error();
+}
+
+} // namespace mNotes

@@ -1,0 +1,45 @@
+#pragma once
+// The notes of journal entries: rows of `kvJL` in the notes file, each filed
+// under an entry's key (`main`) and the account (`ownr`). An entry shows one
+// note; two notes of one entry are shown as none and never deleted. A note's
+// text is enciphered under the session key when the account enciphers
+// (`hide` 1); each row is read as its own flag says it is stored.
+#include "mSession.h"
+
+#include <QList>
+#include <QString>
+
+namespace mNotes {
+
+// What a write or read came to. CipherFailed: the text could not be enciphered
+// or deciphered (nothing written, nothing shown); Failed: the file can't be
+// opened, the row is not there, or the database refused.
+enum class Result { Done, None, CipherFailed, Failed };
+
+struct Note {
+    qint32 id = 0;
+    QString text; // deciphered
+    QString dadd, dmod;
+};
+
+// The keys of the account's notes of an entry; false when the file can't be read.
+bool keys(const mSession &s, qint32 entry, QList<qint32> &ids);
+// Whether the account has a note of the entry (read failures answer false).
+bool has(const mSession &s, qint32 entry);
+
+// The account's one note of the entry: Done with `out` filled, None when the
+// file can't be read or there is no single note, CipherFailed when its text
+// can't be deciphered.
+Result read(const mSession &s, qint32 entry, Note &out);
+// Stores a new note under `id` (a free key) for the entry, dated `dadd`,
+// enciphered when the account enciphers.
+Result add(const mSession &s, qint32 id, qint32 entry, const QString &text, const QString &dadd);
+// Rewrites the text of note `id` of the entry and dates it `dmod`, in the form
+// the stored row has; Failed unless exactly that row changed.
+Result update(const mSession &s, qint32 id, qint32 entry, const QString &text, const QString &dmod);
+// Deletes the account's note of the entry, only when it has exactly one.
+void removeSingle(const mSession &s, qint32 entry);
+// Files the account's notes of entry `from` under entry `to`; false when the database refused.
+bool move(const mSession &s, qint32 from, qint32 to);
+
+} // namespace mNotes

@@ -1,0 +1,337 @@
+// The journal's entries and notes below the windows: rows written, read and
+// deleted for one account, enciphered texts, and the import merge's all or nothing.
+#include "formats/mImportRecords.h"
+#include "store/mDatabase.h"
+#include "store/mEncryption.h"
+#include "store/mJournal.h"
+#include "store/mNotes.h"
+#include "store/mSchema.h"
+
+#include <QFile>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_journalStore : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void entryRowsRoundTrip_data();
+    void entryRowsRoundTrip();
+    void wrongKeyShowsNothing();
+    void notes_data();
+    void notes();
+    void removeEntry_data();
+    void removeEntry();
+    void merge_data();
+    void merge();
+
+private:
+    QTemporaryDir m_dir;
+    mSession session(bool encrypt, const QByteArray &key = QByteArray(16, 'k')) const
+    {
+        mSession s;
+        s.id = kOwner;
+        s.key = key;
+        s.encrypt = encrypt;
+        s.files.journal = m_dir.filePath(mSchema::kJournalFile);
+        s.files.notes = m_dir.filePath(mSchema::kNotesFile);
+        return s;
+    }
+    void exec(const QString &path, const QString &sql, const QVariantList &values = {})
+    {
+        mDatabase db(path);
+        QVERIFY(db.connect());
+        db.exec(sql, values);
+        QVERIFY2(!db.error(), qPrintable(sql + QStringLiteral(": ") + db.errorText()));
+    }
+    // One column of every row, in key order, as "id:value".
+    QStringList texts(const QString &path, const QString &sql)
+    {
+        mDatabase db(path);
+        if (!db.connect()) return {QStringLiteral("no file")};
+        QStringList out;
+        for (const QVariantList &r : db.rows(sql)) out << mDatabase::toText(r.value(0)) + ':' + mDatabase::toText(r.value(1));
+        return out;
+    }
+    QString journal() const { return m_dir.filePath(mSchema::kJournalFile); }
+    QString notes() const { return m_dir.filePath(mSchema::kNotesFile); }
+    static constexpr qint32 kOwner = 5, kOther = 6;
+};
+
+void tst_journalStore::init()
+{
+    for (const QString &path : {journal(), notes()}) QFile::remove(path);
+    {
+        mDatabase db(journal());
+        QVERIFY(db.create());
+        for (const QString &c : {mSchema::kCreateMain, mSchema::kCreateClas, mSchema::kCreateImmu})
+            QVERIFY(mSchema::createTable(db, c));
+        mDatabase n(notes());
+        QVERIFY(n.create());
+        QVERIFY(mSchema::createTable(n, mSchema::kCreateNote));
+    }
+    // Categories: 1 built in, 30 the account's own, 40 another account's.
+    exec(journal(), QStringLiteral("insert into clas (id,name,ownr) values (1,'Shared',0),(30,'Mine',5),(40,'Theirs',6)"));
+}
+
+// ---- entries ---------------------------------------------------------------------
+
+void tst_journalStore::entryRowsRoundTrip_data()
+{
+    QTest::addColumn<bool>("encrypt");
+    QTest::addColumn<bool>("evnt");
+    QTest::addColumn<bool>("ongoing");
+    QTest::addColumn<QString>("storedStop"); // the edat column as stored ("null" for NULL)
+    QTest::newRow("milestone") << false << false << false << "null";
+    QTest::newRow("ended event") << false << true << false << "2021-03-04";
+    QTest::newRow("ongoing event") << false << true << true << "9999-01-01";
+    QTest::newRow("enciphered ended event") << true << true << false << "2021-03-04";
+    QTest::newRow("enciphered milestone") << true << false << false << "null";
+}
+
+void tst_journalStore::entryRowsRoundTrip()
+{
+    QFETCH(bool, encrypt);
+    QFETCH(bool, evnt);
+    QFETCH(bool, ongoing);
+    QFETCH(QString, storedStop);
+    const mSession s = session(encrypt);
+    mJournal::Entry e{QStringLiteral("Knee surgery, left side — ÿ"), evnt, QStringLiteral("2020-01-02"),
+                      QStringLiteral("2021-03-04"), ongoing, true, 30, true};
+    QStringList columns;
+    QVariantList values;
+    QVERIFY(mJournal::newRow(s, 77, e, columns, values));
+    {
+        mDatabase db(journal());
+        QVERIFY(db.connect());
+        QVERIFY(db.insert(mSchema::kMain, columns, values));
+    }
+    auto stored = [&] {
+        mDatabase db(journal());
+        db.connect();
+        QSqlQuery q = db.exec(QStringLiteral("select * from main where id=77"));
+        return q.next() ? q.record() : QSqlRecord();
+    };
+    QSqlRecord row = stored();
+    QCOMPARE(mDatabase::toInt(row.value("ownr")), kOwner);
+    QCOMPARE(mDatabase::toBool(row.value("hide")), encrypt);
+    QCOMPARE(row.value("edat").isNull() ? QStringLiteral("null") : row.value("edat").toString(), storedStop);
+    // Enciphered, the stored text is not the typed one, and deciphers to it.
+    QCOMPARE(mDatabase::toText(row.value("desc")) == e.desc, !encrypt);
+    if (encrypt) QCOMPARE(mEncryption::convert(s.key, mDatabase::toText(row.value("desc")), false), e.desc);
+
+    mJournal::Entry back;
+    qint32 key = 0;
+    QVERIFY(mJournal::readRow(s, row, back, key));
+    QCOMPARE(key, 77);
+    QCOMPARE(back.desc, e.desc);
+    QCOMPARE(back.evnt, evnt);
+    QCOMPARE(back.ongoing, evnt && ongoing);
+    QCOMPARE(back.edat, evnt && !ongoing ? e.edat : QString());
+    QCOMPARE(back.sdat, e.sdat);
+    QVERIFY(back.dunk && back.priv);
+    QCOMPARE(back.clas, 30);
+
+    // An edit keeps the row's own form even when the account's choice changed since.
+    mJournal::Entry edit = back;
+    edit.desc = QStringLiteral("Knee surgery, right side");
+    edit.evnt = !evnt;
+    QSqlRecord changed;
+    QVERIFY(mJournal::editedRow(session(!encrypt), row, edit, changed));
+    QCOMPARE(mDatabase::toText(changed.value("desc")) == edit.desc, !encrypt);
+    QCOMPARE(changed.value("edat").isNull(), evnt); // a Milestone now: no stop date
+    QCOMPARE(mDatabase::toText(changed.value("dmod")), mDatabase::today());
+    QVERIFY(mJournal::readRow(s, changed, back, key));
+    QCOMPARE(back.desc, edit.desc);
+}
+
+void tst_journalStore::wrongKeyShowsNothing()
+{
+    const QString text = QStringLiteral("A text long enough that a wrong key gives no UTF-8 — ÿ ÿ ÿ");
+    QStringList columns;
+    QVariantList values;
+    QVERIFY(mJournal::newRow(session(true), 1, {text}, columns, values));
+    QSqlRecord row;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        row.append(QSqlField(columns[i], values[i].metaType()));
+        row.setValue(i, values[i]);
+    }
+    mJournal::Entry out;
+    qint32 key = 0;
+    QVERIFY(!mJournal::readRow(session(true, QByteArray(16, 'w')), row, out, key));
+    QCOMPARE(key, 0);
+    QVERIFY(out.desc.isEmpty());
+
+    // The same for a note.
+    QCOMPARE(mNotes::add(session(true), 9, 1, text, QStringLiteral("2020-01-01")), mNotes::Result::Done);
+    mNotes::Note note;
+    QCOMPARE(mNotes::read(session(true, QByteArray(16, 'w')), 1, note), mNotes::Result::CipherFailed);
+    QVERIFY(note.text.isEmpty());
+}
+
+// ---- notes -----------------------------------------------------------------------
+
+void tst_journalStore::notes_data()
+{
+    QTest::addColumn<bool>("encrypt");
+    QTest::newRow("plain") << false;
+    QTest::newRow("enciphered") << true;
+}
+
+void tst_journalStore::notes()
+{
+    QFETCH(bool, encrypt);
+    const mSession s = session(encrypt);
+    // Another account's note of the same entry key is never seen or touched.
+    exec(notes(), QStringLiteral("insert into kvJL (id,desc,ownr,main,hide) values (3,'theirs',?,10,0)"), {kOther});
+    mNotes::Note note;
+    QCOMPARE(mNotes::read(s, 10, note), mNotes::Result::None);
+    QVERIFY(!mNotes::has(s, 10));
+
+    QCOMPARE(mNotes::add(s, 4, 10, QStringLiteral("First words"), QStringLiteral("2020-05-06")), mNotes::Result::Done);
+    QCOMPARE(texts(notes(), "select id, hide from kvJL where ownr=5"), QStringList{QStringLiteral("4:%1").arg(int(encrypt))});
+    QVERIFY(mNotes::has(s, 10));
+    QCOMPARE(mNotes::read(s, 10, note), mNotes::Result::Done);
+    QCOMPARE(note.id, 4);
+    QCOMPARE(note.text, QStringLiteral("First words"));
+    QCOMPARE(note.dadd, QStringLiteral("2020-05-06"));
+
+    // An update keeps the row's form; a note of another entry or key is not there.
+    QCOMPARE(mNotes::update(session(!encrypt), 4, 10, QStringLiteral("Second words"), QStringLiteral("2020-07-08")),
+             mNotes::Result::Done);
+    QCOMPARE(mNotes::update(s, 4, 11, QStringLiteral("x"), QStringLiteral("2020-07-08")), mNotes::Result::Failed);
+    QCOMPARE(mNotes::update(s, 5, 10, QStringLiteral("x"), QStringLiteral("2020-07-08")), mNotes::Result::Failed);
+    QCOMPARE(mNotes::read(s, 10, note), mNotes::Result::Done);
+    QCOMPARE(note.text, QStringLiteral("Second words"));
+    QCOMPARE(note.dmod, QStringLiteral("2020-07-08"));
+    QCOMPARE(texts(notes(), "select id, desc from kvJL where ownr=5").first() == QStringLiteral("4:Second words"), !encrypt);
+
+    // The note follows its entry to a new key.
+    QVERIFY(mNotes::move(s, 10, 12));
+    QVERIFY(!mNotes::has(s, 10));
+    QCOMPARE(mNotes::read(s, 12, note), mNotes::Result::Done);
+    QCOMPARE(texts(notes(), "select id, main from kvJL order by ownr"), (QStringList{"4:12", "3:10"}));
+
+    // Two notes of one entry: none is shown and none deleted.
+    QCOMPARE(mNotes::add(s, 5, 12, QStringLiteral("Another"), QStringLiteral("2020-01-01")), mNotes::Result::Done);
+    QCOMPARE(mNotes::read(s, 12, note), mNotes::Result::None);
+    mNotes::removeSingle(s, 12);
+    QList<qint32> ids;
+    QVERIFY(mNotes::keys(s, 12, ids));
+    QCOMPARE(ids.size(), 2);
+    exec(notes(), QStringLiteral("delete from kvJL where id=5"));
+    mNotes::removeSingle(s, 12);
+    QVERIFY(!mNotes::has(s, 12));
+    QCOMPARE(texts(notes(), "select id, ownr from kvJL"), QStringList{"3:6"});
+
+    // No notes file: nothing read, nothing written.
+    QVERIFY(QFile::remove(notes()));
+    QVERIFY(!mNotes::keys(s, 10, ids));
+    QCOMPARE(mNotes::add(s, 4, 10, QStringLiteral("x"), QStringLiteral("2020-01-01")), mNotes::Result::Failed);
+    QVERIFY(!QFile::exists(notes()));
+}
+
+// ---- deleting an entry -------------------------------------------------------------
+
+void tst_journalStore::removeEntry_data()
+{
+    QTest::addColumn<bool>("entry");
+    QTest::addColumn<bool>("notesFile");
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<QStringList>("mainLeft");
+    QTest::addColumn<QStringList>("immuLeft");
+    QTest::addColumn<QStringList>("notesLeft");
+    const QStringList allMain{"7:5", "7x:6"}, allImmu{"7:5", "8:6"}, allNotes{"1:5", "2:6"};
+    QTest::newRow("entry and what is filed under it") << true << true << true << QStringList{"7x:6"}
+                                                      << QStringList{"8:6"} << QStringList{"2:6"};
+    QTest::newRow("what is filed only") << false << true << true << allMain << QStringList{"8:6"} << QStringList{"2:6"};
+    QTest::newRow("no notes file: nothing") << true << false << false << allMain << allImmu << QStringList{"no file"};
+}
+
+void tst_journalStore::removeEntry()
+{
+    QFETCH(bool, entry);
+    QFETCH(bool, notesFile);
+    QFETCH(bool, done);
+    exec(journal(), QStringLiteral("insert into main (id,ownr,desc) values (7,5,'7'),(8,6,'7x')"));
+    exec(journal(), QStringLiteral("insert into immu (id,ownr) values (7,5),(8,6)"));
+    exec(notes(), QStringLiteral("insert into kvJL (id,ownr,main) values (1,5,7),(2,6,7)"));
+    if (!notesFile) QVERIFY(QFile::remove(notes()));
+    mDatabase db(journal());
+    QVERIFY(db.connect());
+    mJournal::DeleteFailure why = mJournal::DeleteFailure::Failed;
+    QCOMPARE(mJournal::removeEntry(db, session(false), 7, entry, why), done);
+    QCOMPARE(why, done ? mJournal::DeleteFailure::None : mJournal::DeleteFailure::NotesClosed);
+    db.close();
+    QTEST(texts(journal(), "select desc, ownr from main order by id"), "mainLeft");
+    QTEST(texts(journal(), "select id, ownr from immu order by id"), "immuLeft");
+    QTEST(texts(notes(), "select id, ownr from kvJL order by id"), "notesLeft");
+}
+
+// ---- the import merge ----------------------------------------------------------------
+
+void tst_journalStore::merge_data()
+{
+    QTest::addColumn<bool>("encrypt");
+    QTest::addColumn<QString>("refuse"); // a text the journal file refuses to take ("" none)
+    QTest::addColumn<bool>("notesFile");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("merged") << false << QString() << true << QString();
+    QTest::newRow("merged, enciphered") << true << QString() << true << QString();
+    QTest::newRow("second entry refused") << false << QStringLiteral("second") << true
+                                          << QStringLiteral("entry 2 could not be written");
+    QTest::newRow("no notes file") << false << QString() << false << QStringLiteral("the notes file");
+}
+
+void tst_journalStore::merge()
+{
+    QFETCH(bool, encrypt);
+    QFETCH(QString, refuse);
+    QFETCH(bool, notesFile);
+    QFETCH(QString, why);
+    // Keys 1 and 2 are taken (by another account too); the account has note 1.
+    exec(journal(), QStringLiteral("insert into main (id,ownr,desc) values (1,5,'old'),(2,6,'theirs')"));
+    exec(notes(), QStringLiteral("insert into kvJL (id,ownr,main,desc) values (1,5,1,'old note')"));
+    if (!refuse.isEmpty())
+        exec(journal(), QStringLiteral("create trigger refuse before insert on main when new.desc='%1' "
+                                       "begin select raise(abort, 'refused'); end").arg(refuse));
+    if (!notesFile) QVERIFY(QFile::remove(notes()));
+    const QStringList mainBefore = texts(journal(), "select id, desc from main order by id");
+    const QStringList notesBefore = texts(notes(), "select id, desc from kvJL order by id");
+
+    QList<mImportRecords::Entry> entries;
+    entries << mImportRecords::Entry{1, 9, QStringLiteral("first"), true, QStringLiteral("2020-01-01"), QString(), false, 40, true}
+            << mImportRecords::Entry{5, 9, QStringLiteral("second"), false, QString(), QString(), true, 30, false};
+    const mImportRecords::Note note{1, 9, 1, QStringLiteral("a note")};
+    auto noteOf = [&](qint32 id) { return id == 1 ? &note : nullptr; };
+    const mSession s = session(encrypt);
+    QString failure;
+    QCOMPARE(mJournal::merge(s, entries, noteOf, failure), why.isEmpty());
+    QVERIFY2(failure.contains(why), qPrintable(failure));
+    if (!why.isEmpty()) {
+        // All or nothing: both files as they were.
+        QCOMPARE(texts(journal(), "select id, desc from main order by id"), mainBefore);
+        QCOMPARE(texts(notes(), "select id, desc from kvJL order by id"), notesBefore);
+        return;
+    }
+    auto plain = [&](const QString &idText) {
+        const int colon = idText.indexOf(':');
+        return idText.left(colon + 1)
+            + (encrypt ? mEncryption::convert(s.key, idText.mid(colon + 1), false) : idText.mid(colon + 1));
+    };
+    // Entry 1 moved to the first free key (3); another account's category became 0;
+    // a missing date stays NULL; the note went under the first free note key, filed with its entry.
+    QStringList rows;
+    for (const QString &r : texts(journal(), "select id, desc from main where ownr=5 and id>2 order by id")) rows << plain(r);
+    QCOMPARE(rows, (QStringList{"3:first", "5:second"}));
+    QCOMPARE(texts(journal(), "select id, clas from main where id>2 order by id"), (QStringList{"3:0", "5:30"}));
+    QCOMPARE(texts(journal(), "select id, hide from main where id>2 order by id"),
+             (QStringList{QStringLiteral("3:%1").arg(int(encrypt)), QStringLiteral("5:%1").arg(int(encrypt))}));
+    QCOMPARE(texts(journal(), "select id, sdat is null from main where id>2 order by id"), (QStringList{"3:0", "5:1"}));
+    QCOMPARE(texts(notes(), "select id, main from kvJL order by id"), (QStringList{"1:1", "2:3"}));
+    QCOMPARE(plain(texts(notes(), "select id, desc from kvJL where id=2").value(0)), QStringLiteral("2:a note"));
+}
+
+QTEST_GUILESS_MAIN(tst_journalStore)
+#include "tst_journalStore.moc"
