@@ -138,7 +138,7 @@ mAccount::Files kvJL_logn::accountFiles() const
 
 mSession kvJL_logn::session() const
 {
-    return {pID, pUsr, pPwd, pHid, accountFiles()};
+    return {userID(), pUsr, userPwd(), userEncrypt(), accountFiles()};
 }
 
 void kvJL_logn::startEncrypt(bool encrypt)

@@ -82,6 +82,15 @@ rbc_listMain::rbc_listMain(QWidget *parent) : rbc_listData(parent)
     connect(header(), &QHeaderView::sectionClicked, this, [this](int column) { HeaderPressed(column); });
 }
 
+mJournal::Cipher rbc_listMain::textCipher()
+{
+    return [](const QString &text, bool encrypt, QString &out) {
+        bool ok = false;
+        out = App()->encryptData(text, App()->userPwd(), encrypt, &ok);
+        return ok;
+    };
+}
+
 QString rbc_listMain::stopCell(bool event, const QString &edat)
 {
     if (!event) return {};

@@ -20,6 +20,7 @@
 // number (wind_goto).
 #include "dialogs/wind_srchMain.h"
 #include "records/rbc_listData.h"
+#include "store/mJournal.h"
 
 #include <QSet>
 
@@ -40,6 +41,9 @@ public:
     static const QList<int> kDragCells;
 
     explicit rbc_listMain(QWidget *parent = nullptr);
+
+    // The application's text cipher under the session key, for the journal's store calls.
+    static mJournal::Cipher textCipher();
 
     // The "Ended" cell of a row: empty for a Milestone; "Continuing" for an
     // Event without stop date or with a stop year of 9999 or later.

@@ -24,7 +24,7 @@ void rbc_listMain::dataImport(rbc_mprtCore *importer)
         return;
     QString why;
     if (!mJournal::merge(App()->session(), parser->entries(),
-                         [parser](qint32 id) { return parser->getNote(id); }, why)) {
+                         [parser](qint32 id) { return parser->getNote(id); }, why, textCipher())) {
         parser->setFailed();
         App()->alertUser(1, kImportTitle,
                          QStringLiteral("The log entries of \"%1\" could not be imported: %2. Nothing was imported; "

@@ -434,7 +434,7 @@ QSqlRecord wind_main::list_main_dataAdd()
     if (key == 0) return {};
     QStringList columns;
     QVariantList values;
-    if (!mJournal::newRow(App()->session(), key, shownEntry(), columns, values)) {
+    if (!mJournal::newRow(App()->session(), key, shownEntry(), columns, values, rbc_listMain::textCipher())) {
         mEncryption::reportFailure();
         return {};
     }
@@ -446,7 +446,7 @@ void wind_main::list_main_dataEdit(const QSqlRecord &rs)
 {
     mJournal::Entry e;
     qint32 key = 0;
-    if (!mJournal::readRow(App()->session(), rs, e, key)) {
+    if (!mJournal::readRow(App()->session(), rs, e, key, rbc_listMain::textCipher())) {
         // Nothing of the entry is loaded: the editor stays as it was.
         mEncryption::reportFailure();
         m_loadFailed = true;
@@ -472,7 +472,7 @@ void wind_main::list_main_dataEdit(const QSqlRecord &rs)
 QSqlRecord wind_main::list_main_dataCommit(const QSqlRecord &rs)
 {
     QSqlRecord r;
-    if (!mJournal::editedRow(App()->session(), rs, shownEntry(), r)) {
+    if (!mJournal::editedRow(App()->session(), rs, shownEntry(), r, rbc_listMain::textCipher())) {
         mEncryption::reportFailure();
         return {};
     }

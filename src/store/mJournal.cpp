@@ -28,13 +28,20 @@ QVariant stopValue(const Entry &e)
     return e.ongoing ? kOpenEnd : e.edat;
 }
 
-// The stored form of a text: enciphered under the session key when `hide`.
-bool storedText(const mSession &s, bool hide, QString &text)
+bool convert(const mSession &s, const Cipher &cipher, bool encrypt, QString &text)
 {
-    if (!hide) return true;
+    QString out;
     bool ok = false;
-    text = mEncryption::convert(s.key, text, true, &ok);
+    if (cipher) ok = cipher(text, encrypt, out);
+    else out = mEncryption::convert(s.key, text, encrypt, &ok);
+    text = ok ? out : QString();
     return ok;
+}
+
+// The stored form of a text: enciphered when `hide`.
+bool storedText(const mSession &s, const Cipher &cipher, bool hide, QString &text)
+{
+    return !hide || convert(s, cipher, true, text);
 }
 
 bool readKeys(mDatabase &db, const QString &sql, const QVariantList &values, QSet<qint32> &keys)
@@ -65,10 +72,11 @@ bool isOngoing(const QString &edat)
 
 // ---- entry rows -------------------------------------------------------------------
 
-bool newRow(const mSession &s, qint32 key, const Entry &e, QStringList &columns, QVariantList &values)
+bool newRow(const mSession &s, qint32 key, const Entry &e, QStringList &columns, QVariantList &values,
+            const Cipher &cipher)
 {
     QString desc = e.desc;
-    if (!storedText(s, s.encrypt, desc)) return false;
+    if (!storedText(s, cipher, s.encrypt, desc)) return false;
     columns = QStringList{"id", "ownr", "desc", "evnt", "sdat"};
     values = QVariantList{key, s.id, desc, e.evnt ? 1 : 0, e.sdat};
     if (e.evnt) {
@@ -81,10 +89,10 @@ bool newRow(const mSession &s, qint32 key, const Entry &e, QStringList &columns,
     return true;
 }
 
-bool editedRow(const mSession &s, const QSqlRecord &stored, const Entry &e, QSqlRecord &out)
+bool editedRow(const mSession &s, const QSqlRecord &stored, const Entry &e, QSqlRecord &out, const Cipher &cipher)
 {
     QString desc = e.desc;
-    if (!storedText(s, mDatabase::toBool(stored.value(QStringLiteral("hide"))), desc)) return false;
+    if (!storedText(s, cipher, mDatabase::toBool(stored.value(QStringLiteral("hide"))), desc)) return false;
     out = stored;
     out.setValue(QStringLiteral("desc"), desc);
     out.setValue(QStringLiteral("evnt"), e.evnt ? 1 : 0);
@@ -97,14 +105,10 @@ bool editedRow(const mSession &s, const QSqlRecord &stored, const Entry &e, QSql
     return true;
 }
 
-bool readRow(const mSession &s, const QSqlRecord &row, Entry &out, qint32 &key)
+bool readRow(const mSession &s, const QSqlRecord &row, Entry &out, qint32 &key, const Cipher &cipher)
 {
     QString desc = mDatabase::toText(row.value(QStringLiteral("desc")));
-    if (mDatabase::toBool(row.value(QStringLiteral("hide")))) {
-        bool ok = false;
-        desc = mEncryption::convert(s.key, desc, false, &ok);
-        if (!ok) return false;
-    }
+    if (mDatabase::toBool(row.value(QStringLiteral("hide"))) && !convert(s, cipher, false, desc)) return false;
     key = mDatabase::toInt(row.value(QStringLiteral("id")));
     out.desc = desc;
     out.evnt = mDatabase::toBool(row.value(QStringLiteral("evnt")));
@@ -188,7 +192,7 @@ bool moveImmunisation(const mSession &s, qint32 from, qint32 to)
 // ---- merging an import ----------------------------------------------------------
 
 bool merge(const mSession &s, const QList<mImportRecords::Entry> &entries,
-           const std::function<const mImportRecords::Note *(qint32)> &noteOf, QString &why)
+           const std::function<const mImportRecords::Note *(qint32)> &noteOf, QString &why, const Cipher &cipher)
 {
     mDatabase db(s.files.journal);
     if (!db.connect()) {
@@ -223,15 +227,15 @@ bool merge(const mSession &s, const QList<mImportRecords::Entry> &entries,
         why = db.errorText();
         return false;
     }
-    // One cipher, keyed once, for every text (each starts the key stream afresh).
-    std::unique_ptr<mCipher> cipher;
-    if (encrypt) cipher = std::make_unique<mCipher>(s.key);
+    // Without a cipher given, one keyed once for every text (each starts the key stream afresh).
+    std::unique_ptr<mCipher> own;
+    if (encrypt && !cipher) own = std::make_unique<mCipher>(s.key);
     auto stored = [&](const QString &text, QString &out) {
         if (!encrypt) {
             out = text;
             return true;
         }
-        return cipher->encrypt(text, out);
+        return cipher ? cipher(text, true, out) : own->encrypt(text, out);
     };
 
     // One statement each, prepared once for every row.

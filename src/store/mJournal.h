@@ -24,6 +24,10 @@ struct Note;
 
 namespace mJournal {
 
+// A text cipher (encrypt or decrypt `text` into `out`; false when it failed).
+// Empty: the session key's own (mEncryption).
+using Cipher = std::function<bool(const QString &text, bool encrypt, QString &out)>;
+
 // The stored stop date of an entry that has not ended.
 extern const QString kOpenEnd;
 // Whether a stored stop date means "not ended": none, or a year of 9999 or later.
@@ -43,12 +47,14 @@ struct Entry {
 
 // The columns and values of a new entry row under `key`, dated today; false
 // when the text could not be enciphered.
-bool newRow(const mSession &s, qint32 key, const Entry &e, QStringList &columns, QVariantList &values);
+bool newRow(const mSession &s, qint32 key, const Entry &e, QStringList &columns, QVariantList &values,
+            const Cipher &cipher = {});
 // A stored row with the editor's values in place (text in the row's own form,
 // `dmod` today); false when the text could not be enciphered.
-bool editedRow(const mSession &s, const QSqlRecord &stored, const Entry &e, QSqlRecord &out);
+bool editedRow(const mSession &s, const QSqlRecord &stored, const Entry &e, QSqlRecord &out,
+               const Cipher &cipher = {});
 // The entry of a stored row and its key; false when its text can't be deciphered.
-bool readRow(const mSession &s, const QSqlRecord &row, Entry &out, qint32 &key);
+bool readRow(const mSession &s, const QSqlRecord &row, Entry &out, qint32 &key, const Cipher &cipher = {});
 
 // ---- the list -------------------------------------------------------------------
 // The list's query: key, private, event, text, start, stop, uncertain,
@@ -81,6 +87,7 @@ bool moveImmunisation(const mSession &s, qint32 from, qint32 to);
 // built-in nor the account's own is stored as 0. False with `why` (what failed)
 // when anything was refused; then nothing was written.
 bool merge(const mSession &s, const QList<mImportRecords::Entry> &entries,
-           const std::function<const mImportRecords::Note *(qint32)> &noteOf, QString &why);
+           const std::function<const mImportRecords::Note *(qint32)> &noteOf, QString &why,
+           const Cipher &cipher = {});
 
 } // namespace mJournal

@@ -8,6 +8,7 @@
 #include "store/mSchema.h"
 
 #include <QFile>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -54,25 +55,25 @@ private:
         for (const QVariantList &r : db.rows(sql)) out << mDatabase::toText(r.value(0)) + ':' + mDatabase::toText(r.value(1));
         return out;
     }
-    QString journal() const { return m_dir.filePath(mSchema::kJournalFile); }
-    QString notes() const { return m_dir.filePath(mSchema::kNotesFile); }
+    QString journalFile() const { return m_dir.filePath(mSchema::kJournalFile); }
+    QString notesFile() const { return m_dir.filePath(mSchema::kNotesFile); }
     static constexpr qint32 kOwner = 5, kOther = 6;
 };
 
 void tst_journalStore::init()
 {
-    for (const QString &path : {journal(), notes()}) QFile::remove(path);
+    for (const QString &path : QStringList{journalFile(), notesFile()}) QFile::remove(path);
     {
-        mDatabase db(journal());
+        mDatabase db(journalFile());
         QVERIFY(db.create());
-        for (const QString &c : {mSchema::kCreateMain, mSchema::kCreateClas, mSchema::kCreateImmu})
+        for (const QString &c : QStringList{mSchema::kCreateMain, mSchema::kCreateClas, mSchema::kCreateImmu})
             QVERIFY(mSchema::createTable(db, c));
-        mDatabase n(notes());
+        mDatabase n(notesFile());
         QVERIFY(n.create());
         QVERIFY(mSchema::createTable(n, mSchema::kCreateNote));
     }
     // Categories: 1 built in, 30 the account's own, 40 another account's.
-    exec(journal(), QStringLiteral("insert into clas (id,name,ownr) values (1,'Shared',0),(30,'Mine',5),(40,'Theirs',6)"));
+    exec(journalFile(), QStringLiteral("insert into clas (id,name,ownr) values (1,'Shared',0),(30,'Mine',5),(40,'Theirs',6)"));
 }
 
 // ---- entries ---------------------------------------------------------------------
@@ -103,12 +104,12 @@ void tst_journalStore::entryRowsRoundTrip()
     QVariantList values;
     QVERIFY(mJournal::newRow(s, 77, e, columns, values));
     {
-        mDatabase db(journal());
+        mDatabase db(journalFile());
         QVERIFY(db.connect());
         QVERIFY(db.insert(mSchema::kMain, columns, values));
     }
     auto stored = [&] {
-        mDatabase db(journal());
+        mDatabase db(journalFile());
         db.connect();
         QSqlQuery q = db.exec(QStringLiteral("select * from main where id=77"));
         return q.next() ? q.record() : QSqlRecord();
@@ -184,13 +185,13 @@ void tst_journalStore::notes()
     QFETCH(bool, encrypt);
     const mSession s = session(encrypt);
     // Another account's note of the same entry key is never seen or touched.
-    exec(notes(), QStringLiteral("insert into kvJL (id,desc,ownr,main,hide) values (3,'theirs',?,10,0)"), {kOther});
+    exec(notesFile(), QStringLiteral("insert into kvJL (id,desc,ownr,main,hide) values (3,'theirs',?,10,0)"), {kOther});
     mNotes::Note note;
     QCOMPARE(mNotes::read(s, 10, note), mNotes::Result::None);
     QVERIFY(!mNotes::has(s, 10));
 
     QCOMPARE(mNotes::add(s, 4, 10, QStringLiteral("First words"), QStringLiteral("2020-05-06")), mNotes::Result::Done);
-    QCOMPARE(texts(notes(), "select id, hide from kvJL where ownr=5"), QStringList{QStringLiteral("4:%1").arg(int(encrypt))});
+    QCOMPARE(texts(notesFile(), "select id, hide from kvJL where ownr=5"), QStringList{QStringLiteral("4:%1").arg(int(encrypt))});
     QVERIFY(mNotes::has(s, 10));
     QCOMPARE(mNotes::read(s, 10, note), mNotes::Result::Done);
     QCOMPARE(note.id, 4);
@@ -205,13 +206,13 @@ void tst_journalStore::notes()
     QCOMPARE(mNotes::read(s, 10, note), mNotes::Result::Done);
     QCOMPARE(note.text, QStringLiteral("Second words"));
     QCOMPARE(note.dmod, QStringLiteral("2020-07-08"));
-    QCOMPARE(texts(notes(), "select id, desc from kvJL where ownr=5").first() == QStringLiteral("4:Second words"), !encrypt);
+    QCOMPARE(texts(notesFile(), "select id, desc from kvJL where ownr=5").first() == QStringLiteral("4:Second words"), !encrypt);
 
     // The note follows its entry to a new key.
     QVERIFY(mNotes::move(s, 10, 12));
     QVERIFY(!mNotes::has(s, 10));
     QCOMPARE(mNotes::read(s, 12, note), mNotes::Result::Done);
-    QCOMPARE(texts(notes(), "select id, main from kvJL order by ownr"), (QStringList{"4:12", "3:10"}));
+    QCOMPARE(texts(notesFile(), "select id, main from kvJL order by ownr"), (QStringList{"4:12", "3:10"}));
 
     // Two notes of one entry: none is shown and none deleted.
     QCOMPARE(mNotes::add(s, 5, 12, QStringLiteral("Another"), QStringLiteral("2020-01-01")), mNotes::Result::Done);
@@ -220,16 +221,16 @@ void tst_journalStore::notes()
     QList<qint32> ids;
     QVERIFY(mNotes::keys(s, 12, ids));
     QCOMPARE(ids.size(), 2);
-    exec(notes(), QStringLiteral("delete from kvJL where id=5"));
+    exec(notesFile(), QStringLiteral("delete from kvJL where id=5"));
     mNotes::removeSingle(s, 12);
     QVERIFY(!mNotes::has(s, 12));
-    QCOMPARE(texts(notes(), "select id, ownr from kvJL"), QStringList{"3:6"});
+    QCOMPARE(texts(notesFile(), "select id, ownr from kvJL"), QStringList{"3:6"});
 
     // No notes file: nothing read, nothing written.
-    QVERIFY(QFile::remove(notes()));
+    QVERIFY(QFile::remove(notesFile()));
     QVERIFY(!mNotes::keys(s, 10, ids));
     QCOMPARE(mNotes::add(s, 4, 10, QStringLiteral("x"), QStringLiteral("2020-01-01")), mNotes::Result::Failed);
-    QVERIFY(!QFile::exists(notes()));
+    QVERIFY(!QFile::exists(notesFile()));
 }
 
 // ---- deleting an entry -------------------------------------------------------------
@@ -237,7 +238,7 @@ void tst_journalStore::notes()
 void tst_journalStore::removeEntry_data()
 {
     QTest::addColumn<bool>("entry");
-    QTest::addColumn<bool>("notesFile");
+    QTest::addColumn<bool>("hasNotes");
     QTest::addColumn<bool>("done");
     QTest::addColumn<QStringList>("mainLeft");
     QTest::addColumn<QStringList>("immuLeft");
@@ -252,21 +253,21 @@ void tst_journalStore::removeEntry_data()
 void tst_journalStore::removeEntry()
 {
     QFETCH(bool, entry);
-    QFETCH(bool, notesFile);
+    QFETCH(bool, hasNotes);
     QFETCH(bool, done);
-    exec(journal(), QStringLiteral("insert into main (id,ownr,desc) values (7,5,'7'),(8,6,'7x')"));
-    exec(journal(), QStringLiteral("insert into immu (id,ownr) values (7,5),(8,6)"));
-    exec(notes(), QStringLiteral("insert into kvJL (id,ownr,main) values (1,5,7),(2,6,7)"));
-    if (!notesFile) QVERIFY(QFile::remove(notes()));
-    mDatabase db(journal());
+    exec(journalFile(), QStringLiteral("insert into main (id,ownr,desc) values (7,5,'7'),(8,6,'7x')"));
+    exec(journalFile(), QStringLiteral("insert into immu (id,ownr) values (7,5),(8,6)"));
+    exec(notesFile(), QStringLiteral("insert into kvJL (id,ownr,main) values (1,5,7),(2,6,7)"));
+    if (!hasNotes) QVERIFY(QFile::remove(notesFile()));
+    mDatabase db(journalFile());
     QVERIFY(db.connect());
     mJournal::DeleteFailure why = mJournal::DeleteFailure::Failed;
     QCOMPARE(mJournal::removeEntry(db, session(false), 7, entry, why), done);
     QCOMPARE(why, done ? mJournal::DeleteFailure::None : mJournal::DeleteFailure::NotesClosed);
     db.close();
-    QTEST(texts(journal(), "select desc, ownr from main order by id"), "mainLeft");
-    QTEST(texts(journal(), "select id, ownr from immu order by id"), "immuLeft");
-    QTEST(texts(notes(), "select id, ownr from kvJL order by id"), "notesLeft");
+    QTEST(texts(journalFile(), "select desc, ownr from main order by id"), "mainLeft");
+    QTEST(texts(journalFile(), "select id, ownr from immu order by id"), "immuLeft");
+    QTEST(texts(notesFile(), "select id, ownr from kvJL order by id"), "notesLeft");
 }
 
 // ---- the import merge ----------------------------------------------------------------
@@ -275,7 +276,7 @@ void tst_journalStore::merge_data()
 {
     QTest::addColumn<bool>("encrypt");
     QTest::addColumn<QString>("refuse"); // a text the journal file refuses to take ("" none)
-    QTest::addColumn<bool>("notesFile");
+    QTest::addColumn<bool>("hasNotes");
     QTest::addColumn<QString>("why");
     QTest::newRow("merged") << false << QString() << true << QString();
     QTest::newRow("merged, enciphered") << true << QString() << true << QString();
@@ -288,17 +289,17 @@ void tst_journalStore::merge()
 {
     QFETCH(bool, encrypt);
     QFETCH(QString, refuse);
-    QFETCH(bool, notesFile);
+    QFETCH(bool, hasNotes);
     QFETCH(QString, why);
     // Keys 1 and 2 are taken (by another account too); the account has note 1.
-    exec(journal(), QStringLiteral("insert into main (id,ownr,desc) values (1,5,'old'),(2,6,'theirs')"));
-    exec(notes(), QStringLiteral("insert into kvJL (id,ownr,main,desc) values (1,5,1,'old note')"));
+    exec(journalFile(), QStringLiteral("insert into main (id,ownr,desc) values (1,5,'old'),(2,6,'theirs')"));
+    exec(notesFile(), QStringLiteral("insert into kvJL (id,ownr,main,desc) values (1,5,1,'old note')"));
     if (!refuse.isEmpty())
-        exec(journal(), QStringLiteral("create trigger refuse before insert on main when new.desc='%1' "
+        exec(journalFile(), QStringLiteral("create trigger refuse before insert on main when new.desc='%1' "
                                        "begin select raise(abort, 'refused'); end").arg(refuse));
-    if (!notesFile) QVERIFY(QFile::remove(notes()));
-    const QStringList mainBefore = texts(journal(), "select id, desc from main order by id");
-    const QStringList notesBefore = texts(notes(), "select id, desc from kvJL order by id");
+    if (!hasNotes) QVERIFY(QFile::remove(notesFile()));
+    const QStringList mainBefore = texts(journalFile(), "select id, desc from main order by id");
+    const QStringList notesBefore = texts(notesFile(), "select id, desc from kvJL order by id");
 
     QList<mImportRecords::Entry> entries;
     entries << mImportRecords::Entry{1, 9, QStringLiteral("first"), true, QStringLiteral("2020-01-01"), QString(), false, 40, true}
@@ -311,8 +312,8 @@ void tst_journalStore::merge()
     QVERIFY2(failure.contains(why), qPrintable(failure));
     if (!why.isEmpty()) {
         // All or nothing: both files as they were.
-        QCOMPARE(texts(journal(), "select id, desc from main order by id"), mainBefore);
-        QCOMPARE(texts(notes(), "select id, desc from kvJL order by id"), notesBefore);
+        QCOMPARE(texts(journalFile(), "select id, desc from main order by id"), mainBefore);
+        QCOMPARE(texts(notesFile(), "select id, desc from kvJL order by id"), notesBefore);
         return;
     }
     auto plain = [&](const QString &idText) {
@@ -323,14 +324,14 @@ void tst_journalStore::merge()
     // Entry 1 moved to the first free key (3); another account's category became 0;
     // a missing date stays NULL; the note went under the first free note key, filed with its entry.
     QStringList rows;
-    for (const QString &r : texts(journal(), "select id, desc from main where ownr=5 and id>2 order by id")) rows << plain(r);
+    for (const QString &r : texts(journalFile(), "select id, desc from main where ownr=5 and id>2 order by id")) rows << plain(r);
     QCOMPARE(rows, (QStringList{"3:first", "5:second"}));
-    QCOMPARE(texts(journal(), "select id, clas from main where id>2 order by id"), (QStringList{"3:0", "5:30"}));
-    QCOMPARE(texts(journal(), "select id, hide from main where id>2 order by id"),
+    QCOMPARE(texts(journalFile(), "select id, clas from main where id>2 order by id"), (QStringList{"3:0", "5:30"}));
+    QCOMPARE(texts(journalFile(), "select id, hide from main where id>2 order by id"),
              (QStringList{QStringLiteral("3:%1").arg(int(encrypt)), QStringLiteral("5:%1").arg(int(encrypt))}));
-    QCOMPARE(texts(journal(), "select id, sdat is null from main where id>2 order by id"), (QStringList{"3:0", "5:1"}));
-    QCOMPARE(texts(notes(), "select id, main from kvJL order by id"), (QStringList{"1:1", "2:3"}));
-    QCOMPARE(plain(texts(notes(), "select id, desc from kvJL where id=2").value(0)), QStringLiteral("2:a note"));
+    QCOMPARE(texts(journalFile(), "select id, sdat is null from main where id>2 order by id"), (QStringList{"3:0", "5:1"}));
+    QCOMPARE(texts(notesFile(), "select id, main from kvJL order by id"), (QStringList{"1:1", "2:3"}));
+    QCOMPARE(plain(texts(notesFile(), "select id, desc from kvJL where id=2").value(0)), QStringLiteral("2:a note"));
 }
 
 QTEST_GUILESS_MAIN(tst_journalStore)
