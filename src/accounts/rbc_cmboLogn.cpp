@@ -5,7 +5,6 @@
 
 #include "core/kvJL_logn.h"
 #include "store/mAccount.h"
-#include "store/mDatabase.h"
 #include "store/mPrefKeys.h"
 #include "core/mDialog.h"
 #include "store/mRecordKey.h"
@@ -13,12 +12,9 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
-
-using namespace mSchema;
 
 const QString rbc_cmboLogn::kDeleteAccount = QStringLiteral("Delete this user's account");
 const QString rbc_cmboLogn::kDeleteJournal = QStringLiteral("Delete this user's account and journal");
@@ -30,35 +26,6 @@ const QString kIncomplete = QStringLiteral(
 const QString kDeleteTitle = QStringLiteral("Delete Account");
 const QString kDeleted = QStringLiteral("The account \"%NOM%\" was deleted.");
 const QString kWrongPassword = QStringLiteral("The password is not correct. The account was not deleted.");
-
-// Deletes the rows of `id` from the tables of one file in one transaction;
-// each pair is a table and the column that holds the account id (constants).
-// True when every table was handled and the commit succeeded.
-bool deleteRows(const QString &file, const QList<std::pair<QString, QString>> &tables, qint32 id)
-{
-    if (file.isEmpty()) return false;
-    mDatabase db(file);
-    if (!db.connect() || !db.transaction()) return false;
-    for (const auto &[table, column] : tables) {
-        db.exec(QStringLiteral("delete from %1 where %2=?").arg(table, column), {id});
-        if (db.error()) {
-            db.rollback();
-            return false;
-        }
-    }
-    if (db.commit()) return true;
-    db.rollback();
-    return false;
-}
-
-// True when the account row `id` is the only one with that id and its stored
-// digest equals `password` byte for byte; an empty digest never matches.
-bool passwordMatches(mDatabase &db, qint32 id, const QByteArray &password)
-{
-    if (password.isEmpty()) return false;
-    const QList<QVariantList> r = db.rows(QStringLiteral("select cast(pwd as blob) from logn where id=?"), {id});
-    return !db.error() && r.size() == 1 && r.first().value(0).toByteArray() == password;
-}
 } // namespace
 
 rbc_cmboLogn::rbc_cmboLogn(QWidget *parent) : rbc_cmboData(parent)
@@ -71,7 +38,7 @@ rbc_cmboLogn::rbc_cmboLogn(QWidget *parent) : rbc_cmboData(parent)
 }
 
 QString rbc_cmboLogn::dataPath() { return App()->path2User(); }
-QString rbc_cmboLogn::dataTable() { return kLogn; }
+QString rbc_cmboLogn::dataTable() { return mSchema::kLogn; }
 QString rbc_cmboLogn::dataRecord() { return QStringLiteral("user"); }
 
 void rbc_cmboLogn::contextMenuEvent(QContextMenuEvent *event)
@@ -134,63 +101,20 @@ void rbc_cmboLogn::db_deleProc(qint32 id, bool full)
         delete prompt;
     }
     if (digest.isEmpty()) return; // the prompt was cancelled
-    // Nothing is removed unless the password is the account's.
-    {
-        mDatabase db(App()->path2User());
-        if (!db.connect()) return;
-        if (!passwordMatches(db, id, digest)) {
-            db.close();
-            mDialog::show(window(), mDialog::Icon::Caution, kDeleteTitle, kWrongPassword, {}, {QStringLiteral("OK")},
-                          false);
-            return;
-        }
-    }
-    // Dependent rows first, the account row last: a failure leaves the account to try again.
+    // One transaction over every file: the account goes wholly or not at all.
     QString failed;
-    if (full && !db_deleNoteKvJL(id)) failed = kNotesFile;
-    else if (full && !db_deleKvJLMain(id)) failed = kJournalFile;
-    else if (!db_deleBiodFull(id)) failed = kBioFile;
-    else if (!db_deleUserLogn(id, digest)) failed = kUsersFile;
-    if (!failed.isEmpty()) {
+    switch (mAccount::remove(App()->accountFiles(), id, digest, full, &failed)) {
+    case mAccount::Removal::Done: break;
+    case mAccount::Removal::WrongPassword:
+        mDialog::show(window(), mDialog::Icon::Caution, kDeleteTitle, kWrongPassword, {}, {QStringLiteral("OK")}, false);
+        return;
+    case mAccount::Removal::Failed:
         App()->alertUser(1, QStringLiteral("Login Error"), mRecordKey::fill(kIncomplete, QStringLiteral("%DBF%"), failed));
         return;
     }
     db_deleAutoLogin(id);
     mDialog::show(window(), mDialog::Icon::Note, kDeleteTitle,
                   mRecordKey::fill(kDeleted, QStringLiteral("%NOM%"), currentText()), {}, {QStringLiteral("OK")}, false);
-}
-
-bool rbc_cmboLogn::db_deleUserLogn(qint32 id, const QByteArray &password)
-{
-    mDatabase db(App()->path2User());
-    if (!db.connect() || !db.transaction()) return false;
-    if (!passwordMatches(db, id, password)) {
-        db.rollback();
-        return false;
-    }
-    db.exec(QStringLiteral("delete from logn where id=?"), {id});
-    if (!db.error() && db.commit()) return true;
-    db.rollback();
-    return false;
-}
-
-bool rbc_cmboLogn::db_deleBiodFull(qint32 id)
-{
-    return deleteRows(App()->path2Biod(), mAccount::ownedTables(mAccount::File::Bio), id);
-}
-
-bool rbc_cmboLogn::db_deleNoteKvJL(qint32 id)
-{
-    // A notes file that does not exist holds no notes.
-    if (!App()->path2Note().isEmpty() && !QFileInfo(App()->path2Note()).isFile()) return true;
-    return deleteRows(App()->path2Note(), mAccount::ownedTables(mAccount::File::Notes), id);
-}
-
-bool rbc_cmboLogn::db_deleKvJLMain(qint32 id)
-{
-    // Immunisation rows and the account's own categories go with its entries;
-    // the built-in categories (owner 0) stay.
-    return deleteRows(App()->path2Main(), mAccount::ownedTables(mAccount::File::Journal), id);
 }
 
 void rbc_cmboLogn::db_deleAutoLogin(qint32 id)

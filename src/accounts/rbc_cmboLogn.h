@@ -5,9 +5,9 @@
 // caution question and the account's password confirmed in the password
 // prompt.
 //
-// Deletion removes the dependent rows first and the account row last, one
-// transaction per database file, so that a failure leaves the account in
-// place to try again; the person is told when it did not complete. When the
+// Deletion removes the account row and every row it owns in one transaction
+// over all the files (mAccount::remove), so that a failure or a crash leaves
+// the account whole to try again; the person is told when it did not complete. When the
 // deleted account is the automatic-login account, its automatic-login settings
 // and the credential item go too.
 #include "records/rbc_cmboData.h"
@@ -43,10 +43,5 @@ protected:
 private:
     void showMenu(const QPoint &pos);
     void db_deleProc(qint32 id, bool full);
-    bool db_deleUserLogn(qint32 id, const QByteArray &password);
-    bool db_deleBiodFull(qint32 id);
-    bool db_deleNoteKvJL(qint32 id);
-    // The journal file's immunisation rows, own categories and entries.
-    bool db_deleKvJLMain(qint32 id);
     void db_deleAutoLogin(qint32 id);
 };

@@ -5,17 +5,13 @@
 
 #include "controls/rbc_efldPass.h"
 #include "core/kvJL_logn.h"
-#include "store/mDatabase.h"
 #include "core/mDialog.h"
+#include "store/mAccount.h"
 #include "store/mRecordKey.h"
-#include "store/mSchema.h"
 #include "records/rbc_popmRrcd.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCryptographicHash>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
@@ -25,8 +21,6 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
-
-using namespace mSchema;
 
 namespace {
 const QString kLoginError = QStringLiteral("Login Error");
@@ -38,10 +32,6 @@ const QString kTaken = QStringLiteral("This username is already taken.  Please u
 const QString kNoConnect = QStringLiteral("Unable to connect to the database file %DBF%.");
 const QString kNoQuestion = QStringLiteral("<security question>");
 
-// The rows of logn whose login name is `name`, compared as the text it reads
-// as, whatever storage class another writer used.
-const QString kByName = QStringLiteral(" from logn where cast(user as text)=?");
-
 QFont sized(int points, bool bold = false)
 {
     QFont f;
@@ -49,8 +39,6 @@ QFont sized(int points, bool bold = false)
     f.setBold(bold);
     return f;
 }
-
-QByteArray md5(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5); }
 
 // Where each container's top left corner lies in window coordinates: the
 // controls are placed by their window coordinates.
@@ -377,22 +365,7 @@ void wind_logn::btn_login_Action(int index)
 
 qint32 wind_logn::login_checkLogin(const QString &name, const QByteArray &password)
 {
-    mDatabase *db = dbModel();
-    if (!db || !db->connect()) return 0;
-    const QList<QVariantList> r = db->rows(QStringLiteral("select id, cast(pwd as blob)") + kByName, {name});
-    const bool found = !db->error() && r.size() == 1 && r.first().value(1).toByteArray() == password;
-    db->close();
-    return found ? mDatabase::toInt(r.first().value(0)) : 0;
-}
-
-bool wind_logn::login_checkUser(const QString &name)
-{
-    mDatabase *db = dbModel();
-    if (!db || !db->connect()) return false;
-    const QList<QVariantList> r = db->rows(QStringLiteral("select user") + kByName, {name});
-    const bool found = !db->error() && r.size() == 1 && mDatabase::toText(r.first().value(0)) == name;
-    db->close();
-    return found;
+    return mAccount::login(App()->path2User(), name, password);
 }
 
 // ---- new account -----------------------------------------------------------------
@@ -428,70 +401,19 @@ void wind_logn::btn_new_Action(int index)
 
 void wind_logn::login_create()
 {
-    const QString name = m_new[3]->text();
-    if (login_checkUser(name)) {
-        App()->alertUser(1, kLoginError, kTaken);
-        return;
-    }
-    const QByteArray digest = m_newPass[0]->password();
-    const qint32 id = login_freeID(dbHash(m_new[0]->text() + m_new[1]->text()));
-    if (id == 0) return;
-
-    const QStringList columns{QStringLiteral("id"),  QStringLiteral("pnom"), QStringLiteral("snom"),
-                              QStringLiteral("user"), QStringLiteral("hide"), QStringLiteral("pwd"),
-                              QStringLiteral("dadd"), QStringLiteral("vers"), QStringLiteral("sask"),
-                              QStringLiteral("sans")};
-    const QVariantList values{id,
-                              mDatabase::text(m_new[0]->text()),
-                              mDatabase::text(m_new[1]->text()),
-                              mDatabase::text(name),
-                              0,
-                              digest,
-                              QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                              mDatabase::text(kListVersion),
-                              mDatabase::text(m_popSqry->currentText().trimmed()),
-                              md5(m_new[6]->text().trimmed().toUtf8())};
-    mDatabase *db = dbModel();
-    if (!db || !db->connect()) {
-        App()->alertUser(1, kLoginError, mRecordKey::fill(kNoConnect, QStringLiteral("%DBF%"), kUsersFile));
-        return;
-    }
-    bool ok = db->transaction() && db->insert(kLogn, columns, values) && !db->error();
-    ok = ok && db->commit();
-    const QString error = db->errorText();
-    if (!ok) db->rollback();
-    db->close();
-    if (!ok) App()->alertUser(1, kLoginError, error);
-}
-
-qint32 wind_logn::login_freeID(qint32 start)
-{
-    // An id that still owns rows anywhere (entries, notes, immunisations,
-    // categories, bio data) is not free.
-    const mAccount::Files files = App()->accountFiles();
-    for (;;) {
-        const qint32 key = dbCheckKey(kLogn, start);
-        if (key == 0) return 0;
-        bool owned = false;
-        for (const mAccount::OwnedTable &t : mAccount::ownedTables()) {
-            const QString file = mAccount::path(files, t.file);
-            if (file.isEmpty() || !QFileInfo(file).isFile()) continue;
-            mDatabase db(file);
-            const QList<QVariantList> r =
-                db.connect() ? db.rows(QStringLiteral("select 1 from %1 where %2=? limit 1").arg(t.table, t.column), {key})
-                             : QList<QVariantList>();
-            if (!db.isOpen() || db.error()) {
-                App()->alertUser(1, kLoginError,
-                                 mRecordKey::fill(kNoConnect, QStringLiteral("%DBF%"), QFileInfo(file).fileName()));
-                return 0;
-            }
-            if (!r.isEmpty()) {
-                owned = true;
-                break;
-            }
-        }
-        if (!owned) return key;
-        start = mRecordKey::nextKey(key);
+    const mAccount::NewAccount account{m_new[0]->text(), m_new[1]->text(), m_new[3]->text(),
+                                       m_popSqry->currentText().trimmed(), m_newPass[0]->password(),
+                                       mAccount::digest(m_new[6]->text().trimmed())};
+    QString file, error;
+    switch (mAccount::create(App()->accountFiles(), account, nullptr, &file, &error)) {
+    case mAccount::Created::Done: break;
+    case mAccount::Created::Taken: App()->alertUser(1, kLoginError, kTaken); break;
+    case mAccount::Created::NoConnect:
+        App()->alertUser(1, kLoginError, mRecordKey::fill(kNoConnect, QStringLiteral("%DBF%"), file));
+        break;
+    case mAccount::Created::Failed:
+        if (!error.isEmpty()) App()->alertUser(1, kLoginError, error);
+        break;
     }
 }
 
@@ -531,16 +453,7 @@ void wind_logn::btn_sqry_Action(int index)
     }
 }
 
-bool wind_logn::login_sqryEnable(const QString &name)
-{
-    mDatabase *db = dbModel();
-    if (!db || !db->connect()) return false;
-    const QList<QVariantList> r = db->rows(QStringLiteral("select cast(sans as blob), sask") + kByName, {name});
-    const bool ok = !db->error() && r.size() == 1 && !r.first().value(0).toByteArray().isEmpty()
-                    && !mDatabase::toText(r.first().value(1)).isEmpty();
-    db->close();
-    return ok;
-}
+bool wind_logn::login_sqryEnable(const QString &name) { return mAccount::hasQuestion(App()->path2User(), name); }
 
 void wind_logn::login_sqryPrep(const QString &name)
 {
@@ -555,41 +468,22 @@ void wind_logn::login_sqryPrep(const QString &name)
     m_sqry[1]->setEnabled(false);
     m_sqry[2]->setEnabled(true);
 
-    mDatabase *db = dbModel();
-    if (!db || !db->connect()) return;
-    const QList<QVariantList> r = db->rows(QStringLiteral("select id, sask") + kByName, {name});
-    if (!db->error() && r.size() == 1) {
-        pSqry = mDatabase::toInt(r.first().value(0));
-        m_lbl[16]->setText(mDatabase::toText(r.first().value(1)));
-    }
-    db->close();
+    QString question;
+    pSqry = mAccount::question(App()->path2User(), name, &question);
+    if (pSqry != 0) m_lbl[16]->setText(question);
 }
 
 bool wind_logn::login_sqryCheck(const QString &name, const QString &answer)
 {
-    // A blank answer never unlocks the recovery.
-    if (pSqry == 0 || answer.isEmpty()) return false;
-    mDatabase *db = dbModel();
-    if (!db || !db->connect()) return false;
-    const QList<QVariantList> r =
-        db->rows(QStringLiteral("select cast(sans as blob)") + kByName + QStringLiteral(" and id=?"), {name, pSqry});
-    const bool ok = !db->error() && r.size() == 1 && r.first().value(0).toByteArray() == md5(answer.toUtf8());
-    db->close();
-    return ok;
+    return mAccount::answerMatches(App()->path2User(), name, pSqry, answer);
 }
 
 bool wind_logn::login_sqryChange(const QString &name, const QByteArray &password)
 {
     // Only after an accepted answer, and only for the account that gave it.
     if (pSqry == 0 || !m_grp[4]->isEnabled()) return false;
-    mDatabase *db = dbModel();
-    if (!db || !db->connect()) return false;
-    const QList<QVariantList> r =
-        db->rows(QStringLiteral("select cast(pwd as blob)") + kByName + QStringLiteral(" and id=?"), {name, pSqry});
-    const bool found = !db->error() && r.size() == 1;
-    db->close();
-    if (!found) return false;
-
+    const QByteArray stored = mAccount::storedDigest(App()->path2User(), name, pSqry);
+    if (stored.isNull()) return false;
     // The new digest and the texts under the new key go together, in one step.
-    return App()->changePassword(pSqry, r.first().value(0).toByteArray(), password) == mAccount::Change::Done;
+    return App()->changePassword(pSqry, stored, password) == mAccount::Change::Done;
 }

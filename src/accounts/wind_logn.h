@@ -1,9 +1,9 @@
 #pragma once
 // The login window: a person picks or types a login name and a password to
 // start a session (page 0), creates an account (pages 1 and 2) or sets a new
-// password after answering the account's security question (page 3). A data
-// window on the users database; every query connects its database object and
-// closes it again. The refresh timer recomputes the buttons of the page shown.
+// password after answering the account's security question (page 3). It
+// gathers its controls and asks the accounts module (store/mAccount.h). The
+// refresh timer recomputes the buttons of the page shown.
 //
 // Recovery acts on the account that "?" found, whose enciphered texts are
 // re-enciphered under the new password before the new digest is stored; an
@@ -70,16 +70,11 @@ protected:
 
 private:
     qint32 login_checkLogin(const QString &name, const QByteArray &password);
-    bool login_checkUser(const QString &name);
     void login_create();
     bool login_sqryEnable(const QString &name);
     void login_sqryPrep(const QString &name);
     bool login_sqryCheck(const QString &name, const QString &answer);
     bool login_sqryChange(const QString &name, const QByteArray &password);
-
-    // A free account id from `start` on that owns no rows in any file; 0 after
-    // a message when a file can't be read.
-    qint32 login_freeID(qint32 start);
     void showPage(int page, QWidget *focus, bool refresh);
     // Return presses the page's default button, Escape its cancel button.
     void pressDefault();

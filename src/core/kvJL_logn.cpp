@@ -50,16 +50,7 @@ void kvJL_logn::dataOpen()
     const qint32 id = p->integer(mPrefKeys::auid);
     const QString name = p->text(mPrefKeys::aunm);
     const QByteArray digest = p->value(mPrefKeys::apwd).toByteArray();
-    bool match = false;
-    if (!digest.isEmpty()) {
-        mDatabase db(path2User());
-        if (db.connect()) {
-            const QList<QVariantList> r =
-                db.rows(QStringLiteral("select cast(pwd as blob) from logn where id=?"), {id});
-            match = !db.error() && r.size() == 1 && r.first().value(0).toByteArray() == digest;
-        }
-    }
-    if (match) startSession(id, name, digest);
+    if (mAccount::verify(path2User(), id, digest) == mAccount::Verdict::Match) startSession(id, name, digest);
     else startLogin(false);
 }
 
@@ -70,13 +61,7 @@ QString kvJL_logn::db_userInit(const QString &folder, const QString &name)
     return file;
 }
 
-bool kvJL_logn::db_userHide(qint32 id)
-{
-    mDatabase db(path2User());
-    if (!db.connect()) return false;
-    const QList<QVariantList> r = db.rows(QStringLiteral("select hide from logn where id=?"), {id});
-    return !db.error() && r.size() == 1 && mDatabase::toBool(r.first().value(0));
-}
+bool kvJL_logn::db_userHide(qint32 id) { return mAccount::encrypts(path2User(), id); }
 
 void kvJL_logn::startSession(qint32 id, const QString &name, const QByteArray &password)
 {
@@ -111,25 +96,9 @@ void kvJL_logn::startLogin(bool keep)
     }
 }
 
-QString kvJL_logn::userFull()
-{
-    mDatabase db(path2User());
-    if (!db.connect()) return {};
-    const QList<QVariantList> r = db.rows(QStringLiteral("select pnom,mnom,snom from logn where id=?"), {userID()});
-    if (db.error() || r.size() != 1) return {};
-    const QString mnom = mDatabase::toText(r.first().value(1));
-    const QString middle = mnom.isEmpty() ? QStringLiteral(" ") : QLatin1Char(' ') + mnom + QLatin1Char(' ');
-    return (mDatabase::toText(r.first().value(0)) + middle + mDatabase::toText(r.first().value(2))).trimmed();
-}
+QString kvJL_logn::userFull() { return mAccount::fullName(path2User(), userID()); }
 
-QString kvJL_logn::userPHN()
-{
-    mDatabase db(path2User());
-    if (!db.connect()) return {};
-    const QList<QVariantList> r = db.rows(QStringLiteral("select phn from logn where id=?"), {userID()});
-    if (db.error() || r.size() != 1) return {};
-    return mDatabase::toText(r.first().value(0));
-}
+QString kvJL_logn::userPHN() { return mAccount::healthNumber(path2User(), userID()); }
 
 mAccount::Files kvJL_logn::accountFiles() const
 {

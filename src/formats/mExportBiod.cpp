@@ -19,11 +19,6 @@ const QString kNom = QStringLiteral("%NOM%");
 // The version of the bio rows, written in the XML sections.
 const QString kRowVersion = QStringLiteral("1.2");
 
-const QString kStatus = QStringLiteral("Single%Married%Cohabit%Widowed%Separated%Divorced");
-const QString kHeightUnits = QStringLiteral("!meters%centimeters%feet%inches");
-const QString kWeightUnits = QStringLiteral("!grams%kilograms%pounds%stones");
-const QString kBloodGroups = QStringLiteral("O%A%B%AB");
-const QString kRelations = QStringLiteral("Spouse%Parent%Relative%Legal");
 
 // ---- head and foot
 const QString kICalHead = QStringLiteral("COMMENT: user bio\r");
@@ -194,7 +189,7 @@ QString general(const mBiodata::Record &rec, int format, const QString &idText)
     if (!rec.hasGnrl) return {};
     const mBiodata::Names &n = rec.names;
     const mBiodata::General &g = rec.gnrl;
-    const QString status = keyedItem(kStatus, g.stat);
+    const QString status = keyedItem(mBiodata::maritalList(), g.stat);
     const QString gender = choice(g.male, "male", "female");
     switch (format) {
     case XML:
@@ -229,7 +224,7 @@ QString medical(const mBiodata::Record &rec, int format, const QString &idText)
     if (!rec.hasMedi) return {};
     const QString &phn = rec.names.phn;
     const mBiodata::Medical &m = rec.medi;
-    const QString blood = keyedItem(kBloodGroups, m.blut);
+    const QString blood = keyedItem(mBiodata::bloodGroups(), m.blut);
     const QString rhesus = choice(m.rhes, "+", "-");
     const QString mspn = choice(m.mspn, "MSP", "College");
     switch (format) {
@@ -252,9 +247,9 @@ QString medical(const mBiodata::Record &rec, int format, const QString &idText)
                                 {kVal, rec.isNull(QStringLiteral("mnum")) ? QString() : num(m.mnum)},
                                 {kTyp, mspn},
                                 {kVal, measureText(m.hval)},
-                                {kUnt, keyedItem(kHeightUnits, m.hunt)},
+                                {kUnt, keyedItem(mBiodata::heightUnits(), m.hunt)},
                                 {kVal, measureText(m.wval)},
-                                {kUnt, keyedItem(kWeightUnits, m.wunt)},
+                                {kUnt, keyedItem(mBiodata::weightUnits(), m.wunt)},
                                 {kVal, blood},
                                 {kVal, rhesus},
                                 {kFlg, flag(rec, "thrm", m.thrm)}});
@@ -263,8 +258,8 @@ QString medical(const mBiodata::Record &rec, int format, const QString &idText)
                                 {kVal, markup(m.mphy)},
                                 {kVal, num(m.mnum)},
                                 {kTyp, mspn},
-                                {kVal, measureText(m.hval) + QLatin1Char(' ') + keyedItem(kHeightUnits, m.hunt)},
-                                {kVal, measureText(m.wval) + QLatin1Char(' ') + keyedItem(kWeightUnits, m.wunt)},
+                                {kVal, measureText(m.hval) + QLatin1Char(' ') + keyedItem(mBiodata::heightUnits(), m.hunt)},
+                                {kVal, measureText(m.wval) + QLatin1Char(' ') + keyedItem(mBiodata::weightUnits(), m.wunt)},
                                 {kVal, blood + rhesus},
                                 {kFlg, choice(m.thrm, "Yes", "No")}});
     case CSV:
@@ -289,7 +284,7 @@ QString contact(const mBiodata::Record &rec, int format, const QString &idText)
 {
     if (!rec.hasRefr) return {};
     const mBiodata::Contact &c = rec.refr;
-    const QString relation = keyedItem(kRelations, c.type);
+    const QString relation = keyedItem(mBiodata::relations(), c.type);
     switch (format) {
     case XML:
         return fill(kRefrXml, {{kVer, kRowVersion},

@@ -2,7 +2,7 @@
 
 #include "accounts/wind_pwrd.h"
 #include "core/kvJL_logn.h"
-#include "store/mDatabase.h"
+#include "store/mAccount.h"
 
 #include <QPointer>
 
@@ -12,7 +12,7 @@ rbc_popmLogin::~rbc_popmLogin() = default;
 
 void rbc_popmLogin::rcrdInit()
 {
-    pRDB = std::make_unique<mDatabase>(App()->path2User());
+    pDBu = App()->path2User();
     db_opsUpdt();
     setKey(App()->userID());
 }
@@ -20,11 +20,7 @@ void rbc_popmLogin::rcrdInit()
 void rbc_popmLogin::db_opsUpdt()
 {
     clear();
-    if (!pRDB || !pRDB->connect()) return;
-    const QList<QVariantList> rows = pRDB->rows(QStringLiteral("select id,user from logn"));
-    if (!pRDB->error())
-        for (const QVariantList &r : rows) addKeyed(mDatabase::toText(r.value(1)), mDatabase::toInt(r.value(0)));
-    pRDB->close();
+    for (const mAccount::Listed &account : mAccount::list(pDBu)) addKeyed(account.user, account.id);
 }
 
 int rbc_popmLogin::rcrdDefault()
@@ -46,14 +42,8 @@ bool rbc_popmLogin::confirm()
     }
     if (digest.isEmpty()) return false;
     const qint32 key = getKey();
-    if (!pRDB || key == 0 || !pRDB->connect()) return false;
-    bool ok = false;
-    {
-        const QList<QVariantList> rows =
-            pRDB->rows(QStringLiteral("select cast(pwd as blob) from logn where id=?"), {key});
-        ok = !pRDB->error() && rows.size() == 1 && rows.first().value(0).toByteArray() == digest;
-    }
-    pRDB->close();
+    if (key == 0) return false;
+    const bool ok = mAccount::verify(pDBu, key, digest) == mAccount::Verdict::Match;
     if (ok) {
         pPwd = digest;
         pKey = key;

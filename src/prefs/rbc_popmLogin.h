@@ -9,9 +9,7 @@
 #include "records/rbc_popmRrcd.h"
 
 #include <QByteArray>
-#include <memory>
-
-class mDatabase;
+#include <QString>
 
 class rbc_popmLogin : public rbc_popmRrcd {
     Q_OBJECT
@@ -41,7 +39,6 @@ protected:
     int rcrdDefault() override;
     // A choice by the person: confirmed, or the account shown before comes back.
     void rcrdChanged() override;
-    mDatabase *dbModel() const { return pRDB.get(); }
 
     QByteArray pPwd;
     qint32 pKey = 0;
@@ -49,5 +46,6 @@ protected:
 private:
     void db_opsUpdt();
 
-    std::unique_ptr<mDatabase> pRDB;
+    // The users file the rows came from.
+    QString pDBu;
 };

@@ -1,13 +1,11 @@
 #include "rbc_timrPwrd.h"
 
 #include "core/kvJL_logn.h"
-#include "store/mDatabase.h"
+#include "store/mAccount.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
 
 namespace {
-QByteArray md5(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5); }
 qsizetype characters(const QString &text) { return text.toUcs4().size(); }
 } // namespace
 
@@ -24,7 +22,6 @@ void rbc_timrPwrd::linkTo(const QString &usersFile)
 {
     if (usersFile.isEmpty() || !QFileInfo(usersFile).isFile()) return;
     pDBu = usersFile;
-    pRDB = std::make_unique<mDatabase>(usersFile);
 }
 
 void rbc_timrPwrd::confirm(const QString &oldText, const QString &newText, const QString &again)
@@ -37,26 +34,18 @@ void rbc_timrPwrd::confirm(const QString &oldText, const QString &newText, const
         passLock(false);
         return;
     }
-    pOld = md5(oldText.toUtf8());
-    pNew = md5(newText.toUtf8());
+    pOld = mAccount::digest(oldText);
+    pNew = mAccount::digest(newText);
     start();
 }
 
 void rbc_timrPwrd::Event_Action()
 {
-    if (!pRDB || pOld.isEmpty() || !pRDB->connect()) return; // no verdict
-    bool ok = false;
-    bool answered = false;
-    {
-        const QList<QVariantList> rows =
-            pRDB->rows(QStringLiteral("select cast(pwd as blob) from logn where id=?"), {App()->userID()});
-        answered = !pRDB->error();
-        ok = answered && rows.size() == 1 && rows.first().value(0).toByteArray() == pOld;
-    }
-    pRDB->close();
-    if (!answered) return;
-    pVerified = ok;
-    passLock(ok);
+    if (pDBu.isEmpty() || pOld.isEmpty()) return; // no verdict
+    const mAccount::Verdict verdict = mAccount::verify(pDBu, App()->userID(), pOld);
+    if (verdict == mAccount::Verdict::Unreadable) return;
+    pVerified = verdict == mAccount::Verdict::Match;
+    passLock(pVerified);
 }
 
 rbc_timrPwrd::Outcome rbc_timrPwrd::change()

@@ -15,9 +15,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QTimer>
-#include <memory>
-
-class mDatabase;
 
 class rbc_timrPwrd : public QTimer {
     Q_OBJECT
@@ -54,13 +51,11 @@ public:
 protected:
     // The deferred test of the old password.
     virtual void Event_Action();
-    mDatabase *dbModel() const { return pRDB.get(); }
 
 private:
     // The one write of a password change (digest and texts in one step).
     Outcome storeChange(qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest);
 
-    std::unique_ptr<mDatabase> pRDB;
     QString pDBu;
     QByteArray pOld;
     QByteArray pNew;

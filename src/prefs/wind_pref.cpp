@@ -21,10 +21,9 @@
 #include "records/rbc_popmClass.h"
 #include "records/rbc_popmRrcd.h"
 #include "print/wtQN_model.h"
-#include "store/mDatabase.h"
+#include "store/mAccount.h"
 
 #include <QAction>
-#include <QCryptographicHash>
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -754,17 +753,10 @@ void wind_pref::sqry_load(const QString &usersFile)
     m_sqryChosen = false;
     m_sqryStored.clear();
     if (usersFile.isEmpty() || !QFileInfo(usersFile).isFile()) return;
-    mDatabase db(usersFile);
-    if (!db.connect()) return;
-    {
-        const QList<QVariantList> rows = db.rows(QStringLiteral("select sask from logn where id=?"), {App()->userID()});
-        if (!db.error() && rows.size() == 1) {
-            m_sqryStored = mDatabase::toText(rows.first().value(0));
-            m_sqry->setChoice(m_sqryStored);
-            m_fsqry->reset();
-        }
+    if (mAccount::question(usersFile, App()->userID(), &m_sqryStored)) {
+        m_sqry->setChoice(m_sqryStored);
+        m_fsqry->reset();
     }
-    db.close();
 }
 
 wind_pref::Question wind_pref::sqry_pending() const
@@ -780,22 +772,8 @@ bool wind_pref::sqry_save(const QString &usersFile)
 {
     if (sqry_pending() != Question::Write) return true;
     const QString question = m_sqry->currentText();
-    const QByteArray answer = QCryptographicHash::hash(m_fsqry->text().trimmed().toUtf8(), QCryptographicHash::Md5);
-    bool ok = !usersFile.isEmpty() && QFileInfo(usersFile).isFile();
-    if (ok) {
-        mDatabase db(usersFile);
-        ok = db.connect();
-        if (ok) {
-            mTransaction t(db);
-            {
-                const QSqlQuery q = db.exec(QStringLiteral("update logn set sask=?, sans=? where id=?"),
-                                            {mDatabase::text(question), answer, App()->userID()});
-                ok = !db.error() && q.numRowsAffected() == 1;
-            }
-            ok = ok && t.commit();
-        }
-    }
-    if (!ok) {
+    const QByteArray answer = mAccount::digest(m_fsqry->text().trimmed());
+    if (!mAccount::setQuestion(usersFile, App()->userID(), question, answer)) {
         App()->alertUser(1, kQuestionTitle,
                          QStringLiteral("Your security question and answer could not be stored: the users file "
                                         "could not be written.  The ones you had before stay."));

@@ -18,13 +18,7 @@ const QString kMediLabels =
 const QString kRefrLabels = QStringLiteral("Primary Contact%Phone%E-mail%Relation to User%"
                                            "Authorized for Advanced Directives%Authorized for Do-Not-Resuscitate");
 const QString kGender = QStringLiteral("male%female");
-const QString kMarital = QStringLiteral("Single%Married%Cohabit%Widowed%Separated%Divorced");
-const QString kNumberKind = QStringLiteral("College%MSP");
 const QString kNumberForm = QStringLiteral(" (%TYP%)");
-const QString kHeightUnits = QStringLiteral("!meters%centimeters%feet%inches");
-const QString kWeightUnits = QStringLiteral("!grams%kilograms%pounds%stones");
-const QString kBlood = QStringLiteral("O%A%B%AB");
-const QString kRelations = QStringLiteral("Spouse%Parent%Relative%Legal");
 const QString kAnswers = QStringLiteral("Yes%No");
 
 QString text(const Dictionary &r, const QString &key) { return mDatabase::toText(r.value(key)); }
@@ -97,18 +91,18 @@ void rbc_prntBiod::prnt_biodGnrl(const Dictionary &r)
                          QLatin1Char(' ') + text(r, QStringLiteral("mnom"));
     prnt_section(kGnrlHead, kGnrlLabels,
                  {name, longDate(r, QStringLiteral("bday")), choice(kGender, flag(r, QStringLiteral("male"))),
-                  mBiodata::listItem(kMarital, key(r, QStringLiteral("stat")))});
+                  mBiodata::listItem(mBiodata::maritalList(), key(r, QStringLiteral("stat")))});
 }
 
 void rbc_prntBiod::prnt_biodMedi(const Dictionary &r)
 {
     QString kind = kNumberForm;
-    kind.replace(QStringLiteral("%TYP%"), mBiodata::listItem(kNumberKind, flag(r, QStringLiteral("mspn")) ? 2 : 1));
+    kind.replace(QStringLiteral("%TYP%"), mBiodata::listItem(mBiodata::numberKinds(), flag(r, QStringLiteral("mspn")) ? 2 : 1));
     prnt_section(kMediHead, kMediLabels,
                  {text(r, QStringLiteral("phn")), text(r, QStringLiteral("mphy")), text(r, QStringLiteral("mnum")) + kind,
-                  measure(r, QStringLiteral("hval"), QStringLiteral("hunt"), kHeightUnits),
-                  measure(r, QStringLiteral("wval"), QStringLiteral("wunt"), kWeightUnits),
-                  mBiodata::listItem(kBlood, key(r, QStringLiteral("blut"))) +
+                  measure(r, QStringLiteral("hval"), QStringLiteral("hunt"), mBiodata::heightUnits()),
+                  measure(r, QStringLiteral("wval"), QStringLiteral("wunt"), mBiodata::weightUnits()),
+                  mBiodata::listItem(mBiodata::bloodGroups(), key(r, QStringLiteral("blut"))) +
                       (flag(r, QStringLiteral("rhes")) ? QLatin1Char('+') : QLatin1Char('-')),
                   choice(kAnswers, flag(r, QStringLiteral("thrm")))});
 }
@@ -117,6 +111,6 @@ void rbc_prntBiod::prnt_biodRefr(const Dictionary &r)
 {
     prnt_section(kRefrHead, kRefrLabels,
                  {text(r, QStringLiteral("name")), text(r, QStringLiteral("phon")), text(r, QStringLiteral("mail")),
-                  mBiodata::listItem(kRelations, key(r, QStringLiteral("type"))),
+                  mBiodata::listItem(mBiodata::relations(), key(r, QStringLiteral("type"))),
                   choice(kAnswers, flag(r, QStringLiteral("adir"))), choice(kAnswers, flag(r, QStringLiteral("adnr")))});
 }

@@ -1,5 +1,7 @@
 #include "rbc_popmRrcd.h"
 
+#include "store/mBiodata.h"
+
 #include <QStringList>
 
 rbc_popmRrcd::rbc_popmRrcd(QWidget *parent) : rbc_popmCore(parent) {}
@@ -70,9 +72,9 @@ const QString rbc_popmSQry::kList = QStringLiteral(
     "What is the name of the High School you graduated from?%"
     "What is the name of the first school you attended?");
 const QString rbc_popmFrmt::kList = QStringLiteral("CSV%iCal%HTML%XML");
-const QString rbc_popmRefr::kList = QStringLiteral("Spouse%Parent%Relative%Legal");
-const QString rbc_popmBlood::kList = QStringLiteral("O%A%B%AB");
-const QString rbc_popmMarital::kList = QStringLiteral("Single%Married%Cohabit%Widowed%Separated%Divorced");
+const QString rbc_popmRefr::kList = mBiodata::relations();
+const QString rbc_popmBlood::kList = mBiodata::bloodGroups();
+const QString rbc_popmMarital::kList = mBiodata::maritalList();
 
 rbc_popmList::rbc_popmList(const QString &list, QWidget *parent) : rbc_popmRrcd(parent), m_list(list)
 {

@@ -2,12 +2,13 @@
 #include "rbc_popmWunt.h"
 
 #include "controls/rbc_efldCore.h"
+#include "store/mBiodata.h"
 
 #include <cmath>
 
-const QString rbc_popmWunt::kList = QStringLiteral("!grams%kilograms%pounds%stones");
+const QString rbc_popmWunt::kList = mBiodata::weightUnits();
 const rbc_popmUnit::Chain rbc_popmWunt::kChain{{2, 1, 3, 4}, {{1000, true}, {453.592, false}, {14, false}}};
-const QString rbc_popmHunt::kList = QStringLiteral("!meters%centimeters%feet%inches");
+const QString rbc_popmHunt::kList = mBiodata::heightUnits();
 const rbc_popmUnit::Chain rbc_popmHunt::kChain{{1, 2, 4, 3}, {{100, true}, {2.54, false}, {12, false}}};
 
 rbc_popmUnit::rbc_popmUnit(const QString &list, const Chain &chain, QWidget *parent)

@@ -2,9 +2,11 @@
 
 #include "store/mDatabase.h"
 #include "store/mEncryption.h"
+#include "store/mRecordKey.h"
 #include "store/mSchema.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFileInfo>
 
 using namespace mSchema;
@@ -14,6 +16,274 @@ namespace mAccount {
 QByteArray sessionKey(const QByteArray &digest)
 {
     return QCryptographicHash::hash(digest, QCryptographicHash::Md5);
+}
+
+QByteArray digest(const QString &text)
+{
+    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5);
+}
+
+namespace {
+// The rows of logn whose login name is `name`, compared as the text it reads
+// as, whatever storage class another writer used.
+const QString kByName = QStringLiteral("cast(user as text)=?");
+const QString kById = QStringLiteral("id=?");
+const QString kByNameAndId = QStringLiteral("cast(user as text)=? and id=?");
+
+// The one digest comparison: the logn rows that `where` picks must be exactly
+// one, and its `column` (pwd or sans, read byte for byte) must equal `digest`;
+// an empty digest never matches. `db` is on the users file (connected here
+// when it is not open) or has it as its main file.
+Verdict check(mDatabase &db, const QString &column, const QString &where, const QVariantList &values,
+              const QByteArray &digest, qint32 *id = nullptr)
+{
+    if (!db.isOpen() && !db.connect()) return Verdict::Unreadable;
+    const QList<QVariantList> r =
+        db.rows(QStringLiteral("select id, cast(%1 as blob) from logn where %2").arg(column, where), values);
+    if (db.error()) return Verdict::Unreadable;
+    if (digest.isEmpty() || r.size() != 1 || r.first().value(1).toByteArray() != digest) return Verdict::NoMatch;
+    if (id) *id = mDatabase::toInt(r.first().value(0));
+    return Verdict::Match;
+}
+
+// The rows that `sql` gives on the users file; false when it can't be read.
+bool usersRows(const QString &usersFile, const QString &sql, const QVariantList &values, QList<QVariantList> &out)
+{
+    out.clear();
+    if (usersFile.isEmpty()) return false;
+    mDatabase db(usersFile);
+    if (!db.connect()) return false;
+    out = db.rows(sql, values);
+    return !db.error();
+}
+} // namespace
+
+Verdict verify(const QString &usersFile, qint32 id, const QByteArray &digest)
+{
+    if (usersFile.isEmpty()) return Verdict::Unreadable;
+    mDatabase db(usersFile);
+    return check(db, QStringLiteral("pwd"), kById, {id}, digest);
+}
+
+qint32 login(const QString &usersFile, const QString &name, const QByteArray &digest)
+{
+    if (usersFile.isEmpty()) return 0;
+    mDatabase db(usersFile);
+    qint32 id = 0;
+    return check(db, QStringLiteral("pwd"), kByName, {name}, digest, &id) == Verdict::Match ? id : 0;
+}
+
+QList<Listed> list(const QString &usersFile, bool *ok)
+{
+    QList<QVariantList> r;
+    const bool read = usersRows(usersFile, QStringLiteral("select id,user from logn"), {}, r);
+    if (ok) *ok = read;
+    QList<Listed> out;
+    if (read)
+        for (const QVariantList &row : std::as_const(r)) out.append({mDatabase::toInt(row.value(0)), mDatabase::toText(row.value(1))});
+    return out;
+}
+
+bool encrypts(const QString &usersFile, qint32 id)
+{
+    QList<QVariantList> r;
+    return usersRows(usersFile, QStringLiteral("select hide from logn where id=?"), {id}, r) && r.size() == 1 &&
+           mDatabase::toBool(r.first().value(0));
+}
+
+QString fullName(const QString &usersFile, qint32 id)
+{
+    QList<QVariantList> r;
+    if (!usersRows(usersFile, QStringLiteral("select pnom,mnom,snom from logn where id=?"), {id}, r) || r.size() != 1)
+        return {};
+    const QString mnom = mDatabase::toText(r.first().value(1));
+    const QString middle = mnom.isEmpty() ? QStringLiteral(" ") : QLatin1Char(' ') + mnom + QLatin1Char(' ');
+    return (mDatabase::toText(r.first().value(0)) + middle + mDatabase::toText(r.first().value(2))).trimmed();
+}
+
+QString healthNumber(const QString &usersFile, qint32 id)
+{
+    QList<QVariantList> r;
+    if (!usersRows(usersFile, QStringLiteral("select phn from logn where id=?"), {id}, r) || r.size() != 1) return {};
+    return mDatabase::toText(r.first().value(0));
+}
+
+namespace {
+// A free account id from `start` on that owns no rows in any file; 0 when the
+// key probe gives none. A file that can't be read is named in `failedFile`.
+qint32 freeId(mDatabase &users, const Files &files, qint32 start, QString *failedFile)
+{
+    for (;;) {
+        qint32 key = start;
+        if (!mRecordKey::freeKey(users, kLogn, start, key)) key = start;
+        if (key == 0) return 0;
+        bool owned = false;
+        for (const OwnedTable &t : ownedTables()) {
+            const QString file = path(files, t.file);
+            if (file.isEmpty() || !QFileInfo(file).isFile()) continue;
+            mDatabase db(file);
+            const QList<QVariantList> r =
+                db.connect() ? db.rows(QStringLiteral("select 1 from %1 where %2=? limit 1").arg(t.table, t.column), {key})
+                             : QList<QVariantList>();
+            if (!db.isOpen() || db.error()) {
+                if (failedFile) *failedFile = QFileInfo(file).fileName();
+                return 0;
+            }
+            if (!r.isEmpty()) {
+                owned = true;
+                break;
+            }
+        }
+        if (!owned) return key;
+        start = mRecordKey::nextKey(key);
+    }
+}
+} // namespace
+
+Created create(const Files &files, const NewAccount &account, qint32 *id, QString *failedFile, QString *errorText)
+{
+    if (id) *id = 0;
+    if (failedFile) failedFile->clear();
+    if (errorText) errorText->clear();
+    mDatabase db(files.users);
+    if (files.users.isEmpty() || !db.connect()) {
+        if (failedFile) *failedFile = kUsersFile;
+        return Created::NoConnect;
+    }
+    {
+        const QList<QVariantList> r = db.rows(QStringLiteral("select user from logn where ") + kByName, {account.user});
+        if (!db.error() && !r.isEmpty()) return Created::Taken;
+    }
+    QString unread;
+    const qint32 key = freeId(db, files, mRecordKey::hash(account.given + account.family), &unread);
+    if (key == 0) {
+        if (unread.isEmpty()) return Created::Failed;
+        if (failedFile) *failedFile = unread;
+        return Created::NoConnect;
+    }
+    const QStringList columns{QStringLiteral("id"),  QStringLiteral("pnom"), QStringLiteral("snom"),
+                              QStringLiteral("user"), QStringLiteral("hide"), QStringLiteral("pwd"),
+                              QStringLiteral("dadd"), QStringLiteral("vers"), QStringLiteral("sask"),
+                              QStringLiteral("sans")};
+    const QVariantList values{key,
+                              mDatabase::text(account.given),
+                              mDatabase::text(account.family),
+                              mDatabase::text(account.user),
+                              0,
+                              account.password,
+                              QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                              mDatabase::text(kListVersion),
+                              mDatabase::text(account.question),
+                              account.answer};
+    mTransaction t(db);
+    if (!t.started() || !db.insert(kLogn, columns, values) || db.error() || !t.commit()) {
+        if (errorText) *errorText = db.errorText();
+        return Created::Failed;
+    }
+    if (id) *id = key;
+    return Created::Done;
+}
+
+bool hasQuestion(const QString &usersFile, const QString &name)
+{
+    QList<QVariantList> r;
+    return usersRows(usersFile, QStringLiteral("select cast(sans as blob), sask from logn where ") + kByName, {name}, r) &&
+           r.size() == 1 && !r.first().value(0).toByteArray().isEmpty() && !mDatabase::toText(r.first().value(1)).isEmpty();
+}
+
+qint32 question(const QString &usersFile, const QString &name, QString *question)
+{
+    QList<QVariantList> r;
+    if (!usersRows(usersFile, QStringLiteral("select id, sask from logn where ") + kByName, {name}, r) || r.size() != 1)
+        return 0;
+    if (question) *question = mDatabase::toText(r.first().value(1));
+    return mDatabase::toInt(r.first().value(0));
+}
+
+bool question(const QString &usersFile, qint32 id, QString *question)
+{
+    QList<QVariantList> r;
+    if (!usersRows(usersFile, QStringLiteral("select sask from logn where id=?"), {id}, r) || r.size() != 1) return false;
+    if (question) *question = mDatabase::toText(r.first().value(0));
+    return true;
+}
+
+bool answerMatches(const QString &usersFile, const QString &name, qint32 id, const QString &answer)
+{
+    // A blank answer never unlocks the recovery.
+    if (id == 0 || answer.isEmpty() || usersFile.isEmpty()) return false;
+    mDatabase db(usersFile);
+    return check(db, QStringLiteral("sans"), kByNameAndId, {name, id}, digest(answer)) == Verdict::Match;
+}
+
+bool setQuestion(const QString &usersFile, qint32 id, const QString &question, const QByteArray &answerDigest)
+{
+    if (usersFile.isEmpty() || !QFileInfo(usersFile).isFile()) return false;
+    mDatabase db(usersFile);
+    if (!db.connect()) return false;
+    mTransaction t(db);
+    bool ok = false;
+    {
+        const QSqlQuery q = db.exec(QStringLiteral("update logn set sask=?, sans=? where id=?"),
+                                    {mDatabase::text(question), answerDigest, id});
+        ok = !db.error() && q.numRowsAffected() == 1;
+    }
+    return ok && t.commit();
+}
+
+QByteArray storedDigest(const QString &usersFile, const QString &name, qint32 id)
+{
+    QList<QVariantList> r;
+    if (!usersRows(usersFile, QStringLiteral("select cast(pwd as blob) from logn where ") + kByNameAndId, {name, id}, r) ||
+        r.size() != 1)
+        return {};
+    return r.first().value(0).toByteArray();
+}
+
+Removal remove(const Files &files, qint32 id, const QByteArray &digest, bool withJournal, QString *failedFile)
+{
+    auto failed = [failedFile](const QString &file) {
+        if (failedFile) *failedFile = file;
+        return Removal::Failed;
+    };
+    if (failedFile) failedFile->clear();
+    // Every file the deletion touches, attached to the users file's connection:
+    // the engine commits them together or not at all.
+    struct Part {
+        File file;
+        QString schema;
+        QString name;
+    };
+    QList<Part> parts;
+    if (withJournal) {
+        // A notes file that does not exist holds no notes.
+        if (files.notes.isEmpty() || QFileInfo(files.notes).isFile())
+            parts.append({File::Notes, QStringLiteral("note"), kNotesFile});
+        parts.append({File::Journal, QStringLiteral("jrnl"), kJournalFile});
+    }
+    parts.append({File::Bio, QStringLiteral("biod"), kBioFile});
+
+    mDatabase db(files.users);
+    if (files.users.isEmpty() || !db.connect()) return failed(kUsersFile);
+    for (const Part &p : std::as_const(parts))
+        if (path(files, p.file).isEmpty() || !db.attach(path(files, p.file), p.schema)) return failed(p.name);
+    mTransaction t(db);
+    if (!t.started()) return failed(kUsersFile);
+    // Nothing is removed unless the password is the account's.
+    switch (check(db, QStringLiteral("pwd"), kById, {id}, digest)) {
+    case Verdict::Match: break;
+    case Verdict::NoMatch: return Removal::WrongPassword;
+    case Verdict::Unreadable: return failed(kUsersFile);
+    }
+    for (const Part &p : std::as_const(parts)) {
+        for (const auto &[table, column] : ownedTables(p.file)) {
+            db.exec(QStringLiteral("delete from %1.%2 where %3=?").arg(p.schema, table, column), {id});
+            if (db.error()) return failed(p.name);
+        }
+    }
+    db.exec(QStringLiteral("delete from logn where id=?"), {id});
+    if (db.error() || !t.commit()) return failed(kUsersFile);
+    return Removal::Done;
 }
 
 const QList<OwnedTable> &ownedTables()

@@ -1,6 +1,7 @@
 #pragma once
-// The work on an account below the windows: the session-key rule, the tables
-// that hold an account's rows, the password change with re-enciphering, and
+// The accounts below the windows: the session-key rule, the one password
+// check, creating, listing, recovering and deleting accounts, the tables that
+// hold an account's rows, the password change with re-enciphering, and
 // switching the enciphering of its texts on and off. Nothing here shows a
 // message: each operation tells its caller how it went.
 #include <QByteArray>
@@ -22,6 +23,89 @@ struct Files {
 // The session key of a password digest: MD5 of the digest, 16 raw bytes.
 // Never log or show it.
 QByteArray sessionKey(const QByteArray &digest);
+
+// The digest of a typed password or security answer: MD5 of its UTF-8 bytes,
+// 16 raw bytes.
+QByteArray digest(const QString &text);
+
+// ---- the password check -------------------------------------------------------------
+enum class Verdict {
+    Match,     // exactly one account row, and its stored digest is the one given
+    NoMatch,   // no such row, more than one, another digest, or an empty digest given
+    Unreadable // the users file could not be read: no verdict
+};
+// The one password check: the account `id`'s stored digest (read byte for
+// byte, whatever storage class a writer used) against `digest`.
+Verdict verify(const QString &usersFile, qint32 id, const QByteArray &digest);
+// The id of the account whose login name is `name` (compared as the text it
+// reads as) when it is the only one of that name and `digest` is its password;
+// 0 otherwise.
+qint32 login(const QString &usersFile, const QString &name, const QByteArray &digest);
+
+// ---- the accounts of the users file ---------------------------------------------------
+struct Listed {
+    qint32 id = 0;
+    QString user;
+};
+// Every account's id and login name, in the file's order; empty (ok false) when
+// the file can't be read.
+QList<Listed> list(const QString &usersFile, bool *ok = nullptr);
+// Whether the account enciphers its entry and note texts ("hide"); false when
+// it has no row or the file can't be read.
+bool encrypts(const QString &usersFile, qint32 id);
+// "Given Middle Family" of the account (no double blank without a middle name),
+// or empty text.
+QString fullName(const QString &usersFile, qint32 id);
+// The account's personal health number, or empty text.
+QString healthNumber(const QString &usersFile, qint32 id);
+
+struct NewAccount {
+    QString given, family, user, question;
+    QByteArray password; // digest
+    QByteArray answer;   // digest of the security answer
+};
+enum class Created {
+    Done,
+    Taken,     // an account of that login name exists
+    NoConnect, // a file could not be read; failedFile names it
+    Failed     // the row could not be stored; errorText tells why
+};
+// Stores a new account under a free id from the hash of given and family name
+// on; an id that still owns rows in any file of `files` is not free.
+Created create(const Files &files, const NewAccount &account, qint32 *id = nullptr, QString *failedFile = nullptr,
+               QString *errorText = nullptr);
+
+// ---- recovery by the security question ---------------------------------------------------
+// Whether the one account named `name` has a security question and answer.
+bool hasQuestion(const QString &usersFile, const QString &name);
+// The id and question of the one account named `name`; 0 when there is none.
+qint32 question(const QString &usersFile, const QString &name, QString *question);
+// The stored question of account `id`; false when it has no row or the file
+// can't be read.
+bool question(const QString &usersFile, qint32 id, QString *question);
+// Whether `answer` (a non-empty text) is the security answer of account `id`
+// named `name`.
+bool answerMatches(const QString &usersFile, const QString &name, qint32 id, const QString &answer);
+// Stores a question and the digest of its answer for account `id`, in one
+// transaction that must change exactly one row.
+bool setQuestion(const QString &usersFile, qint32 id, const QString &question, const QByteArray &answerDigest);
+// The stored digest of account `id` named `name`, for a password change after
+// an accepted answer; empty when there is no such single row.
+QByteArray storedDigest(const QString &usersFile, const QString &name, qint32 id);
+
+// ---- deletion ---------------------------------------------------------------------------
+enum class Removal {
+    Done,
+    WrongPassword, // nothing removed: `digest` is not the account's
+    Failed         // nothing removed: failedFile names the file that could not be changed
+};
+// Removes account `id`, its bio rows and, with `withJournal`, its notes,
+// immunisations, own categories and entries, in ONE transaction over every file
+// it touches: all or nothing, also when the program is killed part-way. The
+// password is checked inside the transaction. A notes file that does not exist
+// holds no notes.
+Removal remove(const Files &files, qint32 id, const QByteArray &digest, bool withJournal,
+               QString *failedFile = nullptr);
 
 // The files that hold an account's rows.
 enum class File { Journal, Notes, Bio };

@@ -199,6 +199,37 @@ bool addRefr(const QString &bioFile, qint32 id, Dictionary &record)
     return addRow(bioFile, kSelectRefr, id, record);
 }
 
+const QString &maritalList()
+{
+    static const QString list = QStringLiteral("Single%Married%Cohabit%Widowed%Separated%Divorced");
+    return list;
+}
+const QString &heightUnits()
+{
+    static const QString list = QStringLiteral("!meters%centimeters%feet%inches");
+    return list;
+}
+const QString &weightUnits()
+{
+    static const QString list = QStringLiteral("!grams%kilograms%pounds%stones");
+    return list;
+}
+const QString &bloodGroups()
+{
+    static const QString list = QStringLiteral("O%A%B%AB");
+    return list;
+}
+const QString &relations()
+{
+    static const QString list = QStringLiteral("Spouse%Parent%Relative%Legal");
+    return list;
+}
+const QString &numberKinds()
+{
+    static const QString list = QStringLiteral("College%MSP");
+    return list;
+}
+
 QString listItem(const QString &list, qint64 key)
 {
     if (key < 1) return {};

@@ -2,6 +2,7 @@
 // Accounts for the login window's tests: the application opened on a fresh
 // data folder, accounts and their rows written straight into the files, and
 // the refresh timers run by hand.
+#include "AccountFiles.h"
 #include "SessionFixture.h"
 
 #include "accounts/wind_logn.h"
@@ -63,22 +64,7 @@ inline void addRows(qint32 id)
 }
 
 // How many rows `id` has in each file, as "logn biod note main immu clas".
-inline QString rowCounts(qint32 id)
-{
-    auto count = [](const QString &file, const QString &sql, qint32 key) {
-        const QList<QStringList> r = dbfix::texts(file, sql, QVariantList(sql.count('?'), key));
-        return r.isEmpty() ? QStringLiteral("?") : r.first().value(0);
-    };
-    return QStringList{
-        count(App()->path2User(), "select count(*) from logn where id=?", id),
-        count(App()->path2Biod(),
-              "select (select count(*) from gnrl where id=?)+(select count(*) from medi where id=?)"
-              "+(select count(*) from refr where id=?)", id),
-        count(App()->path2Note(), "select count(*) from kvJL where ownr=?", id),
-        count(App()->path2Main(), "select count(*) from main where ownr=?", id),
-        count(App()->path2Main(), "select count(*) from immu where ownr=?", id),
-        count(App()->path2Main(), "select count(*) from clas where ownr=?", id)}.join(' ');
-}
+inline QString rowCounts(qint32 id) { return accountfiles::counts(App()->accountFiles(), id); }
 
 // Runs a pending refresh now; fails when none was asked for.
 inline void refresh(wind_logn &w)

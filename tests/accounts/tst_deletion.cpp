@@ -245,12 +245,12 @@ private slots:
 
     void incompleteDeletionIsReported()
     {
-        // The bio-data file can't be changed: the account row stays and the person is told.
+        // The bio-data file can't be changed: nothing of the account goes, and the person is told.
         run(App()->path2Biod(), "create trigger keep before delete on medi begin select raise(abort, 'kept'); end");
         PromptAnswer a{"secret12", "secret12", true};
         deleteTyped("ann", true, true, &a);
         run(App()->path2Biod(), "drop trigger keep");
-        QCOMPARE(rowCounts(5), QString("1 3 0 0 0 0"));
+        QCOMPARE(rowCounts(5), QString("1 3 1 1 1 1"));
         QCOMPARE(mDialog::shownLog().size(), 2);
         QCOMPARE(mDialog::shownLog().last().text,
                  QString("The account was not deleted completely: the database file bW7Kbiod.dat could not be "

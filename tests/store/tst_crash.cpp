@@ -1,7 +1,10 @@
 // Crashes during writes: a process killed in the middle of a transaction (a
 // child of this test, killed for real) leaves a journal that the next open
 // rolls back; a password change killed part-way leaves the old password with
-// the old texts. Store library only, no display.
+// the old texts; an account deletion killed part-way leaves the account whole.
+// Store library only, no display.
+#include "../support/AccountFiles.h"
+
 #include "store/mAccount.h"
 #include "store/mDatabase.h"
 #include "store/mEncryption.h"
@@ -197,6 +200,47 @@ private slots:
         QString plain;
         QVERIFY(now.decrypt(j.rows("select desc from main where id=7").value(0).value(0).toString(), plain));
         QCOMPARE(plain, QStringLiteral("Entry 6, a text long enough to fill some pages of the file"));
+    }
+
+    void deletionKilledPartWayLeavesTheAccountWhole_data()
+    {
+        // The file that another program holds while the deletion runs: the
+        // deletion has removed the rows of the files before it when it waits.
+        QTest::addColumn<QString>("held");
+        QTest::newRow("bio file") << kBioFile;
+        QTest::newRow("users file") << kUsersFile;
+    }
+    void deletionKilledPartWayLeavesTheAccountWhole()
+    {
+        QFETCH(QString, held);
+        const mAccount::Files files = accountfiles::make(m_dir.path());
+        accountfiles::add(files, 5, "ann", md5("secret12"), 2000);
+        accountfiles::add(files, 6, "bob", md5("secret12"), 10);
+        const QString before5 = accountfiles::counts(files, 5), before6 = accountfiles::counts(files, 6);
+        QCOMPARE(before5, QString("1 3 2000 2000 1 1"));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "holder");
+            other.setDatabaseName(path(held));
+            QVERIFY(other.open());
+            QSqlQuery hold(other);
+            QVERIFY(hold.exec("begin immediate")); // others read, nobody else writes
+            QVERIFY(killedChild([&] { mAccount::remove(files, 5, md5("secret12"), true); }, 1000));
+            hold.exec("rollback");
+            hold = QSqlQuery();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("holder");
+
+        // Every file is sound once opened, and holds the account as it was.
+        for (const QString &file : {files.journal, files.notes, files.bio, files.users})
+            QCOMPARE(int(mDatabase::probe(file, mDatabase::Check::Full)), int(mDatabase::State::Ok));
+        QCOMPARE(accountfiles::counts(files, 5), before5);
+        QCOMPARE(accountfiles::counts(files, 6), before6);
+
+        // Unhindered, the account goes wholly; the other stays.
+        QCOMPARE(int(mAccount::remove(files, 5, md5("secret12"), true)), int(mAccount::Removal::Done));
+        QCOMPARE(accountfiles::counts(files, 5), QString("0 0 0 0 0 0"));
+        QCOMPARE(accountfiles::counts(files, 6), before6);
     }
 
     void loneSurrogatesBecomeReplacementCharacters_data()

@@ -28,12 +28,14 @@ inline void build(const QString &file, const QString &script)
     }
 }
 
+#ifdef HALVORN_TEST_DATA // the store's own tests have no fixture folder
 inline QString fixture(const QString &name)
 {
     QFile f(QStringLiteral(HALVORN_TEST_DATA) + QLatin1Char('/') + name);
     if (!f.open(QIODevice::ReadOnly)) qFatal("missing fixture %s", qPrintable(name));
     return QString::fromUtf8(f.readAll());
 }
+#endif
 
 // Runs one statement on an existing file; the test fails when it does not run.
 inline void exec(const QString &file, const QString &sql, const QVariantList &values = {})

@@ -1,0 +1,210 @@
+// The accounts module on its own files: the password check, new accounts,
+// recovery by the security question, deletion and the account list. Store
+// library only, no display.
+#include "../support/AccountFiles.h"
+
+#include "store/mAccount.h"
+#include "store/mDatabase.h"
+#include "store/mRecordKey.h"
+#include "store/mSchema.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using accountfiles::counts;
+using accountfiles::md5;
+
+class TestAccounts : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    mAccount::Files f;
+    const QString all = QStringLiteral("1 3 1 1 1 1");
+
+private slots:
+    void init()
+    {
+        f = accountfiles::make(m_dir.path());
+        accountfiles::add(f, 5, "ann", md5("secret12"), 1, "Pet?", md5("Rex"));
+        accountfiles::add(f, 6, "bob", md5("secret12"));
+    }
+
+    void passwordCheck_data()
+    {
+        QTest::addColumn<QString>("setup"); // run on the users file first
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QByteArray>("digest");
+        QTest::addColumn<int>("verdict");
+        QTest::addColumn<int>("loggedIn"); // the id that login by name gives
+        const int match = int(mAccount::Verdict::Match), no = int(mAccount::Verdict::NoMatch);
+        QTest::newRow("right") << "" << "ann" << 5 << md5("secret12") << match << 5;
+        QTest::newRow("wrong") << "" << "ann" << 5 << md5("secret13") << no << 0;
+        QTest::newRow("another's id") << "" << "bob" << 7 << md5("secret12") << no << 6;
+        QTest::newRow("name differs in case") << "" << "Ann" << 5 << md5("secret12") << match << 0;
+        QTest::newRow("empty digest on both sides") << "update logn set pwd=x'' where id=5" << "ann" << 5
+                                                    << QByteArray() << no << 0;
+        QTest::newRow("digest stored as text") << "update logn set pwd='abc' where id=5" << "ann" << 5
+                                               << QByteArray("abc") << match << 5;
+        QTest::newRow("name stored as a number") << "update logn set user=7 where id=5" << "7" << 5
+                                                 << md5("secret12") << match << 5;
+        QTest::newRow("two accounts of one name") << "update logn set user='ann' where id=6" << "ann" << 5
+                                                  << md5("secret12") << match << 0;
+    }
+    void passwordCheck()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, name);
+        QFETCH(int, id);
+        QFETCH(QByteArray, digest);
+        if (!setup.isEmpty()) dbfix::exec(f.users, setup);
+        QTEST(int(mAccount::verify(f.users, id, digest)), "verdict");
+        QTEST(int(mAccount::login(f.users, name, digest)), "loggedIn");
+    }
+
+    void unreadableUsersFileGivesNoVerdict()
+    {
+        QFile::remove(f.users);
+        QCOMPARE(int(mAccount::verify(f.users, 5, md5("secret12"))), int(mAccount::Verdict::Unreadable));
+        QCOMPARE(mAccount::login(f.users, "ann", md5("secret12")), 0);
+        bool ok = true;
+        QVERIFY(mAccount::list(f.users, &ok).isEmpty());
+        QVERIFY(!ok);
+    }
+
+    void listAndNames()
+    {
+        dbfix::exec(f.users, "update logn set mnom='B', phn=?, hide=1 where id=5", {mDatabase::text("0123456789")});
+        bool ok = false;
+        const QList<mAccount::Listed> listed = mAccount::list(f.users, &ok);
+        QVERIFY(ok);
+        QCOMPARE(listed.size(), 2);
+        QCOMPARE(listed[0].id, 5);
+        QCOMPARE(listed[0].user, QString("ann"));
+        QCOMPARE(listed[1].user, QString("bob"));
+        QCOMPARE(mAccount::fullName(f.users, 5), QString("Ann B Lee"));
+        QCOMPARE(mAccount::fullName(f.users, 6), QString("Ann Lee"));
+        QCOMPARE(mAccount::fullName(f.users, 9), QString());
+        QCOMPARE(mAccount::healthNumber(f.users, 5), QString("0123456789"));
+        QVERIFY(mAccount::encrypts(f.users, 5));
+        QVERIFY(!mAccount::encrypts(f.users, 6));
+    }
+
+    void create()
+    {
+        const mAccount::NewAccount cy{"Cy", "Doe", "cy", "Pet?", md5("pass word"), md5("Rex")};
+        // The id the names' hash gives owns journal rows already: the next free one is taken.
+        const qint32 seeded = mRecordKey::hash(QStringLiteral("CyDoe"));
+        dbfix::exec(f.journal, "insert into main (id, ownr) values (1, ?)", {seeded});
+        qint32 id = 0;
+        QCOMPARE(int(mAccount::create(f, cy, &id)), int(mAccount::Created::Done));
+        QCOMPARE(id, mRecordKey::nextKey(seeded));
+        QCOMPARE(dbfix::texts(f.users, "select pnom, snom, user, hide, sask, vers from logn where id=?", {id}),
+                 (QList<QStringList>{{"Cy", "Doe", "cy", "0", "Pet?", "1.0"}}));
+        QCOMPARE(int(mAccount::verify(f.users, id, md5("pass word"))), int(mAccount::Verdict::Match));
+        QVERIFY(mAccount::answerMatches(f.users, "cy", id, "Rex"));
+
+        // The name is taken now, whatever else differs.
+        QString file;
+        QCOMPARE(int(mAccount::create(f, {"Di", "Roe", "cy", "", md5("x"), md5("")}, nullptr, &file)),
+                 int(mAccount::Created::Taken));
+        QCOMPARE(dbfix::texts(f.users, "select count(*) from logn"), QList<QStringList>{{"3"}});
+
+        // A file that can't be read to probe the id is named, and nothing is stored.
+        QFile bio(f.bio);
+        QVERIFY(bio.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bio.write(QByteArray(4096, 'x'));
+        bio.close();
+        QCOMPARE(int(mAccount::create(f, {"Di", "Roe", "di", "", md5("x"), md5("")}, nullptr, &file)),
+                 int(mAccount::Created::NoConnect));
+        QCOMPARE(file, mSchema::kBioFile);
+        QCOMPARE(dbfix::texts(f.users, "select count(*) from logn"), QList<QStringList>{{"3"}});
+    }
+
+    void recovery()
+    {
+        QVERIFY(mAccount::hasQuestion(f.users, "ann"));
+        QVERIFY(!mAccount::hasQuestion(f.users, "bob")); // no question stored
+        QVERIFY(!mAccount::hasQuestion(f.users, "cy"));
+        QString question;
+        QCOMPARE(mAccount::question(f.users, "ann", &question), 5);
+        QCOMPARE(question, QString("Pet?"));
+        QCOMPARE(mAccount::question(f.users, "cy", &question), 0);
+
+        QVERIFY(mAccount::answerMatches(f.users, "ann", 5, "Rex"));
+        QVERIFY(!mAccount::answerMatches(f.users, "ann", 5, "rex"));
+        QVERIFY(!mAccount::answerMatches(f.users, "ann", 6, "Rex")); // another account's id
+        QVERIFY(!mAccount::answerMatches(f.users, "bob", 5, "Rex"));
+        dbfix::exec(f.users, "update logn set sans=? where id=5", {md5("")});
+        QVERIFY(!mAccount::answerMatches(f.users, "ann", 5, "")); // a blank answer never unlocks
+
+        QCOMPARE(mAccount::storedDigest(f.users, "ann", 5), md5("secret12"));
+        QVERIFY(mAccount::storedDigest(f.users, "ann", 6).isEmpty());
+
+        QVERIFY(mAccount::setQuestion(f.users, 6, "Town?", md5("Oslo")));
+        QVERIFY(mAccount::question(f.users, 6, &question));
+        QCOMPARE(question, QString("Town?"));
+        QVERIFY(mAccount::answerMatches(f.users, "bob", 6, "Oslo"));
+        QVERIFY(!mAccount::setQuestion(f.users, 9, "Town?", md5("Oslo"))); // no such account
+        QVERIFY(!mAccount::question(f.users, 9, &question));
+    }
+
+    void remove_data()
+    {
+        QTest::addColumn<bool>("withJournal");
+        QTest::addColumn<QByteArray>("digest");
+        QTest::addColumn<bool>("notesFile");
+        QTest::addColumn<QString>("blocked"); // a table of the bio file whose deletes fail
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("failedFile");
+        QTest::addColumn<QString>("after");
+        const int done = int(mAccount::Removal::Done), wrong = int(mAccount::Removal::WrongPassword),
+                  failed = int(mAccount::Removal::Failed);
+        QTest::newRow("account only") << false << md5("secret12") << true << "" << done << "" << "0 0 1 1 1 1";
+        QTest::newRow("with journal") << true << md5("secret12") << true << "" << done << "" << "0 0 0 0 0 0";
+        QTest::newRow("no notes file") << true << md5("secret12") << false << "" << done << "" << "0 0 - 0 0 0";
+        QTest::newRow("wrong password") << true << md5("secret13") << true << "" << wrong << "" << "1 3 1 1 1 1";
+        QTest::newRow("empty password") << true << QByteArray() << true << "" << wrong << "" << "1 3 1 1 1 1";
+        QTest::newRow("a bio table refuses") << true << md5("secret12") << true << "medi" << failed
+                                             << mSchema::kBioFile << "1 3 1 1 1 1";
+        QTest::newRow("the users table refuses") << true << md5("secret12") << true << "logn" << failed
+                                                 << mSchema::kUsersFile << "1 3 1 1 1 1";
+    }
+    void remove()
+    {
+        QFETCH(bool, withJournal);
+        QFETCH(QByteArray, digest);
+        QFETCH(bool, notesFile);
+        QFETCH(QString, blocked);
+        QFETCH(QString, after);
+        if (!notesFile) {
+            f = accountfiles::make(m_dir.path(), false);
+            accountfiles::add(f, 5, "ann", md5("secret12"));
+            accountfiles::add(f, 6, "bob", md5("secret12"));
+        }
+        const QString bobBefore = counts(f, 6);
+        if (!blocked.isEmpty())
+            dbfix::exec(blocked == "logn" ? f.users : f.bio,
+                        QStringLiteral("create trigger keep before delete on %1 begin select raise(abort, 'kept'); end")
+                            .arg(blocked));
+        QString file;
+        QTEST(int(mAccount::remove(f, 5, digest, withJournal, &file)), "outcome");
+        QTEST(file, "failedFile");
+        QCOMPARE(counts(f, 5), after);
+        QCOMPARE(counts(f, 6), bobBefore);
+        QCOMPARE(dbfix::texts(f.journal, "select count(*) from clas where ownr=0"), QList<QStringList>{{"12"}});
+        QCOMPARE(QFile::exists(f.notes), notesFile);
+    }
+
+    void removeNamesAMissingFile()
+    {
+        QFile::remove(f.bio);
+        QString file;
+        QCOMPARE(int(mAccount::remove(f, 5, md5("secret12"), false, &file)), int(mAccount::Removal::Failed));
+        QCOMPARE(file, mSchema::kBioFile);
+        QVERIFY(!QFile::exists(f.bio));
+        QCOMPARE(counts(f, 5).left(1), QString("1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAccounts)
+#include "tst_accounts.moc"
