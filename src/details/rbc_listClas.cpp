@@ -1,29 +1,24 @@
 #include "rbc_listClas.h"
 
 #include "core/kvJL_logn.h"
-#include "store/mDatabase.h"
-#include "store/mRecordKey.h"
-#include "store/mSchema.h"
 #include "core/mDialog.h"
-#include "import/rbc_mprtClas.h"
-#include <QSet>
 #include "export/rbc_xprtClas.h"
+#include "import/rbc_mprtClas.h"
 #include "print/rbc_prntClas.h"
+#include "records/rbc_listDataExporter.h"
+#include "records/rbc_listDataImporter.h"
+#include "records/rbc_listDataPrinter.h"
+#include "store/mCategories.h"
+#include "store/mDatabase.h"
 
 #include <QDrag>
 #include <QHeaderView>
 #include <QMimeData>
-#include <QSqlQuery>
 
 const QString rbc_listClas::kDragId = QStringLiteral("id");
 const QString rbc_listClas::kDragName = QStringLiteral("name");
 
 namespace {
-const QString kSelect = QStringLiteral("select id, name from clas where ownr=? order by name");
-const QString kOwned = QStringLiteral("select id from clas where id=? and ownr=?");
-const QString kDelete = QStringLiteral("delete from clas where id=? and ownr=?");
-const QString kFallBack = QStringLiteral("update main set clas=0 where clas=?");
-
 const QString kMissingTitle = QStringLiteral("Custom Categories");
 const QString kMissing = QStringLiteral("The category could not be saved: it is no longer among your categories. "
                                         "It may have been deleted after it was loaded.");
@@ -47,37 +42,38 @@ void rbc_listClas::dataOpen()
 
 void rbc_listClas::dataUpdate(mDatabase &db)
 {
-    const QList<QVariantList> found = db.rows(kSelect, {App()->userID()});
-    if (db.error()) return;
-    for (const QVariantList &r : found)
-        addRow({QString::number(mDatabase::toInt(r.value(0))), QString(), mDatabase::toText(r.value(1))});
+    QList<mCategories::Category> found;
+    if (!mCategories::list(db, dataSession().id, found)) return;
+    for (const mCategories::Category &c : found) addRow({QString::number(c.id), QString(), c.name});
 }
 
 void rbc_listClas::dataDelete(mDatabase &db, qint32 key)
 {
     // Only a category of the account goes; its entries fall back to no
     // category in the same step, or neither happens.
-    if (key == 0) return;
-    mTransaction t(db);
-    if (!t.started()) return;
-    {
-        QSqlQuery gone = db.exec(kDelete, {key, App()->userID()});
-        if (db.error() || gone.numRowsAffected() != 1) return;
-    }
-    db.exec(kFallBack, {key});
-    if (!db.error()) t.commit();
+    mCategories::remove(db, key, dataSession().id);
 }
 
-void rbc_listClas::dataExport(mDatabase &db)
+std::unique_ptr<rbc_listDataPrinter> rbc_listClas::makePrinter()
 {
-    Q_UNUSED(db);
-    rbc_xprtClas writer;
-    if (!writer.open(window())) return;
-    db_xprtClas(writer);
-    writer.close();
+    return rbc_listDataPrinter::bound<rbc_prntClas>([this](rbc_prntClas &printer) { dataPrint(printer); });
 }
 
-void rbc_listClas::db_xprtClas(rbc_xprtClas &writer)
+std::unique_ptr<rbc_listDataImporter> rbc_listClas::makeImporter()
+{
+    return rbc_listDataImporter::bound<rbc_mprtClas>([this](rbc_mprtClas &parser) { dataImport(parser); });
+}
+
+std::unique_ptr<rbc_listDataExporter> rbc_listClas::makeExporter()
+{
+    return rbc_listDataExporter::bound<rbc_xprtClas>([this](rbc_xprtClas &writer) { dataExport(writer); });
+}
+
+mSession rbc_listClas::dataSession() { return App()->session(); }
+
+const Dictionary *rbc_listClas::dataPrefs() { return App()->prefs(); }
+
+void rbc_listClas::dataExport(rbc_xprtClas &writer)
 {
     for (int row = 0; row < rowCount(); ++row) {
         Dictionary r;
@@ -87,12 +83,7 @@ void rbc_listClas::db_xprtClas(rbc_xprtClas &writer)
     }
 }
 
-void rbc_listClas::dataPrint(rbc_listDataPrinter *printer)
-{
-    if (auto *categories = dynamic_cast<rbc_prntClas *>(printer)) db_prntClas(*categories);
-}
-
-void rbc_listClas::db_prntClas(rbc_prntClas &printer)
+void rbc_listClas::dataPrint(rbc_prntClas &printer)
 {
     printer.printTitle(QStringLiteral("Custom Health Categories"));
     QString patient = QStringLiteral("Patient: %NOM%");
@@ -105,10 +96,10 @@ bool rbc_listClas::isOwned(qint32 key)
 {
     mDatabase *db = dbModel();
     if (!db || !db->connect()) return true; // the base's commit reports the failure
-    const QList<QVariantList> found = db->rows(kOwned, {key, App()->userID()});
-    const bool readable = !db->error();
+    bool readable = false;
+    const bool owned = mCategories::isOwned(*db, key, dataSession().id, readable);
     db->close();
-    return !readable || !found.isEmpty();
+    return !readable || owned;
 }
 
 bool rbc_listClas::commit(qint32 key)
@@ -145,55 +136,34 @@ void rbc_listClas::startDrag(Qt::DropActions supportedActions)
 
 // ---- import ---------------------------------------------------------------------------
 
-void rbc_listClas::dataImport(rbc_mprtCore *importer)
+void rbc_listClas::dataImport(rbc_mprtClas &parser)
 {
-    auto *parser = dynamic_cast<rbc_mprtClas *>(importer);
-    if (!parser || parser->failed()) return; // a file that could not be read was told
+    if (parser.failed()) return; // a file that could not be read was told
     const QString title = QStringLiteral("Import Alert");
-    if (!parser->hasEntries()) {
+    if (!parser.hasEntries()) {
         App()->alertUser(0, title, QStringLiteral("There are no categories available for import."));
         return;
     }
-    if (!parser->checkOwner(App()->userID()) &&
+    if (!parser.checkOwner(dataSession().id) &&
         !mDialog::ask(window(), mDialog::Icon::Note, QStringLiteral("The imported categories belong to another user."),
                       QStringLiteral("Do you want to add them to your categories?"), QStringLiteral("Add"), false))
         return;
     QList<mImportRecords::Category> list;
-    parser->getCategories(list);
+    parser.getCategories(list);
     QString why;
     mDatabase *db = dbModel();
     bool done = false;
     if (!db || !db->connect()) {
         why = QStringLiteral("the journal file can't be opened");
     } else {
-        QSet<qint32> used;
-        mTransaction t(*db);
-        done = t.started() && db->read(QStringLiteral("select id from clas"), {}, [&](const mDatabase::Row &row) {
-            used.insert(row.toInt(0));
-            return true;
-        });
-        const QString today = mDatabase::today();
-        for (const mImportRecords::Category &c : list) {
-            if (!done) break;
-            const qint32 key = mRecordKey::freeKey(used, c.id);
-            if (key == 0) {
-                done = false;
-                break;
-            }
-            db->exec(QStringLiteral("insert into clas (id, ownr, name, dadd, vers) values (?, ?, ?, ?, ?)"),
-                     {key, App()->userID(), mDatabase::text(c.name), today, mSchema::kListVersion});
-            done = !db->error();
-            used.insert(key);
-        }
-        if (done) done = t.commit();
-        if (!done) why = db->errorText();
+        done = mCategories::addImported(*db, dataSession().id, list, why);
         db->close();
     }
     if (!done) {
-        parser->setFailed();
+        parser.setFailed();
         App()->alertUser(1, title,
                          QStringLiteral("The categories of \"%1\" could not be imported: %2. Nothing was imported.")
-                             .arg(parser->fileName(), why));
+                             .arg(parser.fileName(), why));
         return;
     }
     update();

@@ -15,6 +15,7 @@
 #include "records/rbc_listData.h"
 
 class QMimeData;
+class rbc_mprtClas;
 class rbc_prntClas;
 class rbc_xprtClas;
 
@@ -32,17 +33,17 @@ public:
     void dataOpen() override;
     void dataUpdate(mDatabase &db) override;
     void dataDelete(mDatabase &db, qint32 key) override;
-    // The category export: a category writer over the list's window; when it
-    // opens, each row in the list's order ("id" column 0, "name" column 2).
-    void dataExport(mDatabase &db) override;
-    // The category printout on the opened category printer (any other printer
-    // prints nothing): the title, "Patient: " and the account's full name, then
-    // each row's name in the list's order, indented, over as many pages as needed.
-    void dataPrint(rbc_listDataPrinter *printer) override;
+    // The category export on the open category writer: each row in the
+    // list's order ("id" column 0, "name" column 2).
+    void dataExport(rbc_xprtClas &writer);
+    // The category printout on the open category printer: the title,
+    // "Patient: " and the account's full name, then each row's name in the
+    // list's order, indented, over as many pages as needed.
+    void dataPrint(rbc_prntClas &printer);
     // Adds the categories of an import file as the account's own, each under
     // a free key probed upward from its file id, all in one transaction (the
     // question "Add" when the file is another account's), then reloads.
-    void dataImport(rbc_mprtCore *importer) override;
+    void dataImport(rbc_mprtClas &parser);
 
     // Writes the window's name into the account's category `key`; when the
     // account has no such category any more, says so and writes nothing.
@@ -54,10 +55,14 @@ public:
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
+    // The category printer, parser and writer, bound to the events above.
+    std::unique_ptr<rbc_listDataPrinter> makePrinter() override;
+    std::unique_ptr<rbc_listDataImporter> makeImporter() override;
+    std::unique_ptr<rbc_listDataExporter> makeExporter() override;
+    mSession dataSession() override;
+    const Dictionary *dataPrefs() override;
 
 private:
-    void db_xprtClas(rbc_xprtClas &writer);
-    void db_prntClas(rbc_prntClas &printer);
     // True when the account owns the category `key` (false when the file can't be read).
     bool isOwned(qint32 key);
 };

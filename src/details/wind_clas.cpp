@@ -6,6 +6,7 @@
 
 #include "controls/rbc_efldCore.h"
 #include "core/kvJL_logn.h"
+#include "store/mCategories.h"
 #include "store/mDatabase.h"
 #include "store/mSchema.h"
 #include "controls/rbc_grpbMain.h"
@@ -195,10 +196,10 @@ QSqlRecord wind_clas::list_category_dataAdd()
     const qint32 key = list_category->checkKey(App()->hash(name));
     if (key == 0) return {};
     m_built = true;
-    return rbc_listData::record({QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("ownr"),
-                                 QStringLiteral("dadd"), QStringLiteral("vers")},
-                                {key, mDatabase::text(name), App()->userID(), mDatabase::today(),
-                                 mDatabase::text(mSchema::kListVersion)});
+    QStringList columns;
+    QVariantList values;
+    mCategories::newRow(key, name, App()->userID(), columns, values);
+    return rbc_listData::record(columns, values);
 }
 
 void wind_clas::list_category_dataEdit(const QSqlRecord &rs)

@@ -6,7 +6,7 @@
 #include "controls/rbc_efldDate.h"
 #include "controls/rbc_updnDate.h"
 #include "core/kvJL_logn.h"
-#include "store/mDatabase.h"
+#include "store/mImmunisations.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
 #include "dialogs/dialogShell.h"
@@ -19,12 +19,6 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-const QString kSelectImmu = QStringLiteral("select immu, name, dimm from immu where id=? and ownr=?");
-const QString kUpdateImmu =
-    QStringLiteral("update immu set immu=?, name=?, dimm=?, dmod=? where id=? and ownr=?");
-} // namespace
 
 wind_immu::wind_immu(QWidget *parent)
     : rbc_windData(parent, windowShell::kFixedFrame | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
@@ -201,45 +195,30 @@ void wind_immu::btn_bar_Action(int index)
 
 void wind_immu::db_opsLoad(qint32 key)
 {
-    mDatabase *db = dbModel();
-    if (!db || !db->connect()) return;
     dbSetKey(0);
-    const QList<QVariantList> rows = db->rows(kSelectImmu, {key, App()->userID()});
-    db->close();
-    if (rows.size() != 1) return;
-    const QVariantList &row = rows.first();
-    cmb_immu->setRecord(mDatabase::toInt(row[0]), mDatabase::toText(row[1]));
-    const QDate received = QDate::fromString(mDatabase::toText(row[2]).left(10), Qt::ISODate);
-    if (received.isValid()) fld_idat[0]->setDate(received);
+    mImmunisations::Record r;
+    if (!mImmunisations::read(App()->session(), key, r)) return;
+    cmb_immu->setRecord(r.vaccine, r.name);
+    if (r.received.isValid()) fld_idat[0]->setDate(r.received);
     dbSetKey(key);
+}
+
+mImmunisations::Record wind_immu::db_opsRecord() const
+{
+    return {cmb_immu->getKey(), cmb_immu->currentText(), fld_idat[0]->getDate()};
 }
 
 bool wind_immu::db_opsMake()
 {
-    const qint32 vaccine = cmb_immu->getKey();
-    if (vaccine == 0) return true; // "Other..." names no vaccine: nothing to store
-    mDatabase *db = dbModel();
-    const bool stored = db && db->connect()
-        && db->insert(mSchema::kImmu, {"id", "immu", "ownr", "name", "dimm", "dadd", "vers"},
-                      {logKey(), vaccine, App()->userID(), mDatabase::text(cmb_immu->currentText()),
-                       fld_idat[0]->getDate().toString(Qt::ISODate), mDatabase::today(),
-                       mDatabase::text(mSchema::kListVersion)});
-    if (db) db->close();
+    if (cmb_immu->getKey() == 0) return true; // "Other..." names no vaccine: nothing to store
+    const bool stored = mImmunisations::insert(App()->session(), logKey(), db_opsRecord());
     if (!stored) saveFailed();
     return stored;
 }
 
 bool wind_immu::db_opsUpdt(qint32 key)
 {
-    mDatabase *db = dbModel();
-    bool stored = false;
-    if (db && db->connect()) {
-        QSqlQuery q = db->exec(kUpdateImmu, {cmb_immu->getKey(), mDatabase::text(cmb_immu->currentText()),
-                                             fld_idat[0]->getDate().toString(Qt::ISODate), mDatabase::today(),
-                                             key, App()->userID()});
-        stored = !db->error() && q.numRowsAffected() == 1;
-    }
-    if (db) db->close();
+    const bool stored = mImmunisations::update(App()->session(), key, db_opsRecord());
     if (!stored) saveFailed();
     return stored;
 }

@@ -10,6 +10,7 @@
 // refuses is reported and the dialog stays open; so does a date that does not
 // exist. Cancel, the close box and File "Close Window" close without asking.
 #include "records/rbc_windData.h"
+#include "store/mImmunisations.h"
 
 class QLabel;
 class QPushButton;
@@ -58,6 +59,8 @@ private:
     // Insert and update; false when the database refused the row (reported).
     bool db_opsMake();
     bool db_opsUpdt(qint32 key);
+    // The vaccine and day the window shows.
+    mImmunisations::Record db_opsRecord() const;
     void saveFailed() const;
 
     qint32 pLog = 0;

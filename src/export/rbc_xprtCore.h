@@ -17,6 +17,7 @@
 // fails or a replacement that fails is reported through alertUser naming the
 // file; nothing is replaced and there is no beep. Cancel in the assistant
 // writes nothing and says nothing.
+#include "records/rbc_listDataExporter.h"
 #include "store/Dictionary.h"
 
 #include <QString>
@@ -25,16 +26,16 @@
 class QWidget;
 class mExportStream;
 
-class rbc_xprtCore {
+class rbc_xprtCore : public rbc_listDataExporter {
 public:
     rbc_xprtCore();
-    virtual ~rbc_xprtCore();
+    ~rbc_xprtCore() override;
 
     rbc_xprtCore(const rbc_xprtCore &) = delete;
     rbc_xprtCore &operator=(const rbc_xprtCore &) = delete;
 
-    virtual bool open(QWidget *parent);
-    virtual void close();
+    bool open(QWidget *parent) override;
+    void close() override;
     // True between an open that answered true and close.
     virtual bool isOpen() const;
 

@@ -6,6 +6,7 @@
 #include "store/mDatabase.h"
 #include "store/mEncryption.h"
 #include "store/mJournalOrder.h"
+#include "store/mJournalRows.h"
 #include "store/mPrefKeys.h"
 
 #include <QColor>
@@ -19,12 +20,6 @@ const QString rbc_xprtMain::kUndecipheredMessage =
     QStringLiteral("The export file was written, but these texts could not be deciphered and were left empty in it: ");
 
 namespace {
-const QString kCategories = QStringLiteral("select id,name from clas");
-const QString kEntries = QStringLiteral(
-    "select id,ownr,\"desc\",evnt,sdat,edat,dunk,clas,priv,hide,dadd,dmod from main where ownr=?");
-const QString kPublicOnly = QStringLiteral(" and priv=0");
-const QString kNoteKeys = QStringLiteral("select main,id from kvJL where ownr=?");
-const QString kNotes = QStringLiteral("select id,ownr,main,\"desc\",hide,dadd,dmod from kvJL where ownr=?");
 constexpr int kListedFailures = 20;
 
 // A colour preference as six hex digits; the fallback when it holds no colour.
@@ -114,7 +109,7 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
     QByteArray cell[6]; // cells that aren't plain UTF-8 text, converted
     {
         QSet<qint32> twice;
-        db->read(kCategories, {}, [&](const mDatabase::Row &r) {
+        mJournalRows::categories(*db, [&](const mDatabase::Row &r) {
             const qint32 id = r.toInt(0);
             if (names.contains(id)) twice.insert(id);
             else names.insert(id, r.utf8(1, cell[0]).toByteArray());
@@ -130,7 +125,7 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
     const bool notesOpen = notes && nd.connect();
     if (notesOpen) {
         QSet<qint32> twice;
-        nd.read(kNoteKeys, {userID}, [&](const mDatabase::Row &r) {
+        mJournalRows::noteKeys(nd, userID, [&](const mDatabase::Row &r) {
             const qint32 entry = r.toInt(0);
             if (noteOf.contains(entry)) twice.insert(entry);
             else noteOf.insert(entry, r.toInt(1));
@@ -147,7 +142,7 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
     Block block(out);
     bool any = false;
     Entry e;
-    db->read(kEntries + (includePrivates() ? QString() : kPublicOnly) + orderClause(), {userID},
+    mJournalRows::exportEntries(*db, userID, includePrivates(), orderClause(),
              [&](const mDatabase::Row &r) {
                  if (!any) {
                      out->write(entryHead(format, userID, fullName));
@@ -198,7 +193,7 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
     QHash<qint32, Note> rows;
     QSet<qint32> hidden;
     if (notesOpen)
-        nd.read(kNotes, {userID}, [&](const mDatabase::Row &r) {
+        mJournalRows::exportNotes(nd, userID, [&](const mDatabase::Row &r) {
             const qint32 id = r.toInt(0);
             const auto w = wanted.find(id);
             if (w == wanted.end() || ++w.value() > 1) return true;

@@ -26,7 +26,6 @@ public:
     // Raises importEnd.
     void close() override;
     bool failed() const override { return m_failed; }
-    rbc_mprtCore *parser() override { return this; }
 
     // The maker's merge failed (told by the maker): the command ends without its beep.
     void setFailed() { m_failed = true; }

@@ -215,10 +215,9 @@ void rbc_listMain::dataUpdate(mDatabase &db)
     if (news) QTimer::singleShot(0, this, [] { mEncryption::reportFailure(); });
 }
 
-void rbc_listMain::dataPrint(rbc_listDataPrinter *printer)
+void rbc_listMain::dataPrint(rbc_prntMain &printer)
 {
-    auto *journal = dynamic_cast<rbc_prntMain *>(printer);
-    if (!journal) return;
+    rbc_prntMain *journal = &printer;
     const int sections = journal->includeUserBio();
     if (sections > 0) {
         journal->printBiod(sections, App()->userID());
@@ -229,15 +228,12 @@ void rbc_listMain::dataPrint(rbc_listDataPrinter *printer)
     journal->printMain(dbModel(), App()->userID());
 }
 
-void rbc_listMain::dataExport(mDatabase &db)
+void rbc_listMain::dataExport(rbc_xprtMain &writer)
 {
-    rbc_xprtMain writer;
-    if (!writer.open(window())) return;
     const qint32 sections = writer.includeUserBio();
     if (sections > 0) writer.exportBiod(sections, App()->userID());
     writer.setFilter(viewCondition(), orderClause());
-    writer.exportMain(&db, App()->userID());
-    writer.close();
+    writer.exportMain(dbModel(), App()->userID());
 }
 
 quint32 rbc_listMain::coreRowColour(int column, int row)

@@ -26,6 +26,8 @@
 
 class QMimeData;
 class rbc_mprtMain;
+class rbc_prntMain;
+class rbc_xprtMain;
 
 class rbc_listMain : public rbc_listData {
     Q_OBJECT
@@ -92,21 +94,28 @@ public:
     // Prints the journal on the open printer (a journal printout): the bio
     // sections "pbio" names and a new page, then the entries in the list's
     // order (the View condition handed over, not applied).
-    void dataPrint(rbc_listDataPrinter *printer) override;
+    void dataPrint(rbc_prntMain &printer);
     // Exports the journal (rbc_xprtMain): the assistant's bio sections, then
     // the entries in the list's order (the View condition handed over, not applied).
-    void dataExport(mDatabase &db) override;
+    void dataExport(rbc_xprtMain &writer);
     quint32 coreRowColour(int column, int row) override;
     void coreMenuEnable() override {}
     // Merges the entries and notes of an import file (the owner question
     // "Merge" when the file is another account's), then reloads.
-    void dataImport(rbc_mprtCore *importer) override;
+    void dataImport(rbc_mprtMain &importer);
 
 protected:
     // The condition of the first checked View item (" and " and the
     // condition), empty for "All" or when none is checked.
     virtual QString db_opsView() const;
     void startDrag(Qt::DropActions supportedActions) override;
+    // The journal printer, parser and writer, bound to the events above; the
+    // session and the preferences (rbc_listMainMakers.cpp).
+    std::unique_ptr<rbc_listDataPrinter> makePrinter() override;
+    std::unique_ptr<rbc_listDataImporter> makeImporter() override;
+    std::unique_ptr<rbc_listDataExporter> makeExporter() override;
+    mSession dataSession() override;
+    const Dictionary *dataPrefs() override;
 
 private:
     // The delete steps on a connected journal database with the notes file attached.

@@ -10,10 +10,10 @@ namespace {
 const QString kImportTitle = QStringLiteral("Import Alert");
 } // namespace
 
-void rbc_listMain::dataImport(rbc_mprtCore *importer)
+void rbc_listMain::dataImport(rbc_mprtMain &importer)
 {
-    auto *parser = dynamic_cast<rbc_mprtMain *>(importer);
-    if (!parser || parser->failed()) return; // a file that could not be read was told
+    rbc_mprtMain *parser = &importer;
+    if (parser->failed()) return; // a file that could not be read was told
     if (!parser->hasLog()) {
         App()->alertUser(0, kImportTitle, QStringLiteral("There are no log entries available for import."));
         return;

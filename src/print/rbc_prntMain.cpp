@@ -6,10 +6,10 @@
 #include "store/mDatabase.h"
 #include "store/mEncryption.h"
 #include "store/mJournalOrder.h"
+#include "store/mJournalRows.h"
 #include "store/mPrefKeys.h"
 
 #include <QDate>
-#include <QSqlQuery>
 
 const QString rbc_prntMain::kHeader = QStringLiteral("Log Entries%Began%Ended%Category");
 const QString rbc_prntMain::kTitle = QStringLiteral("User Health Log");
@@ -28,11 +28,6 @@ const QString kDateSample = QStringLiteral("MMMM-MM-MM");
 const QString kIndent = QStringLiteral("     ");
 const QString kFail = QStringLiteral("Fail");
 
-const QString kEntries = QStringLiteral("select id,priv,hide,sdat,edat,desc,clas from main where ownr=?");
-const QString kPublicOnly = QStringLiteral(" and priv=0");
-const QString kCategories = QStringLiteral("select id,name from clas");
-const QString kNoteKeys = QStringLiteral("select main,id from kvJL where ownr=?");
-const QString kNotes = QStringLiteral("select id,desc,hide from kvJL where ownr=?");
 
 const QColor kHeaderFill(0xCC, 0xCC, 0xCC);
 const QColor kHeaderLine(0xFF, 0xFF, 0xFF);
@@ -122,9 +117,10 @@ void rbc_prntMain::printMain(mDatabase *db, qint32 userID)
     // Category names by key (built-in and own alike), read once.
     QHash<qint32, QString> names;
     {
-        QSqlQuery q = db->exec(kCategories);
-        if (!db->error())
-            while (q.next()) names.insert(mDatabase::toInt(q.value(0)), mDatabase::toText(q.value(1)));
+        mJournalRows::categories(*db, [&](const mDatabase::Row &r) {
+            names.insert(r.toInt(0), r.toText(1));
+            return true;
+        });
     }
 
     // The key of each entry's note, when the entry has exactly one; read once.
@@ -134,13 +130,12 @@ void rbc_prntMain::printMain(mDatabase *db, qint32 userID)
         mDatabase nd(App()->path2Note());
         if (nd.connect()) {
             QHash<qint32, int> count;
-            QSqlQuery q = nd.exec(kNoteKeys, {userID});
-            if (!nd.error())
-                while (q.next()) {
-                    const qint32 entry = mDatabase::toInt(q.value(0));
-                    noteOf.insert(entry, mDatabase::toInt(q.value(1)));
-                    ++count[entry];
-                }
+            mJournalRows::noteKeys(nd, userID, [&](const mDatabase::Row &r) {
+                const qint32 entry = r.toInt(0);
+                noteOf.insert(entry, r.toInt(1));
+                ++count[entry];
+                return true;
+            });
             for (auto it = count.cbegin(); it != count.cend(); ++it)
                 if (it.value() != 1) noteOf.remove(it.key());
         }
@@ -150,34 +145,32 @@ void rbc_prntMain::printMain(mDatabase *db, qint32 userID)
     m_cipherFailed = false;
     QList<qint32> noteList;
     {
-        const QString sql = kEntries + (includePrivates() ? QString() : kPublicOnly) + orderClause();
-        QSqlQuery q = db->exec(sql, {userID});
         bool first = true;
-        if (!db->error())
-            while (q.next()) {
-                if (first) {
-                    prnt_initColumns();
-                    printTitle(kTitle);
-                    prnt_logHeader(kHeader);
-                    first = false;
-                }
-                entryRow row;
-                const qint32 key = mDatabase::toInt(q.value(0));
-                row.priv = mDatabase::toBool(q.value(1));
-                row.hide = mDatabase::toBool(q.value(2));
-                row.sdat = mDatabase::toText(q.value(3));
-                row.edat = mDatabase::toText(q.value(4));
-                row.desc = mDatabase::toText(q.value(5));
-                row.ctag = names.value(mDatabase::toInt(q.value(6)), kNone);
-                if (notes) {
-                    const qint32 note = noteOf.value(key, 0);
-                    if (note != 0) {
-                        noteList << note;
-                        row.ntag = int(noteList.size());
-                    }
-                }
-                prnt_kvJLMain(row);
+        mJournalRows::printEntries(*db, userID, includePrivates(), orderClause(), [&](const mDatabase::Row &r) {
+            if (first) {
+                prnt_initColumns();
+                printTitle(kTitle);
+                prnt_logHeader(kHeader);
+                first = false;
             }
+            entryRow row;
+            const qint32 key = r.toInt(0);
+            row.priv = r.toBool(1);
+            row.hide = r.toBool(2);
+            row.sdat = r.toText(3);
+            row.edat = r.toText(4);
+            row.desc = r.toText(5);
+            row.ctag = names.value(r.toInt(6), kNone);
+            if (notes) {
+                const qint32 note = noteOf.value(key, 0);
+                if (note != 0) {
+                    noteList << note;
+                    row.ntag = int(noteList.size());
+                }
+            }
+            prnt_kvJLMain(row);
+            return true;
+        });
     }
     if (opened) db->close();
 
@@ -188,14 +181,12 @@ void rbc_prntMain::printMain(mDatabase *db, qint32 userID)
         for (const qint32 id : std::as_const(noteList)) count.insert(id, 0);
         mDatabase nd(App()->path2Note());
         if (nd.connect()) {
-            QSqlQuery q = nd.exec(kNotes, {userID});
-            if (!nd.error())
-                while (q.next()) {
-                    const qint32 id = mDatabase::toInt(q.value(0));
-                    auto c = count.find(id);
-                    if (c == count.end()) continue;
-                    if (++c.value() == 1) rows.insert(id, {mDatabase::toText(q.value(1)), mDatabase::toBool(q.value(2))});
-                }
+            mJournalRows::printNotes(nd, userID, [&](const mDatabase::Row &r) {
+                const qint32 id = r.toInt(0);
+                auto c = count.find(id);
+                if (c != count.end() && ++c.value() == 1) rows.insert(id, {r.toText(1), r.toBool(2)});
+                return true;
+            });
         }
         for (qsizetype p = 0; p < noteList.size(); ++p) {
             const qint32 id = noteList[p];

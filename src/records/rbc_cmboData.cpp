@@ -1,20 +1,8 @@
 #include "rbc_cmboData.h"
 
 #include "store/mDatabase.h"
-#include "store/mRecordKey.h"
+#include "store/mRecords.h"
 
-#include <QRegularExpression>
-
-namespace {
-const QString kSelect = QStringLiteral("select id, %REC% from %TBL%");
-
-// Table and column names go into the statement's text: plain identifiers only.
-bool isIdentifier(const QString &name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(name).hasMatch();
-}
-} // namespace
 
 rbc_cmboData::rbc_cmboData(QWidget *parent) : rbc_cmboCore(parent) {}
 
@@ -30,20 +18,18 @@ void rbc_cmboData::init()
 
 void rbc_cmboData::update()
 {
-    const QString record = dataRecord();
-    const QString table = dataTable();
-    const QString sql =
-        mRecordKey::fill(mRecordKey::fill(kSelect, QStringLiteral("%REC%"), record), QStringLiteral("%TBL%"), table);
 
     const bool locked = isLocked();
     setLock(true);
     const qint32 key = getKey();
     const QString typed = currentText();
     clear();
-    if (pRDB && isIdentifier(record) && isIdentifier(table) && pRDB->connect()) {
-        const QList<QVariantList> rows = pRDB->rows(sql);
-        if (!pRDB->error()) {
-            for (const QVariantList &r : rows) addItem(mDatabase::toText(r.value(1)), mDatabase::toInt(r.value(0)));
+    const QString record = dataRecord();
+    const QString table = dataTable();
+    if (pRDB && mRecords::isPlainName(record) && mRecords::isPlainName(table) && pRDB->connect()) {
+        QList<mRecords::Keyed> rows;
+        if (mRecords::keyedTexts(*pRDB, table, record, rows)) {
+            for (const mRecords::Keyed &r : rows) addItem(r.text, r.key);
             if (!rows.isEmpty()) setKey(key);
         }
         pRDB->close();

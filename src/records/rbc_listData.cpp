@@ -1,34 +1,27 @@
 #include "rbc_listData.h"
+#include "rbc_listDataExporter.h"
 #include "rbc_listDataImporter.h"
 #include "rbc_listDataPrinter.h"
 #include "controls/rbc_listModel.h"
 
 #include "controls/contextMenu.h"
 
-#include "core/kvJL_logn.h"
 #include "core/mDialog.h"
+#include "store/Dictionary.h"
 #include "store/mDatabase.h"
 #include "store/mPrefKeys.h"
 #include "store/mRecordKey.h"
+#include "store/mRecords.h"
 #include "store/mSchema.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QRegularExpression>
 #include <QSqlField>
-#include <QSqlQuery>
 #include <algorithm>
 
 namespace {
 const QString kAddFailed = QStringLiteral("Failed to add the record to the database table '%TBL%'.");
-const QString kSelectRow = QStringLiteral("select * from %TBL% where id=? and ownr=?");
-
-bool isPlainName(const QString &name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return plain.match(name).hasMatch();
-}
 
 // The record key a cell starts with: its leading integer (blanks before it
 // skipped, a sign read), wrapped to a signed 32-bit
@@ -53,6 +46,12 @@ rbc_listData::rbc_listData(QWidget *parent) : rbc_listCore(parent) {}
 rbc_listData::~rbc_listData() = default;
 
 std::unique_ptr<mDatabase> rbc_listData::makeDatabase() { return std::make_unique<mDatabase>(); }
+
+std::unique_ptr<rbc_listDataPrinter> rbc_listData::makePrinter() { return nullptr; }
+
+std::unique_ptr<rbc_listDataImporter> rbc_listData::makeImporter() { return nullptr; }
+
+std::unique_ptr<rbc_listDataExporter> rbc_listData::makeExporter() { return nullptr; }
 
 QSqlRecord rbc_listData::record(const QStringList &columns, const QVariantList &values)
 {
@@ -85,7 +84,7 @@ void rbc_listData::Event_Open()
         return;
     }
     pRDB->setPath(path);
-    pPrt = rbc_listDataPrinter::make(dataTable());
+    pPrt = makePrinter();
     pBuf.clear();
     dataOpen();
 }
@@ -103,7 +102,7 @@ bool rbc_listData::coreReady() { return pRDB && pPrt; }
 void rbc_listData::print()
 {
     if (!pPrt || !pPrt->open(window())) return;
-    dataPrint(pPrt.get());
+    pPrt->printPages();
     pPrt->close();
 }
 
@@ -197,7 +196,7 @@ void rbc_listData::mouseDoubleClickEvent(QMouseEvent *event)
 
 void rbc_listData::importRecords()
 {
-    std::unique_ptr<rbc_listDataImporter> parser = rbc_listDataImporter::make(dataTable());
+    std::unique_ptr<rbc_listDataImporter> parser = makeImporter();
     if (!parser) {
         mDialog::show(window(), mDialog::Icon::Stop, QString(), QStringLiteral("Unable to start an import session.  "),
                       QStringLiteral("Contact Brondwick for further instructions."));
@@ -205,7 +204,7 @@ void rbc_listData::importRecords()
     }
     if (!parser->open(window())) return;
     parser->import();
-    dataImport(parser->parser());
+    parser->storeRecords();
     parser->close();
     if (!parser->failed()) mDialog::beep();
 }
@@ -213,7 +212,10 @@ void rbc_listData::importRecords()
 void rbc_listData::exportRecords()
 {
     if (!pRDB || !pRDB->connect()) return;
-    dataExport(*pRDB);
+    if (std::unique_ptr<rbc_listDataExporter> writer = makeExporter(); writer && writer->open(window())) {
+        writer->writeRecords();
+        writer->close();
+    }
     pRDB->close();
 }
 
@@ -221,7 +223,7 @@ void rbc_listData::exportRecords()
 
 void rbc_listData::applyFont()
 {
-    const Dictionary *prefs = App()->prefs();
+    const Dictionary *prefs = dataPrefs();
     const QVariant family = prefs ? prefs->value(mPrefKeys::lfnt) : QVariant();
     const QVariant size = prefs ? prefs->value(mPrefKeys::lsiz) : QVariant();
     QFont f = font();
@@ -267,22 +269,13 @@ void rbc_listData::refresh()
 QString rbc_listData::table()
 {
     const QString name = dataTable();
-    return isPlainName(name) ? name : QString();
-}
-
-bool rbc_listData::readRow(const QString &table, qint32 key, QSqlRecord &row)
-{
-    QSqlQuery q = pRDB->exec(mRecordKey::fill(kSelectRow, QStringLiteral("%TBL%"), table), {key, App()->userID()});
-    if (pRDB->error() || !q.next()) return false;
-    const QSqlRecord found = q.record();
-    if (q.next()) return false; // more than one row matches
-    row = found;
-    return true;
+    return mRecords::isPlainName(name) ? name : QString();
 }
 
 void rbc_listData::alertFailure(const QString &message, const QString &table)
 {
-    App()->alertUser(1, mSchema::kErrorTitle, mRecordKey::fill(message, QStringLiteral("%TBL%"), table));
+    mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle,
+                  mRecordKey::fill(message, QStringLiteral("%TBL%"), table));
 }
 
 bool rbc_listData::add()
@@ -293,17 +286,11 @@ bool rbc_listData::add()
     const QString name = table();
     QStringList columns;
     QVariantList values;
-    bool plain = !name.isEmpty();
     for (int i = 0; i < rec.count(); ++i) {
-        plain = plain && isPlainName(rec.fieldName(i));
         columns << rec.fieldName(i);
         values << rec.value(i);
     }
-    bool stored = false;
-    if (plain && pRDB->connect()) {
-        mTransaction t(*pRDB);
-        stored = t.started() && pRDB->insert(name, columns, values) && t.commit();
-    }
+    const bool stored = !name.isEmpty() && pRDB->connect() && mRecords::insertRow(*pRDB, name, columns, values);
     pRDB->close();
     if (!stored) alertFailure(kAddFailed, name.isEmpty() ? dataTable() : name);
     return stored;
@@ -318,7 +305,7 @@ void rbc_listData::edit()
     const QString name = table();
     if (name.isEmpty() || !pRDB->connect()) return;
     QSqlRecord row;
-    const bool found = readRow(name, key, row);
+    const bool found = mRecords::readRow(*pRDB, name, key, dataSession().id, row);
     pRDB->close(); // the window may read the file again while it loads the row
     if (found) dataEdit(row);
     dataFinal(1);
@@ -337,30 +324,13 @@ bool rbc_listData::commit(qint32 key)
     // row not found or the window's refusal (nothing told), or a failed write.
     enum class Outcome { Stored, Refused, Failed };
     auto write = [&]() -> Outcome {
+        const qint32 owner = dataSession().id;
         QSqlRecord stored;
-        if (!readRow(name, key, stored)) return Outcome::Failed;
+        if (!mRecords::readRow(*pRDB, name, key, owner, stored)) return Outcome::Failed;
         const QSqlRecord edited = dataCommit(stored);
         if (edited.isEmpty()) return Outcome::Refused;
-        // Only the columns whose values the window changed are written, each a
-        // column of the stored row.
-        QStringList sets;
-        QVariantList values;
-        for (int i = 0; i < edited.count(); ++i) {
-            const QString column = edited.fieldName(i);
-            const int at = stored.indexOf(column);
-            if (at < 0 || !isPlainName(column)) continue;
-            const QVariant v = edited.value(i);
-            if (v == stored.value(at) && v.isNull() == stored.value(at).isNull()) continue;
-            sets << column + QStringLiteral("=?");
-            values << v;
-        }
-        if (sets.isEmpty()) return Outcome::Stored;
-        values << key << App()->userID();
-        mTransaction t(*pRDB);
-        if (!t.started()) return Outcome::Failed;
-        pRDB->exec(QStringLiteral("update %1 set %2 where id=? and ownr=?").arg(name, sets.join(QLatin1Char(','))),
-                   values);
-        return !pRDB->error() && t.commit() ? Outcome::Stored : Outcome::Failed;
+        // Only the columns whose values the window changed are written.
+        return mRecords::updateRow(*pRDB, name, key, owner, stored, edited) ? Outcome::Stored : Outcome::Failed;
     };
     const Outcome outcome = write();
     pRDB->close();

@@ -7,16 +7,23 @@
 //
 // The data events, in this order, are virtual methods that by default call the
 // Hook named on_<event>. The list's subclass answers the table's own events
-// (dataPath, dataOpen, dataUpdate, dataDelete, dataImport, dataExport,
-// dataPrint) by overriding them; the window that holds the list answers the
-// record's (dataSelect, dataAdd, dataTable, dataEdit, dataCommit, dataConfirm,
-// dataFinal, dataMake) by binding its handlers list_xxx_<event> on the hooks.
+// (dataPath, dataOpen, dataUpdate, dataDelete) by overriding them; the window
+// that holds the list answers the record's (dataSelect, dataAdd, dataTable,
+// dataEdit, dataCommit, dataConfirm, dataFinal, dataMake) by binding its
+// handlers list_xxx_<event> on the hooks.
+//
+// Print, Import and Export reach the list's subclass the same way: it makes
+// its page printer, import parser and export writer (makePrinter,
+// makeImporter, makeExporter, each bound to the subclass's own dataPrint,
+// dataImport or dataExport); the base makes none. The subclass also answers
+// who is logged in (dataSession) and the preferences (dataPrefs).
 //
 // Records travel as QSqlRecord: an empty record is "no record". Every value is
 // bound; the table name is the window's constant answer to dataTable and the
 // column names are the record's, both accepted only as plain SQL names.
 #include "controls/rbc_listCore.h"
 #include "core/Hook.h"
+#include "store/mSession.h"
 
 #include <QHash>
 #include <QSqlRecord>
@@ -27,8 +34,10 @@ class QMenu;
 class QAction;
 class mDatabase;
 class mDatabaseWatch;
+class Dictionary;
+class rbc_listDataExporter;
+class rbc_listDataImporter;
 class rbc_listDataPrinter;
-class rbc_mprtCore;
 
 class rbc_listData : public rbc_listCore {
     Q_OBJECT
@@ -90,19 +99,21 @@ public:
     // never handed out; past 2147483647 comes -2147483648); `start` itself
     // when the table can't be read.
     virtual qint32 checkKey(qint32 start);
-    // The table-wide commands. Import: makes the import parser of the list's
-    // table (no parser: the stop message), opens it over the list's window
-    // (cancelled or unusable file: nothing more), reads the file, raises
-    // dataImport with the parser, closes it and beeps unless the parser
-    // `failed` (a failure was told, and gets no beep).
+    // The table-wide commands. Import: makes the list's import parser
+    // (makeImporter; none: the stop message), opens it over the list's window
+    // (cancelled or unusable file: nothing more), reads the file, stores the
+    // records (the subclass's dataImport), closes it and beeps unless the
+    // parser `failed` (a failure was told, and gets no beep).
     virtual void importRecords();
-    // Export: connects the database, raises dataExport with it (the subclass
-    // runs its export writer) and closes it; a database that doesn't connect
-    // does nothing. Raised also when the list has no rows.
+    // Export: connects the database, makes the list's export writer
+    // (makeExporter) and, when it opens over the list's window, writes the
+    // records (the subclass's dataExport, the database connected) and closes
+    // it; then closes the database. A database that doesn't connect or a list
+    // without a writer does nothing. Also when the list has no rows.
     virtual void exportRecords();
     // One print job on the list's printer: its print dialog over the list's
-    // window, then dataPrint with the open printer, then the job ends. Nothing
-    // without a printer or when the dialog is cancelled.
+    // window, then the pages (the subclass's dataPrint), then the job ends.
+    // Nothing without a printer or when the dialog is cancelled.
     virtual void print();
     // The page setup of the list's printer over the list's window; it holds
     // for every later print of this list.
@@ -120,9 +131,6 @@ public:
     virtual void dataUpdate(mDatabase &db) { on_dataUpdate(db); }
     // Deletes the record of `key` with what depends on it and commits; db is connected.
     virtual void dataDelete(mDatabase &db, qint32 key) { on_dataDelete(db, key); }
-    virtual void dataImport(rbc_mprtCore *importer) { on_dataImport(importer); }
-    virtual void dataExport(mDatabase &db) { on_dataExport(db); }
-    virtual void dataPrint(rbc_listDataPrinter *printer) { on_dataPrint(printer); }
     // The selection changed.
     virtual void dataSelect() { on_dataSelect(); }
     // The new record from the window's editor, its key found with checkKey; empty adds nothing.
@@ -144,9 +152,6 @@ public:
     Hook<void()> on_dataOpen;
     Hook<void(mDatabase &)> on_dataUpdate;
     Hook<void(mDatabase &, qint32)> on_dataDelete;
-    Hook<void(rbc_mprtCore *)> on_dataImport;
-    Hook<void(mDatabase &)> on_dataExport;
-    Hook<void(rbc_listDataPrinter *)> on_dataPrint;
     Hook<void()> on_dataSelect;
     Hook<QSqlRecord()> on_dataAdd;
     Hook<QString()> on_dataTable;
@@ -166,6 +171,17 @@ protected:
     void selectionModeChanging() override;
     // Makes the database object; null when it can't be made.
     virtual std::unique_ptr<mDatabase> makeDatabase();
+    // The list's page printer, made once when the list opens; the import
+    // parser of one Import command; the export writer of one Export command.
+    // Null (the base): no printing, the import stop message, no export.
+    virtual std::unique_ptr<rbc_listDataPrinter> makePrinter();
+    virtual std::unique_ptr<rbc_listDataImporter> makeImporter();
+    virtual std::unique_ptr<rbc_listDataExporter> makeExporter();
+    // The logged-in account whose rows the list shows and writes (the base:
+    // nobody), and the preferences for the list font (the base: none, the
+    // default font).
+    virtual mSession dataSession() { return {}; }
+    virtual const Dictionary *dataPrefs() { return nullptr; }
 
     void showEvent(QShowEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -174,9 +190,6 @@ protected:
 private:
     // dataTable's answer when it is a plain SQL name, else empty.
     QString table();
-    // The one row of `key` owned by the logged-in account, read on a connected
-    // database; false (and `row` untouched) unless exactly one matches.
-    bool readRow(const QString &table, qint32 key, QSqlRecord &row);
     // Tells the user that a write failed.
     void alertFailure(const QString &message, const QString &table);
     // Sets the list font from the preferences "lfnt" and "lsiz".

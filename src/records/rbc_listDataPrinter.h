@@ -1,12 +1,14 @@
 #pragma once
-// What a record list holds of its page printer: the list makes one by its table
-// when it opens and keeps it, so a page setup serves every later print.
+// What a record list holds of its page printer: the list makes one when it
+// opens (makePrinter) and keeps it, so a page setup serves every later print.
 //
 // The page printers implement this interface and live in a layer above the
-// records; the program installs the factory that makes them by table.
-#include <QString>
+// records. A list's subclass makes its printer with `bound<P>(pages)`: a
+// printer of class P whose printPages hands it, as a P, to the list's own
+// page drawing, so nobody casts a printer back to its class.
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QWidget;
 
@@ -20,9 +22,20 @@ public:
     virtual void close() = 0;
     // Shows the page setup over `parent`; the setup stays for later jobs.
     virtual void setPrinter(QWidget *parent) = 0;
+    // Draws the list's pages on the open job; nothing unless made by `bound`.
+    virtual void printPages() {}
 
-    // The printer of a table's list ("main" and "clas" get one); null for any other.
-    static std::unique_ptr<rbc_listDataPrinter> make(const QString &table);
-    using Factory = std::function<std::unique_ptr<rbc_listDataPrinter>(const QString &table)>;
-    static void setFactory(Factory factory);
+    // A printer of class P whose pages `pages` draws.
+    template <class P> static std::unique_ptr<rbc_listDataPrinter> bound(std::function<void(P &)> pages)
+    {
+        class Bound final : public P {
+        public:
+            explicit Bound(std::function<void(P &)> f) : m_pages(std::move(f)) {}
+            void printPages() override { m_pages(*this); }
+
+        private:
+            std::function<void(P &)> m_pages;
+        };
+        return std::make_unique<Bound>(std::move(pages));
+    }
 };

@@ -1,13 +1,11 @@
 #include "rbc_popmClass.h"
 
 #include "core/kvJL_logn.h"
+#include "store/mCategories.h"
 #include "store/mDatabase.h"
 
 const QString rbc_popmClass::kUncategorized = QStringLiteral("UNCATEGORIZED");
 
-namespace {
-const QString kSelect = QStringLiteral("select id,name from clas where ownr=? order by name");
-}
 
 rbc_popmClass::rbc_popmClass(QWidget *parent) : rbc_popmRrcd(parent) { open(); }
 
@@ -19,9 +17,9 @@ void rbc_popmClass::rcrdInit()
     db_opsUpdt();
 }
 
-void rbc_popmClass::addCategories(const QList<QVariantList> &rows)
+void rbc_popmClass::addCategories(const QList<mCategories::Category> &rows)
 {
-    for (const QVariantList &r : rows) addKeyed(mDatabase::toText(r.value(1)), mDatabase::toInt(r.value(0)));
+    for (const mCategories::Category &c : rows) addKeyed(c.name, c.id);
 }
 
 void rbc_popmClass::db_opsUpdt()
@@ -30,12 +28,9 @@ void rbc_popmClass::db_opsUpdt()
     if (!pRDB || !pRDB->connect()) return;
     // Owner 0 holds the shared categories; without an account there are no own ones.
     const qint32 user = App()->userID();
-    if (user != 0) {
-        const QList<QVariantList> own = pRDB->rows(kSelect, {user});
-        if (!pRDB->error()) addCategories(own);
-    }
-    const QList<QVariantList> shared = pRDB->rows(kSelect, {0});
-    if (!pRDB->error() && !shared.isEmpty()) {
+    QList<mCategories::Category> own, shared;
+    if (user != 0 && mCategories::list(*pRDB, user, own)) addCategories(own);
+    if (mCategories::list(*pRDB, 0, shared) && !shared.isEmpty()) {
         if (count() > 0) insertSeparator(count());
         addCategories(shared);
     }

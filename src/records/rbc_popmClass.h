@@ -5,6 +5,7 @@
 // from the journal file when the pop-up is made and again on update. No other
 // account's category is ever shown.
 #include "rbc_popmRrcd.h"
+#include "store/mCategories.h"
 
 #include <memory>
 
@@ -33,7 +34,7 @@ protected:
 
 private:
     void db_opsUpdt();
-    void addCategories(const QList<QVariantList> &rows);
+    void addCategories(const QList<mCategories::Category> &rows);
 
     std::unique_ptr<mDatabase> pRDB;
 };

@@ -52,7 +52,7 @@ qint32 rbc_windData::dbCheckKey(const QString &table, qint32 start)
     return key;
 }
 
-qint32 rbc_windData::dbHash(const QString &text) const { return App()->hash(text); }
+qint32 rbc_windData::dbHash(const QString &text) const { return mRecordKey::hash(text); }
 
 bool rbc_windData::dbConfirm(int action)
 {

@@ -8,7 +8,9 @@
 #include "core/kvJL_logn.h"
 #include "core/mDialog.h"
 #include "store/mSchema.h"
+#include "print/rbc_prntClas.h"
 #include "records/rbc_listData.h"
+#include "records/rbc_listDataPrinter.h"
 #include "records/rbc_windData.h"
 
 #include <QSqlRecord>
@@ -55,6 +57,12 @@ public:
     using rbc_listData::dbPrint;
 
     QString dataPath() override { return file; }
+    // A category printer; a list of its own prints nothing on it.
+    std::unique_ptr<rbc_listDataPrinter> makePrinter() override
+    {
+        return rbc_listDataPrinter::bound<rbc_prntClas>([](rbc_prntClas &) {});
+    }
+    mSession dataSession() override { return App()->session(); }
     void dataOpen() override
     {
         if (log) *log << QStringLiteral("list dataOpen");

@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(w.list_test->rowCount(), 3);
         QVERIFY(w.list_test->dbModel());
         QVERIFY(!w.list_test->dbModel()->isOpen());
-        // A list of "clas" gets the category printer, and with it the list is ready.
+        // The list keeps the printer it makes, and with it the list is ready.
         QVERIFY(dynamic_cast<rbc_prntClas *>(w.list_test->dbPrint()));
         QVERIFY(w.list_test->isReady());
 

@@ -1,0 +1,83 @@
+#include "mCategories.h"
+
+#include "formats/mImportRecords.h"
+#include "mDatabase.h"
+#include "mRecordKey.h"
+#include "mSchema.h"
+
+#include <QSet>
+#include <QSqlQuery>
+
+namespace {
+const QString kSelect = QStringLiteral("select id, name from clas where ownr=? order by name");
+const QString kOwned = QStringLiteral("select id from clas where id=? and ownr=?");
+const QString kDelete = QStringLiteral("delete from clas where id=? and ownr=?");
+const QString kFallBack = QStringLiteral("update main set clas=0 where clas=?");
+const QString kKeys = QStringLiteral("select id from clas");
+const QString kInsert = QStringLiteral("insert into clas (id, ownr, name, dadd, vers) values (?, ?, ?, ?, ?)");
+} // namespace
+
+namespace mCategories {
+
+bool list(mDatabase &db, qint32 owner, QList<Category> &out)
+{
+    const QList<QVariantList> found = db.rows(kSelect, {owner});
+    if (db.error()) return false;
+    out.clear();
+    for (const QVariantList &r : found) out.append({mDatabase::toInt(r.value(0)), mDatabase::toText(r.value(1))});
+    return true;
+}
+
+bool isOwned(mDatabase &db, qint32 key, qint32 owner, bool &readable)
+{
+    const QList<QVariantList> found = db.rows(kOwned, {key, owner});
+    readable = !db.error();
+    return readable && !found.isEmpty();
+}
+
+bool remove(mDatabase &db, qint32 key, qint32 owner)
+{
+    if (key == 0) return false;
+    mTransaction t(db);
+    if (!t.started()) return false;
+    {
+        QSqlQuery gone = db.exec(kDelete, {key, owner});
+        if (db.error() || gone.numRowsAffected() != 1) return false;
+    }
+    db.exec(kFallBack, {key});
+    return !db.error() && t.commit();
+}
+
+void newRow(qint32 key, const QString &name, qint32 owner, QStringList &columns, QVariantList &values)
+{
+    columns = {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("ownr"), QStringLiteral("dadd"),
+               QStringLiteral("vers")};
+    values = {key, mDatabase::text(name), owner, mDatabase::today(), mDatabase::text(mSchema::kListVersion)};
+}
+
+bool addImported(mDatabase &db, qint32 owner, const QList<mImportRecords::Category> &list, QString &why)
+{
+    QSet<qint32> used;
+    mTransaction t(db);
+    bool done = t.started() && db.read(kKeys, {}, [&](const mDatabase::Row &row) {
+        used.insert(row.toInt(0));
+        return true;
+    });
+    const QString today = mDatabase::today();
+    for (const mImportRecords::Category &c : list) {
+        if (!done) break;
+        const qint32 key = mRecordKey::freeKey(used, c.id);
+        if (key == 0) {
+            done = false;
+            break;
+        }
+        db.exec(kInsert, {key, owner, mDatabase::text(c.name), today, mSchema::kListVersion});
+        done = !db.error();
+        used.insert(key);
+    }
+    if (done) done = t.commit();
+    if (!done) why = db.errorText();
+    return done;
+}
+
+} // namespace mCategories

@@ -1,0 +1,46 @@
+#include "mImmunisations.h"
+
+#include "mDatabase.h"
+#include "mSchema.h"
+
+#include <QSqlQuery>
+
+namespace {
+const QString kSelect = QStringLiteral("select immu, name, dimm from immu where id=? and ownr=?");
+const QString kUpdate = QStringLiteral("update immu set immu=?, name=?, dimm=?, dmod=? where id=? and ownr=?");
+} // namespace
+
+namespace mImmunisations {
+
+bool read(const mSession &s, qint32 key, Record &out)
+{
+    mDatabase db(s.files.journal);
+    if (!db.connect()) return false;
+    const QList<QVariantList> rows = db.rows(kSelect, {key, s.id});
+    if (db.error() || rows.size() != 1) return false;
+    const QVariantList &row = rows.first();
+    out.vaccine = mDatabase::toInt(row[0]);
+    out.name = mDatabase::toText(row[1]);
+    out.received = QDate::fromString(mDatabase::toText(row[2]).left(10), Qt::ISODate);
+    return true;
+}
+
+bool insert(const mSession &s, qint32 key, const Record &r)
+{
+    mDatabase db(s.files.journal);
+    return db.connect()
+        && db.insert(mSchema::kImmu, {"id", "immu", "ownr", "name", "dimm", "dadd", "vers"},
+                     {key, r.vaccine, s.id, mDatabase::text(r.name), r.received.toString(Qt::ISODate),
+                      mDatabase::today(), mDatabase::text(mSchema::kListVersion)});
+}
+
+bool update(const mSession &s, qint32 key, const Record &r)
+{
+    mDatabase db(s.files.journal);
+    if (!db.connect()) return false;
+    QSqlQuery q = db.exec(kUpdate, {r.vaccine, mDatabase::text(r.name), r.received.toString(Qt::ISODate),
+                                    mDatabase::today(), key, s.id});
+    return !db.error() && q.numRowsAffected() == 1;
+}
+
+} // namespace mImmunisations

@@ -1,0 +1,28 @@
+#pragma once
+// The immunisation record filed under a journal entry: the row of `immu` in
+// the journal file whose id is the entry's key, owned by the account. It holds
+// the vaccine's key in the vaccine list (`immu`), its name as shown (`name`)
+// and the day it was received (`dimm`, an ISO date).
+#include "mSession.h"
+
+#include <QDate>
+#include <QString>
+
+namespace mImmunisations {
+
+struct Record {
+    qint32 vaccine = 0;
+    QString name;
+    QDate received; // invalid when none is stored or the stored text is no date
+};
+
+// The account's record under the entry `key`; false unless exactly one is
+// stored and it can be read.
+bool read(const mSession &s, qint32 key, Record &out);
+// Stores a new record under the entry `key`, dated today; false when the
+// database refused (nothing stored).
+bool insert(const mSession &s, qint32 key, const Record &r);
+// Writes the account's record under `key`; false unless exactly one row changed.
+bool update(const mSession &s, qint32 key, const Record &r);
+
+} // namespace mImmunisations

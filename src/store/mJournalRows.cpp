@@ -1,0 +1,39 @@
+#include "mJournalRows.h"
+
+namespace {
+const QString kCategories = QStringLiteral("select id,name from clas");
+const QString kNoteKeys = QStringLiteral("select main,id from kvJL where ownr=?");
+const QString kExportEntries = QStringLiteral(
+    "select id,ownr,\"desc\",evnt,sdat,edat,dunk,clas,priv,hide,dadd,dmod from main where ownr=?");
+const QString kPrintEntries = QStringLiteral("select id,priv,hide,sdat,edat,desc,clas from main where ownr=?");
+const QString kPublicOnly = QStringLiteral(" and priv=0");
+const QString kExportNotes = QStringLiteral("select id,ownr,main,\"desc\",hide,dadd,dmod from kvJL where ownr=?");
+const QString kPrintNotes = QStringLiteral("select id,desc,hide from kvJL where ownr=?");
+
+QString entries(const QString &select, bool privates, const QString &order)
+{
+    return select + (privates ? QString() : kPublicOnly) + order;
+}
+} // namespace
+
+namespace mJournalRows {
+
+bool categories(mDatabase &db, const Each &each) { return db.read(kCategories, {}, each); }
+
+bool noteKeys(mDatabase &notes, qint32 owner, const Each &each) { return notes.read(kNoteKeys, {owner}, each); }
+
+bool exportEntries(mDatabase &db, qint32 owner, bool privates, const QString &order, const Each &each)
+{
+    return db.read(entries(kExportEntries, privates, order), {owner}, each);
+}
+
+bool printEntries(mDatabase &db, qint32 owner, bool privates, const QString &order, const Each &each)
+{
+    return db.read(entries(kPrintEntries, privates, order), {owner}, each);
+}
+
+bool exportNotes(mDatabase &notes, qint32 owner, const Each &each) { return notes.read(kExportNotes, {owner}, each); }
+
+bool printNotes(mDatabase &notes, qint32 owner, const Each &each) { return notes.read(kPrintNotes, {owner}, each); }
+
+} // namespace mJournalRows

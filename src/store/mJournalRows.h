@@ -1,0 +1,32 @@
+#pragma once
+// The reads of the journal printout and export: each hands every row of one
+// query to `each` through mDatabase::read (`each` answers false to stop) and
+// answers false when the read failed. The journal reads run on a connected
+// journal database, the note reads on a connected notes database.
+#include "mDatabase.h"
+
+#include <QString>
+#include <functional>
+
+namespace mJournalRows {
+
+using Each = std::function<bool(const mDatabase::Row &)>;
+
+// Every category, shared and own alike: id, name.
+bool categories(mDatabase &db, const Each &each);
+// The notes of `owner` by entry: entry key (main), note key (id).
+bool noteKeys(mDatabase &notes, qint32 owner, const Each &each);
+
+// The entries of `owner` (without the private ones unless `privates`) in the
+// order of `order` (an order clause made of fixed texts only, or empty).
+// Export: id, ownr, desc, evnt, sdat, edat, dunk, clas, priv, hide, dadd, dmod.
+bool exportEntries(mDatabase &db, qint32 owner, bool privates, const QString &order, const Each &each);
+// Print: id, priv, hide, sdat, edat, desc, clas.
+bool printEntries(mDatabase &db, qint32 owner, bool privates, const QString &order, const Each &each);
+
+// The notes of `owner`. Export: id, ownr, main, desc, hide, dadd, dmod.
+bool exportNotes(mDatabase &notes, qint32 owner, const Each &each);
+// Print: id, desc, hide.
+bool printNotes(mDatabase &notes, qint32 owner, const Each &each);
+
+} // namespace mJournalRows
