@@ -15,6 +15,7 @@ void rbc_bbtnDate::Event_Action()
     if (!year) return;
     wind_dates picker(window());
     picker.setDate(year->nearestDate());
+    picker.placeBeside(*this);
     picker.exec();
     const QDate picked = picker.getDate();
     if (picked.isValid()) year->enterDate(picked);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QRegularExpressionValidator>
 
 namespace {
@@ -42,13 +43,26 @@ void rbc_efldDate::focusInEvent(QFocusEvent *event)
 {
     rbc_efldCore::focusInEvent(event);
     if (text().isEmpty()) date_write(component(QDate::currentDate(), m_index));
+    // The part's whole text is selected, so that typing replaces it. A click
+    // places the cursor after the focus arrives: its press selects again.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) selectAll();
+    m_selectOnPress = reason == Qt::MouseFocusReason;
     fieldLock(true);
     pFoc = true;
+}
+
+void rbc_efldDate::mousePressEvent(QMouseEvent *event)
+{
+    rbc_efldCore::mousePressEvent(event);
+    if (m_selectOnPress) selectAll();
+    m_selectOnPress = false;
 }
 
 void rbc_efldDate::focusOutEvent(QFocusEvent *event)
 {
     rbc_efldCore::focusOutEvent(event);
+    m_selectOnPress = false;
     fieldLock(false);
     pFoc = false;
 }
@@ -69,16 +83,17 @@ void rbc_efldDate::enterDate(const QDate &date)
     if (rbc_efldDate *next = fieldNext()) next->enterDate(date);
 }
 
-void rbc_efldDate::date_walk(int &y, int &m, int &d)
+bool rbc_efldDate::date_walk(int &y, int &m, int &d)
 {
     const int v = value();
-    if (v <= 0) return;
+    if (v <= 0) return false;
     switch (m_index) {
     case Year: y = v; break;
     case Month: m = v; break;
-    default: d = v; return;
+    default: d = v; return true;
     }
-    if (rbc_efldDate *next = fieldNext()) next->date_walk(y, m, d);
+    rbc_efldDate *next = fieldNext();
+    return next && next->date_walk(y, m, d);
 }
 
 void rbc_efldDate::date_parts(const QDate &start, int &y, int &m, int &d)
@@ -87,7 +102,9 @@ void rbc_efldDate::date_parts(const QDate &start, int &y, int &m, int &d)
     y = from.year();
     m = from.month();
     d = from.day();
-    date_walk(y, m, d);
+    // A day nobody typed never makes the date impossible: the starting day
+    // is brought back to the last day of the month the walk ends on.
+    if (!date_walk(y, m, d) && m >= 1 && m <= 12) d = std::min(d, wind_dates::monthLength(y, m));
 }
 
 QDate rbc_efldDate::getDate(const QDate &start)
@@ -103,6 +120,16 @@ QDate rbc_efldDate::nearestDate(const QDate &start)
     date_parts(start, y, m, d);
     m = std::min(m, 12);
     return QDate(y, m, std::min(d, wind_dates::monthLength(y, m)));
+}
+
+rbc_efldDate *rbc_efldDate::completeDate()
+{
+    const QDate date = getDate();
+    rbc_efldDate *part = this;
+    while (part && part->value() > 0)
+        part = part->m_index == Day ? nullptr : part->fieldNext();
+    if (part && date.isValid()) part->enterDate(date);
+    return part;
 }
 
 bool rbc_efldDate::hasDate()

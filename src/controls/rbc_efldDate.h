@@ -6,9 +6,12 @@
 // whole date.
 //
 // An empty part takes today's value of its component when it gains the focus,
-// as if typed (coreChanged). Dates are built from all their parts at once, so
-// a date that does not exist (31 April) comes back invalid: windows check it
-// with validateDate before they save.
+// as if typed (coreChanged); then its whole text is selected (on Tab and on a
+// click alike), so the digits typed next replace it. Dates are built from all
+// their parts at once, so a typed date that does not exist (31 April) comes
+// back invalid: windows check it with validateDate before they save. A day
+// taken from the starting date (no day typed) is brought back to the month's
+// last day instead.
 #include "rbc_efldCore.h"
 
 #include <QDate>
@@ -40,11 +43,17 @@ public:
     virtual void enterDate(const QDate &date);
     // The date the parts give, from this part on, over `start` (today when
     // invalid): from this part on, each part up to the first empty one
-    // replaces its component. Invalid when that date does not exist.
+    // replaces its component; a day not taken from the parts is kept within
+    // the month. Invalid when the typed date does not exist.
     virtual QDate getDate(const QDate &start = QDate());
     // The same with a day past the end of its month brought back to the
     // month's last day: the date a calendar opens on.
     virtual QDate nearestDate(const QDate &start = QDate());
+    // Writes the date getDate gives into the parts from the first one that
+    // holds no positive number on, as typing would, so that a date nobody
+    // typed is shown before anything stores it. Answers the first part
+    // written, or none when the parts already give the whole date.
+    virtual rbc_efldDate *completeDate();
     // True when this part and every part after it hold text.
     virtual bool hasDate();
     // True while this part has the keyboard focus.
@@ -65,15 +74,18 @@ protected:
 
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     // The components the parts give over those of `start` (today when
     // invalid), from this part on.
     void date_parts(const QDate &start, int &y, int &m, int &d);
-    void date_walk(int &y, int &m, int &d);
+    // True when the walk reached the day part and took the day from it.
+    bool date_walk(int &y, int &m, int &d);
     // Writes `v` as plain digits through the ordinary text change.
     void date_write(int v);
 
     bool pFoc = false;
+    bool m_selectOnPress = false; // the focus came with a press not yet handled
     int m_index;
 };

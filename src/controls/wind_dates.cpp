@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -162,6 +163,25 @@ int wind_dates::dayOfWeek(int year, int month, int day)
     const int k = y % 100;
     const int j = y / 100;
     return (day + k + k / 4 + j / 4 + 5 * j + (26 * (m + 1)) / 10) % 7;
+}
+
+void wind_dates::placeBeside(const QWidget &anchor)
+{
+    // The frame this window will get is not known before it is shown: take
+    // that of the anchor's window, which has the same kind of frame.
+    const QWidget *opener = anchor.window();
+    const QMargins frame(opener->geometry().left() - opener->frameGeometry().left(),
+                         opener->geometry().top() - opener->frameGeometry().top(),
+                         opener->frameGeometry().right() - opener->geometry().right(),
+                         opener->frameGeometry().bottom() - opener->geometry().bottom());
+    QRect r(anchor.mapToGlobal(QPoint(0, anchor.height())), size().grownBy(frame));
+    if (const QScreen *screen = anchor.screen()) {
+        const QRect room = screen->availableGeometry();
+        if (r.bottom() > room.bottom()) r.moveBottom(anchor.mapToGlobal(QPoint(0, 0)).y() - 1);
+        r.moveLeft(std::clamp(r.left(), room.left(), std::max(room.left(), room.right() - r.width() + 1)));
+        r.moveTop(std::clamp(r.top(), room.top(), std::max(room.top(), room.bottom() - r.height() + 1)));
+    }
+    move(r.topLeft());
 }
 
 void wind_dates::setDate(const QDate &date)

@@ -5,7 +5,8 @@
 // Sunday to Saturday. "Today" shows the current date, "Cancel" drops the held
 // date, "Set" and File "Close Window" close with it.
 //
-// The opener: create it, setDate, exec(), then getDate (invalid after Cancel).
+// The opener: create it with its window as parent, setDate, placeBeside(the
+// button), exec(), then getDate (invalid after Cancel).
 // A day the newly chosen month or year does not have is brought back to the
 // month's last day.
 #include "rbc_windEdit.h"
@@ -35,6 +36,10 @@ public:
     virtual QDate getDate() const { return pClk; }
     // Holds and shows the date; an invalid date holds the current date.
     virtual void setDate(const QDate &date = QDate());
+
+    // Moves the window just under `anchor` (its opener's button), or just
+    // above it where the screen ends, kept on the anchor's screen.
+    void placeBeside(const QWidget &anchor);
 
     // Days in the month by the Gregorian rule (year 0 counts as a leap year).
     static int monthLength(int year, int month);

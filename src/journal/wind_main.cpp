@@ -523,7 +523,14 @@ bool wind_main::saveEntry(bool checkDates)
 {
     // Dates that do not exist are refused before anything is compared or stored.
     if (!fld_start[0]->validateDate()) return false;
-    if (isEvent() && !chk_dateCont->isChecked() && !fld_stop[0]->validateDate()) return false;
+    if (isEvent() && !chk_dateCont->isChecked()) {
+        if (!fld_stop[0]->validateDate()) return false;
+        // A stop date nobody typed is shown in its parts before it is stored.
+        if (rbc_efldDate *shown = fld_stop[0]->completeDate()) {
+            shown->setFocus();
+            return false;
+        }
+    }
     if (checkDates && !checkStopDate()) return false;
     const bool added = dbKey() == 0;
     m_addedKey = 0;

@@ -121,7 +121,8 @@ public:
     // ---- commands (button bar, File menu, contextual menu) --------------------------
     // Stores the editor's entry (with the stop-date check when `checkDates`),
     // reloads the list and clears the editor. False when nothing was stored:
-    // the editor keeps its content (a failure was told to the user).
+    // the editor keeps its content (a failure was told to the user, or an
+    // Event's stop date nobody typed now shows in its parts, focused).
     bool saveEntry(bool checkDates = true);
     // Deletes the selected entry with its note and immunisation record after
     // the confirmation; the editor is cleared first when it holds that entry.

@@ -305,9 +305,6 @@ void tst_biod::typed()
     QFETCH(QString, typed);
     QFETCH(QString, table);
     QFETCH(QString, column);
-    if (QTest::currentDataTag() == QLatin1String("birth, year only") && QDate::currentDate().month() == 2 &&
-        QDate::currentDate().day() == 29)
-        QSKIP("29 February of a year that has none");
     wind_biod w;
     if (control == "birth") {
         const QStringList p = typed.split('/');

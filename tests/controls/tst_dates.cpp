@@ -142,6 +142,8 @@ private slots:
     void arrowsNeedAFocusedPart();
     void partsFillOnFocus_data();
     void partsFillOnFocus();
+    void typingReplacesFocusedPart_data();
+    void typingReplacesFocusedPart();
     void typingStaysWithinDigitPlaces();
     void setDateAndReset();
     void getDate_data();
@@ -149,6 +151,8 @@ private slots:
     void validateDate();
     void calendarButton_data();
     void calendarButton();
+    void pickerOpensBesideItsButton_data();
+    void pickerOpensBesideItsButton();
 
 private:
     std::unique_ptr<DateWindow> w;
@@ -468,6 +472,50 @@ void tst_dates::partsFillOnFocus()
     QCOMPARE(w->isChanged(), changes > 0);
 }
 
+void tst_dates::typingReplacesFocusedPart_data()
+{
+    QTest::addColumn<QStringList>("parts");
+    QTest::addColumn<int>("part");
+    QTest::addColumn<QString>("how"); // "tab", "click", or "window" (set by the window)
+    QTest::addColumn<QString>("typed");
+    // clang-format off
+    QTest::newRow("tab into the empty year")    << QStringList{"", "", ""}           << 0 << "tab"    << "1970";
+    QTest::newRow("tab into the empty month")   << QStringList{"1970", "", ""}       << 1 << "tab"    << "04";
+    QTest::newRow("tab into the empty day")     << QStringList{"1970", "4", ""}      << 2 << "tab"    << "9";
+    QTest::newRow("click into the empty year")  << QStringList{"", "", ""}           << 0 << "click"  << "1970";
+    QTest::newRow("click into the empty month") << QStringList{"", "", ""}           << 1 << "click"  << "4";
+    QTest::newRow("click into the empty day")   << QStringList{"", "", ""}           << 2 << "click"  << "10";
+    QTest::newRow("tab into a held year")       << QStringList{"2001", "12", "25"}   << 0 << "tab"    << "1999";
+    QTest::newRow("click into a held year")     << QStringList{"2001", "12", "25"}   << 0 << "click"  << "1999";
+    QTest::newRow("click into a held day")      << QStringList{"2001", "12", "25"}   << 2 << "click"  << "07";
+    QTest::newRow("the window's focus, month")  << QStringList{"2001", "12", "25"}   << 1 << "window" << "3";
+    // clang-format on
+}
+
+// Whatever the part shows when it gains the focus (today's value after the
+// fill, or what it held) is selected: the digits typed replace it.
+void tst_dates::typingReplacesFocusedPart()
+{
+    QFETCH(QStringList, parts);
+    QFETCH(int, part);
+    QFETCH(QString, how);
+    QFETCH(QString, typed);
+    w->fill(parts[0], parts[1], parts[2]);
+    rbc_efldDate *f = w->parts[part];
+    if (how == "click") QTest::mouseClick(f, Qt::LeftButton, {}, QPoint(f->width() - 4, f->height() / 2));
+    else f->setFocus(how == "tab" ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    QVERIFY(f->hasFocus());
+    QVERIFY(!f->text().isEmpty());
+    QCOMPARE(f->selectedText(), f->text());
+    QTest::keyClicks(f, typed);
+    QCOMPARE(f->text(), typed);
+    // A second click into the focused part places the cursor as usual.
+    if (how == "click") {
+        QTest::mouseClick(f, Qt::LeftButton, {}, QPoint(f->width() - 4, f->height() / 2));
+        QVERIFY(!f->hasSelectedText());
+    }
+}
+
 void tst_dates::typingStaysWithinDigitPlaces()
 {
     w->fill("2000", "1", "1");
@@ -522,8 +570,14 @@ void tst_dates::getDate_data()
     QTest::newRow("29 Feb 2023")            << QStringList{"2023", "2", "29"} << 0 << start << QDate()            << true;
     QTest::newRow("29 Feb 1900")            << QStringList{"1900", "2", "29"} << 0 << start << QDate()            << true;
     QTest::newRow("month 13")               << QStringList{"2010", "13", "1"} << 0 << start << QDate()            << true;
-    // Today's 31st with April typed and no day: no roll into May.
-    QTest::newRow("April over the 31st")    << QStringList{"2010", "4", ""}   << 0 << start << QDate()            << false;
+    // A day nobody typed stays within the month (start on the 31st, the 29th).
+    QTest::newRow("April over the 31st")    << QStringList{"2010", "4", ""}   << 0 << start << QDate(2010, 4, 30) << false;
+    QTest::newRow("Feb 2024 over the 31st") << QStringList{"2024", "2", ""}   << 0 << start << QDate(2024, 2, 29) << false;
+    QTest::newRow("Feb 2023 over the 31st") << QStringList{"2023", "2", ""}   << 0 << start << QDate(2023, 2, 28) << false;
+    QTest::newRow("month part, no day")     << QStringList{"", "6", ""}       << 1 << start << QDate(2021, 6, 30) << false;
+    QTest::newRow("year only over 29 Feb")  << QStringList{"2023", "", ""}    << 0 << QDate(2024, 2, 29) << QDate(2023, 2, 28) << false;
+    QTest::newRow("year only, leap")        << QStringList{"2020", "", ""}    << 0 << QDate(2024, 2, 29) << QDate(2020, 2, 29) << false;
+    QTest::newRow("day typed, month empty") << QStringList{"2023", "", "31"}  << 0 << QDate(2024, 2, 29) << QDate(2023, 2, 28) << false;
     QTest::newRow("February, 28 typed")     << QStringList{"2010", "2", "28"} << 0 << start << QDate(2010, 2, 28) << true;
     // clang-format on
 }
@@ -610,6 +664,39 @@ void tst_dates::calendarButton()
     // A picked date is entered as typing: the window learns of the change.
     QCOMPARE(w->changes, changes);
     QCOMPARE(w->isChanged(), changes > 0);
+}
+
+void tst_dates::pickerOpensBesideItsButton_data()
+{
+    QTest::addColumn<QString>("where"); // where on the screen the window with the button stands
+    QTest::newRow("room below") << "top left";
+    QTest::newRow("at the screen's bottom") << "bottom";
+    QTest::newRow("at the screen's right") << "right";
+}
+
+// The picker opens against its "..." button, never away from its window.
+void tst_dates::pickerOpensBesideItsButton()
+{
+    QFETCH(QString, where);
+    const QRect room = w->screen()->availableGeometry();
+    const QSize size = w->frameGeometry().size();
+    if (where == "top left") w->move(room.topLeft() + QPoint(40, 30));
+    if (where == "bottom") w->move(room.left() + 40, room.bottom() - size.height() - 5);
+    if (where == "right") w->move(room.right() - size.width() + 1, room.top() + 30);
+    QTRY_COMPARE(w->frameGeometry().size(), size);
+    QRect placed;
+    whenPickerOpens(*w, [&](wind_dates *p) {
+        placed = p->frameGeometry();
+        p->btn_bar[0]->click();
+    });
+    w->btn->click();
+    const QRect button(w->btn->mapToGlobal(QPoint(0, 0)), w->btn->size());
+    QVERIFY2(room.contains(placed), qPrintable(QString("%1,%2").arg(placed.x()).arg(placed.y())));
+    // Right under the button, or right over it where the screen ends.
+    if (where == "bottom") QCOMPARE(placed.bottom(), button.top() - 1);
+    else QCOMPARE(placed.top(), button.bottom() + 1);
+    QVERIFY(placed.left() <= button.right() && placed.right() >= button.left());
+    if (where != "right") QCOMPARE(placed.left(), button.left());
 }
 
 HALVORN_TEST_MAIN(tst_dates)

@@ -138,8 +138,9 @@ void tst_immu::save_data()
         << "7  Hep B  2023-05-06 " + today + " <null> 1.0";
     QTest::newRow("new, no date is today")  << ""                  << "pick H1N1"     << "//"
         << "2 H1N1 " + today + " " + today + " <null> 1.0";
+    // The day that is not read is today's, kept within the month (29 February of 2022 is the 28th).
     QTest::newRow("new, empty month: the day is not read") << ""   << "pick H1N1"     << "2022//9"
-        << "2 H1N1 " + QDate(2022, now.month(), now.day()).toString(Qt::ISODate) + " " + today + " <null> 1.0";
+        << "2 H1N1 " + QDate(2022, now.month(), std::min(now.day(), QDate(2022, now.month(), 1).daysInMonth())).toString(Qt::ISODate) + " " + today + " <null> 1.0";
     QTest::newRow("stored in other case, saved as listed") << "4 mmr 2021-03-04" << "type MMR" << "-"
         << "4 MMR 2021-03-04 2020-01-02 " + today + " 1.0";
     QTest::newRow("stored, Other... stores key 0") << "4 MMR 2021-03-04" << "pick Other..." << "-"

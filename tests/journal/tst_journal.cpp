@@ -380,6 +380,8 @@ private slots:
         QTest::addColumn<bool>("saved");
         QTest::addColumn<QString>("edat");
         const QDate today = QDate::currentDate();
+        // An empty stop date is first shown as today in its parts (nothing
+        // stored, nothing told); the second Save goes on with that date.
         QTest::newRow("same day") << true << false << kStart << kStart << false << "";
         QTest::newRow("day after") << true << false << kStart << kStart.addDays(1) << true << "2024-03-02";
         QTest::newRow("day before") << true << false << kStart << kStart.addDays(-1) << false << "";
@@ -400,6 +402,16 @@ private slots:
         w->activateWindow();
         fillEntry(w, "Cold", event, ongoing, stop, start);
         mDialog::resetLog();
+        if (event && !ongoing && !stop.isValid()) {
+            QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+            QVERIFY(entries().isEmpty());
+            QVERIFY(mDialog::shownLog().isEmpty());
+            const QDate t = QDate::currentDate();
+            QCOMPARE((QStringList{w->fld_stop[0]->text(), w->fld_stop[1]->text(), w->fld_stop[2]->text()}),
+                     (QStringList{QString::number(t.year()), QString::number(t.month()), QString::number(t.day())}));
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->fld_stop[0]));
+            QVERIFY(w->isChanged());
+        }
         QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
         if (saved) {
             QVERIFY(mDialog::shownLog().isEmpty());

@@ -1,0 +1,11 @@
+#!/bin/sh
+# Runs a program with the calendar set to a given day (10:00 in the morning),
+# the clock running on from there: on_day.sh 2028-02-29 ./program [args].
+# Skips (exit 77) when faketime is not installed.
+day=$1
+shift
+if ! command -v faketime >/dev/null 2>&1; then
+    echo "faketime is not installed: the run on $day is skipped (Debian package faketime)"
+    exit 77
+fi
+exec faketime -m --exclude-monotonic "$day 10:00:00" "$@"

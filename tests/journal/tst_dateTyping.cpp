@@ -1,0 +1,111 @@
+// Dates typed as a person types them, in the journal editor's start and stop
+// dates and the bio-data window's birth date: Tab into each part, or click
+// into it, and type; into empty parts (which fill with today's value first)
+// and into parts that hold a date. The digits typed are what is stored.
+#include "JournalFixture.h"
+
+#include "bio/wind_biod.h"
+
+#include <QApplication>
+
+using namespace jfix;
+
+namespace {
+// The widget before `w` that Tab leaves from.
+QWidget *before(QWidget *w)
+{
+    QWidget *p = w->previousInFocusChain();
+    while (p != w && !(p->focusPolicy() & Qt::TabFocus && p->isEnabled() && p->isVisibleTo(w->window())))
+        p = p->previousInFocusChain();
+    return p;
+}
+
+// Gives the part the focus as a person does ("tab" or "click") and types.
+void typeInto(rbc_efldDate *part, const QString &how, const QString &digits)
+{
+    if (how == "tab") {
+        QWidget *from = before(part);
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Tab);
+    } else {
+        // Past the end of the text, where a click puts the cursor.
+        QTest::mouseClick(part, Qt::LeftButton, {}, QPoint(part->width() - 4, part->height() / 2));
+    }
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(part));
+    QTest::keyClicks(part, digits);
+}
+
+void typeDate(rbc_efldDate *const parts[3], const QString &how, const QString &date)
+{
+    const QStringList digits = date.split('-');
+    for (int i = 0; i < 3; ++i) typeInto(parts[i], how, digits[i]);
+}
+
+QString partsText(rbc_efldDate *const parts[3])
+{
+    return QStringList{parts[0]->text(), parts[1]->text(), parts[2]->text()}.join('-');
+}
+} // namespace
+
+class tst_dateTyping : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanupTestCase() { end(); }
+
+    void typed_data()
+    {
+        QTest::addColumn<QString>("date");  // "start", "stop" or "birth"
+        QTest::addColumn<QString>("how");   // "tab" or "click"
+        QTest::addColumn<QDate>("holding"); // the date the parts show first; none: empty
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        const QDate held(2001, 12, 25);
+        // clang-format off
+        for (const char *date : {"start", "stop", "birth"}) {
+            const QString d = QString::fromLatin1(date);
+            QTest::addRow("%s, tab into empty parts", date)   << d << "tab"   << QDate() << "1970-04-10" << "1970-04-10";
+            QTest::addRow("%s, click into empty parts", date) << d << "click" << QDate() << "1970-04-10" << "1970-04-10";
+            QTest::addRow("%s, tab over a date", date)        << d << "tab"   << held    << "1985-1-9"   << "1985-01-09";
+            QTest::addRow("%s, click over a date", date)      << d << "click" << held    << "1985-06-07" << "1985-06-07";
+        }
+        // clang-format on
+    }
+    void typed()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, how);
+        QFETCH(QDate, holding);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        wind_main *w = start();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        if (date == "birth") {
+            wind_biod bio;
+            bio.show();
+            QVERIFY(QTest::qWaitForWindowActive(&bio));
+            bio.fld_birth[0]->setDate(holding);
+            typeDate(bio.fld_birth, how, typed);
+            QCOMPARE(partsText(bio.fld_birth), typed);
+            QVERIFY(bio.saveRecord());
+            QCOMPARE(dbfix::texts(App()->path2Biod(), "select bday from gnrl"), QList<QStringList>{{stored}});
+            return;
+        }
+        w->fld_entry->setText("Flu");
+        w->rb_type[1]->click();
+        pass(w);
+        rbc_efldDate *const *parts = date == "start" ? w->fld_start : w->fld_stop;
+        // The other date lies well before or after the typed one.
+        (date == "start" ? w->fld_stop : w->fld_start)[0]->setDate(QDate(date == "start" ? 2040 : 1960, 1, 1));
+        parts[0]->setDate(holding);
+        typeDate(parts, how, typed);
+        QCOMPARE(partsText(parts), typed);
+        mDialog::resetLog();
+        QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+        QVERIFY(mDialog::shownLog().isEmpty());
+        QCOMPARE(entries(date == "start" ? "sdat" : "edat"), QList<QStringList>{{stored}});
+    }
+};
+
+HALVORN_TEST_MAIN(tst_dateTyping)
+#include "tst_dateTyping.moc"
