@@ -14,10 +14,9 @@ const QString kNom = QStringLiteral("%NOM%");
 const QString kVersion = QStringLiteral("1.0");
 
 const QString kCsvHead = QStringLiteral("table,clas\rid,ownr,name\r");
-const QString kICalHead = QStringLiteral("BEGIN:VCALENDAR\r\rCOMMENT:basic header information\rCALSCALE:GREGORIAN\r"
-                                         "PRODID:Brondwick;Halvorn 1.1\rVERSION:%VER%\r\r"
-                                         "COMMENT:custom header information\rX-WR-TIMEZONE;VALUE=TEXT:US/Pacific\r"
-                                         "X-WR-CALNAME;VALUE=TEXT:Example\r\rCOMMENT: custom categories\r");
+// After the generic head: the calendar is named after the account's holder.
+const QString kICalHead = QStringLiteral("COMMENT:custom header information\rX-WR-CALNAME;VALUE=TEXT:%NOM%\r"
+                                         "COMMENT: custom categories\r");
 const QString kHtmlTitle = QStringLiteral("Halvorn Custom Categories");
 const QString kHtmlHeading = QStringLiteral("<center>\r\t<h1>Patient: %NOM%</h1>\r</center>\r\r<ul>\r");
 const QString kXmlSection = QStringLiteral("\t<CustomCategories table=\"clas\" ownr=\"%KEY%\" vers=\"%VER%\">\r");
@@ -27,7 +26,7 @@ const QString kHtmlRecord = QStringLiteral("\t<li>%VAL%</li>\r");
 const QString kXmlRecord = QStringLiteral("\t\t<Category id=\"%KEY%\">%VAL%</Category>\r");
 
 const QString kCsvFoot = QStringLiteral("table,end\r");
-const QString kICalFoot = QStringLiteral("X-KVJL-USER-CATEGORIES:%VAL%\r\rEND:VCALENDAR\r");
+const QString kICalFoot = QStringLiteral("X-KVJL-USER-CATEGORIES:%VAL%\r");
 const QString kHtmlFoot = QStringLiteral("</ul>\r\r</body>\r</html>\r");
 const QString kXmlFoot = QStringLiteral("\t</CustomCategories>\r\r</Halvorn>\r");
 
@@ -39,10 +38,10 @@ bool rbc_xprtClas::exportBegin(mExportStream &out, qint32 format)
     switch (format) {
     case CSV: out.write(kCsvHead); break;
     case ICal:
-        out.write(fill(kICalHead, {{kVer, kVersion}}));
+        out.write(head(ICal) + fill(kICalHead, {{kNom, icalText(App()->userFull())}}));
         pICS.clear();
         break;
-    case HTML: out.write(xhtmlHead(kHtmlTitle) + fill(kHtmlHeading, {{kNom, markup(App()->userFull())}})); break;
+    case HTML: out.write(xhtmlHead(kHtmlTitle) + fill(kHtmlHeading, {{kNom, htmlText(App()->userFull())}})); break;
     case XML: out.write(xmlHead() + fill(kXmlSection, {{kVer, kVersion}, {kKey, ownerKey()}})); break;
     default: break;
     }
@@ -64,7 +63,7 @@ void rbc_xprtClas::exportCategory(const Dictionary &row)
         pICS += icalText(name);
         break;
     case HTML:
-        if (out) out->write(fill(kHtmlRecord, {{kVal, markup(name)}}));
+        if (out) out->write(fill(kHtmlRecord, {{kVal, htmlText(name)}}));
         break;
     case XML:
         if (out) out->write(fill(kXmlRecord, {{kKey, markupAttribute(id)}, {kVal, markup(name)}}));
@@ -77,7 +76,7 @@ bool rbc_xprtClas::exportEnd(mExportStream &out, qint32 format)
 {
     switch (format) {
     case CSV: out.write(kCsvFoot); break;
-    case ICal: out.write(fill(kICalFoot, {{kVal, pICS}})); break;
+    case ICal: out.write(fill(kICalFoot, {{kVal, pICS}}) + foot(ICal)); break;
     case HTML: out.write(kHtmlFoot); break;
     case XML: out.write(kXmlFoot); break;
     default: break;

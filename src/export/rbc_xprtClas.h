@@ -6,8 +6,9 @@
 // iCalendar it gathers the names and writes them in the foot.
 //
 // Values: CSV names through mExportText::csvValue (so a name with a comma or
-// a line end stays one field), XML and XHTML names through markup, iCalendar
-// names through icalText. Templates are filled in one pass, so a name holding
+// a line end stays one field), XML names through markup, XHTML names through
+// htmlText, iCalendar names through icalText; the iCalendar file is named
+// (X-WR-CALNAME) after the account's holder. Templates are filled in one pass, so a name holding
 // "%KEY%" or "%VAL%" is written as it is.
 #include "rbc_xprtCore.h"
 

@@ -36,6 +36,7 @@ bool rbc_xprtCore::open(QWidget *parent)
     if (pPth.isEmpty()) return false;
 
     auto out = std::make_unique<mExportStream>(pPth);
+    out->setContentLines(pFmt == mExportText::ICal);
     if (!out->open()) {
         alertFailure(out->errorString());
         pPth.clear();

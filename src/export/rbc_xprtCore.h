@@ -13,7 +13,8 @@
 // and beeps once.
 //
 // The target is written through mExportStream: an existing file stays as it
-// is until the new one is complete. A file that can't be made, a write that
+// is until the new one is complete; an iCalendar file's stream writes
+// content lines (CR LF, folded). A file that can't be made, a write that
 // fails or a replacement that fails is reported through alertUser naming the
 // file; nothing is replaced and there is no beep. Cancel in the assistant
 // writes nothing and says nothing.

@@ -169,7 +169,7 @@ QString head(int format, const QString &fullName, const QString &idText)
 {
     switch (format) {
     case ICal: return kICalHead;
-    case HTML: return fill(kHtmlHead, {{kNom, markup(fullName)}});
+    case HTML: return fill(kHtmlHead, {{kNom, htmlText(fullName)}});
     case XML: return fill(kXmlHead, {{kKey, markupAttribute(idText)}});
     default: return {};
     }
@@ -205,7 +205,7 @@ QString general(const mBiodata::Record &rec, int format, const QString &idText)
     case ICal:
         return fill(kGnrlICal, {{kVal, icalText(displayName(n))}, {kClk, icalText(g.bday)}, {kVal, gender}, {kVal, status}});
     case HTML:
-        return fill(kGnrlHtml, {{kVal, markup(displayName(n))}, {kClk, markup(g.bday)}, {kVal, gender}, {kVal, status}});
+        return fill(kGnrlHtml, {{kVal, htmlText(displayName(n))}, {kClk, htmlText(g.bday)}, {kVal, gender}, {kVal, status}});
     case CSV:
         return fill(kGnrlCsv, {{kKey, csvValue(idText)},
                                {kVal, csvValue(n.pnom)},
@@ -254,8 +254,8 @@ QString medical(const mBiodata::Record &rec, int format, const QString &idText)
                                 {kVal, rhesus},
                                 {kFlg, flag(rec, "thrm", m.thrm)}});
     case HTML:
-        return fill(kMediHtml, {{kVal, markup(phn)},
-                                {kVal, markup(m.mphy)},
+        return fill(kMediHtml, {{kVal, htmlText(phn)},
+                                {kVal, htmlText(m.mphy)},
                                 {kVal, num(m.mnum)},
                                 {kTyp, mspn},
                                 {kVal, measureText(m.hval) + QLatin1Char(' ') + keyedItem(mBiodata::heightUnits(), m.hunt)},
@@ -297,7 +297,7 @@ QString contact(const mBiodata::Record &rec, int format, const QString &idText)
                                {kVal, markup(c.mail)}});
     case ICal:
     case HTML: {
-        const auto esc = format == ICal ? icalText : markup;
+        const auto esc = format == ICal ? icalText : htmlText;
         return fill(format == ICal ? kRefrICal : kRefrHtml, {{kVal, esc(c.name)},
                                                              {kVal, relation},
                                                              {kVal, esc(c.phon)},

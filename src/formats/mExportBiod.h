@@ -11,8 +11,8 @@
 // when its row is stored, then the foot. A mask of 0 or below gives nothing.
 //
 // Values: CSV texts through mExportText::csvValue (a comma, line end or
-// backslash in a name stays one field and reads back), XML and XHTML texts
-// through markup, iCalendar texts through icalText. Templates are filled in
+// backslash in a name stays one field and reads back), XML texts through
+// markup, XHTML texts through htmlText, iCalendar texts through icalText. Templates are filled in
 // one pass (mExportText::fill), so a value holding "%KEY%" is written as is.
 // A general row without a birth date writes an empty date; a NULL column
 // (rows stored by another writer) writes the empty text for a Boolean, 0 for a

@@ -2,9 +2,11 @@
 #include "mExportText.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 
 #include <charconv>
+#include <cstdio>
 
 namespace mExportJournal {
 
@@ -42,7 +44,7 @@ const QString kXmlEntryHead = QStringLiteral("\t<LogEntries table=\"main\" ownr=
 
 // ---- record templates, split once at their placeholders ----
 // How a value goes into a record.
-enum class Esc { None, CsvDescription, CsvValue, Ical, Markup, MarkupBreaks, MarkupEscapedEnds };
+enum class Esc { None, CsvDescription, CsvValue, Markup, Html, MarkupEscapedEnds };
 
 struct Value {
     QByteArrayView text;
@@ -55,9 +57,8 @@ void appendValue(ByteSink &out, const Value &v)
     case Esc::None: out.append(v.text); break;
     case Esc::CsvDescription: appendCsvDescription(out, v.text); break;
     case Esc::CsvValue: appendCsvValue(out, v.text); break;
-    case Esc::Ical: appendIcalText(out, v.text); break;
     case Esc::Markup: appendMarkup(out, v.text); break;
-    case Esc::MarkupBreaks: appendMarkup(out, v.text, QLatin1StringView("<br />")); break;
+    case Esc::Html: appendHtmlText(out, v.text); break;
     case Esc::MarkupEscapedEnds: appendMarkup(out, v.text, QLatin1StringView("\\x0D")); break;
     }
 }
@@ -135,19 +136,6 @@ private:
 
 const Template kCsvEntry("%KEY%,%KEY%,%LOG%,%FLG%,%BGN%,%END%,%FLG%,%KEY%,%FLG%",
                          {"%KEY%", "%KEY%", "%LOG%", "%FLG%", "%BGN%", "%END%", "%FLG%", "%KEY%", "%FLG%"});
-const Template kICalEntry("BEGIN:VEVENT\r"
-                          "DTSTAMP:%ADD%\r"
-                          "LAST-MODIFIED:%MOD%\r"
-                          "DTSTART:%BGN%\r"
-                          "DTEND:%END%\r"
-                          "CLASS:%FLG%\r"
-                          "CATEGORIES:%CLS%\r"
-                          "SUMMARY:%LOG%\r"
-                          "X-KVJL-MAIN-EVENT:%FLG%\r"
-                          "X-KVJL-MAIN-UNKN:%FLG%\r"
-                          "X-KVJL-MAIN-ID:%KEY%\r"
-                          "END:VEVENT\r",
-                          {"%ADD%", "%MOD%", "%BGN%", "%END%", "%FLG%", "%CLS%", "%LOG%", "%FLG%", "%FLG%", "%KEY%"});
 const Template kHtmlEntry("\t<tr>\r"
                           "\t\t<td  align=\"left\" bgcolor=\"#%HUE%\">\r"
                           "\t\t\t%LOG%\r"
@@ -175,12 +163,10 @@ const QString kXmlEntryFoot = QStringLiteral("\t</LogEntries>\r");
 
 // ---- notes ----
 const QString kCsvNoteHead = QStringLiteral("\rtable,kvJL\rid,ownr,main,desc\r");
-const QString kICalNoteHead = QStringLiteral("BEGIN:VJOURNAL\r");
 const QString kHtmlNoteHead = QStringLiteral("\r<center>\r\t<h1>%NOM%'s Health Notes</h1>\r</center>\r<ol>\r");
 const QString kXmlNoteHead = QStringLiteral("\r\t<LogNotes table=\"kvJL\" ownr=\"%KEY%\" vers=\"%VER%\">\r");
 
 const Template kCsvNote("%KEY%,%KEY%,%KEY%,%VAL%", {"%KEY%", "%KEY%", "%KEY%", "%VAL%"});
-const Template kICalNote("UID:%KEY%\rDTSTAMP:%CLK%\rDESCRIPTION:%VAL%\r", {"%KEY%", "%CLK%", "%VAL%"});
 const Template kHtmlNote("\t<li id=\"note%MRK%\"><b><a href=\"#log%REF%\" title=\"\">^</a></b>%VAL%</li>\r",
                          {"%MRK%", "%REF%", "%VAL%"});
 const Template kXmlNote("\t\t<Note id=\"%KEY%\" main=\"%KEY%\" dadd=\"%ADD%\" dmod=\"%MOD%\">\r"
@@ -188,7 +174,6 @@ const Template kXmlNote("\t\t<Note id=\"%KEY%\" main=\"%KEY%\" dadd=\"%ADD%\" dm
                         "\t\t</Note>\r",
                         {"%KEY%", "%KEY%", "%ADD%", "%MOD%", "%VAL%"});
 const QString kCsvNoteFoot = QStringLiteral("table,end\r");
-const QString kICalNoteFoot = QStringLiteral("END:VJOURNAL\r");
 const QString kHtmlNoteFoot = QStringLiteral("</ol>\r");
 const QString kXmlNoteFoot = QStringLiteral("\t</LogNotes>\r");
 
@@ -197,10 +182,111 @@ QString key(qint32 k) { return QString::number(k); }
 QByteArrayView orNone(QByteArrayView date, QByteArrayView none) { return date.isEmpty() ? none : date; }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-constexpr QByteArrayView kNoDate = "----";      // iCalendar and XML
+constexpr QByteArrayView kNoDate = "----";      // XML
 constexpr QByteArrayView kNoDateHtml = "-----"; // XHTML
 constexpr QByteArrayView kPlainRow = "e6e6e6";
 constexpr QByteArrayView kNotImplemented = "*NOT IMPLEMENTED*";
+
+// ---- iCalendar values ----
+// The date of an SQL date (yyyy-mm-dd) as "yyyymmdd".
+void appendIcalDate(ByteSink &out, QByteArrayView sql)
+{
+    out.append(sql.first(4));
+    out.append(sql.sliced(5, 2));
+    out.append(sql.sliced(8, 2));
+}
+
+// A date-time in UTC: the start of the stored day; the moment of the export
+// for a record without the date (every writer of the journal sets it).
+void appendIcalStamp(ByteSink &out, QByteArrayView sql)
+{
+    if (sql.isEmpty()) {
+        out.append(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1());
+        return;
+    }
+    appendIcalDate(out, sql);
+    out.append(QByteArrayView("T000000Z"));
+}
+
+// The UID of a record, the same in every export of it: its kind, its key and
+// its owner's at the program's domain, as "main-12-3@net.brondwick.halvorn".
+void appendUid(ByteSink &out, QByteArrayView kind, qint32 id, qint32 owner)
+{
+    const Number key(id), ownr(owner);
+    out.append(kind);
+    out.append('-');
+    out.append(key);
+    out.append('-');
+    out.append(ownr);
+    out.append('@');
+    out.append(bundleIdUtf8());
+}
+constexpr QByteArrayView kEntryUid = "main";
+constexpr QByteArrayView kNoteUid = "note";
+
+// An SQL date's parts.
+QDate sqlDate(QByteArrayView sql)
+{
+    const auto number = [&](int at, int digits) {
+        int n = 0;
+        for (int i = at; i < at + digits; ++i) n = n * 10 + (sql[i] - '0');
+        return n;
+    };
+    return QDate(number(0, 4), number(5, 2), number(8, 2));
+}
+
+// An entry as a VEVENT of whole days: DTEND is the day after the stop date
+// (the end is not part of the event); a date the entry doesn't hold, or a stop
+// date in the year 9999 (no end) or before the start, is left out.
+void appendICalEntry(ByteSink &out, const Entry &e)
+{
+    const QByteArrayView start = dateText(e.sdat), stop = dateText(e.edat);
+    out.append(QByteArrayView("BEGIN:VEVENT\rUID:"));
+    appendUid(out, kEntryUid, e.id, e.ownr);
+    out.append(QByteArrayView("\rDTSTAMP:"));
+    appendIcalStamp(out, dateText(e.dadd));
+    if (const QByteArrayView changed = dateText(e.dmod); !changed.isEmpty()) {
+        out.append(QByteArrayView("\rLAST-MODIFIED:"));
+        appendIcalStamp(out, changed);
+    }
+    if (!start.isEmpty()) {
+        out.append(QByteArrayView("\rDTSTART;VALUE=DATE:"));
+        appendIcalDate(out, start);
+    }
+    if (!stop.isEmpty() && !stop.startsWith("9999-") && stop >= start) {
+        const QDate end = sqlDate(stop).addDays(1);
+        char digits[9];
+        std::snprintf(digits, sizeof digits, "%04d%02d%02d", end.year(), end.month(), end.day());
+        out.append(QByteArrayView("\rDTEND;VALUE=DATE:"));
+        out.append(digits, 8);
+    }
+    out.append(e.priv ? QByteArrayView("\rCLASS:PRIVATE\rCATEGORIES:") : QByteArrayView("\rCLASS:PUBLIC\rCATEGORIES:"));
+    appendIcalText(out, e.ctag);
+    out.append(QByteArrayView("\rSUMMARY:"));
+    appendIcalText(out, e.desc);
+    out.append(QByteArrayView("\rX-KVJL-MAIN-EVENT:"));
+    out.append(flag(e.evnt));
+    out.append(QByteArrayView("\rX-KVJL-MAIN-UNKN:"));
+    out.append(flag(e.dunk));
+    out.append(QByteArrayView("\rX-KVJL-MAIN-ID:"));
+    const Number id(e.id);
+    out.append(id);
+    out.append(QByteArrayView("\rEND:VEVENT\r"));
+}
+
+// A note as a VJOURNAL of its own, related to its entry's VEVENT.
+void appendICalNote(ByteSink &out, const Note &n)
+{
+    out.append(QByteArrayView("BEGIN:VJOURNAL\rUID:"));
+    appendUid(out, kNoteUid, n.id, n.ownr);
+    out.append(QByteArrayView("\rDTSTAMP:"));
+    appendIcalStamp(out, dateText(n.dadd));
+    out.append(QByteArrayView("\rRELATED-TO:"));
+    appendUid(out, kEntryUid, n.main, n.ownr);
+    out.append(QByteArrayView("\rDESCRIPTION:"));
+    appendIcalText(out, n.desc);
+    out.append(QByteArrayView("\rEND:VJOURNAL\r"));
+}
 } // namespace
 
 QByteArrayView dateText(QByteArrayView stored)
@@ -227,7 +313,7 @@ QString entryHead(int format, qint32 owner, const QString &fullName)
     switch (format) {
     case CSV: return kCsvEntryHead;
     case ICal: return fill(kICalEntryHead, {{kGrp, kGroup}});
-    case HTML: return fill(kHtmlEntryHead, {{kNom, markup(fullName)}});
+    case HTML: return fill(kHtmlEntryHead, {{kNom, htmlText(fullName)}});
     case XML: return fill(kXmlEntryHead, {{kGrp, kGroup}, {kKey, key(owner)}, {kVer, kVersion}});
     default: return {};
     }
@@ -243,18 +329,7 @@ void appendEntry(ByteSink &out, int format, const Entry &e, const Colours &colou
                                {flag(e.dunk)}, clas.value(), {flag(e.priv)}});
         return;
     }
-    case ICal:
-        kICalEntry.append(out, {{orNone(e.dadd, kNoDate)},
-                                {orNone(e.dmod, kNoDate)},
-                                {orNone(e.sdat, kNoDate)},
-                                {orNone(e.edat, kNoDate)},
-                                {e.priv ? QByteArrayView("private") : QByteArrayView("public")},
-                                {e.ctag, Esc::Ical},
-                                {e.desc, Esc::Ical},
-                                {flag(e.evnt)},
-                                {flag(e.dunk)},
-                                id.value()});
-        return;
+    case ICal: appendICalEntry(out, e); return;
     case HTML: {
         const QByteArrayView hue = e.priv ? QByteArrayView(colours.priv) : e.dunk ? QByteArrayView(colours.unsure) : kPlainRow;
         QByteArray marker;
@@ -267,8 +342,8 @@ void appendEntry(ByteSink &out, int format, const Entry &e, const Colours &colou
                                 {hue},
                                 {hue},
                                 {hue},
-                                {e.ctag, Esc::Markup},
-                                {e.desc, Esc::Markup},
+                                {e.ctag, Esc::Html},
+                                {e.desc, Esc::Html},
                                 {marker},
                                 {orNone(e.sdat, kNoDateHtml)},
                                 {orNone(e.edat, kNoDateHtml)}});
@@ -323,8 +398,7 @@ QString noteHead(int format, qint32 owner, const QString &fullName)
 {
     switch (format) {
     case CSV: return kCsvNoteHead;
-    case ICal: return kICalNoteHead;
-    case HTML: return fill(kHtmlNoteHead, {{kNom, markup(fullName)}});
+    case HTML: return fill(kHtmlNoteHead, {{kNom, htmlText(fullName)}});
     case XML: return fill(kXmlNoteHead, {{kKey, key(owner)}, {kVer, kVersion}});
     default: return {};
     }
@@ -339,10 +413,10 @@ void appendNote(ByteSink &out, int format, int position, const Note &n)
         kCsvNote.append(out, {id.value(), ownr.value(), main.value(), {n.desc, Esc::CsvValue}});
         return;
     }
-    case ICal: kICalNote.append(out, {id.value(), {orNone(n.dadd, kNoDate)}, {n.desc, Esc::Ical}}); return;
+    case ICal: appendICalNote(out, n); return;
     case HTML: {
         const Number number(qint64(position) + 1);
-        kHtmlNote.append(out, {number.value(), number.value(), {n.desc, Esc::MarkupBreaks}});
+        kHtmlNote.append(out, {number.value(), number.value(), {n.desc, Esc::Html}});
         return;
     }
     case XML: {
@@ -371,7 +445,6 @@ QString noteFoot(int format)
 {
     switch (format) {
     case CSV: return kCsvNoteFoot;
-    case ICal: return kICalNoteFoot;
     case HTML: return kHtmlNoteFoot;
     case XML: return kXmlNoteFoot;
     default: return {};

@@ -4,14 +4,22 @@
 // writer (export/rbc_xprtMain) reads the rows and writes these texts.
 //
 // Heads and feet are written as they are; a record is written with its line
-// end added (mExportStream::writeLine), so the iCalendar, HTML and XML records
-// are followed by an empty line (an XML entry by a line of two tabs).
+// end added (mExportStream::writeLine), so the HTML and XML records are
+// followed by an empty line (an XML entry by a line of two tabs), and the
+// iCalendar ones by one that its stream leaves out.
+//
+// iCalendar: an entry is a VEVENT of whole days (DTSTART;VALUE=DATE, DTEND the
+// day after the stop date), a note a VJOURNAL of its own whose RELATED-TO is
+// its entry's UID; UIDs are "main-<key>-<owner>@" and "note-<key>-<owner>@"
+// the bundle identifier, the same in every export; DTSTAMP (and LAST-MODIFIED)
+// the start of the day the record was added (changed), in UTC. A date the
+// record doesn't hold, and a stop date in the year 9999 (no end), is left out.
 //
 // Values: CSV texts through appendCsvDescription (entries) or appendCsvValue
 // (notes), so a text with a comma, a double quote, a line end or a backslash
 // stays one field, which any CSV reader takes as it stands, and reads back
-// exactly; iCalendar texts through appendIcalText; XML and XHTML
-// texts through appendMarkup (mExportText). Templates are filled in one pass:
+// exactly; iCalendar texts through appendIcalText; XML texts through
+// appendMarkup, XHTML texts through appendHtmlText (mExportText). Templates are filled in one pass:
 // a text holding "%KEY%" or another placeholder is written as it is.
 //
 // Records are built as UTF-8 bytes appended to the caller's buffer (no text

@@ -1,5 +1,7 @@
 #include "mExportStream.h"
 
+#include "mExportText.h"
+
 mExportStream::mExportStream(const QString &target) : m_file(target) {}
 
 mExportStream::~mExportStream()
@@ -22,14 +24,36 @@ void mExportStream::fail()
     if (m_ok && m_error.isEmpty()) m_error = m_file.errorString();
     m_ok = false;
     m_pending.clear();
+    m_line.clear();
     m_file.cancelWriting();
 }
 
 void mExportStream::write(const QString &text)
 {
     if (!m_ok || !m_file.isOpen() || text.isEmpty()) return;
-    m_pending += text.toUtf8();
+    gather(text.toUtf8());
     if (m_pending.size() >= kChunk) flushPending();
+}
+
+void mExportStream::gather(QByteArrayView bytes)
+{
+    if (!m_contentLines) {
+        m_pending.append(bytes.data(), bytes.size());
+        return;
+    }
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n') continue;
+        if (m_line.isEmpty()) {
+            mExportText::appendIcalLine(m_pending, bytes.sliced(start, i - start));
+        } else {
+            m_line.append(bytes.sliced(start, i - start));
+            mExportText::appendIcalLine(m_pending, m_line);
+            m_line.clear();
+        }
+        start = i + 1;
+    }
+    m_line.append(bytes.sliced(start));
 }
 
 bool mExportStream::writeBlock(const char *data, qsizetype size)
@@ -53,25 +77,29 @@ bool mExportStream::flushPending()
 void mExportStream::writeLine(const QString &text)
 {
     if (!m_ok || !m_file.isOpen()) return;
-    m_pending += text.toUtf8();
-    m_pending += '\r';
+    gather(text.toUtf8());
+    gather("\r");
     if (m_pending.size() >= kChunk) flushPending();
 }
 
 void mExportStream::writeUtf8(QByteArrayView bytes)
 {
     if (!m_ok || !m_file.isOpen() || bytes.isEmpty()) return;
-    if (m_pending.isEmpty() && bytes.size() >= kChunk) {
+    if (m_pending.isEmpty() && bytes.size() >= kChunk && !m_contentLines) {
         writeBlock(bytes.data(), bytes.size()); // a block as large as a chunk goes straight to the file
         return;
     }
-    m_pending.append(bytes.data(), bytes.size());
+    gather(bytes);
     if (m_pending.size() >= kChunk) flushPending();
 }
 
 bool mExportStream::commit()
 {
     if (!m_file.isOpen()) return false;
+    if (!m_line.isEmpty()) { // a last line without its line end
+        mExportText::appendIcalLine(m_pending, m_line);
+        m_line.clear();
+    }
     if (!flushPending()) {
         m_file.cancelWriting();
         m_file.commit(); // closes and removes the new file

@@ -7,6 +7,11 @@
 // Texts reach the file as their UTF-8 bytes, with no byte-order mark; the
 // line delimiter of writeLine is a single CR. Every write is checked: after
 // the first failure nothing more is written and commit answers false.
+//
+// An iCalendar file's stream writes content lines (setContentLines): the
+// texts given to it end their lines with CR (or LF) as every export text
+// does, and each line reaches the file folded at 75 octets and ended by CR LF,
+// an empty line not at all (mExportText::appendIcalLine).
 #include <QSaveFile>
 #include <QString>
 
@@ -24,6 +29,8 @@ public:
     // Starts the new file; false when it can't be made (see errorString).
     bool open();
     bool isOpen() const { return m_file.isOpen(); }
+    // Writes content lines from now on (see above).
+    void setContentLines(bool on) { m_contentLines = on; }
 
     // The text unchanged.
     void write(const QString &text);
@@ -50,9 +57,13 @@ private:
     bool flushPending();
     // One checked write; false (and the stream failed) on a short write.
     bool writeBlock(const char *data, qsizetype size);
+    // Adds bytes to those gathered: as they are, or as content lines.
+    void gather(QByteArrayView bytes);
 
     QSaveFile m_file;
     QByteArray m_pending;
+    bool m_contentLines = false;
+    QByteArray m_line; // a content line's start, until its line end comes
     bool m_ok = true;
     QString m_error;
 };

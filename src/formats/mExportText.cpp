@@ -4,9 +4,10 @@ namespace mExportText {
 
 namespace {
 QString g_bundleId = QStringLiteral("net.brondwick.halvorn");
+QByteArray g_bundleIdUtf8 = g_bundleId.toUtf8();
 
-const QString kICalHead = QStringLiteral("BEGIN:VCALENDAR\r\rCOMMENT:basic header information\rCALSCALE:GREGORIAN\r"
-                                         "PRODID:Brondwick;Halvorn 1.1\rVERSION:1.0.0\r\r");
+const QString kICalHead = QStringLiteral("BEGIN:VCALENDAR\rVERSION:2.0\rPRODID:-//Brondwick//Halvorn 1.1//EN\r"
+                                         "CALSCALE:GREGORIAN\rCOMMENT:basic header information\r");
 const QString kXhtmlTitle = QStringLiteral("Halvorn Record Export");
 
 // ---- escapes, one implementation for texts (UTF-16) and UTF-8 bytes ----
@@ -167,6 +168,37 @@ void escapeMarkup(Out &out, const Unit *p, qsizetype n, bool attribute, QLatin1S
         });
 }
 
+// XHTML text: the entities, each line end as "<br />", characters XML can't
+// hold left out (the tab stays), non-characters as U+FFFD.
+constexpr CharSet kHtmlText{{'&', '<', '>', '\r', '\n'}, true};
+constexpr CharSet kHtmlTextUtf8{{'&', '<', '>', '\r', '\n'}, true, true};
+const CharSet &htmlSet(char16_t) { return kHtmlText; }
+const CharSet &htmlSet(char) { return kHtmlTextUtf8; }
+
+template <class Out, class Unit> void escapeHtml(Out &out, const Unit *p, qsizetype n)
+{
+    const CharSet &set = htmlSet(Unit());
+    escapeRuns(
+        out, p, n, [&](unsigned u) { return (set.has(u) && u != '\t') || (u >= 0xD800 && maybeBad(Unit(u))); },
+        [](Out &o, const Unit *t, qsizetype len, qsizetype i) -> qsizetype {
+            if (const int end = lineEndAt(t, len, i)) {
+                put(o, QLatin1StringView("<br />"));
+                return end;
+            }
+            const unsigned u = unit(t[i]);
+            switch (u) {
+            case '&': put(o, QLatin1StringView("&amp;")); return 1;
+            case '<': put(o, QLatin1StringView("&lt;")); return 1;
+            case '>': put(o, QLatin1StringView("&gt;")); return 1;
+            default: break;
+            }
+            if (u < 0x20) return 1; // left out
+            if (const int taken = badCharacterAt(o, t, len, i)) return taken;
+            putUnit(o, u);
+            return 1;
+        });
+}
+
 constexpr CharSet kCsv{{'"', ',', '\\', '\r', '\n'}};
 
 // A CSV value: each line end as "\x0D", a double quote, comma and backslash
@@ -222,7 +254,12 @@ QString extension(int format)
 }
 
 QString bundleId() { return g_bundleId; }
-void setBundleId(const QString &id) { g_bundleId = id; }
+const QByteArray &bundleIdUtf8() { return g_bundleIdUtf8; }
+void setBundleId(const QString &id)
+{
+    g_bundleId = id;
+    g_bundleIdUtf8 = id.toUtf8();
+}
 
 QString xhtmlHead(const QString &title)
 {
@@ -261,7 +298,7 @@ QString foot(int format)
 {
     switch (format) {
     case CSV: return {};
-    case ICal: return QStringLiteral("\rEND:VCALENDAR\r");
+    case ICal: return QStringLiteral("END:VCALENDAR\r");
     case HTML: return QStringLiteral("\r</body>\r</html>\r");
     case XML: return QStringLiteral("\r</Halvorn>\r");
     default: return QStringLiteral("<!-- YOUR FOOTER GOES HERE -->");
@@ -281,6 +318,14 @@ QString markupAttribute(const QString &text)
     QString out;
     out.reserve(text.size() + text.size() / 8);
     escapeMarkup(out, units(text), text.size(), true, {});
+    return out;
+}
+
+QString htmlText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    escapeHtml(out, units(text), text.size());
     return out;
 }
 
@@ -329,6 +374,7 @@ void appendMarkup(ByteSink &out, QByteArrayView utf8, QLatin1StringView lineEnd)
 {
     escapeMarkup(out, utf8.data(), utf8.size(), false, lineEnd);
 }
+void appendHtmlText(ByteSink &out, QByteArrayView utf8) { escapeHtml(out, utf8.data(), utf8.size()); }
 void appendCsvValue(ByteSink &out, QByteArrayView utf8) { escapeCsv(out, utf8.data(), utf8.size(), false); }
 void appendCsvDescription(ByteSink &out, QByteArrayView utf8) { escapeCsv(out, utf8.data(), utf8.size(), true); }
 void appendIcalText(ByteSink &out, QByteArrayView utf8) { escapeIcal(out, utf8.data(), utf8.size()); }
@@ -352,6 +398,23 @@ void appendIcalText(QByteArray &out, QByteArrayView utf8)
 {
     ByteSink sink(out);
     appendIcalText(sink, utf8);
+}
+
+void appendIcalLine(QByteArray &out, QByteArrayView line)
+{
+    constexpr qsizetype kOctets = 75;
+    qsizetype at = 0, room = kOctets;
+    while (line.size() - at > room) {
+        qsizetype cut = at + room;
+        // Never between the bytes of one character: back to its first byte.
+        while (cut > at + 1 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+        out.append(line.sliced(at, cut - at));
+        out.append("\r\n ", 3);
+        at = cut;
+        room = kOctets - 1; // after the continuation line's blank
+    }
+    if (line.size() > at) out.append(line.sliced(at));
+    if (!line.isEmpty()) out.append("\r\n", 2);
 }
 
 QString unescape(QStringView text, QStringView lineEnd)

@@ -5,7 +5,8 @@
 // value escapes with `unescape`.
 //
 // Files are UTF-8 without a byte-order mark and every line end is a single CR
-// (mExportStream writes them).
+// (mExportStream writes them), but for iCalendar, whose texts here end their
+// lines with CR too and whose stream makes them content lines (`appendIcalLine`).
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QLatin1StringView>
@@ -37,8 +38,10 @@ QString xhtmlHead(const QString &title);
 QString xmlHead();
 
 // The reverse-domain identifier in the XML root's bundle-id (a setting of the
-// application; "net.brondwick.halvorn" unless the program sets another).
+// application; "net.brondwick.halvorn" unless the program sets another); the
+// iCalendar UIDs end with "@" and it. `bundleIdUtf8` is the same as UTF-8.
 QString bundleId();
+const QByteArray &bundleIdUtf8();
 void setBundleId(const QString &id);
 
 // ---- value escapes ------------------------------------------------------------------
@@ -63,6 +66,14 @@ QString csvValue(const QString &text);
 // semicolon as "\;", comma as "\,", a line end (CR, LF or CR LF) as "\n";
 // other control characters but the tab are left out.
 QString icalText(const QString &text);
+
+// An XHTML text as the person typed it: "&" "<" ">" as entities and each line
+// end (CR, LF or CR LF) as "<br />"; nothing else is escaped (a double quote,
+// a backslash, "\x2C" stay as they are). A character XML 1.0 can't hold (a
+// control character but the tab) is left out, and U+FFFE, U+FFFF and lone
+// surrogates become U+FFFD, so the document stays well formed. For element
+// content only: the XHTML exports put no value in an attribute.
+QString htmlText(const QString &text);
 
 // Bytes appended to a QByteArray at the cost of a copy each, for writers that
 // build many records: the array is grown ahead and written through a pointer.
@@ -107,6 +118,7 @@ private:
 // `appendCsvDescription` is the CSV form of a journal entry's description:
 // that of `csvValue` but for the comma, written "\x2c".
 void appendMarkup(ByteSink &out, QByteArrayView utf8, QLatin1StringView lineEnd = {});
+void appendHtmlText(ByteSink &out, QByteArrayView utf8);
 void appendCsvValue(ByteSink &out, QByteArrayView utf8);
 void appendCsvDescription(ByteSink &out, QByteArrayView utf8);
 void appendIcalText(ByteSink &out, QByteArrayView utf8);
@@ -114,6 +126,12 @@ void appendMarkup(QByteArray &out, QByteArrayView utf8, QLatin1StringView lineEn
 void appendCsvValue(QByteArray &out, QByteArrayView utf8);
 void appendCsvDescription(QByteArray &out, QByteArrayView utf8);
 void appendIcalText(QByteArray &out, QByteArrayView utf8);
+
+// One iCalendar content line: the line's bytes (UTF-8, no line end), folded
+// so that no line is longer than 75 octets (a continuation line starts with
+// one blank; a character is never split), then CR LF. An empty line adds
+// nothing: the format has no blank lines.
+void appendIcalLine(QByteArray &out, QByteArrayView line);
 
 // Undoes the "\xNN" escapes of csvValue and markup in one pass: each backslash,
 // "x" (either case) and two hex digits (either case) becomes the character they

@@ -3,6 +3,7 @@
 // in each format, byte for byte inside the generic document frame; an account
 // with no bio rows gets the bio head and foot alone; writeBiod, the journal
 // export's bio block, follows the section mask.
+#include "../export/IcsReaders.h"
 #include "Menus.h"
 #include "SessionFixture.h"
 
@@ -139,7 +140,7 @@ private slots:
         QTest::newRow("html") << true << int(HTML) << QByteArray();
         QTest::newRow("xml") << true << int(XML) << QByteArray();
         QTest::newRow("csv, no bio rows") << false << int(CSV) << QByteArray("table,end\r");
-        QTest::newRow("ical, no bio rows") << false << int(ICal) << QByteArray("COMMENT: user bio\r");
+        QTest::newRow("ical, no bio rows") << false << int(ICal) << QByteArray("COMMENT: user bio\r\n");
         QTest::newRow("html, no bio rows")
             << false << int(HTML) << QByteArray("<center>\r\t<h1>Patient: Zo\xC3\xAB Q Doe, Jr</h1>\r</center>\r\r");
         QTest::newRow("xml, no bio rows") << false << int(XML) << QByteArray("\t<UserBio id=\"31\">\r\t</UserBio>\r\r");
@@ -158,16 +159,30 @@ private slots:
         const QByteArray bytes = readFile(path);
         QCOMPARE(mDialog::beepCount(), beeps + 1);
         QVERIFY(mDialog::shownLog().isEmpty());
-        QVERIFY(bytes.startsWith(head(format).toUtf8()));
-        QVERIFY(bytes.endsWith(foot(format).toUtf8()));
-        const QByteArray inner = bytes.mid(head(format).toUtf8().size(),
-                                           bytes.size() - head(format).toUtf8().size() - foot(format).toUtf8().size());
+        // An iCalendar file holds the texts as content lines.
+        const auto inFile = [format](const QString &text) {
+            return format == ICal ? icsread::contentLines(text.toUtf8()) : text.toUtf8();
+        };
+        QVERIFY(bytes.startsWith(inFile(head(format))));
+        QVERIFY(bytes.endsWith(inFile(foot(format))));
+        const QByteArray inner = bytes.mid(inFile(head(format)).size(),
+                                           bytes.size() - inFile(head(format)).size() - inFile(foot(format)).size());
         if (!part.isEmpty()) QCOMPARE(inner, part);
         mBiodata::Record rec;
         mDatabase bio(App()->path2Biod());
         QVERIFY(mBiodata::read(bio, App()->path2User(), kUser, rec));
         QCOMPARE(rec.hasBio(), rows);
-        QCOMPARE(inner, mExportBiod::part(rec, 7, format, App()->userFull(), "31").toUtf8());
+        QCOMPARE(inner, inFile(mExportBiod::part(rec, 7, format, App()->userFull(), "31")));
+        if (format == ICal) {
+            // Calendar programs read it: the bio values on the calendar, decoded.
+            QList<QVariantMap> found;
+            QString why;
+            QVERIFY2(icsread::read(path, found, why), qPrintable(why));
+            QCOMPARE(found.size(), 1);
+            QCOMPARE(found[0].value("X-LOGN-USER-NAME").toString(), rows ? QString("Doe, Jr, Zoë Q") : QString());
+            QCOMPARE(found[0].value("X-KVJL-BIOD-MEDI-PRO").toString(), rows ? QString("North Clinic & Lab") : QString());
+            QCOMPARE(found[0].value("X-KVJL-BIOD-REFR-PHN").toString(), rows ? QString("555,1234") : QString());
+        }
         if (rows) {
             for (const char *h : {"General", "Medical", "Contact"})
                 QCOMPARE(bytes.contains(QByteArray("<h2>") + h), format == HTML);

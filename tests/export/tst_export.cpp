@@ -2,6 +2,7 @@
 // keys, refused names and its result), the writer base (cancel, replace,
 // failures reported with the old file kept and no beep) and the category
 // export from the categories window, byte for byte in each format.
+#include "IcsReaders.h"
 #include "Menus.h"
 #include "SessionFixture.h"
 #include "TestMain.h"
@@ -110,10 +111,11 @@ const QString kHtmlHead = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict/
                           "\t<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\" />\r"
                           "\t<title>Halvorn Custom Categories</title>\r\t<meta name=\"generator\" content=\"Halvorn\" />\r"
                           "</head>\r<body>\r\r";
-const QString kICalHead = "BEGIN:VCALENDAR\r\rCOMMENT:basic header information\rCALSCALE:GREGORIAN\r"
-                          "PRODID:Brondwick;Halvorn 1.1\rVERSION:1.0\r\rCOMMENT:custom header information\r"
-                          "X-WR-TIMEZONE;VALUE=TEXT:US/Pacific\rX-WR-CALNAME;VALUE=TEXT:Example\r\r"
-                          "COMMENT: custom categories\r";
+// Content lines; the calendar named after the account's holder.
+const QString kICalHead = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Brondwick//Halvorn 1.1//EN\r\n"
+                          "CALSCALE:GREGORIAN\r\nCOMMENT:basic header information\r\n"
+                          "COMMENT:custom header information\r\nX-WR-CALNAME;VALUE=TEXT:Ann Lee & <Co>\r\n"
+                          "COMMENT: custom categories\r\n";
 const QString kXmlHead = "<?xml version=\"1.0\" standalone=\"yes\"?>\r<Halvorn type=\"kvJl\" bundle-id=\"net.brondwick.halvorn\">\r\r"
                          "\t<CustomCategories table=\"clas\" ownr=\"5\" vers=\"1.0\">\r";
 } // namespace
@@ -360,7 +362,7 @@ private slots:
         QTest::newRow("CSV") << 1 << true << "export.csv"
                              << "table,clas\rid,ownr,name\r21,5,A&<>\\x22\r17,5,b\\x2C%KEY%\\x5C\rtable,end\r";
         QTest::newRow("iCalendar") << 2 << true << "export.ics"
-                                   << kICalHead + "X-KVJL-USER-CATEGORIES:A&<>\",b\\,%KEY%\\\\\r\rEND:VCALENDAR\r";
+                                   << kICalHead + "X-KVJL-USER-CATEGORIES:A&<>\",b\\,%KEY%\\\\\r\nEND:VCALENDAR\r\n";
         QTest::newRow("XHTML") << 3 << true << "export.htm"
                                << kHtmlHead + "<center>\r\t<h1>Patient: Ann Lee &amp; &lt;Co&gt;</h1>\r</center>\r\r<ul>\r"
                                       "\t<li>A&amp;&lt;&gt;\"</li>\r\t<li>b,%KEY%\\</li>\r</ul>\r\r</body>\r</html>\r";
@@ -370,7 +372,7 @@ private slots:
                                            "\t</CustomCategories>\r\r</Halvorn>\r";
         QTest::newRow("CSV, no rows") << 1 << false << "export.csv" << "table,clas\rid,ownr,name\rtable,end\r";
         QTest::newRow("iCalendar, no rows") << 2 << false << "export.ics"
-                                            << kICalHead + "X-KVJL-USER-CATEGORIES:\r\rEND:VCALENDAR\r";
+                                            << kICalHead + "X-KVJL-USER-CATEGORIES:\r\nEND:VCALENDAR\r\n";
     }
     void categoryExport()
     {
@@ -390,7 +392,7 @@ private slots:
         const QByteArray bytes = readFile(outPath(file));
         QTEST(QString::fromUtf8(bytes), "bytes");
         QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
-        QVERIFY(!bytes.contains('\n'));
+        QCOMPARE(bytes.contains('\n'), format == 2);
         QCOMPARE(mDialog::beepCount(), 2);
         QCOMPARE(mDialog::shownLog().size(), 0);
         QCOMPARE(QDir(m_out.path()).entryList(QDir::Files), QStringList{file});
@@ -398,6 +400,16 @@ private slots:
             QXmlStreamReader xml(bytes);
             while (!xml.atEnd()) xml.readNext();
             QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        }
+        if (format == 2) {
+            // Calendar programs read it: the calendar's name and the category names, decoded.
+            QList<QVariantMap> found;
+            QString why;
+            QVERIFY2(icsread::read(outPath(file), found, why), qPrintable(why));
+            QCOMPARE(found.size(), 1);
+            QCOMPARE(found[0].value("X-WR-CALNAME").toString(), QString("Ann Lee & <Co>"));
+            QCOMPARE(found[0].value("X-KVJL-USER-CATEGORIES").toString(), rows ? QString("A&<>\",b,%KEY%\\") : QString());
+            QVERIFY(!found[0].contains("X-WR-TIMEZONE"));
         }
     }
 

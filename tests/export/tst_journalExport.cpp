@@ -4,6 +4,7 @@
 // well formed, an enciphered journal deciphered, and a text that can't be
 // deciphered told once and never written as "Fail".
 #include "../journal/JournalFixture.h"
+#include "IcsReaders.h"
 
 #include "export/rbc_xprtMain.h"
 #include "export/wind_xprt.h"
@@ -15,10 +16,39 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 namespace {
+// Texts as a person types them: separators, quotes, backslashes, a literal
+// "\x2C", markup characters and line ends.
+const QString kTypedEntry = QStringLiteral("Charlie & <b>, \"q\"; C:\\dir \\x2C\r\nline two");
+const QString kTypedNote = QStringLiteral("note one, %VAL%\r\nEND:VCALENDAR \\x2C & <i>");
+const QString kTypedFirst = QStringLiteral("Zo\u00eb \\x2C"), kTypedLast = QStringLiteral("<Lee> & \"Co\"");
+
+// The text of an element as a reader sees it: line breaks as line ends,
+// note marks and links left out, blanks at either end trimmed.
+QString readText(QXmlStreamReader &xml)
+{
+    QString text;
+    int skip = 0;
+    for (int depth = 1; depth > 0 && !xml.atEnd();) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            ++depth;
+            if (skip || xml.name() == QLatin1String("sup") || xml.name() == QLatin1String("b")) ++skip;
+            else if (xml.name() == QLatin1String("br")) text += QLatin1Char('\n');
+        } else if (xml.isEndElement()) {
+            --depth;
+            if (skip) --skip;
+        } else if (xml.isCharacters() && !skip) {
+            text += xml.text();
+        }
+    }
+    return text.trimmed();
+}
+
 using jfix::Entry;
 
 void addNote(qint32 id, qint32 entry, const QString &text, bool hide = false)
@@ -138,8 +168,8 @@ private slots:
         mDatabase db(bio);
         QVERIFY(mBiodata::read(db, App()->path2User(), jfix::kUser, rec));
         QVERIFY(rec.hasGnrl && rec.hasMedi && rec.hasRefr);
-        const QByteArray part =
-            mExportBiod::part(rec, mask, format, App()->userFull(), App()->key2str(jfix::kUser)).toUtf8();
+        QByteArray part = mExportBiod::part(rec, mask, format, App()->userFull(), App()->key2str(jfix::kUser)).toUtf8();
+        if (format == mExportText::ICal) part = icsread::contentLines(part);
         QCOMPARE(part.isEmpty(), mask == 0);
 
         const QByteArray without = exportAs(format, true, false, 0);
@@ -231,10 +261,9 @@ private slots:
         for (const int format : {mExportText::ICal, mExportText::HTML, mExportText::XML}) {
             const QByteArray bytes = exportAs(format, true, true);
             if (format == mExportText::ICal) {
-                QVERIFY(!bytes.contains('\n'));
-                QCOMPARE(lines(bytes).count("END:VCALENDAR"), 1);
-                QVERIFY(bytes.contains("\rDESCRIPTION:note one\\, %VAL%\\nEND:VCALENDAR\r"));
-                QVERIFY(bytes.contains("\rCATEGORIES:Zeta & <Co>\r"));
+                QCOMPARE(QString::fromUtf8(bytes).split("\r\n").count("END:VCALENDAR"), 1);
+                QVERIFY(bytes.contains("\r\nDESCRIPTION:note one\\, %VAL%\\nEND:VCALENDAR\r\n"));
+                QVERIFY(bytes.contains("\r\nCATEGORIES:Zeta & <Co>\r\n"));
                 continue;
             }
             QXmlStreamReader reader(bytes);
@@ -275,6 +304,108 @@ private slots:
         for (const mDialog::Shown &s : mDialog::shownLog())
             if (s.title == rbc_xprtCore::kAlertTitle) told << s.text;
         QCOMPARE(told, QStringList{rbc_xprtMain::kUndecipheredMessage + QStringLiteral("the entry of 2024-02-01, note 1.")});
+    }
+
+    // An XHTML export shows each text as it was typed: the headings, the
+    // entries, their categories and the notes read back from the parsed
+    // document exactly, line ends as line breaks, nothing escaped but markup.
+    void htmlTexts()
+    {
+        jfix::exec(App()->path2Main(), QStringLiteral("update main set desc=? where id=3"), {kTypedEntry});
+        jfix::exec(App()->path2Note(), QStringLiteral("update kvJL set desc=? where id=11"), {kTypedNote});
+        jfix::exec(App()->path2User(), QStringLiteral("update logn set pnom=?, snom=? where id=?"),
+                   {kTypedFirst, kTypedLast, jfix::kUser});
+        jfix::exec(App()->path2Biod(), QStringLiteral("insert into refr (id,name,type,dadd,vers) values (?,?,?,?,?)"),
+                   {jfix::kUser, kTypedEntry, 1, QStringLiteral("2001-01-01"), QStringLiteral("1.2")});
+        w->list_main->header()->setSortIndicator(rbc_listMain::ColSdat, Qt::AscendingOrder);
+        w->list_main->HeaderPressed(rbc_listMain::ColSdat);
+        const QByteArray html = exportAs(mExportText::HTML, true, true, 4);
+        QVERIFY(!html.contains("\\x5C") && !html.contains("&#13;"));
+
+        QStringList headings, cells, items, contact;
+        QXmlStreamReader xml(html);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement()) continue;
+            if (xml.name() == QLatin1String("h1")) headings << readText(xml);
+            else if (xml.name() == QLatin1String("td")) cells << readText(xml);
+            else if (xml.name() == QLatin1String("li")) items << readText(xml);
+            else if (xml.name() == QLatin1String("dd")) contact << readText(xml);
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        const QString name = kTypedFirst + QLatin1Char(' ') + kTypedLast;
+        QCOMPARE(headings, (QStringList{"Patient: " + name, name + "'s Health Log", name + "'s Health Notes"}));
+        const QString entry = QString(kTypedEntry).replace("\r\n", "\n");
+        QCOMPARE(cells.mid(4, 4), (QStringList{entry, "2024-01-01", "9999-01-01", "-----"})); // after the head row
+        QCOMPARE(cells.mid(8, 4), (QStringList{"beta, with \"comma\"\nand a line", "2024-02-01", "2024-02-10", "Zeta & <Co>"}));
+        QCOMPARE(items, (QStringList{QString(kTypedNote).replace("\r\n", "\n"), "note two"}));
+        QCOMPARE(contact.value(0), entry);
+    }
+
+    // The iCalendar export as other programs read it: every entry an event
+    // on its days, every note a journal entry related to its entry's event,
+    // the bio block's values on the calendar.
+    void icalendarReaders_data()
+    {
+        QTest::addColumn<bool>("notes");
+        QTest::addColumn<int>("bio");
+        QTest::newRow("entries") << false << 0;
+        QTest::newRow("entries and notes") << true << 0;
+        QTest::newRow("bio, entries and notes") << true << 7;
+    }
+    void icalendarReaders()
+    {
+        QFETCH(bool, notes);
+        QFETCH(int, bio);
+        jfix::exec(App()->path2Main(), QStringLiteral("update main set desc=? where id=3"), {kTypedEntry});
+        jfix::exec(App()->path2Note(), QStringLiteral("update kvJL set desc=? where id=11"), {kTypedNote});
+        jfix::exec(App()->path2Biod(),
+                   QStringLiteral("insert into medi (id,mphy,mnum,mspn,hval,hunt,wval,wunt,thrm,blut,rhes,dadd,vers) "
+                                  "values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                   {jfix::kUser, kTypedEntry, 807, 1, 180, 2, 75.5, 2, 1, 4, 0, QStringLiteral("2001-01-01"),
+                    QStringLiteral("1.2")});
+        const QByteArray bytes = exportAs(mExportText::ICal, true, notes, bio);
+        const QString path = m_out.filePath(QStringLiteral("export.ics"));
+        QList<QVariantMap> found;
+        QString why;
+        QVERIFY2(icsread::read(path, found, why), qPrintable(why));
+
+        const QVariantMap calendar = found.value(0);
+        QCOMPARE(calendar.value("name").toString(), QString("VCALENDAR"));
+        QCOMPARE(calendar.value("VERSION").toString(), QString("2.0"));
+        QVERIFY(calendar.value("PRODID").toString().contains("Halvorn"));
+        QCOMPARE(calendar.value("X-KVJL-BIOD-MEDI-PRO").toString(), bio ? QString(kTypedEntry).replace("\r\n", "\n") : QString());
+
+        const QString at = "-17@" + mExportText::bundleId();
+        const QMap<QString, QVariantMap> events = icsread::byUid(found, "VEVENT");
+        QCOMPARE(events.keys(), (QStringList{"main-1" + at, "main-2" + at, "main-3" + at}));
+        // Summary, first day, the day after the last (none without an end), category, class.
+        const QList<QStringList> expected{
+            {"beta, with \"comma\"\nand a line", "2024-02-01", "2024-02-11", "Zeta & <Co>", "PUBLIC"},
+            {"alpha private", "2024-03-01", "", "Alpha", "PRIVATE"},
+            {QString(kTypedEntry).replace("\r\n", "\n"), "2024-01-01", "", "-----", "PUBLIC"}};
+        for (int i = 0; i < 3; ++i) {
+            const QVariantMap e = events.value(QStringLiteral("main-%1").arg(i + 1) + at);
+            QCOMPARE((QStringList{e.value("SUMMARY").toString(), e.value("DTSTART").toString(), e.value("DTEND").toString(),
+                                  e.value("CATEGORIES").toStringList().join('|'), e.value("CLASS").toString()}),
+                     expected[i]);
+            QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT00:00:00Z$").match(e.value("DTSTAMP").toString()).hasMatch(),
+                     qPrintable(e.value("DTSTAMP").toString()));
+        }
+
+        const QMap<QString, QVariantMap> journals = icsread::byUid(found, "VJOURNAL");
+        QCOMPARE(found.size(), 1 + 3 + (notes ? 2 : 0));
+        QCOMPARE(journals.size(), notes ? 2 : 0);
+        if (notes) {
+            const QVariantMap one = journals.value("note-11" + at), two = journals.value("note-12" + at);
+            QCOMPARE(one.value("DESCRIPTION").toString(), QString(kTypedNote).replace("\r\n", "\n"));
+            QCOMPARE(one.value("RELATED-TO").toString(), "main-1" + at);
+            QCOMPARE(one.value("DTSTAMP").toString(), QString("2024-05-01T00:00:00Z"));
+            QCOMPARE(two.value("DESCRIPTION").toString(), QString("note two"));
+            QCOMPARE(two.value("RELATED-TO").toString(), "main-2" + at);
+        }
+        // The same records keep their UIDs in the next export.
+        QCOMPARE(exportAs(mExportText::ICal, true, notes, bio), bytes);
     }
 
     // Cancel in the assistant writes nothing and says nothing.

@@ -225,15 +225,18 @@ private slots:
         QTest::addColumn<QString>("csv");
         QTest::addColumn<QString>("ical");
         QTest::addColumn<QString>("xml");
-        QTest::newRow("comma") << "Lee, Ann" << "Lee\\x2C Ann" << "Lee\\, Ann" << "Lee, Ann";
-        QTest::newRow("line ends") << "a\r\nb\nc" << "a\\x0Db\\x0Dc" << "a\\nb\\nc" << "a&#13;\nb\nc";
-        QTest::newRow("backslash") << "C:\\x41" << "C:\\x5Cx41" << "C:\\\\x41" << "C:\\x5Cx41";
-        QTest::newRow("markup") << "<b>&\"" << "<b>&\\x22" << "<b>&\"" << "&lt;b&gt;&amp;\"";
-        QTest::newRow("placeholders") << "%KEY%%VAL%%FLG%" << "%KEY%%VAL%%FLG%" << "%KEY%%VAL%%FLG%" << "%KEY%%VAL%%FLG%";
-        QTest::newRow("control") << QString("a") + QChar(1) + "b" << "a\x01" "b" << "ab" << "a\\x01b";
+        QTest::addColumn<QString>("html");
+        QTest::newRow("comma") << "Lee, Ann" << "Lee\\x2C Ann" << "Lee\\, Ann" << "Lee, Ann" << "Lee, Ann";
+        QTest::newRow("line ends") << "a\r\nb\nc" << "a\\x0Db\\x0Dc" << "a\\nb\\nc" << "a&#13;\nb\nc" << "a<br />b<br />c";
+        QTest::newRow("backslash") << "C:\\x41" << "C:\\x5Cx41" << "C:\\\\x41" << "C:\\x5Cx41" << "C:\\x41";
+        QTest::newRow("markup") << "<b>&\"" << "<b>&\\x22" << "<b>&\"" << "&lt;b&gt;&amp;\"" << "&lt;b&gt;&amp;\"";
+        QTest::newRow("placeholders") << "%KEY%%VAL%%FLG%" << "%KEY%%VAL%%FLG%" << "%KEY%%VAL%%FLG%" << "%KEY%%VAL%%FLG%"
+                                      << "%KEY%%VAL%%FLG%";
+        QTest::newRow("control") << QString("a") + QChar(1) + "b" << "a\x01" "b" << "ab" << "a\\x01b" << "ab";
     }
     // Every text value of every section: CSV stays one field (and reads back
-    // through unescape), iCalendar by its own rules, XML and XHTML well formed;
+    // through unescape), iCalendar by its own rules, XML well formed and read
+    // back, XHTML as typed;
     // a placeholder inside a value is written as it is.
     void escapes()
     {
@@ -241,6 +244,7 @@ private slots:
         QFETCH(QString, csv);
         QFETCH(QString, ical);
         QFETCH(QString, xml);
+        QFETCH(QString, html);
         mBiodata::Record r = fullRecord();
         r.names = {value, value, value, value};
         r.medi.mphy = value;
@@ -261,7 +265,10 @@ private slots:
         QVERIFY(mExportBiod::general(r, XML, kId).contains("<ProName field=\"pnom\">" + xml + "</ProName>"));
         QVERIFY(mExportBiod::medical(r, XML, kId).contains("<PhysicianName field=\"mphy\">" + xml + "</PhysicianName>"));
         QVERIFY(mExportBiod::contact(r, XML, kId).contains("<ContactEmail field=\"mail\">" + xml + "</ContactEmail>"));
-        QVERIFY(mExportBiod::contact(r, HTML, kId).contains("<dd>" + xml + "</dd>"));
+        // XHTML: as typed, but for the markup escapes and line ends as line breaks.
+        QVERIFY(mExportBiod::contact(r, HTML, kId).contains("<dd>" + html + "</dd>"));
+        QVERIFY(mExportBiod::medical(r, HTML, kId).contains("<dd>" + html + "</dd>"));
+        QVERIFY(mExportBiod::head(HTML, value, kId).contains("Patient: " + html + "</h1>"));
         // The whole XML part reads as XML and gives the values back.
         QXmlStreamReader reader("<r>" + mExportBiod::part(r, 7, XML, value, kId) + "</r>");
         QStringList texts;

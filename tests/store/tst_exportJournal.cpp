@@ -6,6 +6,7 @@
 #include "formats/mImportRecords.h"
 #include "store/mJournalOrder.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -59,7 +60,7 @@ private slots:
         QTest::addColumn<QString>("notes");
         QTest::newRow("csv") << 1 << "table,main\rid,ownr,desc,evnt,sdat,edat,dunk,clas,priv\r"
                              << "\rtable,kvJL\rid,ownr,main,desc\r";
-        QTest::newRow("ical") << 2 << "COMMENT:health journal\rX-KVJL-MAIN-GRP:RSVD\r" << "BEGIN:VJOURNAL\r";
+        QTest::newRow("ical") << 2 << "COMMENT:health journal\rX-KVJL-MAIN-GRP:RSVD\r" << ""; // each note is a VJOURNAL
         QTest::newRow("xml") << 4 << "\t<LogEntries table=\"main\" ownr=\"7\" grup=\"RSVD\" vers=\"1.2\">\r"
                              << "\r\t<LogNotes table=\"kvJL\" ownr=\"7\" vers=\"1.2\">\r";
         QTest::newRow("other") << 9 << "" << "";
@@ -82,7 +83,7 @@ private slots:
         QCOMPARE(noteHead(3, 7, QString()), "\r<center>\r\t<h1>'s Health Notes</h1>\r</center>\r<ol>\r");
         QCOMPARE(entryFoot(3) + noteFoot(3), "</table>\r</ol>\r");
         QCOMPARE(entryFoot(1) + noteFoot(1), "table,end\rtable,end\r");
-        QCOMPARE(entryFoot(2) + noteFoot(2), "END:VJOURNAL\r");
+        QCOMPARE(entryFoot(2) + noteFoot(2), "");
         QCOMPARE(entryFoot(4) + noteFoot(4), "\t</LogEntries>\r\t</LogNotes>\r");
     }
 
@@ -94,8 +95,8 @@ private slots:
         QTest::addColumn<QString>("record");
         QTest::newRow("csv") << 1 << 0 << "40,3,Flu\\x2c \\x22mild\\x22,true,2024-03-01,9999-01-01,false,7,false";
         QTest::newRow("ical") << 2 << 0
-                              << "BEGIN:VEVENT\rDTSTAMP:2024-03-02\rLAST-MODIFIED:----\rDTSTART:2024-03-01\r"
-                                 "DTEND:9999-01-01\rCLASS:public\rCATEGORIES:Illness\rSUMMARY:Flu\\, \"mild\"\r"
+                              << "BEGIN:VEVENT\rUID:main-40-3@net.brondwick.halvorn\rDTSTAMP:20240302T000000Z\r"
+                                 "DTSTART;VALUE=DATE:20240301\rCLASS:PUBLIC\rCATEGORIES:Illness\rSUMMARY:Flu\\, \"mild\"\r"
                                  "X-KVJL-MAIN-EVENT:true\rX-KVJL-MAIN-UNKN:false\rX-KVJL-MAIN-ID:40\rEND:VEVENT\r";
         QTest::newRow("html") << 3 << 0
                               << "\t<tr>\r\t\t<td  align=\"left\" bgcolor=\"#e6e6e6\">\r\t\t\tFlu, \"mild\"\r\t\t\t\r"
@@ -141,7 +142,7 @@ private slots:
         e.desc.clear();
         QCOMPARE(entryRecord(1, e, Colours()), "40,3,,false,2024-03-01,,true,0,true");
         const QString ical = entryRecord(2, e, Colours());
-        QVERIFY(ical.contains("\rLAST-MODIFIED:2024-04-01\rDTSTART:2024-03-01\rDTEND:----\rCLASS:private\rCATEGORIES:-----\rSUMMARY:\r"));
+        QVERIFY(ical.contains("\rLAST-MODIFIED:20240401T000000Z\rDTSTART;VALUE=DATE:20240301\rCLASS:PRIVATE\rCATEGORIES:-----\rSUMMARY:\r"));
         const QString html = entryRecord(3, e, Colours{"00ff00", "0000ff"});
         QCOMPARE(html.count("bgcolor=\"#00ff00\""), 4);
         QVERIFY(html.contains("\r\t\t\t\r\t\t\t\r")); // empty text, no marker
@@ -162,7 +163,9 @@ private slots:
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("record");
         QTest::newRow("csv") << 1 << 0 << "12,3,40,a\\x2C b\\x0Dok";
-        QTest::newRow("ical") << 2 << 0 << "UID:12\rDTSTAMP:2024-03-02\rDESCRIPTION:a\\, b\\nok\r";
+        QTest::newRow("ical") << 2 << 0
+                              << "BEGIN:VJOURNAL\rUID:note-12-3@net.brondwick.halvorn\rDTSTAMP:20240302T000000Z\r"
+                                 "RELATED-TO:main-40-3@net.brondwick.halvorn\rDESCRIPTION:a\\, b\\nok\rEND:VJOURNAL\r";
         QTest::newRow("html first") << 3 << 0
                                     << "\t<li id=\"note1\"><b><a href=\"#log1\" title=\"\">^</a></b>a, b<br />ok</li>\r";
         QTest::newRow("html tenth") << 3 << 9
@@ -235,13 +238,13 @@ private slots:
 
         // iCalendar: the value stays on its own line, with no bare separator.
         const QString ical = entryRecord(2, e, Colours());
-        QCOMPARE(ical.count('\r'), 12);
+        QCOMPARE(ical.count('\r'), 11);
         QVERIFY(!ical.contains('\n'));
-        const QString summary = ical.section('\r', 7, 7);
+        const QString summary = ical.section('\r', 6, 6);
         QVERIFY(summary.startsWith("SUMMARY:"));
         for (qsizetype i = 0; i < summary.size(); ++i)
             if (summary[i] == ',' || summary[i] == ';') QCOMPARE(summary[i - 1], QChar('\\'));
-        QCOMPARE(noteRecord(2, 0, n).count('\r'), 3);
+        QCOMPARE(noteRecord(2, 0, n).count('\r'), 6);
 
         // XML: well formed, and the text reads back (the note's line ends as "\x0D").
         const QString xml = QStringLiteral("<r>") + entryRecord(4, e, Colours()) + noteRecord(4, 0, n) + QStringLiteral("</r>");
@@ -257,10 +260,54 @@ private slots:
         QCOMPARE(texts[0], text);
         QCOMPARE(texts[1].trimmed(), expected.trimmed());
 
-        // XHTML: the text inserted once, markup escaped.
+        // XHTML: the text inserted once, as typed but for the markup escapes.
         const QString html = entryRecord(3, e, Colours());
-        QCOMPARE(html.count(mExportText::markup(text)), 2); // description and category
+        QCOMPARE(html.count(mExportText::htmlText(text)), 2); // description and category
         QCOMPARE(html.count("bgcolor=\"#e6e6e6\""), 4);
+    }
+
+    // An entry's days in iCalendar: DTEND the day after the stop date; a date
+    // the entry doesn't hold, no end (9999) and a stop before the start left
+    // out; DTSTAMP and LAST-MODIFIED the days added and changed, in UTC.
+    void icalDates_data()
+    {
+        QTest::addColumn<QByteArray>("sdat");
+        QTest::addColumn<QByteArray>("edat");
+        QTest::addColumn<QByteArray>("dmod");
+        QTest::addColumn<QString>("lines"); // the record's date lines
+        QTest::newRow("span") << QByteArray("2024-02-01") << QByteArray("2024-02-10") << QByteArray()
+                              << "DTSTAMP:20240302T000000Z DTSTART;VALUE=DATE:20240201 DTEND;VALUE=DATE:20240211";
+        QTest::newRow("one day, leap year") << QByteArray("2024-02-29") << QByteArray("2024-02-29") << QByteArray("2024-12-31")
+                                            << "DTSTAMP:20240302T000000Z LAST-MODIFIED:20241231T000000Z "
+                                               "DTSTART;VALUE=DATE:20240229 DTEND;VALUE=DATE:20240301";
+        QTest::newRow("year end") << QByteArray("2023-12-30") << QByteArray("2023-12-31") << QByteArray()
+                                  << "DTSTAMP:20240302T000000Z DTSTART;VALUE=DATE:20231230 DTEND;VALUE=DATE:20240101";
+        QTest::newRow("no end") << QByteArray("2024-02-01") << QByteArray() << QByteArray()
+                                << "DTSTAMP:20240302T000000Z DTSTART;VALUE=DATE:20240201";
+        QTest::newRow("ongoing") << QByteArray("2024-02-01") << QByteArray("9999-12-31") << QByteArray()
+                                 << "DTSTAMP:20240302T000000Z DTSTART;VALUE=DATE:20240201";
+        QTest::newRow("stop before start") << QByteArray("2024-02-01") << QByteArray("2024-01-31") << QByteArray()
+                                           << "DTSTAMP:20240302T000000Z DTSTART;VALUE=DATE:20240201";
+        QTest::newRow("no start") << QByteArray() << QByteArray("2024-02-10") << QByteArray("junk")
+                                  << "DTSTAMP:20240302T000000Z DTEND;VALUE=DATE:20240211";
+    }
+    void icalDates()
+    {
+        Entry e = entry();
+        QFETCH(QByteArray, sdat);
+        QFETCH(QByteArray, edat);
+        QFETCH(QByteArray, dmod);
+        e.sdat = sdat;
+        e.edat = edat;
+        e.dmod = dmod;
+        QStringList dates;
+        for (const QString &l : entryRecord(2, e, Colours()).split('\r'))
+            if (l.startsWith("DT") || l.startsWith("LAST-")) dates << l;
+        QTEST(dates.join(' '), "lines");
+        // A record without its date added is stamped with the moment of the export.
+        e.dadd.clear();
+        const QString stamp = entryRecord(2, e, Colours()).section("DTSTAMP:", 1).section('\r', 0, 0);
+        QVERIFY2(QRegularExpression("^\\d{8}T\\d{6}Z$").match(stamp).hasMatch(), qPrintable(stamp));
     }
 
     void dates_data()

@@ -55,9 +55,9 @@ private slots:
         QTest::newRow("CSV") << 1 << QString() << QString();
         QTest::newRow("iCalendar")
             << 2
-            << "BEGIN:VCALENDAR\r\rCOMMENT:basic header information\rCALSCALE:GREGORIAN\r"
-               "PRODID:Brondwick;Halvorn 1.1\rVERSION:1.0.0\r\r"
-            << "\rEND:VCALENDAR\r";
+            << "BEGIN:VCALENDAR\rVERSION:2.0\rPRODID:-//Brondwick//Halvorn 1.1//EN\rCALSCALE:GREGORIAN\r"
+               "COMMENT:basic header information\r"
+            << "END:VCALENDAR\r";
         QTest::newRow("XHTML")
             << 3
             << "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"\r"
@@ -87,21 +87,25 @@ private slots:
         QTest::addColumn<QString>("attribute");
         QTest::addColumn<QString>("csv");
         QTest::addColumn<QString>("ical");
+        QTest::addColumn<QString>("html");
         QTest::newRow("entities, ampersand first") << "a&amp;<b>\"" << "a&amp;amp;&lt;b&gt;\"" << "a&amp;amp;&lt;b&gt;&quot;"
-                                                   << "a&amp;<b>\\x22" << "a&amp\\;<b>\"";
-        QTest::newRow("separators") << "a,b;c" << "a,b;c" << "a,b;c" << "a\\x2Cb;c" << "a\\,b\\;c";
+                                                   << "a&amp;<b>\\x22" << "a&amp\\;<b>\"" << "a&amp;amp;&lt;b&gt;\"";
+        QTest::newRow("separators") << "a,b;c" << "a,b;c" << "a,b;c" << "a\\x2Cb;c" << "a\\,b\\;c" << "a,b;c";
         QTest::newRow("line ends, the pair as one") << "1\r2\n3\r\n4\t" << "1&#13;2\n3&#13;\n4\t" << "1&#13;2&#10;3&#13;&#10;4&#9;"
-                                                    << "1\\x0D2\\x0D3\\x0D4\t" << "1\\n2\\n3\\n4\t";
+                                                    << "1\\x0D2\\x0D3\\x0D4\t" << "1\\n2\\n3\\n4\t"
+                                                    << "1<br />2<br />3<br />4\t";
         QTest::newRow("backslashes") << "C:\\d\\x41" << "C:\\d\\x5Cx41" << "C:\\d\\x5Cx41" << "C:\\x5Cd\\x5Cx41"
-                                     << "C:\\\\d\\\\x41";
+                                     << "C:\\\\d\\\\x41" << "C:\\d\\x41";
         QTest::newRow("control characters") << QString("a") + QChar(0) + QChar(0x1F) + "\tb" << "a\\x00\\x1F\tb"
-                                            << "a\\x00\\x1F&#9;b" << QString("a") + QChar(0) + QChar(0x1F) + "\tb" << "a\tb";
+                                            << "a\\x00\\x1F&#9;b" << QString("a") + QChar(0) + QChar(0x1F) + "\tb" << "a\tb"
+                                            << "a\tb";
         QTest::newRow("non-characters") << QString("x") + QChar(0xFFFF) + QChar(0xD800) << "x\uFFFD\uFFFD" << "x\uFFFD\uFFFD"
-                                        << QString("x") + QChar(0xFFFF) + QChar(0xD800) << QString("x") + QChar(0xFFFF) + QChar(0xD800);
-        QTest::newRow("non-ASCII kept") << "Zoë 😀" << "Zoë 😀" << "Zoë 😀" << "Zoë 😀" << "Zoë 😀";
+                                        << QString("x") + QChar(0xFFFF) + QChar(0xD800) << QString("x") + QChar(0xFFFF) + QChar(0xD800)
+                                        << "x\uFFFD\uFFFD";
+        QTest::newRow("non-ASCII kept") << "Zoë 😀" << "Zoë 😀" << "Zoë 😀" << "Zoë 😀" << "Zoë 😀" << "Zoë 😀";
         QTest::newRow("non-characters only") << QString("x") + QChar(0xFFFE) + "ë" + QChar(0xFFFF) << "x\uFFFDë\uFFFD"
                                              << "x\uFFFDë\uFFFD" << QString("x") + QChar(0xFFFE) + "ë" + QChar(0xFFFF)
-                                             << QString("x") + QChar(0xFFFE) + "ë" + QChar(0xFFFF);
+                                             << QString("x") + QChar(0xFFFE) + "ë" + QChar(0xFFFF) << "x\uFFFDë\uFFFD";
     }
     void escapes()
     {
@@ -110,6 +114,7 @@ private slots:
         QTEST(markupAttribute(text), "attribute");
         QTEST(csvValue(text), "csv");
         QTEST(icalText(text), "ical");
+        QTEST(htmlText(text), "html");
         // The byte forms give the UTF-8 of the same texts (for any text that has UTF-8).
         if (!QStringView(text).isValidUtf16()) return;
         const QByteArray utf8 = text.toUtf8();
@@ -122,6 +127,12 @@ private slots:
         out.clear();
         appendIcalText(out, utf8);
         QCOMPARE(out, icalText(text).toUtf8());
+        out.clear();
+        {
+            ByteSink sink(out);
+            appendHtmlText(sink, utf8);
+        }
+        QCOMPARE(out, htmlText(text).toUtf8());
         // Line ends as a given text: the markup of each line, joined by it.
         out.clear();
         appendMarkup(out, utf8, QLatin1StringView("<br />"));
@@ -148,6 +159,21 @@ private slots:
             QVERIFY2(!xml.hasError(), qPrintable(xml.errorString() + ": " + doc));
             QCOMPARE(unescape(text), value);
             QCOMPARE(unescape(attribute), value);
+        }
+        // An XHTML text reads back as typed: its line ends as line breaks,
+        // nothing else changed but the characters XML can't hold.
+        for (const QString &value : awkwardValues()) {
+            QXmlStreamReader xml(("<p>" + htmlText(value) + "</p>").toUtf8());
+            QString read;
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isCharacters()) read += xml.text();
+                if (xml.isStartElement() && xml.name() == QLatin1String("br")) read += '\n';
+            }
+            QVERIFY2(!xml.hasError(), qPrintable(xml.errorString() + ": " + value));
+            QString typed = QString(value).replace("\r\n", "\n").replace('\r', '\n');
+            typed.removeIf([](QChar c) { return c.unicode() < 0x20 && c != '\t' && c != '\n'; });
+            QCOMPARE(read, typed);
         }
         // The import reads the escapes in either case, and only well-formed ones.
         QCOMPARE(unescape("a\\x2cb\\X0d\\x5c"), QString("a,b\r\\"));
@@ -196,6 +222,60 @@ private slots:
         for (int i = 0; i + 1 < pairs.size(); i += 2) values.append({pairs[i], pairs[i + 1]});
         QFETCH(QString, templ);
         QTEST(fill(templ, values), "filled");
+    }
+
+    // iCalendar content lines: at most 75 octets, a continuation line begins
+    // with a blank, no character is split, CR LF ends each line, an empty line
+    // is left out.
+    void icalLines_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("lines");
+        const QByteArray a74(74, 'a'), a75(75, 'a');
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::newRow("short") << QByteArray("A:b") << QByteArray("A:b\r\n");
+        QTest::newRow("75 octets") << a75 << a75 + "\r\n";
+        QTest::newRow("76 octets") << a75 + 'b' << a75 + "\r\n b\r\n";
+        QTest::newRow("three lines") << a75 + a74 + 'c' << a75 + "\r\n " + a74 + "\r\n c\r\n";
+        QTest::newRow("a character at the fold") << a74 + "\xC3\xAB" << a74 + "\r\n \xC3\xAB\r\n";
+        QTest::newRow("four octets at the fold") << a74 + "\xF0\x9F\x98\x80z" << a74 + "\r\n \xF0\x9F\x98\x80z\r\n";
+    }
+    void icalLines()
+    {
+        QFETCH(QByteArray, line);
+        QByteArray out;
+        appendIcalLine(out, line);
+        QTEST(out, "lines");
+    }
+
+    // An iCalendar stream turns what it is given into content lines, however
+    // the texts and their line ends fall between the writes.
+    void streamContentLines()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("export.ics");
+        QString text;
+        for (int i = 0; i < 4000; ++i) text += QStringLiteral("X-N:%1 Zoë 😀 %2\r\r").arg(i).arg(QString(i % 200, 'v'));
+        mExportStream out(target);
+        out.setContentLines(true);
+        QVERIFY(out.open());
+        out.write("BEGIN:VCALENDAR\r\rSUMMARY:a");
+        out.writeLine("b");
+        out.writeUtf8(text.toUtf8()); // larger than a chunk
+        out.write("END:");
+        out.write("VCALENDAR");
+        QVERIFY(out.commit());
+        const QByteArray bytes = readAll(target);
+        QVERIFY(bytes.endsWith("END:VCALENDAR\r\n"));
+        QByteArray unfolded;
+        QList<QByteArray> lines = bytes.split('\n');
+        QCOMPARE(lines.takeLast(), QByteArray());
+        for (const QByteArray &l : lines) {
+            QVERIFY2(l.endsWith('\r') && l.count('\r') == 1 && l.size() - 1 <= 75 && l.size() > 1, l.constData());
+            QVERIFY(QString::fromUtf8(l).toUtf8() == l); // no character split
+            unfolded += (l.startsWith(' ') ? l.mid(1) : "\n" + l).chopped(1);
+        }
+        QCOMPARE(unfolded.mid(1), ("BEGIN:VCALENDAR\nSUMMARY:ab\n" + text.replace("\r\r", "\n") + "END:VCALENDAR").toUtf8());
     }
 
     // UTF-8 without a byte-order mark, CR line ends, the old file replaced only
