@@ -40,15 +40,6 @@ QString measure(const Dictionary &r, const QString &value, const QString &unit, 
     return mBiodata::measureText(real(r, value)) + QLatin1Char(' ') + mBiodata::listItem(units, key(r, unit));
 }
 
-// Blanks only, at both ends.
-QString trimBlanks(const QString &s)
-{
-    qsizetype a = 0, b = s.size();
-    while (a < b && s.at(a) == QLatin1Char(' ')) ++a;
-    while (b > a && s.at(b - 1) == QLatin1Char(' ')) --b;
-    return s.mid(a, b - a);
-}
-
 QString longDate(const Dictionary &r, const QString &k)
 {
     const QVariant v = r.value(k);

@@ -80,6 +80,7 @@ bool rbc_prntCore::open(QWidget *parent)
 {
     pOut.reset();
     m_drawn = false;
+    m_widths.clear();
     if (seam()) {
         Target *target = seam()(*pPrt);
         if (!target) return false;
@@ -122,6 +123,92 @@ bool rbc_prntCore::breakBefore(int extent)
     return true;
 }
 
+int rbc_prntCore::printWidth() { return qMax(0, marginRight() - marginLeft()); }
+
+double rbc_prntCore::wordWidth(const QString &word)
+{
+    auto it = m_widths.constFind(word);
+    if (it != m_widths.cend()) return it.value();
+    const double w = pOut ? pOut->stringWidth(word) : 0;
+    if (m_widths.size() < 200000) m_widths.insert(word, w);
+    return w;
+}
+
+QStringList rbc_prntCore::wrapLines(const QString &text, int width, const QString &suffix)
+{
+    QStringList lines;
+    if (!pOut) return lines;
+    // The width of a candidate line (blanks at its ends dropped, the suffix
+    // after it) is summed from the widths of its words and blanks; only a
+    // sum within a unit or two of the limit is measured on the whole text.
+    const double blank = wordWidth(QStringLiteral(" "));
+    const double suffixWidth = suffix.isEmpty() ? 0 : wordWidth(suffix);
+    const auto fits = [&](const QString &line, double estimate) {
+        const double m = qAbs(estimate - width) < 2 ? pOut->stringWidth(line + suffix) : estimate;
+        return int(m) <= width;
+    };
+    QString current;
+    bool started = false; // the current line holds a word
+    double core = 0;      // width of the current line from its first word to its last
+    int pending = 0;      // blanks after its last word
+    for (const QString &field : text.split(QLatin1Char(' '))) {
+        const double fieldWidth = field.isEmpty() ? 0 : wordWidth(field);
+        if (!field.isEmpty() && !fits(field, fieldWidth + suffixWidth)) {
+            // A word wider than a whole line is cut where the line ends; its
+            // last piece starts the next line.
+            if (started) lines << trimBlanks(current);
+            qsizetype from = 0;
+            while (true) {
+                qsizetype end = from + 1;
+                if (end < field.size() && field[end - 1].isHighSurrogate()) ++end;
+                while (end < field.size()) {
+                    qsizetype next = end + (field[end].isHighSurrogate() && end + 1 < field.size() ? 2 : 1);
+                    const QString piece = field.mid(from, next - from);
+                    if (!fits(piece, pOut->stringWidth(piece) + suffixWidth)) break;
+                    end = next;
+                }
+                if (end >= field.size()) break;
+                lines << field.mid(from, end - from);
+                from = end;
+            }
+            current = field.mid(from);
+            started = true;
+            core = pOut->stringWidth(current);
+            pending = 0;
+            continue;
+        }
+        const double candidateCore =
+            field.isEmpty() ? core : (started ? core + (pending + 1) * blank + fieldWidth : fieldWidth);
+        QString candidate = current + QLatin1Char(' ') + field;
+        if (started && !field.isEmpty() && !fits(trimBlanks(candidate), candidateCore + suffixWidth)) {
+            lines << trimBlanks(current);
+            current = field;
+            core = fieldWidth;
+            pending = 0;
+        } else {
+            current = std::move(candidate);
+            if (field.isEmpty()) {
+                ++pending;
+            } else {
+                started = true;
+                core = candidateCore;
+                pending = 0;
+            }
+        }
+    }
+    const QString last = trimBlanks(current);
+    if (!last.isEmpty()) lines << last;
+    return lines;
+}
+
+QString rbc_prntCore::trimBlanks(const QString &s)
+{
+    qsizetype a = 0, b = s.size();
+    while (a < b && s[a] == QLatin1Char(' ')) ++a;
+    while (b > a && s[b - 1] == QLatin1Char(' ')) --b;
+    return (a == 0 && b == s.size()) ? s : s.mid(a, b - a);
+}
+
 int rbc_prntCore::prntLineHeight() { return pOut ? pOut->textHeight() + pOut->textAscent() : 0; }
 
 void rbc_prntCore::nextLine(int amount)
@@ -133,10 +220,15 @@ void rbc_prntCore::nextLine(int amount)
 void rbc_prntCore::printTitle(const QString &title)
 {
     if (!pOut || title.isEmpty()) return;
-    const int w = int(pOut->stringWidth(title));
-    const int x = qMax(marginLeft(), (marginRight() - marginLeft()) / 2 - w);
+    // Centred between the margins as drawn (capitals, bold), which centres it
+    // on the printable area too; a title wider than the space between the
+    // margins reaches into them, one wider than the printable area is
+    // shortened to it.
+    const QString shown = title.toUpper();
+    const int page = qMax(1, marginLeft() + marginRight());
     pOut->setBold(true);
-    pOut->drawString(title.toUpper(), x, pPos);
+    const int w = int(std::ceil(pOut->stringWidth(shown)));
+    pOut->drawString(shown, qMax(0, (page - w) / 2), pPos, page, true);
     pOut->setBold(false);
     m_drawn = true;
     pPos += 4 * pOut->textHeight();

@@ -22,7 +22,9 @@
 #include "records/rbc_listDataPrinter.h"
 #include "store/Dictionary.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -101,6 +103,17 @@ protected:
     bool breakBefore(int extent);
     // Marks the page of the moment as drawn on (drawing operations of subclasses).
     void markDrawn() { m_drawn = true; }
+    // The width between the margins; 0 when they meet or cross.
+    int printWidth();
+    // The lines a text wraps into at width, each measured with suffix after
+    // it: cut at every blank, a line closes before the word that would make
+    // it wider; a word wider than a whole line is cut where the line ends.
+    // Two blanks in a row stay inside a line; blanks at a line's ends go.
+    QStringList wrapLines(const QString &text, int width, const QString &suffix);
+    // The width of a word in the print font, kept for the rest of the print.
+    double wordWidth(const QString &word);
+    // The text without blanks at either end (tabs and line ends stay).
+    static QString trimBlanks(const QString &s);
 
 private:
     void prnt_setMargins();
@@ -110,4 +123,5 @@ private:
     std::unique_ptr<rbc_prntPage> pOut;
     int pPos = 0;
     bool m_drawn = false;
+    QHash<QString, double> m_widths;
 };

@@ -10,6 +10,7 @@
 #include "store/mPrefKeys.h"
 
 #include <QDate>
+#include <cmath>
 
 const QString rbc_prntMain::kHeader = QStringLiteral("Log Entries%Began%Ended%Category");
 const QString rbc_prntMain::kTitle = QStringLiteral("User Health Log");
@@ -25,6 +26,10 @@ const QString kColumns[4] = {kDesc, kSdat, kEdat, kClas};
 // Texts the column widths are measured on.
 const QString kClasSample = QStringLiteral("1234567890123456789012345");
 const QString kDateSample = QStringLiteral("MMMM-MM-MM");
+// The widest date a cell shows.
+const QString kDateWhole = QStringLiteral("0000-00-00");
+// The print size the sample widths are made for.
+constexpr double kDefaultSize = 11;
 const QString kIndent = QStringLiteral("     ");
 const QString kFail = QStringLiteral("Fail");
 
@@ -36,15 +41,6 @@ const QColor kPrivateDefault(0xFF, 0xCC, 0xFF);
 
 // The note tag of a number: "[n] ".
 QString noteTag(int number) { return QStringLiteral("[") + QString::number(number) + QStringLiteral("] "); }
-
-// The text without blanks at either end (blanks only: tabs and line ends stay).
-QString trimBlanks(const QString &s)
-{
-    qsizetype a = 0, b = s.size();
-    while (a < b && s[a] == QLatin1Char(' ')) ++a;
-    while (b > a && s[b - 1] == QLatin1Char(' ')) --b;
-    return (a == 0 && b == s.size()) ? s : s.mid(a, b - a);
-}
 
 // A stored date in SQL form; "-----" when there is none.
 QString dateCell(const QString &stored)
@@ -218,13 +214,28 @@ int rbc_prntMain::prnt_logSpacing(const QString &key) const
 void rbc_prntMain::prnt_initColumns()
 {
     pCol = Dictionary();
-    m_widths.clear();
     rbc_prntPage *g = prntOutput();
     if (!g) return;
     const int p = g->penWidth();
-    const int clas = int(g->stringWidth(kClasSample) + 6 * p);
-    const int date = int(g->stringWidth(kDateSample) + 6 * p);
-    pCol.setValue(kDesc, marginRight() - marginLeft() - 2 * date - clas);
+    const int span = printWidth();
+    int clas = int(g->stringWidth(kClasSample) + 6 * p);
+    int date = int(g->stringWidth(kDateSample) + 6 * p);
+    const int fixed = 2 * date + clas;
+    // "Log Entries" keeps the characters per line it has at the default size
+    // (at least a fifth of the table there), up to half the table; the other
+    // three columns shrink together into the rest, the dates keeping room for
+    // a whole date while they take no more than a third of it each.
+    const double size = qMax(1.0, g->textPointSize());
+    const double atDefault = qMax(span - fixed * kDefaultSize / size, span / 5.0);
+    const int keep = int(qMin(std::ceil(span / 2.0), atDefault * size / kDefaultSize));
+    const int room = span - keep;
+    if (fixed > room) {
+        const int whole = int(std::ceil(g->stringWidth(kDateWhole))) + 6 * p;
+        const int share = int(double(date) * room / fixed);
+        date = qMin(date, qMax(share, qMin(whole, room / 3)));
+        clas = room - 2 * date;
+    }
+    pCol.setValue(kDesc, span - 2 * date - clas);
     pCol.setValue(kSdat, date);
     pCol.setValue(kEdat, date);
     pCol.setValue(kClas, clas);
@@ -246,8 +257,9 @@ void rbc_prntMain::prnt_logHeader(const QString &text)
         g->setForeColor(kHeaderLine);
         g->drawRect(x, y, w, h);
         g->setForeColor(kBlack);
+        // The label centred in its cell, shortened to it when wider.
         const int t = int(g->stringWidth(fields[i]));
-        g->drawString(fields[i], x + qMax(0, (w - t) / 2), y + h - 3 * g->penHeight());
+        g->drawString(fields[i], x + qMax(0, (w - t) / 2), y + h - 3 * g->penHeight(), qMax(1, w), true);
         x += w;
     }
     markDrawn();
@@ -261,61 +273,8 @@ void rbc_prntMain::prnt_logCell(const QString &text, int x, int width, const QCo
     if (!g || text.isEmpty()) return;
     const int t = int(g->stringWidth(text));
     g->setForeColor(colour);
-    g->drawString(text, x + qMax(0, (width - t) / 2), prntLinePos(), width, true);
+    g->drawString(text, x + qMax(0, (width - t) / 2), prntLinePos(), qMax(1, width), true);
     markDrawn();
-}
-
-double rbc_prntMain::wordWidth(const QString &word) const
-{
-    auto it = m_widths.constFind(word);
-    if (it != m_widths.cend()) return it.value();
-    rbc_prntPage *g = const_cast<rbc_prntMain *>(this)->prntOutput();
-    const double w = g ? g->stringWidth(word) : 0;
-    if (m_widths.size() < 200000) m_widths.insert(word, w);
-    return w;
-}
-
-QStringList rbc_prntMain::wrapLines(const QString &text, int width, const QString &tag) const
-{
-    QStringList lines;
-    rbc_prntPage *g = const_cast<rbc_prntMain *>(this)->prntOutput();
-    if (!g) return lines;
-    // The width of a candidate line (blanks at its ends dropped, the tag
-    // after it) is summed from the widths of its words and blanks; only a
-    // sum within a unit or two of the limit is measured on the whole text.
-    const double blank = wordWidth(QStringLiteral(" "));
-    const double tagWidth = tag.isEmpty() ? 0 : wordWidth(tag);
-    QString current;
-    bool started = false; // the current line holds a word
-    double core = 0;      // width of the current line from its first word to its last
-    int pending = 0;      // blanks after its last word
-    for (const QString &field : text.split(QLatin1Char(' '))) {
-        const double fieldWidth = field.isEmpty() ? 0 : wordWidth(field);
-        const double candidateCore =
-            field.isEmpty() ? core : (started ? core + (pending + 1) * blank + fieldWidth : fieldWidth);
-        QString candidate = current + QLatin1Char(' ') + field;
-        const double estimate = candidateCore + tagWidth;
-        const int m = qAbs(estimate - width) < 2 ? int(g->stringWidth(trimBlanks(candidate) + tag)) : int(estimate);
-        if (width < m) {
-            lines << trimBlanks(current);
-            current = field;
-            started = !field.isEmpty();
-            core = fieldWidth;
-            pending = 0;
-        } else {
-            current = std::move(candidate);
-            if (field.isEmpty()) {
-                ++pending;
-            } else {
-                started = true;
-                core = candidateCore;
-                pending = 0;
-            }
-        }
-    }
-    const QString last = trimBlanks(current);
-    if (!last.isEmpty()) lines << last;
-    return lines;
 }
 
 int rbc_prntMain::prnt_logWrap(const QStringList &lines, int x, const QColor &colour, const QString &tag)
@@ -333,7 +292,8 @@ int rbc_prntMain::prnt_logWrap(const QStringList &lines, int x, const QColor &co
             y = prntLinePos();
             g->setForeColor(colour);
         }
-        g->drawString(i == 0 ? lines[i] + tag : lines[i], x, y);
+        // The note tag follows the first line after a blank.
+        g->drawString(i == 0 && !tag.isEmpty() ? lines[i] + QLatin1Char(' ') + tag : lines[i], x, y);
         y += step;
     }
     if (!lines.isEmpty()) markDrawn();
@@ -350,7 +310,8 @@ void rbc_prntMain::prnt_kvJLMain(const entryRow &row)
     const QString text = row.hide ? plainText(row.desc) : row.desc;
 
     const QString tag = row.ntag > 0 ? noteTag(row.ntag) : QString();
-    const QStringList lines = text.isEmpty() ? QStringList() : wrapLines(text, desc, tag);
+    const QStringList lines =
+        text.isEmpty() ? QStringList() : wrapLines(text, desc, tag.isEmpty() ? tag : QLatin1Char(' ') + tag);
 
     // A row that would reach below the bottom limit starts the next page,
     // unless it is the first on its page already.
@@ -381,14 +342,17 @@ void rbc_prntMain::prnt_noteKvJL(int index, const noteRow &row)
     const QString text = row.hide ? plainText(row.desc) : row.desc;
     if (text.isEmpty()) return;
     const QString tag = noteTag(index + 1);
-    const int width = marginRight();
+    // Every line starts at the left margin behind the tag or the indent and
+    // ends within the right one.
+    const int width = printWidth();
+    const QString prefix = wordWidth(tag) >= wordWidth(kIndent) ? tag : kIndent;
     g->setForeColor(kBlack);
 
     QStringList lines;
     for (const QString &paragraph : paragraphs(text)) {
         const QString p = trimBlanks(paragraph);
         if (p.isEmpty()) lines << QStringLiteral(" ");
-        else lines << wrapLines(p, width, tag);
+        else lines << wrapLines(p, width, prefix);
     }
 
     const int step = g->textAscent() + 2 * g->penHeight();

@@ -78,12 +78,6 @@ private:
     void prnt_initColumns();
     void prnt_logHeader(const QString &text);
     void prnt_logCell(const QString &text, int x, int width, const QColor &colour);
-    // The lines a text wraps into at width, each measured with tag after it:
-    // cut at every blank, a line closes before the word that would make it
-    // wider than width; a word is never split.
-    QStringList wrapLines(const QString &text, int width, const QString &tag) const;
-    // The width of a word in the print font, kept for the rest of the print.
-    double wordWidth(const QString &word) const;
     // Draws wrapped lines from x, the first at the line position followed by
     // tag; leaves the line position; the height used.
     int prnt_logWrap(const QStringList &lines, int x, const QColor &colour, const QString &tag);
@@ -100,5 +94,4 @@ private:
     bool m_cipherFailed = false;
     // Whether an entry row was drawn since the header row of the page.
     bool m_rowOnPage = false;
-    mutable QHash<QString, double> m_widths;
 };

@@ -28,6 +28,7 @@ public:
 
     void setTextFont(const QString &family);
     void setTextSize(int size);
+    double textPointSize() const { return m_font.pointSizeF(); }
     void setBold(bool on);
     void setUnderline(bool on);
     bool bold() const { return m_font.bold(); }

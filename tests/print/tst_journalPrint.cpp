@@ -199,13 +199,14 @@ private slots:
         QTest::addColumn<int>("descWidth"); // width of "Log Entries" wanted
         QTest::addColumn<QStringList>("lines"); // as drawn at the left margin
         QTest::newRow("fits") << "two words" << false << 200 << QStringList{"two words"};
-        QTest::newRow("tag on line 0") << "two words" << true << 200 << QStringList{"two words[1] "};
-        QTest::newRow("wraps at blanks") << "aaaa bbbb cccc dddd" << false << 0
-                                         << QStringList{"aaaa bbbb", "cccc dddd"};
-        QTest::newRow("word wider than column") << "a WWWWWWWWWWWWWWWWWWWWWWWW b" << false << 60
-                                                << QStringList{"a", "WWWWWWWWWWWWWWWWWWWWWWWW", "b"};
-        QTest::newRow("first word with tag too wide") << "WWWWWWWWWWWWWWWWWWWWWWWW" << true << 60
-                                                      << QStringList{"[1] ", "WWWWWWWWWWWWWWWWWWWWWWWW"};
+        QTest::newRow("tag on line 0") << "two words" << true << 200 << QStringList{"two words [1] "};
+        QTest::newRow("wraps at blanks") << "aaaa bbbb cccc dddd eeee ffff" << false << 0
+                                         << QStringList{"aaaa bbbb cccc", "dddd eeee ffff"};
+        // A word wider than the column is cut where the column ends.
+        QTest::newRow("word wider than column") << "a WWWWWWWWWWWWWWWWWWWWWWWW b" << false << 100
+                                                << QStringList{"a", "WWWWWWWWWW", "WWWWWWWWWW", "WWWW b"};
+        QTest::newRow("first word with tag too wide") << "WWWWWWWWWWWWWWWWWWWWWWWW" << true << 100
+                                                      << QStringList{"WWWWWWWW [1] ", "WWWWWWWW", "WWWWWWWW"};
         QTest::newRow("double blanks stay inside") << "alpha  beta " << false << 200 << QStringList{"alpha  beta"};
         QTest::newRow("blanks only") << "     " << true << 200 << QStringList{};
     }
@@ -216,13 +217,13 @@ private slots:
         QFETCH(int, descWidth);
         QFETCH(QStringList, lines);
         // The page is made as wide as gives "Log Entries" the wanted width
-        // (0: exactly the width of "aaaa bbbb" with room for nothing more).
+        // (0: exactly the width of "aaaa bbbb cccc" with room for nothing more).
         {
             RecordingDevice probeDev(100, 100);
             QFontMetricsF fm(QFont(kFont, 10), &probeDev);
             const int clas = int(fm.horizontalAdvance(QStringLiteral("1234567890123456789012345")) + 6);
             const int date = int(fm.horizontalAdvance(QStringLiteral("MMMM-MM-MM")) + 6);
-            const int want = descWidth > 0 ? descWidth : int(fm.horizontalAdvance(QStringLiteral("aaaa bbbb"))) + 1;
+            const int want = descWidth > 0 ? descWidth : int(fm.horizontalAdvance(QStringLiteral("aaaa bbbb cccc"))) + 1;
             setUp(*p, page(144 + want + 2 * date + clas, 792));
         }
         jfix::addEntry({.id = 1, .desc = text});
@@ -330,10 +331,10 @@ private slots:
         addNote(700, 2, QStringLiteral("someone else's"), false, jfix::kOther);
         print();
         const QStringList t = dev->textStrings();
-        QVERIFY(t.contains(QStringLiteral("A[1] ")));
+        QVERIFY(t.contains(QStringLiteral("A [1] ")));
         QVERIFY(t.contains(QStringLiteral("B")));
-        QVERIFY(t.contains(QStringLiteral("C[2] ")));
-        QVERIFY(t.contains(QStringLiteral("D[3] ")));
+        QVERIFY(t.contains(QStringLiteral("C [2] ")));
+        QVERIFY(t.contains(QStringLiteral("D [3] ")));
         const qsizetype at = t.indexOf(QStringLiteral("[2] note C"));
         QVERIFY(at > 0);
         QCOMPARE(t.mid(at), (QStringList{QStringLiteral("[2] note C"), QStringLiteral("      "),
@@ -405,7 +406,7 @@ private slots:
         jfix::addEntry({.id = 1, .desc = stored, .hide = true});
         addNote(5, 1, storedNote, true);
         print();
-        QVERIFY(dev->find(QStringLiteral("hidden words[1] ")));
+        QVERIFY(dev->find(QStringLiteral("hidden words [1] ")));
         QVERIFY(dev->find(QStringLiteral("[1] hidden note")));
         QVERIFY(!dev->find(stored));
     }
@@ -539,7 +540,7 @@ private slots:
         QVERIFY(pt.waitForFinished(10000));
         const QString text = QString::fromUtf8(pt.readAllStandardOutput());
         for (const QString &s : {QStringLiteral("USER HEALTH LOG"), QStringLiteral("Log Entries"), QStringLiteral("Began"),
-                                 QStringLiteral("Category"), QStringLiteral("Ankle sprain while hiking[1]"),
+                                 QStringLiteral("Category"), QStringLiteral("Ankle sprain while hiking [1]"),
                                  QStringLiteral("2024-06-02"), QStringLiteral("2024-06-20"), QStringLiteral("Private entry"),
                                  QStringLiteral("[1] Ice and rest for two weeks")})
             QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));

@@ -150,19 +150,35 @@ private slots:
         QCOMPARE(p.prntLinePos(), pos);
         QVERIFY(dev.drawn.isEmpty());
 
+        // The title in bold capitals, centred between the margins (18 and 557)
+        // as drawn.
         p.printTitle(QStringLiteral("Health Log"));
-        const int w = int(fm.horizontalAdvance(QStringLiteral("Health Log")));
+        QFont bold(kFont, 12);
+        bold.setBold(true);
+        bold.setKerning(false); // as the page draws
+        const int w = int(std::ceil(QFontMetricsF(bold, &dev).horizontalAdvance(QStringLiteral("HEALTH LOG"))));
         const Drawn *title = dev.find(QStringLiteral("HEALTH LOG"));
         QVERIFY(title);
         QVERIFY(title->bold);
-        QCOMPARE(title->at, QPointF(qMax(18, (557 - 18) / 2 - w), pos));
+        QCOMPARE(title->at, QPointF(18 + (557 - 18 - w) / 2, pos));
         QCOMPARE(p.prntLinePos(), pos + 4 * th);
 
-        // A title at least as wide as half the span starts at the left margin.
-        const QString wide(60, QLatin1Char('W'));
-        pos = p.prntLinePos();
-        p.printTitle(wide);
-        QCOMPARE(dev.find(wide)->at, QPointF(18, pos));
+        // Wider than the space between the margins: centred on the printable
+        // area (575 wide), reaching into the margins; wider than that: shortened to it.
+        const QFontMetricsF bm(bold, &dev);
+        int wider = 1; // the fewest W wider than the space between the margins
+        while (bm.horizontalAdvance(QString(wider, QLatin1Char('W'))) <= 557 - 18) ++wider;
+        QVERIFY(bm.horizontalAdvance(QString(wider, QLatin1Char('W'))) < 575);
+        for (const int n : {wider, 2 * wider}) {
+            pos = p.prntLinePos();
+            const QString t(n, QLatin1Char('W'));
+            p.printTitle(t);
+            const Drawn &d = dev.drawn.last();
+            QVERIFY(d.text.startsWith(QStringLiteral("WWWW")));
+            QCOMPARE(d.text == t, n == wider);
+            QVERIFY(bm.horizontalAdvance(d.text) <= 575);
+            QCOMPARE(d.at, QPointF(qMax(0, (575 - int(std::ceil(bm.horizontalAdvance(t)))) / 2), pos));
+        }
 
         pos = p.prntLinePos();
         p.printHeader(QStringLiteral("General"));
