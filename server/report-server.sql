@@ -3,7 +3,8 @@
 -- report account's password set first, e.g.
 --   mariadb -u root -p -e "SET @report_password='...'; SOURCE server/report-server.sql;"
 -- Optionally set @report_user (default 'kvJL') and @report_host (default '%').
--- The account may only read, add and change rows of the report table.
+-- The account may only read, add and change rows of the report table. The script
+-- warns when the server has anonymous accounts, which refuse the report login.
 
 SET @report_user = IFNULL(@report_user, 'kvJL');
 SET @report_host = IFNULL(@report_host, '%');
@@ -52,3 +53,11 @@ DEALLOCATE PREPARE statement;
 
 SET @create_user = NULL;
 SET @report_password = NULL;
+
+-- Anonymous accounts (left by mariadb-install-db) are matched before the report
+-- account when it logs in from the server's own host, and it is then refused.
+SELECT CONCAT('Warning: this server has anonymous accounts (', GROUP_CONCAT(QUOTE(`Host`) SEPARATOR ', '),
+              '); they refuse the report account''s login from those hosts. Remove them: ',
+              GROUP_CONCAT(CONCAT('DROP USER ''''@', QUOTE(`Host`), ';') SEPARATOR ' '),
+              ' (or run mariadb-secure-installation).') AS `Warning`
+  FROM mysql.user WHERE `User` = '' HAVING COUNT(*) > 0;

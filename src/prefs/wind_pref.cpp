@@ -799,19 +799,10 @@ void wind_pref::fld_wtQN_coreChanged(int index) { markChanged(index == 0 ? RowMh
 
 void wind_pref::btn_wtQN_Action()
 {
-    // The report account's password is in the system's keyring: without one
-    // running the test can't log in.
-    if (mCredentials *store = App()->credentialStore(); !store || !store->available()) {
-        App()->alertUser(0, wtQN_model::kAlertTitle,
-                         QStringLiteral("The Corlaven link needs the system's keyring, which holds the report "
-                                        "account's password, and it isn't running.  Log in to a desktop session "
-                                        "that has one and test again."));
-        m_fwtqn[0]->setFocus();
-        return;
-    }
-    // The test tries the saved host and port. After a failure (told by the
-    // test) the fields keep what the person typed, so a Save can't erase the server.
+    // The test tries the host and port the window shows, saved or not. After
+    // a failure (told by the test, with its cause) the fields keep what the
+    // person typed, so a Save can't erase the server.
     wtQN_model link;
-    if (link.test()) mDialog::beep();
+    if (link.test(m_fwtqn[0]->text(), m_fwtqn[1]->text())) mDialog::beep();
     else m_fwtqn[0]->setFocus();
 }

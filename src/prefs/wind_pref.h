@@ -18,7 +18,7 @@
 // on), the password change (timr_cpwd checks the old password before
 // "Change" is enabled, then changes digest and enciphered texts together) and
 // the security question (written only when a new answer was typed). The
-// Advanced page's "Test Connection..." tries the saved report server.
+// Advanced page's "Test Connection..." tries the host and port it shows.
 #include "records/rbc_windData.h"
 
 #include <QList>

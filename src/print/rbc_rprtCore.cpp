@@ -61,20 +61,21 @@ void rbc_rprtCore::report(qint32 userID)
     for (const QString &message : failed) tell(message);
     if (!failed.isEmpty()) return;
 
-    // Settings the client would misread (an empty host means its local
-    // socket) are refused before anything is tried.
-    if (!makeConnection()->settingsUsable()) {
-        App()->alertUser(0, wtQN_model::kAlertTitle, wtQN_model::kAlertMessage);
-        tell(kSubmitFailed);
-        return;
-    }
     // A server that could not be reached at all is not asked a second time:
     // the person would wait out its time-out twice for the same message.
+    m_cause.clear();
     bool reached = false;
     const bool exists = db_wtQNChck(record, userID, &reached);
     const bool failedWrite = !reached || (exists ? db_wtQNUpdt(record) : db_wtQNMake(record));
-    if (failedWrite) tell(kSubmitFailed);
+    if (failedWrite) tell(m_cause.isEmpty() ? kSubmitFailed : kSubmitFailed + QStringLiteral("\n\n") + m_cause);
     else mDialog::beep();
+}
+
+bool rbc_rprtCore::connect(wtQN_model &c)
+{
+    if (c.Connect()) return true;
+    m_cause = c.failureText();
+    return false;
 }
 
 bool rbc_rprtCore::db_wtQNChck(const Dictionary &record, qint32 userID, bool *reached)
@@ -82,7 +83,7 @@ bool rbc_rprtCore::db_wtQNChck(const Dictionary &record, qint32 userID, bool *re
     if (reached) *reached = false;
     if (record.isEmpty()) return false;
     std::unique_ptr<wtQN_model> c = makeConnection();
-    if (!c->Connect()) return false;
+    if (!connect(*c)) return false;
     if (reached) *reached = true;
     if (!c->useDatabase()) return false;
     QSqlQuery q = c->SQLExecute(QStringLiteral("SELECT `id`,`phn` FROM `%1` WHERE `id`=?").arg(wtQN_model::kTable),
@@ -101,7 +102,7 @@ bool rbc_rprtCore::db_wtQNMake(const Dictionary &record)
 {
     Dictionary row = writable(record);
     std::unique_ptr<wtQN_model> c = makeConnection();
-    if (!c->Connect()) return true;
+    if (!connect(*c)) return true;
     row.setValue(kDadd, QDateTime::currentDateTime());
     row.setValue(kVers, kRowVersion);
     if (!c->useDatabase() || !c->Transaction() || !c->InsertRecord(row) || !c->Commit()) {
@@ -115,9 +116,18 @@ bool rbc_rprtCore::db_wtQNMake(const Dictionary &record)
 bool rbc_rprtCore::db_wtQNUpdt(const Dictionary &record)
 {
     const qint32 id = record.value(mReportSummary::kId).toInt();
-    Dictionary row = writable(record, {mReportSummary::kId, mReportSummary::kPhn});
+    // The row is found by the account's id, so the health number is sent like
+    // the rest: a corrected number reaches the physician, and a number the
+    // person removed is removed there too.
+    Dictionary row = writable(record, {mReportSummary::kId});
+    if (!record.hasKey(mReportSummary::kPhn))
+        row.setValue(mReportSummary::kPhn, QVariant(QMetaType::fromType<qint64>()));
     std::unique_ptr<wtQN_model> c = makeConnection();
-    if (!c->Connect() || !c->useDatabase() || !c->Transaction()) return true;
+    if (!connect(*c)) return true;
+    if (!c->useDatabase() || !c->Transaction()) {
+        m_cause = c->failureText();
+        return true;
+    }
     // The row must still be there, once: it is locked until the commit.
     QSqlQuery q =
         c->SQLExecute(QStringLiteral("SELECT `id` FROM `%1` WHERE `id`=? FOR UPDATE").arg(wtQN_model::kTable), {id});
@@ -126,6 +136,7 @@ bool rbc_rprtCore::db_wtQNUpdt(const Dictionary &record)
     q.finish();
     row.setValue(kDmod, QDateTime::currentDateTime());
     if (c->Error() || rows != 1 || !c->UpdateRecord(id, row) || !c->Commit()) {
+        m_cause = c->failureText();
         c->Rollback();
         return true;
     }

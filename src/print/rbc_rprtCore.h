@@ -13,6 +13,7 @@ class wtQN_model;
 
 class rbc_rprtCore {
 public:
+    // Told when the row could not be written, with the cause beneath it when known.
     static const QString kSubmitFailed; // "[rbc_rprtCore] Failed to submit data to the report server"
     static const QString kRowVersion;   // "1.0"
 
@@ -34,5 +35,9 @@ private:
     bool db_wtQNMake(const Dictionary &record);
     bool db_wtQNUpdt(const Dictionary &record);
 
+    // Connects `c`; on failure keeps its cause for the driver's message.
+    bool connect(wtQN_model &c);
+
     mReportSummary pSum;
+    QString m_cause;
 };

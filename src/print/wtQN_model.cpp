@@ -18,9 +18,8 @@ const QStringList wtQN_model::kColumns{
     QStringLiteral("dlst"), QStringLiteral("dadd"), QStringLiteral("dmod"), QStringLiteral("vers")};
 const QString wtQN_model::kDefaultUser = QStringLiteral("kvJL");
 const QString wtQN_model::kAlertTitle = QStringLiteral("Corlaven Error");
-const QString wtQN_model::kAlertMessage =
-    QStringLiteral("Unable to connect to the Corlaven server.  The server may be offline.  Please contact your "
-                   "physician for further instructions.");
+const QString wtQN_model::kAlertStart = QStringLiteral("Unable to connect to the Corlaven server.");
+const QString wtQN_model::kAlertEnd = QStringLiteral("Please contact your physician for further instructions.");
 
 namespace {
 QAtomicInteger<quint64> g_serial;
@@ -42,6 +41,36 @@ QString credential(const QString &item)
     mCredentials *store = App() ? App()->credentialStore() : nullptr;
     if (!store || !store->readItem(item, bytes)) return {};
     return QString::fromUtf8(bytes);
+}
+
+// Whether the credential store can't be asked (locked, or not running).
+bool storeDown()
+{
+    mCredentials *store = App() ? App()->credentialStore() : nullptr;
+    return !store || !store->available();
+}
+
+// The client's error numbers, by what a person can do about them.
+wtQN_model::Failure classify(int code)
+{
+    switch (code) {
+    case 2002: // can't connect (socket or TCP)
+    case 2003: // can't connect to the server on the host
+    case 2005: // unknown host
+    case 2006: // server gone away
+    case 2013: // lost the connection (a server that never answers)
+        return wtQN_model::Failure::Unreachable;
+    case 1044: // access denied to the database
+    case 1045: // access denied for the user
+    case 1129: // host blocked
+    case 1130: // host not allowed to connect
+    case 1251: // authentication method not supported
+    case 1698: // access denied (socket or plugin)
+        return wtQN_model::Failure::Refused;
+    case 2026: // TLS connection error: the certificate or the CA file
+        return wtQN_model::Failure::Certificate;
+    default: return wtQN_model::Failure::Other;
+    }
 }
 
 // An identifier quoted for the server (the names are our constants).
@@ -68,6 +97,7 @@ void wtQN_model::setup()
     m_user = credential(mCredentials::kReportUser);
     if (m_user.isEmpty()) m_user = kDefaultUser;
     m_password = credential(mCredentials::kReportPassword);
+    m_storeDown = m_password.isEmpty() && storeDown();
     m_portText = prefs ? prefs->text(mPrefKeys::mprt) : QString();
     m_caFile = credential(mCredentials::kReportCA);
 }
@@ -87,17 +117,25 @@ QString wtQN_model::connectOptions() const
     return options.join(QLatin1Char(';'));
 }
 
+bool wtQN_model::fail(Failure why, const QString &text)
+{
+    m_failure = why;
+    setError(true, text);
+    return false;
+}
+
 bool wtQN_model::Connect()
 {
     Close();
-    if (!settingsUsable()) {
-        setError(true, QStringLiteral("The report server's host or port is not set."));
-        return false;
-    }
-    if (m_caFile.contains(QLatin1Char(';'))) {
-        setError(true, QStringLiteral("The CA file's name cannot be used."));
-        return false;
-    }
+    m_failure = Failure::None;
+    if (!settingsUsable()) return fail(Failure::Settings, QStringLiteral("The report server's host or port is not set."));
+    // Never try a login without the password: the server would see the account
+    // with an empty one.
+    if (m_password.isEmpty())
+        return fail(m_storeDown ? Failure::StoreLocked : Failure::NoPassword, QStringLiteral("No report password."));
+    if (m_caFile.contains(QLatin1Char(';')))
+        return fail(Failure::Other, QStringLiteral("The CA file's name cannot be used."));
+    QString cipher;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, m_name);
         db.setHostName(m_host.trimmed());
@@ -106,12 +144,60 @@ bool wtQN_model::Connect()
         db.setPassword(m_password);
         db.setConnectOptions(connectOptions());
         m_open = db.open();
-        setError(!m_open, m_open ? QString() : db.lastError().text());
+        if (m_open) setError(false);
+        else fail(classify(db.lastError().nativeErrorCode().toInt()), db.lastError().text());
         // The password stays only in the client's own session.
         db.setPassword(QString());
+        // A CA file asks for a verified, enciphered link, but the client falls
+        // back to plain text when the server offers no TLS: ask the session.
+        if (m_open && !m_caFile.isEmpty()) {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'")))
+                fail(Failure::Other, q.lastError().text());
+            else if (!q.next() || q.value(1).toString().isEmpty())
+                fail(Failure::NoTls, QStringLiteral("The report server offers no TLS."));
+        }
+    }
+    if (m_open && m_error) {
+        Close();
+        return false;
     }
     if (!m_open) QSqlDatabase::removeDatabase(m_name);
     return m_open;
+}
+
+QString wtQN_model::failureText() const
+{
+    const QString host = m_host.trimmed();
+    switch (m_failure) {
+    case Failure::None: return m_error ? QStringLiteral("The server answered: ") + m_errorText : QString();
+    case Failure::Settings:
+        return QStringLiteral("The report server's host or port is not set in the preferences: it needs a host, "
+                              "and a port of 1 to 65535.");
+    case Failure::NoPassword:
+        return QStringLiteral("No report password is stored in the desktop's credential store, so Halvorn did "
+                              "not connect.");
+    case Failure::StoreLocked:
+        return QStringLiteral("The desktop's credential store (keyring) is locked or not running, so Halvorn has "
+                              "no report password and did not connect.  Unlock it and try again.");
+    case Failure::Unreachable:
+        return QStringLiteral("Nothing answered at %1, port %2: the server may be offline, or the host or port "
+                              "may be wrong.")
+            .arg(host, m_portText);
+    case Failure::Refused:
+        return QStringLiteral("The server at %1, port %2 refused the report account \"%3\" or its password.")
+            .arg(host, m_portText, m_user);
+    case Failure::Certificate:
+        return QStringLiteral("The server's certificate was not accepted: check that the CA file set for the "
+                              "report link, \"%1\", exists and signed the certificate of %2.")
+            .arg(m_caFile, host);
+    case Failure::NoTls:
+        return QStringLiteral("A CA file is set for the report link, so the link must be enciphered, but the "
+                              "server at %1, port %2 offers no TLS.  Nothing was sent over it.")
+            .arg(host, m_portText);
+    case Failure::Other: return QStringLiteral("The server answered: ") + m_errorText;
+    }
+    return {};
 }
 
 bool wtQN_model::useDatabase()
@@ -205,11 +291,30 @@ void wtQN_model::Close()
 bool wtQN_model::test()
 {
     setup();
+    return runTest();
+}
+
+bool wtQN_model::test(const QString &host, const QString &portText)
+{
+    setup();
+    m_host = host;
+    m_portText = portText;
+    return runTest();
+}
+
+bool wtQN_model::runTest()
+{
     bool result = false;
     if (Connect()) {
         QSqlQuery q = SQLExecute(QStringLiteral("SHOW DATABASES"));
-        if (!m_error && q.isActive()) result = q.next();
+        if (m_error) fail(Failure::Other, m_errorText);
+        else if (!(result = q.isActive() && q.next())) fail(Failure::Other, QStringLiteral("no databases listed."));
     }
-    if (!result) App()->alertUser(0, kAlertTitle, kAlertMessage);
+    if (!result) App()->alertUser(0, kAlertTitle, alertMessage(failureText()));
     return result;
+}
+
+QString wtQN_model::alertMessage(const QString &cause)
+{
+    return kAlertStart + QStringLiteral("  ") + cause + QStringLiteral("  ") + kAlertEnd;
 }

@@ -25,7 +25,24 @@ public:
     static constexpr int kTimeout = 10;
 
     static const QString kAlertTitle;   // "Corlaven Error"
-    static const QString kAlertMessage; // "Unable to connect to the Corlaven server. ..."
+    // The alert of a failed test: the two sentences of kAlertStart and
+    // kAlertEnd with the cause between them.
+    static const QString kAlertStart; // "Unable to connect to the Corlaven server."
+    static const QString kAlertEnd;   // "Please contact your physician for further instructions."
+    static QString alertMessage(const QString &cause);
+
+    // Why a connection was not made, or was given up.
+    enum class Failure {
+        None,
+        Settings,    // no host, or no port of 1 to 65535
+        NoPassword,  // the credential store holds no report password: nothing tried
+        StoreLocked, // the credential store is locked or not running: nothing tried
+        Unreachable, // nothing answered at the host and port
+        Refused,     // the server refused the account or its password
+        Certificate, // the server's certificate was not accepted
+        NoTls,       // a CA file is set and the server offers no TLS
+        Other,       // the client's own message says it
+    };
 
     wtQN_model();
     virtual ~wtQN_model();
@@ -36,8 +53,11 @@ public:
     // nothing and reports nothing.
     virtual void setup();
     // Sets up, connects and asks the server for its databases: true when it
-    // answered with rows; on false the person was told ("Corlaven Error").
+    // answered with rows; on false the person was told why ("Corlaven Error").
     virtual bool test();
+    // The same test of the given host and port (the preferences window's
+    // fields, saved or not) with the account of the credential store.
+    bool test(const QString &host, const QString &portText);
 
     // Whether the saved host and port can be used: a host that is not empty and
     // a port of 1 to 65535 written in decimal digits. (The client would take an
@@ -45,8 +65,13 @@ public:
     bool settingsUsable() const;
 
     // Connects with the settings of `setup`; false (and nothing tried) when the
-    // host or port is not usable.
+    // host or port is not usable or there is no password. With a CA file the
+    // session must be enciphered: a server without TLS is closed again.
     bool Connect();
+    // Why the last Connect failed (None after a good one), and that reason in
+    // words a person can act on (after a good Connect: a failed statement's).
+    Failure failure() const { return m_failure; }
+    QString failureText() const;
     // Selects the report database (`USE`).
     bool useDatabase();
     // Runs one statement with its values bound in order.
@@ -73,6 +98,8 @@ public:
 
 private:
     void setError(bool failed, const QString &text = {});
+    bool fail(Failure why, const QString &text);
+    bool runTest();
     bool finish(bool (QSqlDatabase::*step)());
 
     QString m_name;
@@ -81,6 +108,8 @@ private:
     QString m_user;
     QString m_password;
     QString m_caFile;
+    bool m_storeDown = false;
+    Failure m_failure = Failure::None;
     bool m_open = false;
     bool m_error = false;
     QString m_errorText;

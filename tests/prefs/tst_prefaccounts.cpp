@@ -378,43 +378,62 @@ private slots:
     // ---- Test Connection ----
     void connectionTest_data()
     {
-        QTest::addColumn<QString>("saved"); // "server", "down", "keyring down"
-        QTest::addColumn<bool>("beep");
-        QTest::newRow("saved server answers") << "server" << true;
-        QTest::newRow("saved server down") << "down" << false;
-        QTest::newRow("no keyring") << "keyring down" << false;
+        QTest::addColumn<QString>("saved"); // port saved: "server" or "down"
+        QTest::addColumn<QString>("typed"); // port typed, not saved: "server" or "down"
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("cause"); // empty: the test beeps; %PORT% the typed port
+        QTest::newRow("typed server answers, saved one down") << "down" << "server" << "pw-for-test" << "";
+        QTest::newRow("typed server down, saved one answers")
+            << "server" << "down" << "pw-for-test"
+            << "Nothing answered at 127.0.0.1, port %PORT%: the server may be offline, or the host or port may be wrong.";
+        QTest::newRow("wrong password")
+            << "server" << "server" << "wrong"
+            << "The server at 127.0.0.1, port %PORT% refused the report account \"kvJL\" or its password.";
+        QTest::newRow("no keyring") << "server" << "server" << "keyring down"
+                                    << "The desktop's credential store (keyring) is locked or not running, so "
+                                       "Halvorn has no report password and did not connect.  Unlock it and try again.";
     }
     void connectionTest()
     {
         QFETCH(QString, saved);
-        QFETCH(bool, beep);
+        QFETCH(QString, typed);
+        QFETCH(QString, password);
+        QFETCH(QString, cause);
         if (!MariaServer::available()) QSKIP("MariaDB server or client not installed");
         static MariaServer server;
-        if (saved == QLatin1String("server") && !server.isRunning()) {
+        if (!server.isRunning()) {
             QVERIFY2(server.start(), qPrintable(server.errorText()));
             QVERIFY(server.rootSql(QStringLiteral("CREATE USER IF NOT EXISTS 'kvJL'@'%' IDENTIFIED BY 'pw-for-test';")));
         }
-        testenv::credentials()->writeItem(mCredentials::kReportPassword, "pw-for-test");
+        const auto port = [&](const QString &which) {
+            return QString::number(which == QLatin1String("server") ? server.port() : MariaServer::freePort());
+        };
+        testenv::credentials()->writeItem(mCredentials::kReportPassword, password.toUtf8());
         prefs().setValue(mPrefKeys::wtQn, true);
-        prefs().setValue(mPrefKeys::mhst, QStringLiteral("127.0.0.1"));
-        prefs().setValue(mPrefKeys::mprt, QString::number(saved == QLatin1String("server") ? server.port()
-                                                                                              : MariaServer::freePort()));
+        prefs().setValue(mPrefKeys::mhst, QStringLiteral("192.0.2.1"));
+        prefs().setValue(mPrefKeys::mprt, port(saved));
         auto w = openWindow();
         w->show();
-        // Typed but not saved: the test tries the saved host and port.
+        // Typed but not saved: the test tries what the window shows.
+        const QString typedPort = port(typed);
         w->fld_wtQN(0)->selectAll();
-        w->fld_wtQN(0)->insert(QStringLiteral("192.0.2.1"));
+        w->fld_wtQN(0)->insert(QStringLiteral("127.0.0.1"));
         w->fld_wtQN(1)->selectAll();
-        w->fld_wtQN(1)->insert(QStringLiteral("1"));
-        if (saved == QLatin1String("keyring down")) testenv::credentials()->setDown(true);
+        w->fld_wtQN(1)->insert(typedPort);
+        if (password == QLatin1String("keyring down")) testenv::credentials()->setDown(true);
         w->btn_wtQN()->click();
-        QCOMPARE(mDialog::beepCount(), beep ? 1 : 0);
-        QCOMPARE(mDialog::shownLog().size(), beep ? 0 : 1);
-        if (saved == QLatin1String("down")) QCOMPARE(mDialog::shownLog().first().title, wtQN_model::kAlertTitle);
-        // The typed texts stay, and a Save keeps them.
-        QCOMPARE(w->fld_wtQN(0)->text(), QStringLiteral("192.0.2.1"));
-        QCOMPARE(w->fld_wtQN(1)->text(), QStringLiteral("1"));
         testenv::credentials()->setDown(false);
+        QCOMPARE(mDialog::beepCount(), cause.isEmpty() ? 1 : 0);
+        QCOMPARE(mDialog::shownLog().size(), cause.isEmpty() ? 0 : 1);
+        if (!cause.isEmpty()) {
+            QCOMPARE(mDialog::shownLog().first().title, wtQN_model::kAlertTitle);
+            QCOMPARE(mDialog::shownLog().first().text,
+                     wtQN_model::alertMessage(cause.replace(QStringLiteral("%PORT%"), typedPort)));
+        }
+        // The typed texts stay, unsaved, and a Save keeps them.
+        QCOMPARE(w->fld_wtQN(0)->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(w->fld_wtQN(1)->text(), typedPort);
+        QCOMPARE(prefs().text(mPrefKeys::mhst), QStringLiteral("192.0.2.1"));
         testenv::credentials()->removeItem(mCredentials::kReportPassword);
     }
 

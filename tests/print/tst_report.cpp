@@ -1,8 +1,9 @@
 // The physician report against a throwaway MariaDB server set up from the
 // project's script: the connection test, the first report's insert and the
 // later reports' update, what the person is told when a step, the server or
-// the settings fail, TLS, the time-out, and the report account's password
-// kept out of the preferences and the program's output.
+// the settings fail (with the cause in words), TLS (required once a CA file is
+// set), the time-out, and the report account's password kept out of the
+// preferences and the program's output.
 #include "../journal/JournalFixture.h"
 #include "MariaServer.h"
 
@@ -59,6 +60,7 @@ class TestReport : public QObject {
     Q_OBJECT
 
     MariaServer m_server;
+    MariaServer m_tls; // offers TLS with a certificate of its own CA
 
     void pointAt(int port, const QString &host = QStringLiteral("127.0.0.1"))
     {
@@ -67,10 +69,10 @@ class TestReport : public QObject {
     }
 
     // The person's row on the server, tab-separated; empty when there is none.
-    QString serverRow(const QString &columns = kColumns)
+    QString serverRow(const QString &columns = kColumns, MariaServer *server = nullptr)
     {
         QString out;
-        if (!m_server.rootSql(QStringLiteral("SELECT %1 FROM `bW7KwtQN.dat`.kvJL WHERE id=%2").arg(columns).arg(kUser),
+        if (!(server ? server : &m_server)->rootSql(QStringLiteral("SELECT %1 FROM `bW7KwtQN.dat`.kvJL WHERE id=%2").arg(columns).arg(kUser),
                               &out))
             return QStringLiteral("<failed>");
         return out.trimmed();
@@ -121,6 +123,9 @@ private slots:
         QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
         QVERIFY2(m_server.loadScript(kScript, QStringLiteral("SET @report_password='%1';").arg(kPassword)),
                  qPrintable(m_server.errorText()));
+        QVERIFY2(m_tls.start(true), qPrintable(m_tls.errorText()));
+        QVERIFY2(m_tls.loadScript(kScript, QStringLiteral("SET @report_password='%1';").arg(kPassword)),
+                 qPrintable(m_tls.errorText()));
     }
 
     void init()
@@ -131,7 +136,9 @@ private slots:
         testenv::credentials()->writeItem(mCredentials::kReportPassword, kPassword.toUtf8());
         testenv::credentials()->removeItem(mCredentials::kReportUser);
         testenv::credentials()->removeItem(mCredentials::kReportCA);
+        testenv::credentials()->setDown(false);
         root(QStringLiteral("DELETE FROM `bW7KwtQN.dat`.kvJL"));
+        QVERIFY(m_tls.rootSql(QStringLiteral("DELETE FROM `bW7KwtQN.dat`.kvJL")));
         mDialog::resetLog();
     }
 
@@ -139,6 +146,21 @@ private slots:
     {
         end();
         m_server.stop();
+        m_tls.stop();
+    }
+
+    void scriptWarnsOfAnonymousAccounts()
+    {
+        const QString prefix = QStringLiteral("SET @report_password='%1';").arg(kPassword);
+        root(QStringLiteral("CREATE USER ''@'localhost'"));
+        QString out;
+        const bool loaded = m_server.loadScript(kScript, prefix, &out);
+        root(QStringLiteral("DROP USER ''@'localhost'"));
+        QVERIFY2(loaded, qPrintable(m_server.errorText()));
+        QVERIFY2(out.contains(QStringLiteral("Warning: this server has anonymous accounts ('localhost')")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("DROP USER ''@'localhost';")), qPrintable(out));
+        QVERIFY2(m_server.loadScript(kScript, prefix, &out), qPrintable(m_server.errorText()));
+        QCOMPARE(out.trimmed(), QString());
     }
 
     void scriptGivesTheAccountOnlyItsRights()
@@ -155,34 +177,47 @@ private slots:
     {
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("port"); // "server": the running server's
-        QTest::addColumn<bool>("answers");
-        QTest::newRow("running server") << "127.0.0.1" << "server" << true;
-        QTest::newRow("empty host") << "" << "server" << false;
-        QTest::newRow("blank host") << "  " << "server" << false;
-        QTest::newRow("empty port") << "127.0.0.1" << "" << false;
-        QTest::newRow("port 0") << "127.0.0.1" << "0" << false;
-        QTest::newRow("port 65536") << "127.0.0.1" << "65536" << false;
-        QTest::newRow("port not a number") << "127.0.0.1" << "33o6" << false;
-        QTest::newRow("negative port") << "127.0.0.1" << "-3306" << false;
-        QTest::newRow("nothing listening") << "127.0.0.1" << "free" << false;
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<wtQN_model::Failure>("failure");
+        using F = wtQN_model::Failure;
+        QTest::newRow("running server") << "127.0.0.1" << "server" << kPassword << F::None;
+        QTest::newRow("empty host") << "" << "server" << kPassword << F::Settings;
+        QTest::newRow("blank host") << "  " << "server" << kPassword << F::Settings;
+        QTest::newRow("empty port") << "127.0.0.1" << "" << kPassword << F::Settings;
+        QTest::newRow("port 0") << "127.0.0.1" << "0" << kPassword << F::Settings;
+        QTest::newRow("port 65536") << "127.0.0.1" << "65536" << kPassword << F::Settings;
+        QTest::newRow("port not a number") << "127.0.0.1" << "33o6" << kPassword << F::Settings;
+        QTest::newRow("negative port") << "127.0.0.1" << "-3306" << kPassword << F::Settings;
+        QTest::newRow("nothing listening") << "127.0.0.1" << "free" << kPassword << F::Unreachable;
+        QTest::newRow("unknown host") << "no-such-host.invalid" << "server" << kPassword << F::Unreachable;
+        QTest::newRow("wrong password") << "127.0.0.1" << "server" << "wrong" << F::Refused;
+        QTest::newRow("no password") << "127.0.0.1" << "server" << "" << F::NoPassword;
     }
     void connectionTest()
     {
         QFETCH(QString, host);
         QFETCH(QString, port);
-        QFETCH(bool, answers);
+        QFETCH(QString, password);
+        QFETCH(wtQN_model::Failure, failure);
         App()->prefs()->setValue(mPrefKeys::mhst, host);
         App()->prefs()->setValue(mPrefKeys::mprt, port == QLatin1String("server") ? QString::number(m_server.port())
                                                   : port == QLatin1String("free") ? QString::number(MariaServer::freePort())
                                                                                   : port);
+        if (password.isEmpty()) testenv::credentials()->removeItem(mCredentials::kReportPassword);
+        else testenv::credentials()->writeItem(mCredentials::kReportPassword, password.toUtf8());
+        const bool answers = failure == wtQN_model::Failure::None;
         wtQN_model model;
         QCOMPARE(model.test(), answers);
+        QCOMPARE(model.failure(), failure);
         QCOMPARE(mDialog::shownLog().size(), answers ? 0 : 1);
         if (!answers) {
             const mDialog::Shown &s = mDialog::shownLog().first();
             QCOMPARE(s.title, QStringLiteral("Corlaven Error"));
-            QCOMPARE(s.text, QStringLiteral("Unable to connect to the Corlaven server.  The server may be offline.  "
-                                            "Please contact your physician for further instructions."));
+            QCOMPARE(s.text, QStringLiteral("Unable to connect to the Corlaven server.  %1  "
+                                            "Please contact your physician for further instructions.")
+                                 .arg(model.failureText()));
+            // Only a server that did not answer is called offline.
+            QCOMPARE(s.text.contains(QStringLiteral("offline")), failure == wtQN_model::Failure::Unreachable);
             QCOMPARE(s.icon, mDialog::Icon::Note);
         }
         QCOMPARE(mDialog::beepCount(), 0);
@@ -208,11 +243,19 @@ private slots:
         chooseReport();
         QCOMPARE(shown(), QStringList());
         QCOMPARE(mDialog::beepCount(), 2);
-        // phn, dadd and vers keep the first report's; mflg, absent now, keeps its earlier value.
-        QCOMPARE(serverRow(), QStringLiteral("%1\tAnn\t\tLee\t9876543210\tDr New\t----\t12345\t131\t1\t10\t2020-05-02\t"
+        // The corrected health number is sent (the row is found by the id); dadd and vers keep the
+        // first report's; mflg, absent now, keeps its earlier value.
+        QCOMPARE(serverRow(), QStringLiteral("%1\tAnn\t\tLee\t1111111111\tDr New\t----\t12345\t131\t1\t10\t2020-05-02\t"
                                              "2023-06-30\t1.0")
                                   .arg(kUser));
         QCOMPARE(serverRow(QStringLiteral("dadd, dmod IS NOT NULL")), QStringLiteral("2001-02-03 04:05:06\t1"));
+
+        // A number the person removed is removed on the server too.
+        exec(App()->path2User(), QStringLiteral("update logn set phn='' where id=?"), {kUser});
+        chooseReport();
+        QCOMPARE(shown(), QStringList());
+        QCOMPARE(mDialog::beepCount(), 3);
+        QCOMPARE(serverRow(QStringLiteral("phn IS NULL, mphy")), QStringLiteral("1\tDr New"));
     }
 
     void aHealthNumberNotWholeStopsTheReport()
@@ -260,34 +303,78 @@ private slots:
         mDialog::resetLog();
         chooseReport();
         root(QStringLiteral("GRANT UPDATE ON `bW7KwtQN.dat`.`kvJL` TO 'kvJL'@'%'"));
-        QCOMPARE(shown(), QStringList{rbc_rprtCore::kSubmitFailed});
+        const QStringList messages = shown();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(rbc_rprtCore::kSubmitFailed +
+                                             QStringLiteral("\n\nThe server answered: UPDATE command denied")),
+                 qPrintable(messages.first()));
         QCOMPARE(mDialog::beepCount(), 0);
         QCOMPARE(serverRow(kColumns + QStringLiteral(",dadd,dmod")), before);
     }
 
-    void failedServerStepsAreOneMessage_data()
+    void failuresTellTheirCause_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::addColumn<QStringList>("messages");
-        const QString alert = wtQN_model::kAlertMessage;
-        QTest::newRow("wrong password") << "password" << QStringList{rbc_rprtCore::kSubmitFailed};
-        QTest::newRow("server down") << "down" << QStringList{rbc_rprtCore::kSubmitFailed};
-        QTest::newRow("port not a number") << "port" << QStringList{alert, rbc_rprtCore::kSubmitFailed};
-        QTest::newRow("blank host") << "host" << QStringList{alert, rbc_rprtCore::kSubmitFailed};
+        QTest::addColumn<QString>("cause"); // %PORT% the port tried, %CA% the CA file
+        QTest::addColumn<bool>("connects"); // whether a login is tried at all
+        QTest::newRow("wrong password")
+            << "password" << "The server at 127.0.0.1, port %PORT% refused the report account \"kvJL\" or its password."
+            << true;
+        QTest::newRow("server down") << "down"
+                                     << "Nothing answered at 127.0.0.1, port %PORT%: the server may be offline, or "
+                                        "the host or port may be wrong."
+                                     << false;
+        QTest::newRow("no password in the store")
+            << "no password" << "No report password is stored in the desktop's credential store, so Halvorn did not connect."
+            << false;
+        QTest::newRow("credential store locked")
+            << "locked"
+            << "The desktop's credential store (keyring) is locked or not running, so Halvorn has no report password "
+               "and did not connect.  Unlock it and try again."
+            << false;
+        QTest::newRow("certificate of another CA")
+            << "other CA"
+            << "The server's certificate was not accepted: check that the CA file set for the report link, \"%CA%\", "
+               "exists and signed the certificate of 127.0.0.1."
+            << true;
+        QTest::newRow("CA set, server without TLS")
+            << "no TLS"
+            << "A CA file is set for the report link, so the link must be enciphered, but the server at 127.0.0.1, "
+               "port %PORT% offers no TLS.  Nothing was sent over it."
+            << true;
+        const QString settings = QStringLiteral("The report server's host or port is not set in the preferences: it "
+                                                "needs a host, and a port of 1 to 65535.");
+        QTest::newRow("port not a number") << "port" << settings << false;
+        QTest::newRow("blank host") << "host" << settings << false;
     }
-    void failedServerStepsAreOneMessage()
+    void failuresTellTheirCause()
     {
         QFETCH(QString, how);
+        QFETCH(QString, cause);
+        QFETCH(bool, connects);
         fillAccount();
+        MariaServer *server = how == QLatin1String("other CA") ? &m_tls : &m_server;
+        pointAt(how == QLatin1String("down") ? MariaServer::freePort() : server->port());
+        QString ca;
+        if (how == QLatin1String("other CA")) ca = m_tls.otherCaFile();
+        if (how == QLatin1String("no TLS")) ca = m_tls.caFile();
+        if (!ca.isEmpty()) testenv::credentials()->writeItem(mCredentials::kReportCA, ca.toUtf8());
         if (how == QLatin1String("password"))
             testenv::credentials()->writeItem(mCredentials::kReportPassword, QByteArray("wrong"));
-        if (how == QLatin1String("down")) pointAt(MariaServer::freePort());
+        if (how == QLatin1String("no password")) testenv::credentials()->removeItem(mCredentials::kReportPassword);
         if (how == QLatin1String("port")) App()->prefs()->setValue(mPrefKeys::mprt, QStringLiteral("port"));
         if (how == QLatin1String("host")) App()->prefs()->setValue(mPrefKeys::mhst, QStringLiteral(" "));
+        const QString port = App()->prefs()->text(mPrefKeys::mprt);
+        const int before = server->connections();
+        if (how == QLatin1String("locked")) testenv::credentials()->setDown(true);
         chooseReport();
-        QTEST(shown(), "messages");
+        testenv::credentials()->setDown(false);
+        // One connection besides the two questions: the check's (given up after it failed).
+        QCOMPARE(server->connections() - before, connects ? 2 : 1);
+        cause.replace(QStringLiteral("%PORT%"), port).replace(QStringLiteral("%CA%"), ca);
+        QCOMPARE(shown(), QStringList{rbc_rprtCore::kSubmitFailed + QStringLiteral("\n\n") + cause});
         QCOMPARE(mDialog::beepCount(), 0);
-        QCOMPARE(serverRow(), QString());
+        QCOMPARE(serverRow(kColumns, server), QString());
     }
 
     void thePasswordStaysSecret()
@@ -325,6 +412,7 @@ private slots:
         QTest::newRow("server with TLS") << true << "" << true << true;
         QTest::newRow("TLS, certificate verified") << true << "right" << true << true;
         QTest::newRow("TLS, certificate of another CA") << true << "other" << false << false;
+        QTest::newRow("CA set, server without TLS") << false << "right" << false << false;
     }
     void tlsWheneverTheServerOffersIt()
     {
@@ -332,21 +420,12 @@ private slots:
         QFETCH(QString, ca);
         QFETCH(bool, connects);
         QFETCH(bool, enciphered);
-        static MariaServer tlsServer;
-        MariaServer *server = &m_server;
-        if (tls) {
-            if (!tlsServer.isRunning()) {
-                QVERIFY2(tlsServer.start(true), qPrintable(tlsServer.errorText()));
-                QVERIFY2(tlsServer.loadScript(kScript, QStringLiteral("SET @report_password='%1';").arg(kPassword)),
-                         qPrintable(tlsServer.errorText()));
-            }
-            server = &tlsServer;
-        }
+        MariaServer *server = tls ? &m_tls : &m_server;
         pointAt(server->port());
         if (ca == QLatin1String("right"))
-            testenv::credentials()->writeItem(mCredentials::kReportCA, server->caFile().toUtf8());
+            testenv::credentials()->writeItem(mCredentials::kReportCA, m_tls.caFile().toUtf8());
         if (ca == QLatin1String("other"))
-            testenv::credentials()->writeItem(mCredentials::kReportCA, server->otherCaFile().toUtf8());
+            testenv::credentials()->writeItem(mCredentials::kReportCA, m_tls.otherCaFile().toUtf8());
         wtQN_model model;
         model.setup();
         QCOMPARE(model.Connect(), connects);
@@ -355,8 +434,11 @@ private slots:
             QSqlQuery q = model.SQLExecute(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'"));
             QVERIFY(q.next());
             QCOMPARE(!q.value(1).toString().isEmpty(), enciphered);
+        } else {
+            // Refused, not left open: nothing can be sent over it.
+            QVERIFY(!model.SQLExecute(QStringLiteral("SELECT 1")).isActive());
+            QVERIFY(model.Error());
         }
-        if (QTest::currentDataTag() == QLatin1String("TLS, certificate of another CA")) tlsServer.stop();
     }
 
     void aServerThatNeverAnswersIsGivenUpOnce()
@@ -371,7 +453,10 @@ private slots:
         t.start();
         chooseReport();
         QVERIFY2(t.elapsed() < 2 * wtQN_model::kTimeout * 1000, qPrintable(QString::number(t.elapsed())));
-        QCOMPARE(shown(), QStringList{rbc_rprtCore::kSubmitFailed});
+        QCOMPARE(shown(), QStringList{rbc_rprtCore::kSubmitFailed +
+                                      QStringLiteral("\n\nNothing answered at 127.0.0.1, port %1: the server may be "
+                                                     "offline, or the host or port may be wrong.")
+                                          .arg(silent.port())});
         QCOMPARE(mDialog::beepCount(), 0);
     }
 };

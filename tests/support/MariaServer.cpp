@@ -207,12 +207,19 @@ bool MariaServer::rootSql(const QString &sql, QString *out)
                sql.toUtf8(), out, 30000);
 }
 
-bool MariaServer::loadScript(const QString &path, const QString &prefix)
+bool MariaServer::loadScript(const QString &path, const QString &prefix, QString *out)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         m_error = QStringLiteral("cannot read ") + path;
         return false;
     }
-    return rootSql(prefix + QLatin1Char('\n') + QString::fromUtf8(f.readAll()));
+    return rootSql(prefix + QLatin1Char('\n') + QString::fromUtf8(f.readAll()), out);
+}
+
+int MariaServer::connections()
+{
+    QString out;
+    if (!rootSql(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Connections'"), &out)) return -1;
+    return out.section(QLatin1Char('\t'), 1).trimmed().toInt();
 }

@@ -37,8 +37,11 @@ public:
     // separated, no column names) goes to `out`. False on a client error.
     bool rootSql(const QString &sql, QString *out = nullptr);
     // Loads an SQL script after `prefix` (e.g. "SET @report_password='x';"),
-    // stopping at the first error.
-    bool loadScript(const QString &path, const QString &prefix);
+    // stopping at the first error; what it printed goes to `out`.
+    bool loadScript(const QString &path, const QString &prefix, QString *out = nullptr);
+    // How many connections (failed logins too) the server has taken so far,
+    // this question's own included: each call adds one.
+    int connections();
 
     // A TCP port nothing listens on now.
     static int freePort();
