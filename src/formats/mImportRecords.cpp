@@ -68,7 +68,8 @@ bool columnsOf(const Lines &lines, const Block &block, std::initializer_list<QLa
 
 // The lines of a CSV file of the program: refused whole when it is empty or
 // holds no block of the program's tables, and as damaged at the first byte
-// that is no UTF-8 or at a block left without its closing line.
+// that is no UTF-8. (Once its records are read, a block left without its
+// closing line refuses it too: a record cut short is told at its own line.)
 bool loadCsv(const QByteArray &bytes, Lines &lines, Failure &failure)
 {
     if (bytes.isEmpty()) {
@@ -81,11 +82,8 @@ bool loadCsv(const QByteArray &bytes, Lines &lines, Failure &failure)
         failure = foreignFile();
         return false;
     }
-    if (!text) {
-        failure = notText;
-        return false;
-    }
-    return blocksClosed(lines, failure);
+    if (!text) failure = notText;
+    return text;
 }
 
 // The document of an XML file of the program: refused whole when it is empty,
@@ -230,6 +228,8 @@ bool xmlJournal(const Node &root, Journal &out, Failure &failure)
                 } else if (name.compare(QLatin1String("clas"), Qt::CaseInsensitive) == 0) {
                     if (!check.key(QLatin1StringView("clas"), field.attribute(QLatin1StringView("id")), e.clas))
                         return false;
+                    e.hasClasName = true;
+                    e.clasName = text(field.text);
                 } else if (name.compare(QLatin1String("sdat"), Qt::CaseInsensitive) == 0) {
                     if (!check.optionalDate(QLatin1StringView("sdat"), field.text, e.sdat) ||
                         !check.flag(QLatin1StringView("dunk"), field.attribute(QLatin1StringView("dunk")), e.dunk))
@@ -469,7 +469,7 @@ bool readJournal(const QByteArray &bytes, int format, Journal &out, Failure &fai
     bool ok = false;
     if (format == kCSV) {
         Lines lines;
-        ok = loadCsv(bytes, lines, failure) && csvJournal(lines, out, failure);
+        ok = loadCsv(bytes, lines, failure) && csvJournal(lines, out, failure) && blocksClosed(lines, failure);
     } else if (format == kXML) {
         Node root;
         ok = loadXml(bytes, root, failure) && xmlJournal(root, out, failure);
@@ -487,7 +487,7 @@ bool readCategories(const QByteArray &bytes, int format, QList<Category> &out, F
     bool ok = false;
     if (format == kCSV) {
         Lines lines;
-        ok = loadCsv(bytes, lines, failure) && csvCategories(lines, out, failure);
+        ok = loadCsv(bytes, lines, failure) && csvCategories(lines, out, failure) && blocksClosed(lines, failure);
     } else if (format == kXML) {
         Node root;
         ok = loadXml(bytes, root, failure) && xmlCategories(root, out, failure);
@@ -504,7 +504,7 @@ bool readBio(const QByteArray &bytes, int format, Bio &out, Failure &failure)
     bool ok = false;
     if (format == kCSV) {
         Lines lines;
-        ok = loadCsv(bytes, lines, failure) && csvBio(lines, out, failure);
+        ok = loadCsv(bytes, lines, failure) && csvBio(lines, out, failure) && blocksClosed(lines, failure);
     } else if (format == kXML) {
         Node root;
         ok = loadXml(bytes, root, failure) && xmlBio(root, out, failure);

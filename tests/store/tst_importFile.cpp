@@ -57,12 +57,13 @@ void tst_importFile::journalRoundTrip()
     QCOMPARE(j.entries[0].desc, text);
     QCOMPARE(j.entries[0].edat, QString());
     QCOMPARE(j.noteOf(7)->desc, text);
+    QVERIFY(!j.entries[0].hasClasName);
 
     const QString xml = mExportText::xmlHead() +
                         QStringLiteral("\t<LogEntries table=\"main\" ownr=\"5\">\r\t\t<Log id=\"7\" priv=\"true\" dadd=\"2023-01-01\" dmod=\"----\">\r"
                                        "<!-- c --><?pi x?>\r\t\t\t<Description field=\"desc\">%1</Description>\r"
                                        "\t\t\t<Type evnt=\"false\">event</Type>\r\t\t\t<StartDate field=\"sdat\" dunk=\"true\">2023-02-28</StartDate>\r"
-                                       "\t\t\t<EndDate field=\"edat\">----</EndDate>\r\t\t\t<Category field=\"clas\" id=\"3\">x</Category>\r"
+                                       "\t\t\t<EndDate field=\"edat\">----</EndDate>\r\t\t\t<Category field=\"clas\" id=\"3\">%1</Category>\r"
                                        "\t\t</Log>\r\t</LogEntries>\r\t<LogNotes ownr=\"5\">\r\t\t<Note id=\"2\" main=\"7\">\r\t\t\t%2\r\t\t</Note>\r\t</LogNotes>\r")
                             .arg(mExportText::markup(text),
                                  mExportText::markup(text).replace(QLatin1Char('\n'), QLatin1String("\\x0D"))) +
@@ -73,6 +74,8 @@ void tst_importFile::journalRoundTrip()
     QCOMPARE(j.entries[0].evnt, false);
     QCOMPARE(j.entries[0].dunk, true);
     QCOMPARE(j.entries[0].clas, 3);
+    QVERIFY(j.entries[0].hasClasName);
+    QCOMPARE(j.entries[0].clasName, text); // the category's name, as the file carries it
     QCOMPARE(j.noteOf(7)->desc, text);
 }
 
