@@ -33,7 +33,10 @@ void checkOutcome(const QByteArray &bytes, Outcome &out)
         return;
     }
     if (!out.failure.isSet()) out.fault = QStringLiteral("refused without a reason");
-    else if (out.failure.line < 1 || out.failure.line > physicalLines(bytes))
+    else if (out.failure.kind == Failure::Kind::Empty && !bytes.isEmpty())
+        out.fault = QStringLiteral("a file with bytes refused as empty");
+    else if (out.failure.kind == Failure::Kind::Damaged &&
+             (out.failure.line < 1 || out.failure.line > physicalLines(bytes)))
         out.fault = QStringLiteral("refused without a position in the file: ") + out.failure.text();
     else if (out.records != 0)
         out.fault = QStringLiteral("refused but kept %1 records").arg(out.records);
@@ -56,7 +59,11 @@ void checkCsvValue(const QString &text, Outcome &out)
 Outcome csvBlocks(const QByteArray &bytes)
 {
     Outcome out;
-    const Lines lines = csvLines(bytes);
+    Lines lines;
+    if (!csvLines(bytes, lines, out.failure) || !blocksClosed(lines, out.failure)) {
+        checkOutcome(bytes, out);
+        return out;
+    }
     static const std::pair<const char *, BlockEnd> tables[] = {
         {"main", BlockEnd::Closed}, {"kvJL", BlockEnd::Closed}, {"clas", BlockEnd::Closed},
         {"logn", BlockEnd::OneRow}, {"gnrl", BlockEnd::OneRow}, {"medi", BlockEnd::OneRow},

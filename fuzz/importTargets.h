@@ -5,8 +5,9 @@
 // calls and check the same rules.
 //
 // Rules checked on every input, whatever its bytes:
-// - a refused input carries a failure text and a position (a line from 1 that
-//   lies within the input; for XML also a column), and nothing of it is kept;
+// - a refused input carries a failure text and, when it is damaged, a position
+//   (a line from 1 that lies within the input; for XML also a column); an input
+//   refused whole as empty has no bytes; nothing of a refused input is kept;
 // - an accepted input keeps only what the parser's own rules allow (every value
 //   line of a table block has as many fields as its column line, the note of an
 //   entry is the first one filed under it), and every text read comes back the

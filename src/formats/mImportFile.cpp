@@ -21,11 +21,65 @@ bool allBlank(QStringView text)
         if (!isXmlSpace(c)) return false;
     return true;
 }
+
+bool isContinuation(uchar c) { return (c & 0xC0) == 0x80; }
+
+// The offset of the first byte that starts no well-formed UTF-8 sequence (an
+// overlong form, a surrogate, a value past U+10FFFF, a cut or stray sequence);
+// -1 when every byte is UTF-8.
+qsizetype firstInvalidUtf8(QByteArrayView bytes)
+{
+    const auto *b = reinterpret_cast<const uchar *>(bytes.data());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const uchar c = b[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int more;
+        uchar low = 0x80, high = 0xBF; // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) more = 1;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else return i;
+        if (i + more >= n || b[i + 1] < low || b[i + 1] > high) return i;
+        for (int k = 2; k <= more; ++k)
+            if (!isContinuation(b[i + k])) return i;
+        i += more + 1;
+    }
+    return -1;
+}
+
+// The refusal of a byte that is no UTF-8, at its line (CR, LF and CR LF each
+// end one, as an editor counts them) and column (characters before it on its
+// line, plus one).
+Failure notUtf8(QByteArrayView bytes, qsizetype at)
+{
+    int line = 1;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < at; ++i) {
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    int column = 1;
+    for (qsizetype i = lineStart; i < at; ++i)
+        if (!isContinuation(uchar(bytes[i]))) ++column;
+    return {QStringLiteral("The file holds a byte that is not UTF-8 text"), line, column};
+}
 } // namespace
 
 QString Failure::text() const
 {
-    if (line <= 0) return what;
+    if (line <= 0 || kind != Kind::Damaged) return what;
     if (column <= 0) return QStringLiteral("%1 (line %2)").arg(what).arg(line);
     return QStringLiteral("%1 (line %2, column %3)").arg(what).arg(line).arg(column);
 }
@@ -35,19 +89,21 @@ QStringView lineEnd()
     return u"\n";
 }
 
-QString trimBlanks(const QString &text)
+Failure emptyFile()
 {
-    qsizetype from = 0, to = text.size();
-    while (from < to && isXmlSpace(text[from])) ++from;
-    while (to > from && isXmlSpace(text[to - 1])) --to;
-    return from == 0 && to == text.size() ? text : text.mid(from, to - from);
+    return {QStringLiteral("The file is empty"), 0, 0, Failure::Kind::Empty};
+}
+
+Failure foreignFile()
+{
+    return {QStringLiteral("The file is not an export of Halvorn"), 0, 0, Failure::Kind::Foreign};
 }
 
 // ---- CSV -----------------------------------------------------------------------------
 
-Lines csvLines(const QByteArray &bytes)
+bool csvLines(const QByteArray &bytes, Lines &out, Failure &failure)
 {
-    Lines out;
+    out.clear();
     qsizetype i = 0;
     const qsizetype n = bytes.size();
     if (bytes.startsWith("\xEF\xBB\xBF")) i = 3;
@@ -60,7 +116,10 @@ Lines csvLines(const QByteArray &bytes)
         i = j + 1;
         ++number;
     }
-    return out;
+    const qsizetype bad = firstInvalidUtf8(bytes);
+    if (bad < 0) return true;
+    failure = notUtf8(bytes, bad);
+    return false;
 }
 
 QStringList fields(const QString &line)
@@ -98,6 +157,31 @@ int column(const QStringList &columns, QLatin1StringView name, bool last)
 static bool isStartLine(const QString &line)
 {
     return line.startsWith(QLatin1String("table,"), Qt::CaseInsensitive);
+}
+
+bool hasProgramBlock(const Lines &lines)
+{
+    static const QLatin1StringView starts[] = {
+        QLatin1StringView("table,main"), QLatin1StringView("table,kvJL"), QLatin1StringView("table,clas"),
+        QLatin1StringView("table,logn"), QLatin1StringView("table,gnrl"), QLatin1StringView("table,medi"),
+        QLatin1StringView("table,refr")};
+    for (const Line &line : lines)
+        for (QLatin1StringView start : starts)
+            if (isLine(line.text, start)) return true;
+    return false;
+}
+
+bool blocksClosed(const Lines &lines, Failure &failure)
+{
+    int open = -1; // the last start line not yet closed
+    for (int i = 0; i < lines.size(); ++i) {
+        if (isLine(lines[i].text, QLatin1StringView("table,end"))) open = -1;
+        else if (isStartLine(lines[i].text)) open = i;
+    }
+    if (open < 0) return true;
+    failure = {QStringLiteral("The block \"%1\" has no closing line \"table,end\"").arg(lines[open].text.left(40)),
+               lines[open].number};
+    return false;
 }
 
 bool tableBlock(const Lines &lines, QLatin1StringView name, int from, BlockEnd end, Block &block,
@@ -221,6 +305,17 @@ bool xmlDocument(const QByteArray &bytes, Node &root, Failure &failure)
         }
     }
     if (xml.hasError()) {
+        // The reader tells a byte that is no UTF-8 at a place of its own; the
+        // byte's own place is the one worth telling.
+        const bool utf16 = bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xFF\xFE");
+        const QStringView declared = xml.documentEncoding();
+        if (!utf16 && (declared.isEmpty() || declared.compare(u"UTF-8", Qt::CaseInsensitive) == 0)) {
+            const qsizetype bad = firstInvalidUtf8(bytes);
+            if (bad >= 0) {
+                failure = notUtf8(bytes, bad);
+                return false;
+            }
+        }
         QString why = xml.errorString();
         while (why.endsWith(QLatin1Char('.'))) why.chop(1);
         return fail(QStringLiteral("The file is not well-formed XML (%1)").arg(why));

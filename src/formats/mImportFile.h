@@ -22,19 +22,24 @@ namespace mImportFile {
 
 // What went wrong and where (line and column from 1; 0 when unknown).
 struct Failure {
+    // Damaged: a file of the program's kind that breaks a rule at a place;
+    // the whole file is refused as such when it is empty (0 bytes) or is no
+    // export of the program at all (no block or element it writes).
+    enum class Kind { Damaged, Empty, Foreign };
     QString what;
     int line = 0;
     int column = 0;
+    Kind kind = Kind::Damaged;
     bool isSet() const { return !what.isEmpty(); }
     // "what (line N)" or "what (line N, column M)".
     QString text() const;
 };
+// The refusals of a whole file.
+Failure emptyFile();
+Failure foreignFile();
 
 // The system's end-of-line text, which the line-end escape "\x0D" stands for.
 QStringView lineEnd();
-// The text without the blanks, tabs and line ends at either end (and nothing
-// else: a no-break space stays).
-QString trimBlanks(const QString &text);
 
 // ---- CSV -----------------------------------------------------------------------------
 struct Line {
@@ -43,8 +48,11 @@ struct Line {
 };
 using Lines = QList<Line>;
 
-// The non-empty lines of UTF-8 bytes (a byte-order mark is skipped).
-Lines csvLines(const QByteArray &bytes);
+// The non-empty lines of UTF-8 bytes (a byte-order mark is skipped). False
+// with `failure` at the first byte that is no UTF-8 (its line and column);
+// the lines are read all the same, such bytes as U+FFFD, so that the caller
+// can first tell whether the file is of its kind at all.
+bool csvLines(const QByteArray &bytes, Lines &lines, Failure &failure);
 // The fields of a line, split at every comma.
 QStringList fields(const QString &line);
 // The same as views into the line (out is emptied first; its room is kept).
@@ -65,6 +73,13 @@ enum class BlockEnd {
     Closed,  // up to "table,end", which must be there
     OneRow,  // exactly one value line (the bio blocks, closed together later)
 };
+// True when the list holds a start line of one of the program's tables
+// ("table,main", "table,kvJL", "table,clas" and the bio tables).
+bool hasProgramBlock(const Lines &lines);
+// Every block is closed: after each start line, "table,end" follows before
+// the list ends (the bio blocks, of one value line each, share one closing
+// line). False with `failure` at the start line of the block left open.
+bool blocksClosed(const Lines &lines, Failure &failure);
 // Finds the first block "table,<name>" at index `from` or later and reads it.
 // False with `failure` set when the block is cut short, has no closing line,
 // or a value line's field count differs from the column line. A missing block
@@ -89,7 +104,8 @@ struct Node {
     bool hasAttribute(QLatin1StringView name) const;
 };
 // The root element of the document. False with `failure` (line, column) when
-// the bytes are no well-formed XML, hold a DOCTYPE or nest too deep.
+// the bytes are no well-formed XML, hold a DOCTYPE or nest too deep; a UTF-8
+// document with a byte that is no UTF-8 is refused at that byte's line and column.
 bool xmlDocument(const QByteArray &bytes, Node &root, Failure &failure);
 // The single element at an absolute path of element names ("/Halvorn/LogEntries");
 // null when none or several match.

@@ -66,24 +66,81 @@ bool columnsOf(const Lines &lines, const Block &block, std::initializer_list<QLa
     return true;
 }
 
+// The lines of a CSV file of the program: refused whole when it is empty or
+// holds no block of the program's tables, and as damaged at the first byte
+// that is no UTF-8. (Once its records are read, a block left without its
+// closing line refuses it too: a record cut short is told at its own line.)
 bool loadCsv(const QByteArray &bytes, Lines &lines, Failure &failure)
 {
-    lines = csvLines(bytes);
-    if (lines.isEmpty()) {
-        failure = {QStringLiteral("The file holds only empty lines"), 1};
+    if (bytes.isEmpty()) {
+        failure = emptyFile();
+        return false;
+    }
+    Failure notText;
+    const bool text = csvLines(bytes, lines, notText);
+    if (!hasProgramBlock(lines)) {
+        failure = foreignFile();
+        return false;
+    }
+    if (!text) failure = notText;
+    return text;
+}
+
+// The document of an XML file of the program: refused whole when it is empty,
+// does not begin with markup or its root element is not the program's.
+bool loadXml(const QByteArray &bytes, Node &root, Failure &failure)
+{
+    if (bytes.isEmpty()) {
+        failure = emptyFile();
+        return false;
+    }
+    const bool utf16 = bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xFF\xFE");
+    if (!utf16) {
+        qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n')) ++i;
+        if (i >= bytes.size() || bytes[i] != '<') {
+            failure = foreignFile();
+            return false;
+        }
+    }
+    if (!xmlDocument(bytes, root, failure)) return false;
+    if (root.name != QLatin1String("Halvorn")) {
+        failure = foreignFile();
         return false;
     }
     return true;
 }
 
-bool loadXml(const QByteArray &bytes, Node &root, Failure &failure)
+// The text of a note as the export writes it, on a line of its own between
+// its element's tags: the line end and indentation before it and the line end
+// and indentation after it are layout. The note's own line ends are written
+// escaped, so any line end in the element is layout; blanks and tabs that are
+// the note's own stay. A text without a line end is taken whole.
+QString noteText(QStringView text)
 {
-    if (!xmlDocument(bytes, root, failure)) return false;
-    if (root.name != QLatin1String("Halvorn")) {
-        failure = {QStringLiteral("The document is not a Halvorn export"), root.line, root.column};
-        return false;
+    constexpr int kIndent = 3; // tabs before a note's text
+    auto isEnd = [](QChar c) { return c == u'\r' || c == u'\n'; };
+    auto blank = [](QStringView t) {
+        for (QChar c : t)
+            if (c != u' ' && c != u'\t') return false;
+        return true;
+    };
+    qsizetype last = text.size() - 1;
+    while (last >= 0 && !isEnd(text[last])) --last;
+    if (last < 0) return text.toString();
+    if (blank(text.mid(last + 1))) {
+        if (last > 0 && text[last] == u'\n' && text[last - 1] == u'\r') --last;
+        text = text.left(last);
     }
-    return true;
+    qsizetype first = 0;
+    while (first < text.size() && !isEnd(text[first])) ++first;
+    if (first < text.size() && blank(text.left(first))) {
+        qsizetype from = first + 1;
+        if (text[first] == u'\r' && from < text.size() && text[from] == u'\n') ++from;
+        for (int k = 0; k < kIndent && from < text.size() && text[from] == u'\t'; ++k) ++from;
+        text = text.mid(from);
+    }
+    return text.toString();
 }
 
 // ---- journal ----------------------------------------------------------------------------
@@ -171,6 +228,8 @@ bool xmlJournal(const Node &root, Journal &out, Failure &failure)
                 } else if (name.compare(QLatin1String("clas"), Qt::CaseInsensitive) == 0) {
                     if (!check.key(QLatin1StringView("clas"), field.attribute(QLatin1StringView("id")), e.clas))
                         return false;
+                    e.hasClasName = true;
+                    e.clasName = text(field.text);
                 } else if (name.compare(QLatin1String("sdat"), Qt::CaseInsensitive) == 0) {
                     if (!check.optionalDate(QLatin1StringView("sdat"), field.text, e.sdat) ||
                         !check.flag(QLatin1StringView("dunk"), field.attribute(QLatin1StringView("dunk")), e.dunk))
@@ -204,7 +263,7 @@ bool xmlJournal(const Node &root, Journal &out, Failure &failure)
             if (!check.key(QLatin1StringView("id"), note.attribute(QLatin1StringView("id")), n.id) ||
                 !check.key(QLatin1StringView("main"), note.attribute(QLatin1StringView("main")), n.main))
                 return false;
-            n.desc = text(trimBlanks(note.text));
+            n.desc = text(noteText(note.text));
             out.notes.append(std::move(n));
         }
     }
@@ -410,7 +469,7 @@ bool readJournal(const QByteArray &bytes, int format, Journal &out, Failure &fai
     bool ok = false;
     if (format == kCSV) {
         Lines lines;
-        ok = loadCsv(bytes, lines, failure) && csvJournal(lines, out, failure);
+        ok = loadCsv(bytes, lines, failure) && csvJournal(lines, out, failure) && blocksClosed(lines, failure);
     } else if (format == kXML) {
         Node root;
         ok = loadXml(bytes, root, failure) && xmlJournal(root, out, failure);
@@ -428,7 +487,7 @@ bool readCategories(const QByteArray &bytes, int format, QList<Category> &out, F
     bool ok = false;
     if (format == kCSV) {
         Lines lines;
-        ok = loadCsv(bytes, lines, failure) && csvCategories(lines, out, failure);
+        ok = loadCsv(bytes, lines, failure) && csvCategories(lines, out, failure) && blocksClosed(lines, failure);
     } else if (format == kXML) {
         Node root;
         ok = loadXml(bytes, root, failure) && xmlCategories(root, out, failure);
@@ -445,7 +504,7 @@ bool readBio(const QByteArray &bytes, int format, Bio &out, Failure &failure)
     bool ok = false;
     if (format == kCSV) {
         Lines lines;
-        ok = loadCsv(bytes, lines, failure) && csvBio(lines, out, failure);
+        ok = loadCsv(bytes, lines, failure) && csvBio(lines, out, failure) && blocksClosed(lines, failure);
     } else if (format == kXML) {
         Node root;
         ok = loadXml(bytes, root, failure) && xmlBio(root, out, failure);

@@ -24,6 +24,11 @@ struct Entry {
     bool dunk = false;
     qint32 clas = 0;
     bool priv = false;
+    // The name of the category `clas` in the exporting journal, where the file
+    // carries it (XML: the text of the Category element, "-----" when the key
+    // named no category there); CSV files carry keys only.
+    bool hasClasName = false;
+    QString clasName;
 };
 
 struct Note {

@@ -27,8 +27,10 @@ bool rbc_mprtCore::open(QWidget *parent)
     if (ext.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) pTyp = mExportText::CSV;
     else if (ext.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0) pTyp = mExportText::XML;
     else pTyp = -1;
-    const bool usable = (pTyp == mExportText::CSV || pTyp == mExportText::XML) && info.size() > 0 && info.isReadable();
+    const bool known = pTyp == mExportText::CSV || pTyp == mExportText::XML;
+    const bool usable = known && info.size() > 0 && info.isReadable();
     importBegin();
+    if (known && info.size() == 0) refuse(mImportFile::emptyFile());
     return usable;
 }
 
@@ -48,10 +50,23 @@ void rbc_mprtCore::import()
     if (!m_failure.isSet() && file.error() != QFileDevice::NoError) m_failure = {file.errorString()};
     if (!m_failure.isSet() && importRead(bytes, pTyp, m_failure)) return;
     if (!m_failure.isSet()) m_failure = {QStringLiteral("The file could not be read")};
+    refuse(m_failure);
+}
+
+void rbc_mprtCore::refuse(const mImportFile::Failure &failure)
+{
+    using Kind = mImportFile::Failure::Kind;
+    m_failure = failure;
     m_failed = true;
-    App()->alertUser(1, QStringLiteral("Import Alert"),
-                     QStringLiteral("The file \"%1\" could not be read: %2. Nothing was imported.")
-                         .arg(fileName(), m_failure.text()));
+    QString text;
+    switch (failure.kind) {
+    case Kind::Empty: text = QStringLiteral("The file \"%1\" is empty.").arg(fileName()); break;
+    case Kind::Foreign: text = QStringLiteral("The file \"%1\" is not an export of Halvorn.").arg(fileName()); break;
+    case Kind::Damaged:
+        text = QStringLiteral("The file \"%1\" could not be read: %2.").arg(fileName(), failure.text());
+        break;
+    }
+    App()->alertUser(1, QStringLiteral("Import Alert"), text + QStringLiteral(" Nothing was imported."));
 }
 
 void rbc_mprtCore::close()

@@ -17,10 +17,12 @@ public:
 
     // The dialog "Record Import" over `parent`; true when the chosen file
     // exists, is named .csv or .xml (either case), is not empty and is readable.
-    // importBegin is raised whenever the chosen file exists.
+    // importBegin is raised whenever the chosen file exists. An empty file is
+    // told ("Import Alert" with its name) and `failed` then answers true.
     bool open(QWidget *parent) override;
     // Reads the file by its format. A file that can't be read or is refused by
-    // the parser is told in one message ("Import Alert", with its line) and
+    // the parser is told in one message ("Import Alert" with the file's name:
+    // empty, not an export of the program, or damaged with its line) and
     // leaves no records; `failed` then answers true.
     void import() override;
     // Raises importEnd.
@@ -45,6 +47,9 @@ protected:
     virtual bool importRead(const QByteArray &bytes, int format, mImportFile::Failure &failure) = 0;
 
 private:
+    // Tells the person that the file was refused, and why.
+    void refuse(const mImportFile::Failure &failure);
+
     QString pPth;
     int pTyp = 0;
     bool m_failed = false;

@@ -196,7 +196,8 @@ private slots:
         QVERIFY(rows().isEmpty()); // nothing is stored before Save
     }
 
-    // Another account's file and a file that can't be read change nothing.
+    // Another account's file and a file that can't be read (damaged, cut short
+    // or empty) change nothing; the reason is told.
     void refused_data()
     {
         QTest::addColumn<int>("format");
@@ -212,6 +213,10 @@ private slots:
             << int(CSV) << QByteArray("table,logn\rid,phn\r31,1\rtable,medi\rid,mphy,mnum\r31,Dr,99999999999\rtable,end\r") << "(line 6)";
         QTest::newRow("xml cut off") << int(XML) << QByteArray("<Halvorn>\n<UserBio id=\"31\">\n<Login>\n<ProName field=\"pnom\">A")
                                      << "(line 4, column";
+        // The export cut after the last comma of its last Boolean "true": the
+        // field count holds, the closing line is gone.
+        QTest::newRow("csv cut after the last comma") << int(CSV) << QByteArray("<cut>") << "has no closing line \"table,end\" (line 13)";
+        QTest::newRow("empty") << int(XML) << QByteArray() << "\"bio.xml\" is empty.";
     }
     void refused()
     {
@@ -219,6 +224,12 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, told);
         if (bytes == "<another>") bytes = bioFile(format, 7, kOther);
+        if (bytes == "<cut>") {
+            dbfix::exec(bio(), "update refr set adnr=1");
+            bytes = bioFile(format, 7, kUser);
+            QVERIFY(bytes.endsWith(",true\rtable,end\r"));
+            bytes.chop(QByteArray("true\rtable,end\r").size());
+        }
         testenv::writeFile(fileFor(format), bytes);
         wind_biod w;
         w.show();

@@ -335,7 +335,8 @@ private slots:
         QCOMPARE(w->list_main->rowCount(), 2);
     }
 
-    // A file that can't be read is told with its line (and column in XML)
+    // A file that can't be read is told with its name and line (and column
+    // in XML), an empty file or one that is no export of the program as such,
     // and changes nothing, without a beep; a file without entries gets the
     // note that there are none, and the beep.
     void badFile_data()
@@ -357,6 +358,19 @@ private slots:
         QTest::newRow("xml with a document type")
             << int(XML) << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE Halvorn [<!ENTITY e \"x\">]>\n<Halvorn/>") << "(line 2, column" << 0;
         QTest::newRow("csv without entries") << int(CSV) << QByteArray("table,clas\rid,ownr,name\r3,17,x\rtable,end\r") << QString() << 1;
+        QByteArray csv = head;
+        for (int k = 3; k < 22; ++k) csv += QByteArray::number(k) + ",17,caf\xC3\xA9,false,2024-01-01,,false,0,false\r";
+        QTest::newRow("csv, caf and a byte that is not UTF-8 on line 22")
+            << int(CSV) << csv + "22,17,caf\xE9,false,2024-01-01,,false,0,false\rtable,end\r" << "(line 22, column 10)" << 0;
+        QTest::newRow("xml, caf and a byte that is not UTF-8 on line 22")
+            << int(XML)
+            << QByteArray("<?xml version=\"1.0\"?>\r<Halvorn>\r\t<LogEntries ownr=\"17\">\r") + QByteArray("\r").repeated(18) +
+                   "\t\t<Log id=\"1\" priv=\"false\"><Description field=\"desc\">caf\xE9</Description></Log>\r\t</LogEntries>\r</Halvorn>\r"
+            << "(line 22, column 57)" << 0;
+        QTest::newRow("empty") << int(CSV) << QByteArray() << "is empty." << 0;
+        QByteArray noise;
+        for (int k = 0; k < 600; ++k) noise += char((k * 73 + 41) % 256);
+        QTest::newRow("random bytes") << int(CSV) << noise << "is not an export of Halvorn." << 0;
     }
     void badFile()
     {
@@ -380,8 +394,8 @@ private slots:
             QCOMPARE(m.text, QStringLiteral("There are no log entries available for import."));
         } else {
             QCOMPARE(m.icon, mDialog::Icon::Stop);
-            QVERIFY2(m.text.contains(QStringLiteral("could not be read")) && m.text.contains(where), qPrintable(m.text));
-            QVERIFY2(m.text.contains(QFileInfo(fileFor(format)).fileName()), qPrintable(m.text));
+            QVERIFY2(m.text.contains(where) && m.text.contains(QStringLiteral("Nothing was imported")), qPrintable(m.text));
+            QVERIFY2(m.text.contains(QStringLiteral("\"%1\"").arg(QFileInfo(fileFor(format)).fileName())), qPrintable(m.text));
         }
         QCOMPARE(mDialog::beepCount(), beeps);
     }
@@ -414,9 +428,9 @@ private slots:
     }
 
     // The journal export read back into another account: every entry and note
-    // arrives with its texts, dates, flags and category; line ends come back
-    // as the system's (XML entry texts keep theirs exactly); XML note texts
-    // lose the blanks and tabs at their ends, as that form trims them.
+    // arrives with its texts, dates, flags and category, blanks and tabs at
+    // either end included; line ends come back as the system's (XML entry
+    // texts keep theirs exactly).
     void roundTrip_data()
     {
         QTest::addColumn<int>("format");
@@ -460,11 +474,6 @@ private slots:
             {"no start date", QString(), false, false, false, QString(), QVariant(), 0},
         };
         auto normalised = [](QString s) { return s.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')); };
-        auto trimmed = [](QString s) {
-            while (s.startsWith(QLatin1Char(' ')) || s.startsWith(QLatin1Char('\t'))) s.remove(0, 1);
-            while (s.endsWith(QLatin1Char(' ')) || s.endsWith(QLatin1Char('\t'))) s.chop(1);
-            return s;
-        };
 
         jfix::Account source;
         source.encrypt = fromEnciphered;
@@ -485,9 +494,7 @@ private slots:
                             .clas = r.clas, .priv = r.priv, .hide = fromEnciphered});
             if (!r.note.isNull()) addNote(100 + id, id, stored(r.note), kUser, fromEnciphered);
             const QString desc = format == CSV ? normalised(r.desc) : r.desc;
-            const QString noteText = r.note.isNull() ? QStringLiteral("<none>")
-                                     : format == CSV ? normalised(r.note)
-                                                     : trimmed(normalised(r.note));
+            const QString noteText = r.note.isNull() ? QStringLiteral("<none>") : normalised(r.note);
             expected << QStringList{desc, r.evnt ? "1" : "0", r.sdat.isEmpty() ? "<null>" : r.sdat,
                                     r.edat.isNull() ? "<null>" : r.edat.toString(), r.dunk ? "1" : "0",
                                     QString::number(r.clas == 901 ? 0 : r.clas), r.priv ? "1" : "0", noteText}

@@ -221,7 +221,8 @@ private slots:
         QCOMPARE(fields[3], expected);
 
         // The program's own import reads the written CSV and XML back: an XML
-        // description exactly, any other text with each line end as one.
+        // description exactly, any other text (blanks at its ends included)
+        // with each line end as one.
         const QString imported = QString(text).replace("\r\n", "\n").replace('\r', '\n');
         for (const int format : {1, 4}) {
             const QString file = mExportText::head(format) + entryHead(format, 3, {}) + entryRecord(format, e, Colours())
@@ -233,7 +234,7 @@ private slots:
             QCOMPARE(j.entries.size(), 1);
             QCOMPARE(j.entries[0].desc, format == 1 ? imported : text);
             QVERIFY(j.noteOf(40));
-            QCOMPARE(j.noteOf(40)->desc, format == 1 ? imported : imported.trimmed());
+            QCOMPARE(j.noteOf(40)->desc, imported);
         }
 
         // iCalendar: the value stays on its own line, with no bare separator.

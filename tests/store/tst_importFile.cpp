@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(mImportFile::Failure::Kind)
+
 using namespace mImportRecords;
 
 class tst_importFile : public QObject {
@@ -21,7 +23,9 @@ private slots:
 
 void tst_importFile::lineEnds()
 {
-    const auto lines = mImportFile::csvLines("a\rb\nc\r\n\r\n  \rd");
+    mImportFile::Lines lines;
+    mImportFile::Failure f;
+    QVERIFY(mImportFile::csvLines("a\rb\nc\r\n\r\n  \rd", lines, f));
     QCOMPARE(lines.size(), 5);
     QCOMPARE(lines[3].text, QStringLiteral("  "));
     QCOMPARE(lines[4].number, 6);
@@ -34,6 +38,8 @@ void tst_importFile::journalRoundTrip_data()
     QTest::newRow("plain") << QStringLiteral("plain");
     QTest::newRow("awkward") << QStringLiteral("a, \"b\"\nc\\x2C é&<>\\");
     QTest::newRow("empty") << QString();
+    QTest::newRow("blanks and tabs at both ends") << QStringLiteral("\t  tab and blanks first, two blanks last  ");
+    QTest::newRow("four-byte and last characters") << QStringLiteral("\U0001F642 \uFFFD \U0010FFFF");
 }
 
 void tst_importFile::journalRoundTrip()
@@ -51,12 +57,13 @@ void tst_importFile::journalRoundTrip()
     QCOMPARE(j.entries[0].desc, text);
     QCOMPARE(j.entries[0].edat, QString());
     QCOMPARE(j.noteOf(7)->desc, text);
+    QVERIFY(!j.entries[0].hasClasName);
 
     const QString xml = mExportText::xmlHead() +
                         QStringLiteral("\t<LogEntries table=\"main\" ownr=\"5\">\r\t\t<Log id=\"7\" priv=\"true\" dadd=\"2023-01-01\" dmod=\"----\">\r"
                                        "<!-- c --><?pi x?>\r\t\t\t<Description field=\"desc\">%1</Description>\r"
                                        "\t\t\t<Type evnt=\"false\">event</Type>\r\t\t\t<StartDate field=\"sdat\" dunk=\"true\">2023-02-28</StartDate>\r"
-                                       "\t\t\t<EndDate field=\"edat\">----</EndDate>\r\t\t\t<Category field=\"clas\" id=\"3\">x</Category>\r"
+                                       "\t\t\t<EndDate field=\"edat\">----</EndDate>\r\t\t\t<Category field=\"clas\" id=\"3\">%1</Category>\r"
                                        "\t\t</Log>\r\t</LogEntries>\r\t<LogNotes ownr=\"5\">\r\t\t<Note id=\"2\" main=\"7\">\r\t\t\t%2\r\t\t</Note>\r\t</LogNotes>\r")
                             .arg(mExportText::markup(text),
                                  mExportText::markup(text).replace(QLatin1Char('\n'), QLatin1String("\\x0D"))) +
@@ -67,40 +74,113 @@ void tst_importFile::journalRoundTrip()
     QCOMPARE(j.entries[0].evnt, false);
     QCOMPARE(j.entries[0].dunk, true);
     QCOMPARE(j.entries[0].clas, 3);
-    QCOMPARE(j.noteOf(7)->desc, text.trimmed());
+    QVERIFY(j.entries[0].hasClasName);
+    QCOMPARE(j.entries[0].clasName, text); // the category's name, as the file carries it
+    QCOMPARE(j.noteOf(7)->desc, text);
+}
+
+// Reads `bytes` with the reader `what` ("journal", "categories", "bio"); true
+// when accepted; `kept` tells whether anything was handed out.
+static bool readAs(const QString &what, const QByteArray &bytes, int format, mImportFile::Failure &f, bool &kept)
+{
+    if (what == QLatin1String("categories")) {
+        QList<Category> c;
+        const bool ok = readCategories(bytes, format, c, f);
+        kept = !c.isEmpty();
+        return ok;
+    }
+    if (what == QLatin1String("bio")) {
+        Bio b;
+        const bool ok = readBio(bytes, format, b, f);
+        kept = b.hasLogin || !b.logn.isEmpty() || !b.gnrl.isEmpty() || !b.medi.isEmpty() || !b.refr.isEmpty();
+        return ok;
+    }
+    Journal j;
+    const bool ok = readJournal(bytes, format, j, f);
+    kept = !j.entries.isEmpty() || !j.notes.isEmpty();
+    return ok;
 }
 
 void tst_importFile::refused_data()
 {
+    using Kind = mImportFile::Failure::Kind;
+    QTest::addColumn<QString>("what");
     QTest::addColumn<int>("format");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column"); // -1: not looked at
+    QTest::addColumn<Kind>("kind");
+    auto row = [](const char *name, const char *what, int format, const QByteArray &bytes, int line, int column = -1,
+                  Kind kind = Kind::Damaged) {
+        QTest::newRow(name) << QString::fromLatin1(what) << format << bytes << line << column << kind;
+    };
     const QByteArray head = "table,main\rid,ownr,desc,evnt,sdat,edat,dunk,clas,priv\r";
-    QTest::newRow("start line last") << 1 << QByteArray("x\rtable,main") << 2;
-    QTest::newRow("no closing line") << 1 << head + "1,5,a,true,2023-01-01,,false,0,false\r" << 1;
-    QTest::newRow("few fields") << 1 << head + "1,5,a\rtable,end\r" << 3;
-    QTest::newRow("more fields") << 1 << head + "1,5,a,true,2023-01-01,,false,0,false,x\rtable,end\r" << 3;
-    QTest::newRow("key 12abc") << 1 << head + "12abc,5,a,true,2023-01-01,,false,0,false\rtable,end\r" << 3;
-    QTest::newRow("empty key") << 1 << head + ",5,a,true,2023-01-01,,false,0,false\rtable,end\r" << 3;
-    QTest::newRow("bool yes") << 1 << head + "1,5,a,yes,2023-01-01,,false,0,false\rtable,end\r" << 3;
-    QTest::newRow("2023-02-30") << 1 << head + "1,5,a,true,2023-02-30,,false,0,false\rtable,end\r" << 3;
-    QTest::newRow("end as value") << 1 << QByteArray("table,main\rtable,end\r") << 1;
-    QTest::newRow("truncated xml") << 4 << QByteArray("<Halvorn>\n<LogEntries ownr=\"5\">\n<Log id=\"1\"") << 3;
-    QTest::newRow("doctype") << 4 << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE x [<!ENTITY a \"b\">]>\n<Halvorn/>") << 2;
-    QTest::newRow("undeclared entity") << 4 << QByteArray("<Halvorn>&a;</Halvorn>") << 1;
-    QTest::newRow("deep") << 4 << QByteArray("<Halvorn>") + QByteArray("<a>").repeated(100) << 1;
+    const QByteArray entry = "1,5,a,true,2023-01-01,,false,0,false\r";
+    row("start line last", "journal", 1, "x\rtable,main", 2);
+    row("no closing line", "journal", 1, head + entry, 1);
+    row("notes without their closing line", "journal", 1, head + entry + "table,end\rtable,kvJL\rid,ownr,main,desc\r2,5,1,n\r", 5);
+    row("categories without their closing line", "categories", 1, "table,clas\rid,ownr,name\r1,5,x\r", 1);
+    // A bio file cut after the last comma of its last line: the field count
+    // holds, but the closing line is gone.
+    row("bio cut after the last comma", "bio", 1,
+        "table,logn\rid,pnom,mnom,snom\r12,A,B,C\rtable,gnrl\rid,bday,male,stat\r12,1980-05-04,true,2\r"
+        "table,refr\rid,name,type,phon,mail,adir,adnr\r12,N,1,5,m,true,",
+        7);
+    row("few fields", "journal", 1, head + "1,5,a\rtable,end\r", 3);
+    row("more fields", "journal", 1, head + "1,5,a,true,2023-01-01,,false,0,false,x\rtable,end\r", 3);
+    row("key 12abc", "journal", 1, head + "12abc,5,a,true,2023-01-01,,false,0,false\rtable,end\r", 3);
+    row("empty key", "journal", 1, head + ",5,a,true,2023-01-01,,false,0,false\rtable,end\r", 3);
+    row("bool yes", "journal", 1, head + "1,5,a,yes,2023-01-01,,false,0,false\rtable,end\r", 3);
+    row("2023-02-30", "journal", 1, head + "1,5,a,true,2023-02-30,,false,0,false\rtable,end\r", 3);
+    row("end as value", "journal", 1, "table,main\rtable,end\r", 1);
+    row("truncated xml", "journal", 4, "<Halvorn>\n<LogEntries ownr=\"5\">\n<Log id=\"1\"", 3);
+    row("doctype", "journal", 4, "<?xml version=\"1.0\"?>\n<!DOCTYPE x [<!ENTITY a \"b\">]>\n<Halvorn/>", 2);
+    row("undeclared entity", "journal", 4, "<Halvorn>&a;</Halvorn>", 1);
+    row("deep", "journal", 4, QByteArray("<Halvorn>") + QByteArray("<a>").repeated(100), 1);
+
+    // A byte that is no UTF-8 ("caf" and 0xE9, Latin-1's e acute) is told at
+    // its own line and column, counted in characters ("\xC3\xA9" is one).
+    QByteArray csv = head;
+    for (int k = 3; k < 22; ++k) csv += QByteArray::number(k) + ",5,\xC3\xA9t\xC3\xA9,true,2023-01-01,,false,0,false\r";
+    row("csv, not UTF-8 on line 22", "journal", 1, csv + "22,5,\xC3\xA9t\xC3\xA9 caf\xE9,true,2023-01-01,,false,0,false\rtable,end\r", 22, 13);
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r<Halvorn>\r\t<LogNotes ownr=\"5\">\r" +
+                           QByteArray("\t\t<Note id=\"1\" main=\"1\">x</Note>\r\n").repeated(18) +
+                           "\t<Note id=\"2\" main=\"1\">\xC3\xA9t\xC3\xA9 caf\xE9</Note>\r</LogNotes>\r</Halvorn>\r";
+    row("xml, not UTF-8 on line 22", "journal", 4, xml, 22, 31);
+    const QByteArray cat = "table,clas\rid,ownr,name\r1,5,";
+    row("overlong form", "categories", 1, cat + "ab\xC0\xAF\rtable,end\r", 3, 7);
+    row("surrogate", "categories", 1, cat + "\xED\xA0\x80\rtable,end\r", 3, 5);
+    row("past U+10FFFF", "categories", 1, cat + "\xF4\x90\x80\x80\rtable,end\r", 3, 5);
+    row("stray continuation byte", "categories", 1, cat + "\xC3\xA9\x80\rtable,end\r", 3, 6);
+    row("sequence cut by the line end", "categories", 1, cat + "\xE6\x97\rtable,end\r", 3, 5);
+
+    // Refused whole: no place to name.
+    QByteArray noise;
+    for (int k = 0; k < 600; ++k) noise += char((k * 73 + 41) % 256);
+    row("csv, empty", "journal", 1, "", 0, 0, Kind::Empty);
+    row("xml, empty", "bio", 4, "", 0, 0, Kind::Empty);
+    row("csv, random bytes", "journal", 1, noise, 0, 0, Kind::Foreign);
+    row("xml, random bytes", "categories", 4, noise, 0, 0, Kind::Foreign);
+    row("csv without a block of the program", "bio", 1, "id,name\r1,x\r\r\n", 0, 0, Kind::Foreign);
+    row("xml of another program", "journal", 4, "<?xml version=\"1.0\"?>\n<Other><LogEntries/></Other>", 0, 0, Kind::Foreign);
 }
 
 void tst_importFile::refused()
 {
+    QFETCH(QString, what);
     QFETCH(int, format);
     QFETCH(QByteArray, bytes);
     QFETCH(int, line);
-    Journal j;
+    QFETCH(int, column);
+    QFETCH(mImportFile::Failure::Kind, kind);
     mImportFile::Failure f;
-    QVERIFY(!readJournal(bytes, format, j, f));
-    QVERIFY(j.entries.isEmpty() && j.notes.isEmpty());
+    bool kept = true;
+    QVERIFY(!readAs(what, bytes, format, f, kept));
+    QVERIFY(!kept);
+    QVERIFY(f.isSet());
+    QCOMPARE(f.kind, kind);
     QCOMPARE(f.line, line);
+    if (column >= 0) QCOMPARE(f.column, column);
 }
 
 void tst_importFile::categories()
@@ -134,6 +214,10 @@ void tst_importFile::bio()
     QCOMPARE(b.logn.value("phn"), QStringLiteral("99"));
     QCOMPARE(b.gnrl.value("bday"), QStringLiteral("1980-05-04"));
     QCOMPARE(b.refr.value("name"), QStringLiteral("N, M"));
+    // An empty Boolean of a whole block is how the export writes a column without a value.
+    QVERIFY2(readBio("table,logn\rid\r12\rtable,refr\rid,name,type,phon,mail,adir,adnr\r12,N,1,5,m,true,\rtable,end\r", 1, b, f),
+             qPrintable(f.text()));
+    QCOMPARE(b.refr.value("adnr"), QString());
     QVERIFY(b.medi.isEmpty());
     QVERIFY(!readBio("table,gnrl\rid,bday,male,stat\r12,1980-02-30,true,2\rtable,end\r", 1, b, f));
     QCOMPARE(f.line, 3);
