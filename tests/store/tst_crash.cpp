@@ -48,6 +48,27 @@ template <class Work> bool killedChild(Work work, int killAfterMs = -1)
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+// Runs `work` in a child killed after a second while another connection of
+// this process holds `file` (`begin`: the lock taken). True when the child died
+// by the kill.
+template <class Work> bool killedWhileHeld(const QString &file, const char *begin, Work work)
+{
+    bool killed = false;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        other.setDatabaseName(file);
+        QSqlQuery hold(other);
+        if (other.open() && hold.exec(QString::fromLatin1(begin))) {
+            killed = killedChild(work, 1000);
+            hold.exec("rollback");
+        }
+        hold = QSqlQuery();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("holder");
+    return killed;
+}
+
 qint64 count(const QString &file, const QString &sql)
 {
     mDatabase db(file);
@@ -157,19 +178,9 @@ private slots:
         const QByteArray oldDigest = md5("old password"), newDigest = md5("new password");
         seed(2000, mAccount::sessionKey(oldDigest));
         const mAccount::Files files{path(kJournalFile), path(kNotesFile), path(kBioFile), path(kUsersFile)};
-        {
-            // Another program holds a file: the change waits for it, and is killed while it waits.
-            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "holder");
-            other.setDatabaseName(path(held));
-            QVERIFY(other.open());
-            QSqlQuery hold(other);
-            QVERIFY(hold.exec("begin exclusive"));
-            QVERIFY(killedChild([&] { mAccount::changePassword(files, 1, oldDigest, newDigest); }, 1000));
-            hold.exec("rollback");
-            hold = QSqlQuery();
-            other.close();
-        }
-        QSqlDatabase::removeDatabase("holder");
+        // Another program holds a file: the change waits for it, and is killed while it waits.
+        QVERIFY(killedWhileHeld(path(held), "begin exclusive",
+                                [&] { mAccount::changePassword(files, 1, oldDigest, newDigest); }));
 
         // Whatever the next open finds: the old digest and every text under the old key.
         QCOMPARE(int(mDatabase::probe(files.journal)), int(mDatabase::State::Ok));
@@ -218,18 +229,9 @@ private slots:
         accountfiles::add(files, 6, "bob", md5("secret12"), 10);
         const QString before5 = accountfiles::counts(files, 5), before6 = accountfiles::counts(files, 6);
         QCOMPARE(before5, QString("1 3 2000 2000 1 1"));
-        {
-            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "holder");
-            other.setDatabaseName(path(held));
-            QVERIFY(other.open());
-            QSqlQuery hold(other);
-            QVERIFY(hold.exec("begin immediate")); // others read, nobody else writes
-            QVERIFY(killedChild([&] { mAccount::remove(files, 5, md5("secret12"), true); }, 1000));
-            hold.exec("rollback");
-            hold = QSqlQuery();
-            other.close();
-        }
-        QSqlDatabase::removeDatabase("holder");
+        // Others may read the held file, nobody else may write it.
+        QVERIFY(killedWhileHeld(path(held), "begin immediate",
+                                [&] { mAccount::remove(files, 5, md5("secret12"), true); }));
 
         // Every file is sound once opened, and holds the account as it was.
         for (const QString &file : {files.journal, files.notes, files.bio, files.users})
