@@ -63,6 +63,7 @@ public:
         return rbc_listDataPrinter::bound<rbc_prntClas>([](rbc_prntClas &) {});
     }
     mSession dataSession() override { return App()->session(); }
+    const Dictionary *dataPrefs() override { return App()->prefs(); }
     void dataOpen() override
     {
         if (log) *log << QStringLiteral("list dataOpen");
