@@ -6,6 +6,7 @@
 #include "dialogs/wind_srchText.h"
 #include "journal/wind_main.h"
 #include "prefs/wind_pref.h"
+#include "records/rbc_windData.h"
 
 void installFactories()
 {
@@ -13,6 +14,9 @@ void installFactories()
     windows.login = [] { return static_cast<QWidget *>(new wind_logn); };
     windows.journal = [] { return static_cast<QWidget *>(new wind_main); };
     windows.prefs = [] { return static_cast<QWidget *>(new wind_pref); };
+
+    rbc_windData::setProgram({[] { return static_cast<const Dictionary *>(App()->prefs()); },
+                              [](const QString &title, const QString &message) { App()->alertUser(-1, title, message); }});
 
     rbc_efldText::setSearchEditor([](const std::shared_ptr<Dictionary> &settings, QWidget *window) {
         wind_srchText dlg;

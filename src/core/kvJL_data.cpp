@@ -95,17 +95,23 @@ kvJL_data::Made kvJL_data::db_makeFile(const QString &folder, const QString &nam
     if (!db.create()) return Made::Failed;
     {
         // All of the file's tables or none: an interrupted start leaves an empty file.
-        mTransaction t(db);
-        if (!t.started()) return Made::Failed;
-        for (const auto &[table, make] : tables) {
-            if (!make(db)) {
-                t.rollback();
-                fatal(fill(fill(kTableFailed, kDBF, name), kTBL, table));
+        QString failedTable;
+        {
+            mTransaction t(db);
+            if (!t.started()) return Made::Failed;
+            for (const auto &[table, make] : tables) {
+                if (!make(db)) {
+                    failedTable = table;
+                    break;
+                }
+            }
+            if (failedTable.isEmpty() && !t.commit()) {
+                fatal(fill(kFileFailed, kDBF, name));
                 return Made::Failed;
             }
-        }
-        if (!t.commit()) {
-            fatal(fill(kFileFailed, kDBF, name));
+        } // a table that failed: everything rolled back before the alert
+        if (!failedTable.isEmpty()) {
+            fatal(fill(fill(kTableFailed, kDBF, name), kTBL, failedTable));
             return Made::Failed;
         }
     }
@@ -127,16 +133,22 @@ bool kvJL_data::db_completeFile(const QString &path, const QList<std::pair<QStri
         if (!found) missing << entry;
     }
     if (missing.isEmpty()) return true;
-    mTransaction t(db);
-    if (!t.started()) return false;
-    for (const auto &[table, make] : std::as_const(missing)) {
-        if (!make(db)) {
-            t.rollback();
-            fatal(fill(fill(kTableFailed, kDBF, QFileInfo(path).fileName()), kTBL, table));
-            return false;
+    QString failedTable;
+    {
+        mTransaction t(db);
+        if (!t.started()) return false;
+        for (const auto &[table, make] : std::as_const(missing)) {
+            if (!make(db)) {
+                failedTable = table;
+                break;
+            }
         }
+        if (failedTable.isEmpty() && t.commit()) return true;
+    } // rolled back before the alert
+    if (!failedTable.isEmpty()) {
+        fatal(fill(fill(kTableFailed, kDBF, QFileInfo(path).fileName()), kTBL, failedTable));
+        return false;
     }
-    if (t.commit()) return true;
     fatal(fill(kUpdateFailed, kTBL, missing.first().first));
     return false;
 }

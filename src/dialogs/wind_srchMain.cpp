@@ -47,7 +47,7 @@ wind_srchMain::wind_srchMain(QWidget *parent)
     }
     fld_srch[1]->setMaxLength(4);
     fld_srch[1]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), fld_srch[1]));
-    pop_class = new rbc_popmClass(this);
+    pop_class = new rbc_popmClass(App()->session(), this);
     pop_class->setObjectName(QStringLiteral("pop_class"));
 
     auto *top = new QHBoxLayout;

@@ -93,7 +93,7 @@ wind_xprt::wind_xprt(QWidget *parent)
         chk_xprtOpts[i]->setObjectName(QStringLiteral("chk_xprtOpts_%1").arg(i));
         chk_xprtOpts[i]->setToolTip(QString::fromLatin1(optTag[i]));
         place(chk_xprtOpts[i], 30, optTop[i], 160, 20, true);
-        chk_xprtOpts[i]->on_coreLock = [this, i](bool state) { chk_xprtOpts_coreLock(i, state); };
+        chk_xprtOpts[i]->on_coreLock.bind(this, [this, i](bool state) { chk_xprtOpts_coreLock(i, state); });
     }
     static const char *const bioCaption[] = {"general", "medical", "contact"};
     static const int bioLeft[] = {50, 138, 223};

@@ -198,7 +198,7 @@ void wind_main::CreateControls()
         w->setToolTip(tag);
         w->setGeometry(r);
     };
-    pop_class = new rbc_popmClass(panel);
+    pop_class = new rbc_popmClass(App()->session(), panel);
     setUp(pop_class, "pop_class", QStringLiteral("Assign a category for this entry"), {410, 65, 170, 20});
     pop_class->on_rcrdChanged.bind(this, &wind_main::pop_class_rcrdChanged);
 

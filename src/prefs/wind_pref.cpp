@@ -303,7 +303,7 @@ void wind_pref::buildPages()
         QGroupBox *h = m_grpb[8];
         m_sprf = tagged(in[8].put(new rbc_chkbCore(h), 210, 165, 120, 20, member("chk_sprf", 0)),
                         QStringLiteral("Use category"), QStringLiteral("Use this default category"));
-        m_clas = in[8].put(new rbc_popmClass(h), 340, 165, 200, 20, QStringLiteral("pop_clas"));
+        m_clas = in[8].put(new rbc_popmClass(App()->session(), h), 340, 165, 200, 20, QStringLiteral("pop_clas"));
         m_clas->setToolTip(QStringLiteral("Choose a default category for new log entries"));
         m_clas->setEnabled(false);
 
@@ -392,46 +392,46 @@ void wind_pref::buildPages()
 
     // ---- bindings ----
     for (int i = 0; i < 2; ++i) {
-        m_fnom[i]->on_fontPreview = [this, i] { return pop_fnom_fontPreview(i); };
-        m_fnom[i]->on_fontChanged = [this, i] { pop_fnom_fontChanged(i); };
-        m_fsiz[i]->on_fontPreview = [this, i] { return pop_fsiz_fontPreview(i); };
-        m_fsiz[i]->on_fontChanged = [this, i] { pop_fsiz_fontChanged(i); };
+        m_fnom[i]->on_fontPreview.bind(this, [this, i] { return pop_fnom_fontPreview(i); });
+        m_fnom[i]->on_fontChanged.bind(this, [this, i] { pop_fnom_fontChanged(i); });
+        m_fsiz[i]->on_fontPreview.bind(this, [this, i] { return pop_fsiz_fontPreview(i); });
+        m_fsiz[i]->on_fontChanged.bind(this, [this, i] { pop_fsiz_fontChanged(i); });
         m_fnom[i]->setFont(m_fnom[i]->currentText());
         m_fsiz[i]->setSize(m_fsiz[i]->getSize());
-        m_dprf[i]->on_coreChanged = [this, i] { chk_dprf_coreChanged(i); };
-        m_dprf[i]->on_coreLock = [this, i](bool s) { chk_dprf_coreLock(i, s); };
-        m_dhue[i]->on_hueSample = [this, i] { return btn_dhue_hueSample(i); };
-        m_dhue[i]->on_hueChanged = [this, i] { btn_dhue_hueChanged(i); };
+        m_dprf[i]->on_coreChanged.bind(this, [this, i] { chk_dprf_coreChanged(i); });
+        m_dprf[i]->on_coreLock.bind(this, [this, i](bool s) { chk_dprf_coreLock(i, s); });
+        m_dhue[i]->on_hueSample.bind(this, [this, i] { return btn_dhue_hueSample(i); });
+        m_dhue[i]->on_hueChanged.bind(this, [this, i] { btn_dhue_hueChanged(i); });
         m_dhue[i]->setHue(m_dhue[i]->hue());
     }
     for (int i = 0; i < m_pprf.size(); ++i) {
-        m_pprf[i]->on_coreChanged = [this, i] { chk_pprf_coreChanged(i); };
-        m_pprf[i]->on_coreLock = [this, i](bool s) { chk_pprf_coreLock(i, s); };
+        m_pprf[i]->on_coreChanged.bind(this, [this, i] { chk_pprf_coreChanged(i); });
+        m_pprf[i]->on_coreLock.bind(this, [this, i](bool s) { chk_pprf_coreLock(i, s); });
     }
-    m_phue->on_hueChanged = [this] { btn_phue_hueChanged(0); };
+    m_phue->on_hueChanged.bind(this, [this] { btn_phue_hueChanged(0); });
     for (int i = 0; i < 3; ++i) {
-        m_pbio[i]->on_coreChanged = [this, i] { chk_pbio_coreChanged(i); };
-        m_pbio[i]->on_linkNext = [this, i](rbc_chkbLink *) { return chk_pbio_linkNext(i); };
-        m_xprf[i]->on_coreChanged = [this, i] { chk_xprf_coreChanged(i); };
-        m_xprf[i]->on_coreLock = [this, i](bool s) { chk_xprf_coreLock(i, s); };
-        m_xbio[i]->on_coreChanged = [this, i] { chk_xbio_coreChanged(i); };
-        m_xbio[i]->on_linkNext = [this, i](rbc_chkbLink *) { return chk_xbio_linkNext(i); };
-        m_schk[i]->on_coreChanged = [this, i] { chk_schk_coreChanged(i); };
-        m_schk[i]->on_linkNext = [this, i](rbc_chkbLink *) { return chk_schk_linkNext(i); };
-        m_pass[i]->on_coreChanged = [this, i] { fld_pass_coreChanged(i); };
+        m_pbio[i]->on_coreChanged.bind(this, [this, i] { chk_pbio_coreChanged(i); });
+        m_pbio[i]->on_linkNext.bind(this, [this, i](rbc_chkbLink *) { return chk_pbio_linkNext(i); });
+        m_xprf[i]->on_coreChanged.bind(this, [this, i] { chk_xprf_coreChanged(i); });
+        m_xprf[i]->on_coreLock.bind(this, [this, i](bool s) { chk_xprf_coreLock(i, s); });
+        m_xbio[i]->on_coreChanged.bind(this, [this, i] { chk_xbio_coreChanged(i); });
+        m_xbio[i]->on_linkNext.bind(this, [this, i](rbc_chkbLink *) { return chk_xbio_linkNext(i); });
+        m_schk[i]->on_coreChanged.bind(this, [this, i] { chk_schk_coreChanged(i); });
+        m_schk[i]->on_linkNext.bind(this, [this, i](rbc_chkbLink *) { return chk_schk_linkNext(i); });
+        m_pass[i]->on_coreChanged.bind(this, [this, i] { fld_pass_coreChanged(i); });
     }
     m_xfmt->on_rcrdChanged.bind(this, &wind_pref::pop_xfmt_rcrdChanged);
     for (int i : {2, 3}) {
-        m_cdir[i]->on_pathChanged = [this, i] { btn_cdir_pathChanged(i); };
-        m_cdir[i]->on_pathPrompt = [this, i] { return btn_cdir_pathPrompt(i); };
-        m_cdir[i]->on_pathPreview = [this, i] { return btn_cdir_pathPreview(i); };
+        m_cdir[i]->on_pathChanged.bind(this, [this, i] { btn_cdir_pathChanged(i); });
+        m_cdir[i]->on_pathPrompt.bind(this, [this, i] { return btn_cdir_pathPrompt(i); });
+        m_cdir[i]->on_pathPreview.bind(this, [this, i] { return btn_cdir_pathPreview(i); });
     }
-    m_sprf->on_coreChanged = [this] { chk_sprf_coreChanged(0); };
-    m_sprf->on_coreLock = [this](bool s) { chk_sprf_coreLock(0, s); };
+    m_sprf->on_coreChanged.bind(this, [this] { chk_sprf_coreChanged(0); });
+    m_sprf->on_coreLock.bind(this, [this](bool s) { chk_sprf_coreLock(0, s); });
     m_clas->on_rcrdChanged.bind(this, &wind_pref::pop_clas_rcrdChanged);
     m_lprf->on_coreLock.bind(this, &wind_pref::chk_lprf_coreLock);
     m_lprf->on_coreChanged.bind(this, &wind_pref::chk_lprf_coreChanged);
-    m_logn->on_lognChanged = [this] { markChanged(RowAuid); };
+    m_logn->on_lognChanged.bind(this, [this] { markChanged(RowAuid); });
     connect(m_cpwd, &QToolButton::clicked, this, &wind_pref::btn_cpwd_Action);
     m_tpwd->on_passLock.bind(this, &wind_pref::timr_cpwd_passLock);
     m_sqry->on_rcrdChanged.bind(this, &wind_pref::pop_sqry_rcrdChanged);
@@ -439,7 +439,7 @@ void wind_pref::buildPages()
     m_hide->on_coreChanged.bind(this, &wind_pref::chk_hide_coreChanged);
     m_wtqn->on_coreLock.bind(this, &wind_pref::chk_wtQN_coreLock);
     m_wtqn->on_coreChanged.bind(this, &wind_pref::chk_wtQN_coreChanged);
-    for (int i = 0; i < 2; ++i) m_fwtqn[i]->on_coreChanged = [this, i] { fld_wtQN_coreChanged(i); };
+    for (int i = 0; i < 2; ++i) m_fwtqn[i]->on_coreChanged.bind(this, [this, i] { fld_wtQN_coreChanged(i); });
     connect(m_bwtqn, &QToolButton::clicked, this, &wind_pref::btn_wtQN_Action);
 }
 

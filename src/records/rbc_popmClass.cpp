@@ -1,19 +1,21 @@
 #include "rbc_popmClass.h"
 
-#include "core/kvJL_logn.h"
 #include "store/mCategories.h"
 #include "store/mDatabase.h"
 
 const QString rbc_popmClass::kUncategorized = QStringLiteral("UNCATEGORIZED");
 
 
-rbc_popmClass::rbc_popmClass(QWidget *parent) : rbc_popmRrcd(parent) { open(); }
+rbc_popmClass::rbc_popmClass(const mSession &session, QWidget *parent) : rbc_popmRrcd(parent), m_session(session)
+{
+    open();
+}
 
 rbc_popmClass::~rbc_popmClass() = default;
 
 void rbc_popmClass::rcrdInit()
 {
-    pRDB = std::make_unique<mDatabase>(App()->path2Main());
+    pRDB = std::make_unique<mDatabase>(m_session.files.journal);
     db_opsUpdt();
 }
 
@@ -27,7 +29,7 @@ void rbc_popmClass::db_opsUpdt()
     clear();
     if (!pRDB || !pRDB->connect()) return;
     // Owner 0 holds the shared categories; without an account there are no own ones.
-    const qint32 user = App()->userID();
+    const qint32 user = m_session.id;
     QList<mCategories::Category> own, shared;
     if (user != 0 && mCategories::list(*pRDB, user, own)) addCategories(own);
     if (mCategories::list(*pRDB, 0, shared) && !shared.isEmpty()) {

@@ -6,6 +6,7 @@
 // account's category is ever shown.
 #include "rbc_popmRrcd.h"
 #include "store/mCategories.h"
+#include "store/mSession.h"
 
 #include <memory>
 
@@ -16,7 +17,8 @@ class rbc_popmClass : public rbc_popmRrcd {
 public:
     static const QString kUncategorized;
 
-    explicit rbc_popmClass(QWidget *parent = nullptr);
+    // session: the account whose own categories are shown (none when its id is 0).
+    explicit rbc_popmClass(const mSession &session, QWidget *parent = nullptr);
     ~rbc_popmClass() override;
 
     // Reloads the rows and shows the category of the same name again, or
@@ -37,4 +39,5 @@ private:
     void addCategories(const QList<mCategories::Category> &rows);
 
     std::unique_ptr<mDatabase> pRDB;
+    mSession m_session;
 };

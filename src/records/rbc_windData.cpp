@@ -1,13 +1,23 @@
 #include "rbc_windData.h"
 #include "rbc_listData.h"
 
-#include "core/kvJL_logn.h"
+#include "store/Dictionary.h"
 #include "store/mDatabase.h"
 #include "store/mPrefKeys.h"
 #include "core/mDialog.h"
 #include "store/mRecordKey.h"
 
 #include <QAction>
+
+namespace {
+rbc_windData::Program &program()
+{
+    static rbc_windData::Program g_program;
+    return g_program;
+}
+} // namespace
+
+void rbc_windData::setProgram(Program p) { program() = std::move(p); }
 
 rbc_windData::rbc_windData(QWidget *parent, Qt::WindowFlags flags) : rbc_windEdit(parent, flags) {}
 
@@ -22,8 +32,10 @@ void rbc_windData::editOpen()
 
     pRDB = makeDatabase();
     if (!pRDB) {
-        App()->alertUser(-1, QStringLiteral("Data Window Error"),
-                         QStringLiteral("Failed to create an instance of mDatabase"));
+        const QString title = QStringLiteral("Data Window Error");
+        const QString message = QStringLiteral("Failed to create an instance of mDatabase");
+        if (program().fatal) program().fatal(title, message);
+        else mDialog::show(this, mDialog::Icon::Stop, title, message);
         return;
     }
     const QString path = dataPath();
@@ -56,7 +68,7 @@ qint32 rbc_windData::dbHash(const QString &text) const { return mRecordKey::hash
 
 bool rbc_windData::dbConfirm(int action)
 {
-    const Dictionary *prefs = App()->prefs();
+    const Dictionary *prefs = program().prefs ? program().prefs() : nullptr;
     if (!prefs || !prefs->hasKey(mPrefKeys::mflg)) return true;
     const QVariant flags = prefs->value(mPrefKeys::mflg);
     bool number = false;

@@ -12,7 +12,10 @@
 // dataMenuEnable.
 #include "controls/rbc_windEdit.h"
 
+#include <functional>
 #include <memory>
+
+class Dictionary;
 
 class mDatabase;
 
@@ -54,6 +57,16 @@ protected:
 
     // Makes the database object; null when it can't be made.
     virtual std::unique_ptr<mDatabase> makeDatabase();
+
+public:
+    // What a data window needs of the program: its preferences (for "mflg") and
+    // its fatal alert. app/ installs it (installFactories); without it no
+    // confirmation is asked and a fatal failure is only shown.
+    struct Program {
+        std::function<const Dictionary *()> prefs;
+        std::function<void(const QString &title, const QString &message)> fatal;
+    };
+    static void setProgram(Program program);
 
 private:
     std::unique_ptr<mDatabase> pRDB;
