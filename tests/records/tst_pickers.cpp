@@ -39,7 +39,7 @@ class ClassPop : public rbc_popmClass {
 public:
     using rbc_popmRrcd::prevKey;
     int changes = 0;
-    ClassPop() { on_rcrdChanged = [this] { ++changes; }; }
+    ClassPop() : rbc_popmClass(App()->session()) { on_rcrdChanged = [this] { ++changes; }; }
 };
 
 // The user picker of the users file: table logn, column user.
