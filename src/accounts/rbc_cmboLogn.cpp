@@ -8,7 +8,7 @@
 #include "store/mPrefKeys.h"
 #include "core/mDialog.h"
 #include "store/mRecordKey.h"
-#include "store/mSchema.h"
+#include "store/mDatabase.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -38,8 +38,15 @@ rbc_cmboLogn::rbc_cmboLogn(QWidget *parent) : rbc_cmboData(parent)
 }
 
 QString rbc_cmboLogn::dataPath() { return App()->path2User(); }
-QString rbc_cmboLogn::dataTable() { return mSchema::kLogn; }
-QString rbc_cmboLogn::dataRecord() { return QStringLiteral("user"); }
+
+bool rbc_cmboLogn::dataRows(QList<mRecords::Keyed> &rows)
+{
+    bool read = false;
+    const QList<mAccount::Listed> accounts = mAccount::list(dbModel() ? dbModel()->path() : QString(), &read);
+    rows.clear();
+    for (const mAccount::Listed &a : accounts) rows.append({a.id, a.user});
+    return read;
+}
 
 void rbc_cmboLogn::contextMenuEvent(QContextMenuEvent *event)
 {

@@ -35,8 +35,7 @@ public:
 
 protected:
     QString dataPath() override;
-    QString dataTable() override;
-    QString dataRecord() override;
+    bool dataRows(QList<mRecords::Keyed> &rows) override;
 
     void contextMenuEvent(QContextMenuEvent *event) override;
 

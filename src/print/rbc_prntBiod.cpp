@@ -21,29 +21,17 @@ const QString kGender = QStringLiteral("male%female");
 const QString kNumberForm = QStringLiteral(" (%TYP%)");
 const QString kAnswers = QStringLiteral("Yes%No");
 
-QString text(const Dictionary &r, const QString &key) { return mDatabase::toText(r.value(key)); }
-qint32 key(const Dictionary &r, const QString &k) { return mDatabase::toInt(r.value(k)); }
-bool flag(const Dictionary &r, const QString &key) { return mDatabase::toBool(r.value(key)); }
 // Item 1 of a two-item list for true, item 2 for false.
 QString choice(const QString &list, bool yes) { return mBiodata::listItem(list, yes ? 1 : 2); }
 
-double real(const Dictionary &r, const QString &k)
+QString measure(double value, qint32 unit, const QString &units)
 {
-    const QVariant v = r.value(k);
-    bool ok = false;
-    const double d = v.isNull() ? 0 : v.toDouble(&ok);
-    return ok ? d : 0;
+    return mBiodata::measureText(value) + QLatin1Char(' ') + mBiodata::listItem(units, unit);
 }
 
-QString measure(const Dictionary &r, const QString &value, const QString &unit, const QString &units)
+QString longDate(const QString &sqlDate)
 {
-    return mBiodata::measureText(real(r, value)) + QLatin1Char(' ') + mBiodata::listItem(units, key(r, unit));
-}
-
-QString longDate(const Dictionary &r, const QString &k)
-{
-    const QVariant v = r.value(k);
-    const QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(text(r, k), Qt::ISODate);
+    const QDate d = QDate::fromString(sqlDate, Qt::ISODate);
     return d.isValid() ? QLocale::system().toString(d, QLocale::LongFormat) : QString();
 }
 } // namespace
@@ -52,14 +40,17 @@ const QString rbc_prntBiod::kTitle = QStringLiteral("Patient Bio Data");
 
 void rbc_prntBiod::printBiod(int sections, qint32 userID)
 {
-    Dictionary record;
     if (sections <= 0) return;
     printTitle(kTitle);
-    const QString bio = App() ? App()->path2Biod() : QString();
-    mBiodata::addLogn(App() ? App()->path2User() : QString(), userID, record);
-    if ((sections & 1) && mBiodata::addGnrl(bio, userID, record)) prnt_biodGnrl(record);
-    if ((sections & 2) && mBiodata::addMedi(bio, userID, record)) prnt_biodMedi(record);
-    if ((sections & 4) && mBiodata::addRefr(bio, userID, record)) prnt_biodRefr(record);
+    mBiodata::Record rec;
+    // A file that can't be read prints no section (the record flags what was found).
+    if (App()) {
+        mDatabase bio(App()->path2Biod());
+        mBiodata::read(bio, App()->path2User(), userID, rec);
+    }
+    if ((sections & 1) && rec.hasGnrl) prnt_biodGnrl(rec);
+    if ((sections & 2) && rec.hasMedi) prnt_biodMedi(rec);
+    if ((sections & 4) && rec.hasRefr) prnt_biodRefr(rec);
 }
 
 void rbc_prntBiod::prnt_section(const QString &heading, const QString &labels, const QStringList &values)
@@ -76,32 +67,31 @@ void rbc_prntBiod::prnt_section(const QString &heading, const QString &labels, c
     }
 }
 
-void rbc_prntBiod::prnt_biodGnrl(const Dictionary &r)
+void rbc_prntBiod::prnt_biodGnrl(const mBiodata::Record &r)
 {
-    const QString name = trimBlanks(text(r, QStringLiteral("snom")) + QStringLiteral(", ") + text(r, QStringLiteral("pnom"))) +
-                         QLatin1Char(' ') + text(r, QStringLiteral("mnom"));
+    const mBiodata::General &g = r.gnrl;
+    const QString name = trimBlanks(r.names.snom + QStringLiteral(", ") + r.names.pnom) + QLatin1Char(' ') + r.names.mnom;
     prnt_section(kGnrlHead, kGnrlLabels,
-                 {name, longDate(r, QStringLiteral("bday")), choice(kGender, flag(r, QStringLiteral("male"))),
-                  mBiodata::listItem(mBiodata::maritalList(), key(r, QStringLiteral("stat")))});
+                 {name, longDate(g.bday), choice(kGender, g.male), mBiodata::listItem(mBiodata::maritalList(), g.stat)});
 }
 
-void rbc_prntBiod::prnt_biodMedi(const Dictionary &r)
+void rbc_prntBiod::prnt_biodMedi(const mBiodata::Record &r)
 {
+    const mBiodata::Medical &m = r.medi;
     QString kind = kNumberForm;
-    kind.replace(QStringLiteral("%TYP%"), mBiodata::listItem(mBiodata::numberKinds(), flag(r, QStringLiteral("mspn")) ? 2 : 1));
+    kind.replace(QStringLiteral("%TYP%"), mBiodata::listItem(mBiodata::numberKinds(), m.mspn ? 2 : 1));
+    const QString number = r.isNull(QStringLiteral("mnum")) ? QString() : QString::number(m.mnum);
     prnt_section(kMediHead, kMediLabels,
-                 {text(r, QStringLiteral("phn")), text(r, QStringLiteral("mphy")), text(r, QStringLiteral("mnum")) + kind,
-                  measure(r, QStringLiteral("hval"), QStringLiteral("hunt"), mBiodata::heightUnits()),
-                  measure(r, QStringLiteral("wval"), QStringLiteral("wunt"), mBiodata::weightUnits()),
-                  mBiodata::listItem(mBiodata::bloodGroups(), key(r, QStringLiteral("blut"))) +
-                      (flag(r, QStringLiteral("rhes")) ? QLatin1Char('+') : QLatin1Char('-')),
-                  choice(kAnswers, flag(r, QStringLiteral("thrm")))});
+                 {r.names.phn, m.mphy, number + kind, measure(m.hval, m.hunt, mBiodata::heightUnits()),
+                  measure(m.wval, m.wunt, mBiodata::weightUnits()),
+                  mBiodata::listItem(mBiodata::bloodGroups(), m.blut) + (m.rhes ? QLatin1Char('+') : QLatin1Char('-')),
+                  choice(kAnswers, m.thrm)});
 }
 
-void rbc_prntBiod::prnt_biodRefr(const Dictionary &r)
+void rbc_prntBiod::prnt_biodRefr(const mBiodata::Record &r)
 {
+    const mBiodata::Contact &c = r.refr;
     prnt_section(kRefrHead, kRefrLabels,
-                 {text(r, QStringLiteral("name")), text(r, QStringLiteral("phon")), text(r, QStringLiteral("mail")),
-                  mBiodata::listItem(mBiodata::relations(), key(r, QStringLiteral("type"))),
-                  choice(kAnswers, flag(r, QStringLiteral("adir"))), choice(kAnswers, flag(r, QStringLiteral("adnr")))});
+                 {c.name, c.phon, c.mail, mBiodata::listItem(mBiodata::relations(), c.type), choice(kAnswers, c.adir),
+                  choice(kAnswers, c.adnr)});
 }

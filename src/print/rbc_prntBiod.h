@@ -4,13 +4,19 @@
 // `refr` rows (bio-data file). Sections by mask: 1 general, 2 medical,
 // 4 contact, always in that order; other bits are ignored.
 //
-// A section whose row is missing is left out, heading and all. NULL values
+// The rows are read as the export reads them (mBiodata::read). A section
+// whose row is missing is left out, heading and all, and so is every section
+// when either file can't be read. NULL values
 // print as the empty text, 0 for a key (so the keyed item is empty), false for
 // a flag, .00 for a measure; a birth date that is NULL or no date prints empty.
 // Keyed items print as their lists hold them ("!meters", "!grams" with the
 // mark). The printout starts on the page of the moment; a line that would
 // cross the bottom limit goes on the next page (a heading with its first line).
 #include "rbc_prntCore.h"
+
+namespace mBiodata {
+struct Record;
+}
 
 class rbc_prntBiod : public rbc_prntCore {
 public:
@@ -22,9 +28,9 @@ public:
     virtual void printBiod(int sections, qint32 userID);
 
 private:
-    void prnt_biodGnrl(const Dictionary &record);
-    void prnt_biodMedi(const Dictionary &record);
-    void prnt_biodRefr(const Dictionary &record);
+    void prnt_biodGnrl(const mBiodata::Record &record);
+    void prnt_biodMedi(const mBiodata::Record &record);
+    void prnt_biodRefr(const mBiodata::Record &record);
     // The labels of a "%"-list with their values, under the heading.
     void prnt_section(const QString &heading, const QString &labels, const QStringList &values);
 };

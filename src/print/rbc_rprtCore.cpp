@@ -5,7 +5,6 @@
 #include "print/wtQN_model.h"
 
 #include <QDateTime>
-#include <QSqlQuery>
 
 const QString rbc_rprtCore::kSubmitFailed =
     QStringLiteral("[rbc_rprtCore] Failed to submit data to the report server");
@@ -86,16 +85,8 @@ bool rbc_rprtCore::db_wtQNChck(const Dictionary &record, qint32 userID, bool *re
     if (!connect(*c)) return false;
     if (reached) *reached = true;
     if (!c->useDatabase()) return false;
-    QSqlQuery q = c->SQLExecute(QStringLiteral("SELECT `id`,`phn` FROM `%1` WHERE `id`=?").arg(wtQN_model::kTable),
-                                {userID});
-    if (c->Error()) return false;
-    int rows = 0;
     bool same = false;
-    while (q.next()) {
-        ++rows;
-        same = q.value(0).toLongLong() == userID;
-    }
-    return rows == 1 && same;
+    return c->findRow(userID, false, &same) == 1 && same;
 }
 
 bool rbc_rprtCore::db_wtQNMake(const Dictionary &record)
@@ -129,13 +120,9 @@ bool rbc_rprtCore::db_wtQNUpdt(const Dictionary &record)
         return true;
     }
     // The row must still be there, once: it is locked until the commit.
-    QSqlQuery q =
-        c->SQLExecute(QStringLiteral("SELECT `id` FROM `%1` WHERE `id`=? FOR UPDATE").arg(wtQN_model::kTable), {id});
-    int rows = 0;
-    while (!c->Error() && q.next()) ++rows;
-    q.finish();
+    const int rows = c->findRow(id, true);
     row.setValue(kDmod, QDateTime::currentDateTime());
-    if (c->Error() || rows != 1 || !c->UpdateRecord(id, row) || !c->Commit()) {
+    if (rows != 1 || !c->UpdateRecord(id, row) || !c->Commit()) {
         m_cause = c->failureText();
         c->Rollback();
         return true;

@@ -265,6 +265,21 @@ bool wtQN_model::UpdateRecord(qint32 id, const Dictionary &record)
     return !m_error;
 }
 
+int wtQN_model::findRow(qint32 id, bool lock, bool *sameId)
+{
+    if (sameId) *sameId = false;
+    QSqlQuery q = SQLExecute(QStringLiteral("SELECT `id` FROM %1 WHERE `id`=?%2")
+                                 .arg(quoted(kTable), lock ? QStringLiteral(" FOR UPDATE") : QString()),
+                             {id});
+    if (m_error) return -1;
+    int rows = 0;
+    while (q.next()) {
+        ++rows;
+        if (sameId) *sameId = q.value(0).toLongLong() == id;
+    }
+    return m_error ? -1 : rows;
+}
+
 bool wtQN_model::finish(bool (QSqlDatabase::*step)())
 {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);

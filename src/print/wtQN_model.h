@@ -81,6 +81,11 @@ public:
     bool InsertRecord(const Dictionary &record);
     // Updates the row of `id`: every key of `record` that is one of `kColumns`.
     bool UpdateRecord(qint32 id, const Dictionary &record);
+    // The rows of `id` in `kTable`: how many the server gives, -1 when the
+    // select failed. `lock` holds them until the transaction ends (FOR
+    // UPDATE). `sameId` (when given) tells whether the last row's `id` reads
+    // back as `id`.
+    int findRow(qint32 id, bool lock = false, bool *sameId = nullptr);
     bool Transaction();
     bool Commit();
     bool Rollback();

@@ -24,18 +24,23 @@ void rbc_cmboData::update()
     const qint32 key = getKey();
     const QString typed = currentText();
     clear();
-    const QString record = dataRecord();
-    const QString table = dataTable();
-    if (pRDB && mRecords::isPlainName(record) && mRecords::isPlainName(table) && pRDB->connect()) {
-        QList<mRecords::Keyed> rows;
-        if (mRecords::keyedTexts(*pRDB, table, record, rows)) {
-            for (const mRecords::Keyed &r : rows) addItem(r.text, r.key);
-            if (!rows.isEmpty()) setKey(key);
-        }
-        pRDB->close();
+    QList<mRecords::Keyed> rows;
+    if (dataRows(rows)) {
+        for (const mRecords::Keyed &r : rows) addItem(r.text, r.key);
+        if (!rows.isEmpty()) setKey(key);
     }
     if (chosenRow() < 0) setEditText(key == 0 ? typed : QString());
     setLock(locked);
+}
+
+bool rbc_cmboData::dataRows(QList<mRecords::Keyed> &rows)
+{
+    const QString record = dataRecord();
+    const QString table = dataTable();
+    if (!pRDB || !mRecords::isPlainName(record) || !mRecords::isPlainName(table) || !pRDB->connect()) return false;
+    const bool read = mRecords::keyedTexts(*pRDB, table, record, rows);
+    pRDB->close();
+    return read;
 }
 
 void rbc_cmboData::setKey(qint32 key)

@@ -2,11 +2,14 @@
 // A combo box over the rows of one table: each row shows one column's text
 // and carries the record's id as its key. A subclass names the file, the table
 // and the column (dataPath, dataTable, dataRecord; the names are constants of
-// the subclass, and a name that is not a plain identifier loads nothing). The
+// the subclass, and a name that is not a plain identifier loads nothing), or
+// reads its rows through a store module of its own (dataRows). The
 // owner calls init once; update reloads and keeps the chosen record. Neither
 // init, update nor setKey raises coreSelected or coreChanged.
 #include "controls/rbc_cmboCore.h"
+#include "store/mRecords.h"
 
+#include <QList>
 #include <memory>
 
 class mDatabase;
@@ -38,6 +41,9 @@ protected:
     virtual QString dataPath() { return {}; }
     virtual QString dataTable() { return {}; }
     virtual QString dataRecord() { return {}; }
+    // The rows to list, in order; false when they can't be read. By default
+    // the dataRecord column of every row of dataTable in dbModel's file.
+    virtual bool dataRows(QList<mRecords::Keyed> &rows);
 
 private:
     std::unique_ptr<mDatabase> pRDB;

@@ -1,11 +1,10 @@
 #include "store/mBiodata.h"
 
-#include "store/Dictionary.h"
 #include "store/mDatabase.h"
 #include "store/mSchema.h"
 
 #include <QFileInfo>
-#include <QSqlRecord>
+#include <QSqlQuery>
 #include <cmath>
 
 namespace mBiodata {
@@ -159,44 +158,6 @@ bool write(mDatabase &bio, const QString &userFile, qint32 id, const Record &rec
     }
     bio.close();
     return ok;
-}
-
-namespace {
-bool addRow(const QString &file, const QString &sql, qint32 id, Dictionary &record)
-{
-    mDatabase db(file);
-    if (!db.connect()) return false;
-    bool added = false;
-    {
-        QSqlQuery q = db.exec(sql, {id});
-        if (!db.error() && q.next()) {
-            const QSqlRecord first = q.record();
-            if (!q.next()) {
-                for (int i = 0; i < first.count(); ++i) record.setValue(first.fieldName(i), first.value(i));
-                added = true;
-            }
-        }
-    }
-    db.close();
-    return added;
-}
-} // namespace
-
-bool addLogn(const QString &userFile, qint32 id, Dictionary &record)
-{
-    return addRow(userFile, kSelectLogn, id, record);
-}
-bool addGnrl(const QString &bioFile, qint32 id, Dictionary &record)
-{
-    return addRow(bioFile, kSelectGnrl, id, record);
-}
-bool addMedi(const QString &bioFile, qint32 id, Dictionary &record)
-{
-    return addRow(bioFile, kSelectMedi, id, record);
-}
-bool addRefr(const QString &bioFile, qint32 id, Dictionary &record)
-{
-    return addRow(bioFile, kSelectRefr, id, record);
 }
 
 const QString &maritalList()

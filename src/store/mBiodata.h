@@ -13,7 +13,6 @@
 #include <QString>
 #include <QStringList>
 
-class Dictionary;
 class mDatabase;
 
 namespace mBiodata {
@@ -82,17 +81,6 @@ QString wholeText(qint64 value);
 // A number as the mask "#####.00###" shows it: no grouping, at least two and
 // at most five decimals; 0 (or a number that is not finite) shows nothing.
 QString decimalText(double value);
-
-// ---- the bio record of one printout or export ------------------------------------
-// Each adds the columns of the account's row of its table to `record` under
-// their names, the values as the database gives them (NULL as a null value):
-// the names and PHN of `logn` in the users file, or the `gnrl`, `medi` or `refr`
-// row of the bio-data file. Only when the select gives exactly one row; a file
-// that can't be opened, a failed select or no single row adds nothing (false).
-bool addLogn(const QString &userFile, qint32 id, Dictionary &record);
-bool addGnrl(const QString &bioFile, qint32 id, Dictionary &record);
-bool addMedi(const QString &bioFile, qint32 id, Dictionary &record);
-bool addRefr(const QString &bioFile, qint32 id, Dictionary &record);
 
 // ---- the keyed value lists -------------------------------------------------------------
 // The one home of each list whose 1-based positions the bio rows store: the

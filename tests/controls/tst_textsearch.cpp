@@ -3,6 +3,7 @@
 // All with one-step undo and the window told of the change, the command-key
 // shortcuts, the contextual menu and the Search and Replace dialog round trip.
 #include "Menus.h"
+#include "Settle.h"
 #include "TestMain.h"
 
 #include "DialogDriver.h"
@@ -323,7 +324,7 @@ void tst_textsearch::findDialog()
         enabledAtOpen = d->btn_bar[0]->isEnabled();
         d->fld_srch[0]->setText(typed);
         // Find is enabled by the refresh timer's next tick.
-        enabledLater = QTest::qWaitFor([d] { return d->btn_bar[0]->isEnabled(); }, 2000);
+        enabledLater = testenv::fireTimer(d->timr_updt) && d->btn_bar[0]->isEnabled();
         d->btn_bar[confirm ? 0 : 1]->click();
     });
     w->fld_note->signal("find");

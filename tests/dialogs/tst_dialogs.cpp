@@ -5,6 +5,7 @@
 #include "TestMain.h"
 
 #include "DialogDriver.h"
+#include "Settle.h"
 #include "controls/rbc_efldCore.h"
 #include "controls/rbc_popmCore.h"
 #include "store/mDatabase.h"
@@ -347,11 +348,16 @@ void tst_dialogs::srchTextNoRecord()
 {
     wind_srchText dlg;
     bool shown = true;
+    testenv::showCounter shows;
+    dlg.installEventFilter(&shows);
     const auto drive = dialogDriver::whenShown<wind_srchText>([](wind_srchText *d) { d->reject(); }, &shown);
     dlg.newSearch(nullptr, nullptr);
     QVERIFY(!dlg.isVisible());
     QVERIFY(!dlg.settings());
-    QTest::qWait(50);
+    // Nothing is left to show it later: no event due, no timer of its own running.
+    QVERIFY(testenv::settle());
+    for (const QTimer *t : dlg.findChildren<QTimer *>()) QVERIFY(!t->isActive());
+    QCOMPARE(shows.count, 0);
     QVERIFY(!shown);
 }
 
@@ -395,7 +401,9 @@ void tst_dialogs::srchText()
         shown = d->fld_srch[0]->text() + "|" + d->fld_srch[1]->text();
         if (typedFind != "=") d->fld_srch[0]->setText(typedFind);
         if (typedRplc != "=") d->fld_srch[1]->setText(typedRplc);
-        ticked = QTest::qWaitFor([d] { return !d->timr_updt->isActive(); }, 2000);
+        // The refresh timer's tick, fired now; it comes to rest.
+        testenv::fireTimer(d->timr_updt);
+        ticked = d->timr_updt->isSingleShot() && !d->timr_updt->isActive();
         enabled = d->btn_bar[0]->isEnabled();
         if (action == "find") d->btn_bar[0]->click();
         else if (action == "cancel") d->btn_bar[1]->click();

@@ -4,6 +4,7 @@
 // export from the categories window, byte for byte in each format.
 #include "IcsReaders.h"
 #include "Menus.h"
+#include "Settle.h"
 #include "SessionFixture.h"
 #include "TestMain.h"
 
@@ -257,11 +258,13 @@ private slots:
             auto *previous = child<QPushButton>(&a, "btn_xprtBar_1");
             auto state = [&] { return next->text() + (previous->isEnabled() ? "+" : "-") + " " + next->toolTip(); };
             seen << state();
-            QTRY_COMPARE_WITH_TIMEOUT(next->text(), QString("Export"), 2000);
+            QVERIFY(testenv::fireTimer(child<QTimer>(&a, "timr_updt")));
+            QCOMPARE(next->text(), QString("Export"));
             seen << state();
             previous->click();
             seen << QString::number(child<QStackedWidget>(&a, "page_xprt")->currentIndex()) + " " + state();
-            QTRY_COMPARE_WITH_TIMEOUT(next->text(), QString("Next"), 2000);
+            QVERIFY(testenv::fireTimer(child<QTimer>(&a, "timr_updt")));
+            QCOMPARE(next->text(), QString("Next"));
             seen << state();
             next->click();
             seen << QString::number(child<QStackedWidget>(&a, "page_xprt")->currentIndex());

@@ -4,6 +4,7 @@
 // refresh pass; the stop-date check; failures that keep the editor; logging out.
 #include "JournalFixture.h"
 #include "Menus.h"
+#include "Settle.h"
 
 #include "core/mCipherAlert.h"
 
@@ -829,7 +830,7 @@ private slots:
         QTRY_COMPARE(mDialog::shownLog().size(), 1);
         QCOMPARE(mDialog::shownLog().first().text, QStringLiteral("String Encryption Failed ..."));
         for (int i = 0; i < 3; ++i) w->list_main->update(); // as each activation does
-        QTest::qWait(20);
+        QVERIFY(testenv::settle());
         QCOMPARE(mDialog::shownLog().size(), 1);
         w->list_main->setListIndex(0);
         QMimeData drag;

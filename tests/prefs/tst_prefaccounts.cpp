@@ -4,6 +4,7 @@
 #include "../accounts/AccountFixture.h"
 
 #include "MariaServer.h"
+#include "Settle.h"
 #include "TestMain.h"
 
 #include "controls/rbc_chkbCore.h"
@@ -87,7 +88,7 @@ void typePasswords(wind_pref &w, const QString &oldText, const QString &newText,
 {
     const QString texts[] = {oldText, newText, again};
     for (int i = 0; i < 3; ++i) w.fld_pass(i)->setText(texts[i]);
-    while (w.timr_cpwd()->isActive()) QTest::qWait(10);
+    testenv::fireTimer(w.timr_cpwd());
 }
 } // namespace
 

@@ -236,6 +236,7 @@ private slots:
         QTest::newRow("College") << "medi" << "mspn" << QVariant(0) << "Physician ID: 807 (College)";
         QTest::newRow("mspn null") << "medi" << "mspn" << null << "Physician ID: 807 (College)";
         QTest::newRow("number null") << "medi" << "mnum" << null << "Physician ID:  (MSP)";
+        QTest::newRow("number 0") << "medi" << "mnum" << QVariant(0) << "Physician ID: 0 (MSP)";
         QTest::newRow("height .5") << "medi" << "hval" << QVariant(0.5) << "Height: .50 centimeters";
         QTest::newRow("height 0") << "medi" << "hval" << QVariant(0) << "Height: .00 centimeters";
         QTest::newRow("height null") << "medi" << "hval" << null << "Height: .00 centimeters";

@@ -1,6 +1,7 @@
 // The accounts module on its own files: the password check, new accounts,
 // recovery by the security question, deletion and the account list. Store
 // library only, no display.
+#include "../support/RamTemp.h"
 #include "../support/AccountFiles.h"
 
 #include "store/mAccount.h"
@@ -206,5 +207,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccounts)
+HALVORN_STORE_TEST_MAIN(TestAccounts)
 #include "tst_accounts.moc"

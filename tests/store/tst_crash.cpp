@@ -3,6 +3,7 @@
 // rolls back; a password change killed part-way leaves the old password with
 // the old texts; an account deletion killed part-way leaves the account whole.
 // Store library only, no display.
+#include "../support/RamTemp.h"
 #include "../support/AccountFiles.h"
 
 #include "store/mAccount.h"
@@ -12,6 +13,7 @@
 #include "store/mText.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -44,7 +46,16 @@ template <class Work> bool killedChild(Work work, int killAfterMs = -1)
         ::kill(pid, SIGKILL);
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    QElapsedTimer waited;
+    waited.start();
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (waited.elapsed() > 60000) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return false; // hung: not killed by its own work
+        }
+        QThread::msleep(5);
+    }
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
@@ -271,5 +282,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCrash)
+HALVORN_STORE_TEST_MAIN(TestCrash)
 #include "tst_crash.moc"

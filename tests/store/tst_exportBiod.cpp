@@ -2,6 +2,7 @@
 // per format byte for byte (a full record, an account with no bio rows), the
 // section mask, the conversions of keys and measures, and the escapes of
 // values (commas, line ends, markup, placeholders, control characters).
+#include "../support/RamTemp.h"
 #include "formats/mExportBiod.h"
 #include "formats/mExportText.h"
 
@@ -280,5 +281,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_exportBiod)
+HALVORN_STORE_TEST_MAIN(tst_exportBiod)
 #include "tst_exportBiod.moc"

@@ -1,6 +1,7 @@
 // The journal and notes sections of a journal export, byte for byte in each
 // format, the escapes of awkward texts (and that CSV and XML read back), and
 // the order clause rebuilt from the list's known columns.
+#include "../support/RamTemp.h"
 #include "formats/mExportJournal.h"
 #include "formats/mExportText.h"
 #include "formats/mImportRecords.h"
@@ -352,5 +353,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_exportJournal)
+HALVORN_STORE_TEST_MAIN(tst_exportJournal)
 #include "tst_exportJournal.moc"

@@ -1,6 +1,7 @@
 // The bytes of the export files without any window: the document frame, the
 // value escapes (and that they read back), one-pass template filling, and the
 // export stream's replace-only-when-complete writing.
+#include "../support/RamTemp.h"
 #include "formats/mExportStream.h"
 #include "formats/mExportText.h"
 
@@ -351,5 +352,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_exportText)
+HALVORN_STORE_TEST_MAIN(tst_exportText)
 #include "tst_exportText.moc"

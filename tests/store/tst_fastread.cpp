@@ -1,5 +1,6 @@
 // The fast read path of the database wrapper against the QSQLITE driver's own
 // reading of the same rows, the change watch, and deciphering from bytes.
+#include "../support/RamTemp.h"
 #include "store/mDatabase.h"
 #include "store/mEncryption.h"
 
@@ -318,5 +319,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFastRead)
+HALVORN_STORE_TEST_MAIN(TestFastRead)
 #include "tst_fastread.moc"

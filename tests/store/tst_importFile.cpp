@@ -1,5 +1,6 @@
 // The import parsers: CSV lines, blocks and fields, XML elements, strict values,
 // and the files they refuse (with the line).
+#include "../support/RamTemp.h"
 #include "formats/mExportText.h"
 #include "formats/mImportRecords.h"
 
@@ -223,5 +224,5 @@ void tst_importFile::bio()
     QCOMPARE(f.line, 3);
 }
 
-QTEST_GUILESS_MAIN(tst_importFile)
+HALVORN_STORE_TEST_MAIN(tst_importFile)
 #include "tst_importFile.moc"

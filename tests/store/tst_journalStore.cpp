@@ -1,5 +1,6 @@
 // The journal's entries and notes below the windows: rows written, read and
 // deleted for one account, enciphered texts, and the import merge's all or nothing.
+#include "../support/RamTemp.h"
 #include "formats/mImportRecords.h"
 #include "store/mDatabase.h"
 #include "store/mEncryption.h"
@@ -334,5 +335,5 @@ void tst_journalStore::merge()
     QCOMPARE(plain(texts(notesFile(), "select id, desc from kvJL where id=2").value(0)), QStringLiteral("2:a note"));
 }
 
-QTEST_GUILESS_MAIN(tst_journalStore)
+HALVORN_STORE_TEST_MAIN(tst_journalStore)
 #include "tst_journalStore.moc"

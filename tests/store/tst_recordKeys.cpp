@@ -1,4 +1,5 @@
 // Handing out many new keys in a row: FreeKeys against the probe it stands for.
+#include "../support/RamTemp.h"
 #include "store/mRecordKey.h"
 
 #include <QRandomGenerator>
@@ -51,5 +52,5 @@ void tst_recordKeys::freeKeysTakeWhatTheProbeGives()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_recordKeys)
+HALVORN_STORE_TEST_MAIN(tst_recordKeys)
 #include "tst_recordKeys.moc"

@@ -1,6 +1,7 @@
 // The record list's rows, the categories and the immunisation records, below
 // the windows: what one account reads and writes of its own rows, and that
 // every write is whole or not at all.
+#include "../support/RamTemp.h"
 #include "formats/mImportRecords.h"
 #include "store/mCategories.h"
 #include "store/mDatabase.h"
@@ -285,5 +286,5 @@ void tst_recordStore::immunisationRoundTrip()
     QVERIFY(!QFile::exists(gone.files.journal));
 }
 
-QTEST_GUILESS_MAIN(tst_recordStore)
+HALVORN_STORE_TEST_MAIN(tst_recordStore)
 #include "tst_recordStore.moc"

@@ -2,6 +2,7 @@
 // journal files without any window: each step's keys for accounts with and
 // without medical, contact, journal and immunisation rows, the steps that fail
 // and their messages in order, and the health number read as a whole 64-bit number.
+#include "../support/RamTemp.h"
 #include "store/Dictionary.h"
 #include "store/mDatabase.h"
 #include "store/mReportSummary.h"
@@ -233,5 +234,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReportSummary)
+HALVORN_STORE_TEST_MAIN(TestReportSummary)
 #include "tst_reportSummary.moc"

@@ -1,6 +1,7 @@
 // The store library on its own: no application object, no graphics, no display.
 // This program links only halvorn_store; the layers check makes sure it needs no
 // graphics library at run time.
+#include "../support/RamTemp.h"
 #include "store/Dictionary.h"
 #include "store/mColour.h"
 #include "store/mDatabase.h"
@@ -63,5 +64,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStoreOnly)
+HALVORN_STORE_TEST_MAIN(TestStoreOnly)
 #include "tst_storeonly.moc"

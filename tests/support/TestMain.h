@@ -1,8 +1,10 @@
 #pragma once
-// Test entry point: every test program runs with a throwaway home folder,
+// Test entry point: every test program runs with a throwaway home folder (in
+// RAM where the machine has a RAM-backed temporary folder: RamTemp.h),
 // QStandardPaths test mode, an in-memory credential store, and message boxes
 // answered by the mDialog seam (Cancel unless a test queues other answers).
 #include "Factories.h"
+#include "RamTemp.h"
 #include "core/kvJL_logn.h"
 #include "core/mDialog.h"
 #include "core/mSystemDialog.h"
@@ -33,6 +35,7 @@ inline void cancelSystemDialogs()
 #define HALVORN_TEST_MAIN_APP(TestObject, AppClass)                                     \
     int main(int argc, char **argv)                                                     \
     {                                                                                   \
+        testenv::useRamTemp();                                                          \
         QTemporaryDir home__;                                                           \
         testenv::isolate(home__.path());                                                \
         AppClass app(argc, argv);                                                       \
