@@ -83,6 +83,13 @@ QString wholeText(qint64 value);
 // at most five decimals; 0 (or a number that is not finite) shows nothing.
 QString decimalText(double value);
 
+// A height or weight as typed: a plain decimal number (digits with at most one
+// decimal point, blanks around it ignored) from 0 up to, not including,
+// kMeasureLimit; an empty field is 0. False for anything else (letters, a
+// sign, a comma, an exponent, a number too large), `value` then untouched.
+constexpr double kMeasureLimit = 100000;
+bool readMeasure(const QString &text, double &value);
+
 // ---- the bio record of one printout or export ------------------------------------
 // Each adds the columns of the account's row of its table to `record` under
 // their names, the values as the database gives them (NULL as a null value):
