@@ -436,6 +436,11 @@ void wind_logn::btn_sqry_Action(int index)
         if (accepted) {
             m_grp[3]->setEnabled(false);
             m_chgPass[0]->setFocus();
+        } else {
+            mDialog::show(this, mDialog::Icon::Caution, QString(),
+                          QStringLiteral("The answer does not match the one on file."), {}, {QStringLiteral("OK")},
+                          false);
+            m_new[7]->setFocus();
         }
         break;
     }

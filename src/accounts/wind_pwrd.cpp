@@ -3,14 +3,17 @@
 #include "controls/windowShell.h"
 
 #include "controls/rbc_efldPass.h"
+#include "core/mDialog.h"
+#include "dialogs/dialogShell.h"
 #include "store/mRecordKey.h"
-#include "core/mbar_main.h"
 
 #include <QLabel>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+const QString wind_pwrd::kWrongPassword =
+    QStringLiteral("That is not the password for %NOM%.  Type it again, or press Cancel.");
 
 wind_pwrd::wind_pwrd(QWidget *parent)
     : QDialog(parent, windowShell::fixedFrame(Qt::Sheet))
@@ -25,11 +28,10 @@ wind_pwrd::wind_pwrd(QWidget *parent)
     QFont font = body->font();
     font.setPointSize(11);
     body->setFont(font);
-    auto *lay = new QVBoxLayout(this);
+    // No bar of its own: the bar's items reach the prompt by their keys.
+    QVBoxLayout *lay = dialogShell::layout(this, body->size());
     lay->setContentsMargins(0, 0, 0, 0);
-    lay->setMenuBar(mbar_main::instance()->attach(this));
     lay->addWidget(body);
-    lay->setSizeConstraint(QLayout::SetFixedSize);
 
     static const char *const labels[] = {"Enter the password for %NOM%", "Reenter the password"};
     for (int i = 0; i < 2; ++i) {
@@ -72,6 +74,7 @@ wind_pwrd::~wind_pwrd()
 void wind_pwrd::prompt(QWidget *parent, const QString &name)
 {
     if (name.isEmpty()) return;
+    m_name = name;
     lbl_dialog[0]->setText(mRecordKey::fill(lbl_dialog[0]->text(), QStringLiteral("%NOM%"), name));
     if (parent && parent != parentWidget()) setParent(parent, windowFlags());
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
@@ -88,7 +91,17 @@ void wind_pwrd::btn_bar_Action(int index)
     if (index == 0) {
         // Return presses the default button only while it is enabled.
         if (!btn_bar[0]->isEnabled()) return;
-        pPwd = fld_pass[0]->password();
+        const QByteArray typed = fld_pass[0]->password();
+        if (m_check && !m_check(typed)) {
+            // Refused: the prompt stays, told why, for another try.
+            mDialog::show(this, mDialog::Icon::Caution, windowTitle(),
+                          mRecordKey::fill(kWrongPassword, QStringLiteral("%NOM%"), m_name), {},
+                          {QStringLiteral("OK")}, false);
+            for (rbc_efldPass *f : fld_pass) f->setText(QString());
+            fld_pass[0]->setFocus();
+            return;
+        }
+        pPwd = typed;
         done(QDialog::Accepted);
     } else if (index == 1) {
         pPwd.clear();

@@ -1,13 +1,17 @@
 #pragma once
 // "Confirm Change": the small sheet that asks for the password of a named
-// account twice and hands out the MD5 digest of what was confirmed. It checks
-// nothing itself: the caller compares the digest with the account's.
+// account twice and hands out the MD5 digest of what was confirmed. The
+// caller compares the digest with the account's; a caller that gives a check
+// (setCheck) keeps the prompt open after a password the check refuses, tells
+// the person and lets them type again or cancel.
 //
 // The caller makes a new prompt for every question, calls prompt() with its
 // window and the account's login name, then reads password().
 #include <QByteArray>
 #include <QDialog>
 #include <QList>
+
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -26,6 +30,9 @@ public:
     // The digest (16 raw bytes) of the confirmed password; empty after Cancel
     // or when the prompt was never shown.
     virtual QByteArray password() const { return pPwd; }
+    // Confirm accepts only a digest the check answers true for.
+    void setCheck(std::function<bool(const QByteArray &)> check) { m_check = std::move(check); }
+    static const QString kWrongPassword; // "That is not the password for %NOM%. ..."
 
     // Handlers.
     virtual void fld_pass_coreChanged();
@@ -42,4 +49,6 @@ public:
 
 private:
     QByteArray pPwd;
+    QString m_name;
+    std::function<bool(const QByteArray &)> m_check;
 };

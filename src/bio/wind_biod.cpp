@@ -48,9 +48,12 @@ constexpr int kHeight = 340;
 // File items by index.
 enum FileItem { Save = 0, Revert = 1, Delete = 2, Import = 4, Export = 5, PageSetup = 6, Print = 7 };
 
-const QString kReadFailed = QStringLiteral("Failed to read the database table '%TBL%'.");
 const QString kPhysicianId = QStringLiteral(
     "The Physician ID must be a whole number from -2147483648 to 2147483647.  Nothing has been saved.");
+const QString kNotRead = QStringLiteral("The stored bio data could not be read, so nothing is saved over it.  "
+                                        "Revert reads it again.");
+const QString kMeasure = QStringLiteral("The %NOM% must be a plain number such as 172.5: digits with at most one "
+                                        "decimal point, below 100000.  Nothing has been saved.");
 
 // Contextual items.
 const QString kCtxSave = QStringLiteral("Save");
@@ -402,8 +405,9 @@ void wind_biod::chk_bio_coreChanged() { markChanged(); }
 
 void wind_biod::timr_updt_Action()
 {
-    btn_bar[0]->setEnabled(fld_name[0]->hasString() && isChanged());
-    btn_bar[2]->setEnabled(isChanged());
+    // After a failed read nothing is saved over the rows; Revert reads them again.
+    btn_bar[0]->setEnabled(fld_name[0]->hasString() && isChanged() && !m_readFailed);
+    btn_bar[2]->setEnabled(isChanged() || m_readFailed);
 }
 
 // ---- commands -----------------------------------------------------------------------
@@ -428,8 +432,8 @@ void wind_biod::dataMenuEnable()
     mi_file(Revert)->setText(QStringLiteral("Revert Record"));
     mi_file(Delete)->setVisible(false);
     const bool changed = isChanged();
-    mi_file(Save)->setEnabled(changed);
-    mi_file(Revert)->setEnabled(changed);
+    mi_file(Save)->setEnabled(changed && !m_readFailed);
+    mi_file(Revert)->setEnabled(changed || m_readFailed);
     mi_file(PageSetup)->setEnabled(true);
     mi_file(Import)->setEnabled(true);
     mi_file(Print)->setEnabled(!changed);
@@ -458,7 +462,7 @@ bool wind_biod::Event_ConstructContextualMenu(QMenu *base, int x, int y)
     Q_UNUSED(y);
     if (isChanged()) {
         contextMenu::add(base, kCtxSave, Save);
-        if (dbKey() > 0) contextMenu::add(base, kCtxRevert, Revert);
+        if (dbKey() > 0 || m_readFailed) contextMenu::add(base, kCtxRevert, Revert);
         base->addSeparator();
     }
     contextMenu::add(base, kCtxImport, Import);
@@ -509,9 +513,11 @@ bool wind_biod::loadRecord()
     mBiodata::Record rec;
     QString failed;
     if (!dbModel() || !mBiodata::read(*dbModel(), App()->path2User(), App()->userID(), rec, &failed)) {
-        storageFailed(kReadFailed, failed.isEmpty() ? mSchema::kGnrl : failed);
+        m_readFailed = true;
+        storageFailed(mSchema::kReadFailed, failed.isEmpty() ? mSchema::kGnrl : failed);
         return false;
     }
+    m_readFailed = false;
     db_lognGet(rec);
     if (!db_biodChk(rec)) {
         db_opsReset(true, true, true);
@@ -525,6 +531,11 @@ bool wind_biod::loadRecord()
 
 bool wind_biod::saveRecord()
 {
+    // Rows that could not be read are never written over.
+    if (m_readFailed) {
+        App()->alertUser(1, kTitleNoName, kNotRead);
+        return false;
+    }
     // Everything is read and checked before anything is written.
     mBiodata::Record rec;
     db_lognUpdt(rec);
@@ -612,12 +623,19 @@ void wind_biod::db_biodLoadRefr(const mBiodata::Contact &row)
     chk_refr[1]->setState(row.adnr);
 }
 
+void wind_biod::showField(QWidget *field)
+{
+    for (int page = 0; page < tab_bio->count(); ++page)
+        if (tab_bio->widget(page)->isAncestorOf(field)) tab_bio->setCurrentIndex(page);
+    field->setFocus();
+}
+
 bool wind_biod::db_biodMakeGnrl(mBiodata::General &row)
 {
-    // A date that does not exist (31 April) is told and nothing is stored.
-    if (!fld_birth[0]->validateDate()) {
-        tab_bio->setCurrentIndex(0);
-        fld_birth[0]->setFocus();
+    // A date that does not exist (31 April) is told over its page and nothing is stored.
+    if (!fld_birth[0]->getDate().isValid()) {
+        showField(fld_birth[0]);
+        fld_birth[0]->validateDate();
         return false;
     }
     row.bday = fld_birth[0]->getDate().toString(Qt::ISODate);
@@ -639,17 +657,24 @@ bool wind_biod::db_biodMakeMedi(mBiodata::Medical &row)
         fits = fits && number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max();
     }
     if (!fits) {
+        showField(fld_medical[4]);
         App()->alertUser(1, kTitleNoName, kPhysicianId);
-        tab_bio->setCurrentIndex(1);
-        fld_medical[4]->setFocus();
         return false;
+    }
+    // Height and weight: a plain decimal number as typed, or nothing.
+    for (int i : {1, 2}) {
+        double measure = 0;
+        if (!mBiodata::readMeasure(fld_medical[i]->text(), measure)) {
+            showField(fld_medical[i]);
+            App()->alertUser(1, kTitleNoName, mRecordKey::fill(kMeasure, QStringLiteral("%NOM%"), lbl_bio[i == 1 ? 7 : 8]->text()));
+            return false;
+        }
+        (i == 1 ? row.hval : row.wval) = measure;
     }
     row.mphy = fld_medical[3]->text().trimmed();
     row.mnum = qint32(number);
     row.mspn = chk_mspn->isChecked();
-    row.hval = rbc_popmUnit::leadingDecimal(fld_medical[1]->text());
     row.hunt = pop_hunit->getKey();
-    row.wval = rbc_popmUnit::leadingDecimal(fld_medical[2]->text());
     row.wunt = pop_wunit->getKey();
     row.blut = pop_blood->getKey();
     row.rhes = chk_rhesus->isChecked();

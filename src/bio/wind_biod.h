@@ -15,9 +15,11 @@
 // and keep the window open.
 //
 // Every save is all or nothing over both files. A save that fails (a physician
-// id that is no whole number, a birth date that does not exist, a database
-// that refuses) is told through App()->alertUser and the window stays open and
-// changed, with the edits.
+// id that is no whole number, a height or weight that is no plain decimal
+// number, a birth date that does not exist, a database that refuses) is told
+// through App()->alertUser over the page of the field, which takes the focus;
+// the window stays open and changed, with the edits. After a load that failed
+// Save is refused (disabled, told on the menus) until Revert reads the rows.
 //
 // Import, Export, Print and Page Setup call db_biodMprt, db_biodXprt,
 // db_biodPrnt and db_biodPage. Print and Page Setup work on the window's bio
@@ -164,7 +166,10 @@ private:
     bool db_biodMakeMedi(mBiodata::Medical &row);
     void db_biodMakeRefr(mBiodata::Contact &row);
     void storageFailed(const QString &message, const QString &table);
+    // Shows the page holding the control and gives it the focus.
+    void showField(QWidget *field);
 
     QWidget *m_pages[3] = {};
+    bool m_readFailed = false; // the last load failed: Save refuses until one succeeds
     std::unique_ptr<rbc_prntBiod> pPrt;
 };

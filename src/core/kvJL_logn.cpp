@@ -124,9 +124,21 @@ void kvJL_logn::startEncrypt(bool encrypt)
 mAccount::Change kvJL_logn::changePassword(qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest)
 {
     const mAccount::Change done = mAccount::changePassword(accountFiles(), id, oldDigest, newDigest);
-    if (done == mAccount::Change::Done && id == pID && !pPwd.isEmpty()) {
+    if (done != mAccount::Change::Done) return done;
+    if (id == pID && !pPwd.isEmpty()) {
         wipeKey();
         pPwd = mAccount::sessionKey(newDigest);
+    }
+    // The automatic login of this account keeps working with the new password.
+    Dictionary *p = prefs();
+    if (p && p->integer(mPrefKeys::auid) == id && p->value(mPrefKeys::apwd).toByteArray() == oldDigest) {
+        p->setValue(mPrefKeys::apwd, newDigest);
+        mCredentials *store = credentialStore();
+        if (store && !store->write(newDigest))
+            alertUser(1, QStringLiteral("Automatic Login"),
+                      QStringLiteral("Your password was changed, but the keyring could not store it for the "
+                                     "automatic login.  The next start shows the login window; switch automatic "
+                                     "login off and on again in Preferences to store it."));
     }
     return done;
 }

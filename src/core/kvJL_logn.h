@@ -39,7 +39,8 @@ public:
     mSession session() const;
     // Changes an account's password digest and re-enciphers its texts in one
     // transaction (mAccount::changePassword); the session's key follows when it
-    // is that account's session.
+    // is that account's session, and so does the automatic login's stored
+    // digest (preferences and keyring) when that account logs in automatically.
     virtual mAccount::Change changePassword(qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest);
     virtual bool userEncrypt() const { return pHid; }
 

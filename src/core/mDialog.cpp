@@ -23,9 +23,10 @@ QMessageBox::Icon toQt(Icon i)
 } // namespace
 
 int show(QWidget *parent, Icon icon, const QString &title, const QString &text,
-         const QString &info, const QStringList &buttons, bool appModal)
+         const QString &info, const QStringList &buttons, bool appModal, int defaultButton)
 {
     Shown s{icon, title, text, info, buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons};
+    s.defaultButton = defaultButton >= 0 && defaultButton < s.buttons.size() ? defaultButton : 0;
     if (g_answerer || !g_queue.isEmpty()) {
         g_log.append(s);
         if (!g_queue.isEmpty()) return g_queue.takeFirst();
@@ -38,7 +39,7 @@ int show(QWidget *parent, Icon icon, const QString &title, const QString &text,
         const bool last = i == s.buttons.size() - 1 && s.buttons.size() > 1;
         auto *b = box.addButton(s.buttons[i], i == 0 ? QMessageBox::AcceptRole
                                                      : (last ? QMessageBox::RejectRole : QMessageBox::ActionRole));
-        if (i == 0) box.setDefaultButton(b);
+        if (i == s.defaultButton) box.setDefaultButton(b);
         made << b;
     }
     box.setEscapeButton(made.last());
@@ -49,9 +50,10 @@ int show(QWidget *parent, Icon icon, const QString &title, const QString &text,
 }
 
 bool ask(QWidget *parent, Icon icon, const QString &text, const QString &info,
-         const QString &action, bool appModal)
+         const QString &action, bool appModal, bool cancelIsDefault)
 {
-    return show(parent, icon, QString(), text, info, {action, QStringLiteral("Cancel")}, appModal) == 0;
+    return show(parent, icon, QString(), text, info, {action, QStringLiteral("Cancel")}, appModal,
+                cancelIsDefault ? 1 : 0) == 0;
 }
 
 void beep()

@@ -16,19 +16,23 @@ struct Shown {
     QString title;
     QString text;
     QString info;       // explanation under the message
-    QStringList buttons; // first is the default (action) button
+    QStringList buttons; // the first is the action button
+    int defaultButton = 0; // the index Return presses
 };
 
 // Shows a message box and waits; returns the index of the button pressed.
-// Escape (or closing the box) answers the last button. With appModal false
-// and a parent given, the box is modal within that window only.
+// Return presses button `defaultButton`; Escape (or closing the box) answers
+// the last button. With appModal false and a parent given, the box is modal
+// within that window only.
 int show(QWidget *parent, Icon icon, const QString &title, const QString &text,
          const QString &info = {}, const QStringList &buttons = {QStringLiteral("OK")},
-         bool appModal = true);
+         bool appModal = true, int defaultButton = 0);
 
 // A question with an action button and Cancel; true when the action was chosen.
+// Return presses the action, or Cancel when `cancelIsDefault` (a question
+// whose action loses something, such as discarding edits).
 bool ask(QWidget *parent, Icon icon, const QString &text, const QString &info,
-         const QString &action = QStringLiteral("Yes"), bool appModal = true);
+         const QString &action = QStringLiteral("Yes"), bool appModal = true, bool cancelIsDefault = false);
 
 // The system beep.
 void beep();

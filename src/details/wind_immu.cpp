@@ -122,7 +122,7 @@ QString wind_immu::dataPath() { return App()->path2Main(); }
 void wind_immu::showDetails(qint32 key, QWidget *parent)
 {
     pLog = key;
-    db_opsLoad(logKey());
+    if (!db_opsLoad(logKey())) return;
     timr_updt->start();
     if (parent && parentWidget() != parent) setParent(parent, windowFlags());
     exec(parent ? Qt::WindowModal : Qt::ApplicationModal);
@@ -193,14 +193,22 @@ void wind_immu::btn_bar_Action(int index)
 
 // ---- the immunisation row ---------------------------------------------------------------
 
-void wind_immu::db_opsLoad(qint32 key)
+bool wind_immu::db_opsLoad(qint32 key)
 {
     dbSetKey(0);
     mImmunisations::Record r;
-    if (!mImmunisations::read(App()->session(), key, r)) return;
+    bool failed = false;
+    if (!mImmunisations::read(App()->session(), key, r, &failed)) {
+        // A record that could not be read is told and never written over.
+        if (failed)
+            App()->alertUser(1, mSchema::kErrorTitle,
+                             mRecordKey::fill(mSchema::kReadFailed, QStringLiteral("%TBL%"), mSchema::kImmu));
+        return !failed;
+    }
     cmb_immu->setRecord(r.vaccine, r.name);
     if (r.received.isValid()) fld_idat[0]->setDate(r.received);
     dbSetKey(key);
+    return true;
 }
 
 mImmunisations::Record wind_immu::db_opsRecord() const

@@ -9,6 +9,7 @@
 // for a new row) or updates the loaded one, then closes. A save the database
 // refuses is reported and the dialog stays open; so does a date that does not
 // exist. Cancel, the close box and File "Close Window" close without asking.
+// A journal file that can't be read is told and the dialog is not shown.
 #include "records/rbc_windData.h"
 #include "store/mImmunisations.h"
 
@@ -55,7 +56,8 @@ protected:
 
 private:
     qint32 logKey() const { return pLog; }
-    void db_opsLoad(qint32 key);
+    // False when the record could not be read (told; the dialog is not shown).
+    bool db_opsLoad(qint32 key);
     // Insert and update; false when the database refused the row (reported).
     bool db_opsMake();
     bool db_opsUpdt(qint32 key);

@@ -155,6 +155,13 @@ void wind_note::dataOpen()
 void wind_note::newNotes(qint32 key)
 {
     if (key == 0) return;
+    // A notes file that can't be read is told: a note written now could stand
+    // beside one that is there.
+    QList<qint32> ids;
+    if (!mNotes::keys(App()->session(), key, ids)) {
+        readFailed();
+        return;
+    }
     pLog = key;
     timr_updt->start();
     exec(Qt::ApplicationModal);
@@ -221,6 +228,10 @@ bool wind_note::db_opsLoad()
         mEncryption::reportFailure();
         return false;
     }
+    if (read == mNotes::Result::Failed) {
+        readFailed();
+        return false;
+    }
     if (read != mNotes::Result::Done) return true;
     dbSetKey(note.id);
     fld_note->setString(note.text);
@@ -264,6 +275,12 @@ bool wind_note::stored(mNotes::Result result) const
     if (result == mNotes::Result::CipherFailed) mEncryption::reportFailure();
     else if (result != mNotes::Result::Done) saveFailed();
     return result == mNotes::Result::Done;
+}
+
+void wind_note::readFailed() const
+{
+    App()->alertUser(1, mSchema::kErrorTitle,
+                     mRecordKey::fill(mSchema::kReadFailed, QStringLiteral("%TBL%"), mSchema::kNote));
 }
 
 void wind_note::saveFailed() const

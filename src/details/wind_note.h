@@ -25,10 +25,12 @@ public:
     explicit wind_note(QWidget *parent = nullptr);
     ~wind_note() override;
 
-    // For a key other than 0: shows an empty editor for the entry's first note.
+    // For a key other than 0: shows an empty editor for the entry's first note;
+    // a notes file that can't be read is reported and nothing is shown.
     virtual void newNotes(qint32 key);
     // For a key other than 0: loads the entry's note and shows it. A note
-    // whose text can't be deciphered is reported and not shown.
+    // whose text can't be deciphered, or a notes file that can't be read, is
+    // reported and nothing is shown, so nothing is written over it.
     virtual void showNotes(qint32 key);
 
     // Controls.
@@ -65,6 +67,7 @@ private:
     // Whether a write was done; a failure is told (a cipher failure as such).
     bool stored(mNotes::Result result) const;
     void saveFailed() const;
+    void readFailed() const;
 
     qint32 pLog = 0;
 };

@@ -319,6 +319,11 @@ void wind_main::dataOpen()
         }
     list_main->update();
     db_opsReset();
+    retitle();
+}
+
+void wind_main::retitle()
+{
     const QString name = App()->userFull();
     setWindowTitle(name.isEmpty() ? kTitleNoName : mRecordKey::fill(kTitle, QStringLiteral("%NOM%"), name));
 }
@@ -338,6 +343,7 @@ void wind_main::openBio()
 {
     wind_biod bio(this);
     bio.exec();
+    retitle(); // the names may have changed there
 }
 
 bool wind_main::CancelClose(bool appQuitting)

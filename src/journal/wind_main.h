@@ -180,6 +180,8 @@ protected:
     bool editMenuFile(int index) override;
 
 private:
+    // The title from the account's full name of the moment.
+    void retitle();
     void Layout();
     void CreateControls();
     // Clears the editor for a new entry.

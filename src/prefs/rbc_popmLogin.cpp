@@ -32,9 +32,14 @@ int rbc_popmLogin::rcrdDefault()
 bool rbc_popmLogin::confirm()
 {
     const QString name = currentIndex() < 0 ? QString() : currentText();
+    const qint32 shown = getKey();
     QByteArray digest;
     {
         QPointer<wind_pwrd> prompt = new wind_pwrd(window());
+        // A wrong password is told in the prompt, which stays for another try.
+        prompt->setCheck([this, shown](const QByteArray &typed) {
+            return shown != 0 && mAccount::verify(pDBu, shown, typed) == mAccount::Verdict::Match;
+        });
         prompt->prompt(window(), name);
         if (!prompt) return false;
         digest = prompt->password();
@@ -51,8 +56,28 @@ bool rbc_popmLogin::confirm()
     return ok;
 }
 
+void rbc_popmLogin::setKey(qint32 key)
+{
+    rbc_popmRrcd::setKey(key);
+    m_shownRow = currentIndex();
+}
+
+void rbc_popmLogin::passwordChanged(qint32 key, const QByteArray &digest)
+{
+    if (key != 0 && key == pKey && !digest.isEmpty()) pPwd = digest;
+}
+
 void rbc_popmLogin::rcrdChanged()
 {
-    if (confirm()) lognChanged();
-    else setKey(prevKey());
+    if (confirm()) {
+        m_shownRow = currentIndex();
+        lognChanged();
+        return;
+    }
+    // Refused: the row shown before comes back under the lock, also when the
+    // previous key names no row (an account that no longer exists).
+    const int row = m_shownRow;
+    rbc_popmRrcd::setKey(prevKey());
+    if (row >= 0 && currentIndex() != row) setChoice(row);
+    m_shownRow = currentIndex();
 }

@@ -26,6 +26,13 @@ public:
     virtual QByteArray password() const { return pPwd; }
     // The account whose password password() is; 0 when none was confirmed.
     qint32 confirmedKey() const { return pKey; }
+    // The password of account `key` changed to `digest`: a digest confirmed
+    // for it follows, so a later Save keeps the one that logs in.
+    void passwordChanged(qint32 key, const QByteArray &digest);
+
+    // Shows the row of a stored key (see rbc_popmRrcd) and remembers the row
+    // shown, which a refused choice brings back.
+    void setKey(qint32 key) override;
 
     // ---- events ------------------------------------------------------------
     // A change of account that was confirmed.
@@ -48,4 +55,7 @@ private:
 
     // The users file the rows came from.
     QString pDBu;
+    // The row shown before the person's choice (also when the stored key
+    // names no row, such as an account that no longer exists).
+    int m_shownRow = -1;
 };

@@ -27,7 +27,8 @@ void rbc_timrPwrd::linkTo(const QString &usersFile)
 void rbc_timrPwrd::confirm(const QString &oldText, const QString &newText, const QString &again)
 {
     pVerified = false;
-    const bool valid = characters(oldText) >= 1 && characters(newText) >= kMinLength &&
+    // An empty old password is tested like any other (its digest is that of the empty text).
+    const bool valid = characters(newText) >= kMinLength &&
                        characters(again) >= kMinLength && oldText != newText && again == newText;
     if (!valid) {
         stop();

@@ -1,6 +1,7 @@
 #pragma once
 // The password-change check of the preferences window. Each edit of the three
-// password fields goes through confirm: a set that breaks a rule disables
+// password fields goes through confirm (the old password may be empty: an
+// account without a password gets one here): a set that breaks a rule disables
 // "Change" at once (passLock false); a valid set starts this 100 ms
 // single-shot timer, whose firing tests the old password against the
 // account's stored digest and gives the verdict (passLock). Only a set whose
@@ -42,6 +43,8 @@ public:
     virtual Outcome change();
     // Whether the last valid set passed the test of the old password.
     bool verified() const { return pVerified; }
+    // The digest of the last valid set's new password (after change(): the one stored).
+    QByteArray newPassword() const { return pNew; }
 
     // ---- events ------------------------------------------------------------
     // Whether the typed passwords allow a change.

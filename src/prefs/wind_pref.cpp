@@ -343,6 +343,9 @@ void wind_pref::buildPages()
         m_cpwd = in[11].put(bevel(h, QStringLiteral("Change"), QStringLiteral("Change my login password")), 523, 189,
                             70, 22, QStringLiteral("btn_cpwd"));
         m_cpwd->setEnabled(false);
+        // The rule of a new password, beside the fields it governs.
+        m_lpwd = in[11].put(staticText(h, QStringLiteral("8 or more characters, typed twice"), Qt::AlignLeft), 205,
+                            190, 300, 20, QStringLiteral("lbl_pwrd"));
         m_tpwd = new rbc_timrPwrd(this);
         m_tpwd->setObjectName(QStringLiteral("timr_cpwd"));
 
@@ -712,7 +715,12 @@ void wind_pref::btn_cpwd_Action()
 {
     static const QString title = QStringLiteral("Change Password");
     switch (m_tpwd->change()) {
-    case rbc_timrPwrd::Outcome::Done: mDialog::beep(); break;
+    case rbc_timrPwrd::Outcome::Done:
+        mDialog::beep();
+        // A digest confirmed here for automatic login follows the new password.
+        m_logn->passwordChanged(App()->userID(), m_tpwd->newPassword());
+        App()->alertUser(0, title, QStringLiteral("Your password has been changed."));
+        break;
     case rbc_timrPwrd::Outcome::NotVerified: break;
     case rbc_timrPwrd::Outcome::NotChanged:
         App()->alertUser(1, title,

@@ -153,6 +153,7 @@ public:
     rbc_popmLogin *pop_logn() const { return m_logn; }
     rbc_efldPass *fld_pass(int i) const { return m_pass.value(i); }
     QToolButton *btn_cpwd() const { return m_cpwd; }
+    QLabel *lbl_pwrd() const { return m_lpwd; }
     rbc_popmSQry *pop_sqry() const { return m_sqry; }
     rbc_efldCore *fld_sqry() const { return m_fsqry; }
     rbc_chkbCore *chk_hide() const { return m_hide; }
@@ -227,6 +228,7 @@ private:
     rbc_popmLogin *m_logn = nullptr;
     QList<rbc_efldPass *> m_pass;
     QToolButton *m_cpwd = nullptr;
+    QLabel *m_lpwd = nullptr; // the new password's rule
     rbc_popmSQry *m_sqry = nullptr;
     rbc_efldCore *m_fsqry = nullptr;
     rbc_chkbCore *m_hide = nullptr;

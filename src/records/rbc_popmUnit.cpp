@@ -71,11 +71,33 @@ QString rbc_popmUnit::format(double value)
            QString::number(whole % 10);
 }
 
+bool rbc_popmUnit::inChain(qint32 key) const
+{
+    for (qint32 k : m_chain.keys)
+        if (k == key) return true;
+    return false;
+}
+
+void rbc_popmUnit::setKey(qint32 key)
+{
+    rbc_popmList::setKey(key);
+    m_written = QString();
+}
+
 void rbc_popmUnit::rcrdChanged()
 {
     rbc_efldCore *field = valueField();
     if (!field) return;
-    const double value = convert(m_chain, leadingDecimal(field->text()), prevKey(), getKey());
-    field->setText(format(value));
+    // The field's text is the source unless it still shows the last conversion.
+    if (m_written.isNull() || field->text() != m_written) {
+        m_source = field->text();
+        m_sourceKey = prevKey();
+    }
+    const qint32 to = getKey();
+    const bool back = !m_written.isNull() && to == m_sourceKey;
+    const QString text = back ? m_source : format(convert(m_chain, leadingDecimal(m_source), m_sourceKey, to));
+    // A source in no known unit converts nothing: the next choice starts from what is shown.
+    m_written = inChain(m_sourceKey) ? text : QString();
+    field->setText(text);
     valueChanged();
 }

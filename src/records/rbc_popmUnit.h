@@ -7,6 +7,12 @@
 // brought to hundredths and written back with one decimal place as a plain
 // change of the field's text (so the field reports it), then valueChanged is
 // raised. setKey and setChoice convert nothing.
+//
+// The number the person typed (or the one shown by the owner) stays the
+// source while the field holds what a conversion wrote: each further choice
+// converts from that source, and choosing its unit again writes it back as it
+// was, so flipping units and back never drifts (168 cm, feet, cm: 168). A
+// text typed into the field becomes the new source.
 #include "rbc_popmRrcd.h"
 
 class rbc_efldCore;
@@ -38,6 +44,8 @@ public:
     static QString format(double value);
 
     void rcrdChanged() override;
+    // Shows a stored unit (see rbc_popmRrcd); the field's number is the source again.
+    void setKey(qint32 key) override;
 
     // ---- events ------------------------------------------------------------
     virtual rbc_efldCore *valueField() { return on_valueField(); }
@@ -49,5 +57,10 @@ protected:
     rbc_popmUnit(const QString &list, const Chain &chain, QWidget *parent);
 
 private:
+    bool inChain(qint32 key) const;
+
     const Chain &m_chain;
+    QString m_source;     // the number as typed or shown, in unit m_sourceKey
+    qint32 m_sourceKey = 0;
+    QString m_written;    // what the last conversion wrote; null: no source kept
 };

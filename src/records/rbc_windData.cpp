@@ -92,5 +92,7 @@ bool rbc_windData::dbConfirm(int action)
         break;
     default: return false; // no such question: nothing is confirmed
     }
-    return mDialog::ask(this, mDialog::Icon::Caution, message, explanation, QStringLiteral("Yes"), true);
+    // Return keeps the edits: only a deliberate "Yes" discards them.
+    return mDialog::ask(this, mDialog::Icon::Caution, message, explanation, QStringLiteral("Yes"), true,
+                        action == ConfirmDiscard);
 }

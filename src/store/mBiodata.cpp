@@ -221,4 +221,27 @@ QString decimalText(double value)
     return s;
 }
 
+bool readMeasure(const QString &text, double &value)
+{
+    QStringView t(text);
+    while (!t.isEmpty() && (t.front() == QLatin1Char(' ') || t.front() == QLatin1Char('\t'))) t = t.mid(1);
+    while (!t.isEmpty() && (t.back() == QLatin1Char(' ') || t.back() == QLatin1Char('\t'))) t.chop(1);
+    if (t.isEmpty()) {
+        value = 0;
+        return true;
+    }
+    int digits = 0, points = 0;
+    for (QChar c : t) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ++digits;
+        else if (c == QLatin1Char('.')) ++points;
+        else return false;
+    }
+    if (digits == 0 || points > 1) return false;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !(v < kMeasureLimit)) return false;
+    value = v;
+    return true;
+}
+
 } // namespace mBiodata

@@ -82,6 +82,13 @@ QString wholeText(qint64 value);
 // at most five decimals; 0 (or a number that is not finite) shows nothing.
 QString decimalText(double value);
 
+// A height or weight as typed: a plain decimal number (digits with at most one
+// decimal point, blanks around it ignored) from 0 up to, not including,
+// kMeasureLimit; an empty field is 0. False for anything else (letters, a
+// sign, a comma, an exponent, a number too large), `value` then untouched.
+constexpr double kMeasureLimit = 100000;
+bool readMeasure(const QString &text, double &value);
+
 // ---- the keyed value lists -------------------------------------------------------------
 // The one home of each list whose 1-based positions the bio rows store: the
 // pop-ups, the printout and the export read them here. Items are separated by

@@ -12,12 +12,15 @@ const QString kUpdate = QStringLiteral("update immu set immu=?, name=?, dimm=?, 
 
 namespace mImmunisations {
 
-bool read(const mSession &s, qint32 key, Record &out)
+bool read(const mSession &s, qint32 key, Record &out, bool *failed)
 {
+    if (failed) *failed = true;
     mDatabase db(s.files.journal);
     if (!db.connect()) return false;
     const QList<QVariantList> rows = db.rows(kSelect, {key, s.id});
-    if (db.error() || rows.size() != 1) return false;
+    if (db.error()) return false;
+    if (failed) *failed = false;
+    if (rows.size() != 1) return false;
     const QVariantList &row = rows.first();
     out.vaccine = mDatabase::toInt(row[0]);
     out.name = mDatabase::toText(row[1]);

@@ -17,8 +17,9 @@ struct Record {
 };
 
 // The account's record under the entry `key`; false unless exactly one is
-// stored and it can be read.
-bool read(const mSession &s, qint32 key, Record &out);
+// stored and it can be read. `failed` (when given) tells a file that can't be
+// read from a record that is not there.
+bool read(const mSession &s, qint32 key, Record &out, bool *failed = nullptr);
 // Stores a new record under the entry `key`, dated today; false when the
 // database refused (nothing stored).
 bool insert(const mSession &s, qint32 key, const Record &r);

@@ -44,9 +44,11 @@ bool has(const mSession &s, qint32 entry)
 Result read(const mSession &s, qint32 entry, Note &out)
 {
     mDatabase db(s.files.notes);
-    if (!db.connect()) return Result::None;
+    if (!db.connect()) return Result::Failed;
     const QList<QVariantList> rows = db.rows(kSelectNote, {entry, s.id});
+    const bool failed = db.error();
     db.close();
+    if (failed) return Result::Failed;
     if (rows.size() != 1) return Result::None;
     const QVariantList &row = rows.first();
     QString text = mDatabase::toText(row[1]);

@@ -27,9 +27,9 @@ bool keys(const mSession &s, qint32 entry, QList<qint32> &ids);
 // Whether the account has a note of the entry (read failures answer false).
 bool has(const mSession &s, qint32 entry);
 
-// The account's one note of the entry: Done with `out` filled, None when the
-// file can't be read or there is no single note, CipherFailed when its text
-// can't be deciphered.
+// The account's one note of the entry: Done with `out` filled, None when there
+// is no single note, Failed when the file can't be read, CipherFailed when its
+// text can't be deciphered.
 Result read(const mSession &s, qint32 entry, Note &out);
 // Stores a new note under `id` (a free key) for the entry, dated `dadd`,
 // enciphered when the account enciphers.

@@ -47,6 +47,7 @@ inline const QString kErrorTitle = QStringLiteral("Database Error");
 inline const QString kFileFailed = QStringLiteral("Failed to create the database file  %DBF%.");
 inline const QString kTableFailed = QStringLiteral("Failed to create the table %TBL% in the database file %DBF%.");
 inline const QString kUpdateFailed = QStringLiteral("Failed to update the database table '%TBL%'.");
+inline const QString kReadFailed = QStringLiteral("Failed to read the database table '%TBL%'.");
 inline const QString kDamaged = QStringLiteral("The database file %DBF% is damaged or is not a database. It has been left as it is.");
 inline const QString kUnreadable = QStringLiteral("The database file %DBF% cannot be opened. It has been left as it is.");
 

@@ -83,6 +83,7 @@ struct PromptAnswer {
     QString label;
     bool confirmEnabled = false;
     bool shown = false;
+    bool stayedOpen = false; // still open after Confirm (a refused password)
 };
 
 inline void answerNextPrompt(PromptAnswer *a)
@@ -101,6 +102,7 @@ inline void answerNextPrompt(PromptAnswer *a)
             }
             a->confirmEnabled = p->btn_bar[0]->isEnabled();
             p->btn_bar[a->confirm && a->confirmEnabled ? 0 : 1]->click();
+            a->stayedOpen = p->isVisible();
             if (p->isVisible()) p->btn_bar[1]->click();
         }
     });

@@ -447,7 +447,8 @@ private slots:
         w->btn_sqry(1)->click();
         QCOMPARE(w->grp_login(4)->isEnabled(), accepted);
         QCOMPARE(w->grp_login(3)->isEnabled(), !accepted);
-        QCOMPARE(shownTexts(), QStringList());
+        // A refused answer is told.
+        QCOMPARE(shownTexts(), accepted ? QStringList() : QStringList{": The answer does not match the one on file."});
         QCOMPARE(mDialog::beepCount(), 0);
         // "Change" can't be used until an answer was accepted.
         QCOMPARE(w->btn_sqry(2)->isEnabled(), accepted);

@@ -19,6 +19,7 @@
 #include "store/mSchema.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -176,6 +177,11 @@ private slots:
     void failedLoadTold();
     void physicianId_data();
     void physicianId();
+    void measureRefused_data();
+    void measureRefused();
+    void failedLoadThenSaveWritesNothing();
+    void unitFlipsKeepNumber_data();
+    void unitFlipsKeepNumber();
     void enabling_data();
     void enabling();
     void title_data();
@@ -284,9 +290,13 @@ void tst_biod::typed_data()
     QTest::newRow("physician id leading zeros") << "fld_medical_4" << "007" << "medi" << "mnum" << "7";
     QTest::newRow("physician id blanks")  << "fld_medical_4" << " 42 "  << "medi" << "mnum" << "42";
     QTest::newRow("physician id empty")   << "fld_medical_4" << ""      << "medi" << "mnum" << "0";
-    QTest::newRow("height leading number") << "fld_medical_1" << "180.5cm" << "medi" << "hval" << "180.5";
-    QTest::newRow("height no number")     << "fld_medical_1" << "tall"  << "medi" << "hval" << "0.0";
-    QTest::newRow("weight")               << "fld_medical_2" << "-3.25" << "medi" << "wval" << "-3.25";
+    QTest::newRow("height")               << "fld_medical_1" << "180.5" << "medi" << "hval" << "180.5";
+    QTest::newRow("height blanks around") << "fld_medical_1" << " 172 " << "medi" << "hval" << "172.0";
+    QTest::newRow("height no whole part") << "fld_medical_1" << ".5"    << "medi" << "hval" << "0.5";
+    QTest::newRow("height empty")         << "fld_medical_1" << ""      << "medi" << "hval" << "0.0";
+    QTest::newRow("weight")               << "fld_medical_2" << "62.5"  << "medi" << "wval" << "62.5";
+    QTest::newRow("weight point last")    << "fld_medical_2" << "70."   << "medi" << "wval" << "70.0";
+    QTest::newRow("weight largest")       << "fld_medical_2" << "99999.99" << "medi" << "wval" << "99999.99";
     QTest::newRow("contact trimmed")      << "fld_contact_0" << " Bo "  << "refr" << "name" << "Bo";
     QTest::newRow("phone digits")         << "fld_contact_1" << " 0101" << "refr" << "phon" << "0101";
     QTest::newRow("mail trimmed")         << "fld_contact_2" << "a@b "  << "refr" << "mail" << "a@b";
@@ -527,6 +537,152 @@ void tst_biod::physicianId()
     } else {
         QCOMPARE(row(mSchema::kMedi, "mnum"), QStringList{QString::number(typed.toLongLong())});
     }
+}
+
+void tst_biod::measureRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // how the message starts
+    QTest::addColumn<int>("page");
+    const QString height = "The Height must be", weight = "The Weight must be";
+    // clang-format off
+    QTest::newRow("height letters")      << "fld_medical_1" << "abc"     << height << 1;
+    QTest::newRow("height number, unit") << "fld_medical_1" << "180cm"   << height << 1;
+    QTest::newRow("height exponent")     << "fld_medical_1" << "1e3"     << height << 1;
+    QTest::newRow("height comma")        << "fld_medical_1" << "172,5"   << height << 1;
+    QTest::newRow("height negative")     << "fld_medical_1" << "-170"    << height << 1;
+    QTest::newRow("height huge")         << "fld_medical_1" << "100000"  << height << 1;
+    QTest::newRow("height two points")   << "fld_medical_1" << "1.7.2"   << height << 1;
+    QTest::newRow("height point alone")  << "fld_medical_1" << "."       << height << 1;
+    QTest::newRow("weight words")        << "fld_medical_2" << "sixty"   << weight << 1;
+    QTest::newRow("weight comma")        << "fld_medical_2" << "62,5"    << weight << 1;
+    QTest::newRow("weight exponent")     << "fld_medical_2" << "6E1"     << weight << 1;
+    QTest::newRow("weight plus sign")    << "fld_medical_2" << "+62"     << weight << 1;
+    QTest::newRow("weight huge")         << "fld_medical_2" << "1234567890123" << weight << 1;
+    QTest::newRow("weight infinity")     << "fld_medical_2" << "inf"     << weight << 1;
+    QTest::newRow("physician id")        << "fld_medical_4" << "12ab"    << "The Physician ID must be" << 1;
+    QTest::newRow("birth date")          << "fld_birth_2"   << "31"      << "There is no date" << 0;
+    // clang-format on
+}
+
+void tst_biod::measureRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    addRows(); // a stored weight of 72.25 and height of 180.5
+    const QStringList before = row(mSchema::kMedi, "*"), gnrlBefore = row(mSchema::kGnrl, "*");
+    wind_biod w;
+    w.show();
+    type(w.fld_name[0], "Zed");
+    if (field == "fld_birth_2") {
+        w.fld_birth[0]->setString("2023");
+        w.fld_birth[1]->setString("4");
+    }
+    auto *f = w.findChild<QLineEdit *>(field);
+    type(f, typed);
+    if (field == "fld_birth_2") f = w.fld_birth[0]; // the date takes the focus at its year
+    w.tab_bio->setCurrentIndex(2);
+    w.timr_updt_Action();
+    QVERIFY(w.btn_bar[0]->isEnabled());
+    // Where the person is when the message shows.
+    int page = -1;
+    QWidget *focused = nullptr;
+    mDialog::setAnswerer([&](const mDialog::Shown &) {
+        page = w.tab_bio->currentIndex();
+        focused = w.focusWidget();
+        return 0;
+    });
+    w.btn_bar[0]->click();
+    mDialog::setAnswerer([](const mDialog::Shown &s) { return int(s.buttons.size()) - 1; });
+    QCOMPARE(mDialog::shownLog().size(), 1);
+    QVERIFY2(mDialog::shownLog().first().text.startsWith(message), qPrintable(mDialog::shownLog().first().text));
+    QTEST(page, "page");
+    QCOMPARE(focused, f);
+    // Nothing written, the window open with the edits.
+    QCOMPARE(row(mSchema::kMedi, "*"), before);
+    QCOMPARE(row(mSchema::kGnrl, "*"), gnrlBefore);
+    QCOMPARE(row(mSchema::kLogn, "pnom"), QStringList{"Ann"});
+    QVERIFY(w.isVisible());
+    QVERIFY(w.isChanged());
+    QCOMPARE(w.findChild<QLineEdit *>(field)->text(), typed);
+}
+
+void tst_biod::failedLoadThenSaveWritesNothing()
+{
+    addRows();
+    exec(bio(), "alter table medi rename to medi_gone");
+    wind_biod w;
+    w.show();
+    exec(bio(), "alter table medi_gone rename to medi"); // the fault has passed
+    const QStringList gnrl = row(mSchema::kGnrl, "*"), medi = row(mSchema::kMedi, "*");
+    mDialog::resetLog();
+    type(w.fld_name[0], "Zed");
+    w.timr_updt_Action();
+    QVERIFY(!w.btn_bar[0]->isEnabled());
+    QVERIFY(w.btn_bar[2]->isEnabled());
+    menuPass(w);
+    QCOMPARE(fileItems(), (QStringList{"1", "4", "6"}));
+    // File "Save Record" (reached all the same) and any other save are refused and told.
+    w.menuAction("mi_file", 0);
+    QCOMPARE(mDialog::shownLog().size(), 1);
+    QVERIFY(mDialog::shownLog().first().text.contains("could not be read"));
+    QVERIFY(!w.saveRecord());
+    QCOMPARE(row(mSchema::kGnrl, "*"), gnrl);
+    QCOMPARE(row(mSchema::kMedi, "*"), medi);
+    QCOMPARE(row(mSchema::kLogn, "pnom"), QStringList{"Ann"});
+    QVERIFY(w.isChanged());
+    // Revert reads the rows; then Save stores again.
+    w.btn_bar[2]->click();
+    QCOMPARE(w.fld_medical[3]->text(), QString("Dr. Holm"));
+    QCOMPARE(w.dbKey(), kUser);
+    type(w.fld_name[0], "Zed");
+    w.timr_updt_Action();
+    QVERIFY(w.btn_bar[0]->isEnabled());
+    w.btn_bar[0]->click();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(row(mSchema::kLogn, "pnom"), QStringList{"Zed"});
+    QCOMPARE(row(mSchema::kMedi, "mphy"), QStringList{"Dr. Holm"});
+}
+
+void tst_biod::unitFlipsKeepNumber_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("steps"); // a unit chosen, or "=text" typed
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored"); // value:unit
+    QTest::newRow("168 cm, feet, cm") << "fld_medical_1" << "168" << QStringList{"feet", "centimeters"} << "168"
+                                      << "168.0:2";
+    QTest::newRow("cm, inches, feet, cm") << "fld_medical_1" << "167.55"
+                                          << QStringList{"inches", "feet", "centimeters"} << "167.55" << "167.55:2";
+    QTest::newRow("62.5 kg, pounds, stones, kg") << "fld_medical_2" << "62.5"
+                                                 << QStringList{"pounds", "stones", "kilograms"} << "62.5" << "62.5:2";
+    QTest::newRow("kg to pounds stays pounds") << "fld_medical_2" << "70" << QStringList{"pounds"} << "154.3"
+                                               << "154.3:3";
+    QTest::newRow("typed after a flip is the source") << "fld_medical_1" << "168"
+                                                      << QStringList{"feet", "=6", "centimeters"} << "182.9" << "182.9:2";
+}
+
+void tst_biod::unitFlipsKeepNumber()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, steps);
+    wind_biod w;
+    auto *f = w.findChild<QLineEdit *>(field);
+    rbc_popmRrcd *unit = field == "fld_medical_1" ? static_cast<rbc_popmRrcd *>(w.pop_hunit)
+                                                  : static_cast<rbc_popmRrcd *>(w.pop_wunit);
+    type(f, typed);
+    for (const QString &step : steps) {
+        if (step.startsWith('=')) type(f, step.mid(1));
+        else unit->setCurrentIndex(unit->findText(step)); // a person's choice
+    }
+    QTEST(f->text(), "shown");
+    QVERIFY(w.saveRecord());
+    const QString column = field == "fld_medical_1" ? "hval, hunt" : "wval, wunt";
+    QTEST(row(mSchema::kMedi, column).join(':'), "stored");
 }
 
 void tst_biod::enabling_data()

@@ -51,6 +51,8 @@ void tst_biodJournal::openedFromTheJournal()
         b->btn_bar[0]->click();
         QVERIFY(!b->isVisible());
     }));
+    // The journal's title follows the new names at once.
+    QCOMPARE(w->windowTitle(), QString("Ann Q Lee's Health Journal"));
     QVERIFY(inBio(w, [](wind_biod *b) {
         QCOMPARE(b->windowTitle(), QString("Ann Q Lee's Bio"));
         QCOMPARE(b->fld_medical[3]->text(), QString("Dr. Holm"));

@@ -76,6 +76,7 @@ private slots:
     void datesFollowTheVaccine();
     void failedSaveKeepsDialog_data();
     void failedSaveKeepsDialog();
+    void unreadableRecordIsNotWrittenOver();
     void closingAsksNothing_data();
     void closingAsksNothing();
 };
@@ -247,6 +248,24 @@ void tst_immu::failedSaveKeepsDialog()
     QCOMPARE(mDialog::shownLog().size(), 1);
     QTEST(mDialog::shownLog().first().text, "message");
     QCOMPARE(immus(), fault == "gone" ? QStringList() : before);
+}
+
+void tst_immu::unreadableRecordIsNotWrittenOver()
+{
+    addImmu(kEntry, 1, "Seasonal Influenza", "2000-01-01");
+    const QStringList before = immus();
+    exec(::App()->path2Main(), "alter table immu rename to immx");
+    const bool shown = drive([](wind_immu *w) {
+        change(w, "pick MMR");
+        w->timr_updt_Action();
+        w->btn_bar[0]->click();
+        if (w->isVisible()) w->btn_bar[1]->click();
+    });
+    exec(::App()->path2Main(), "alter table immx rename to immu");
+    QVERIFY(!shown);
+    QCOMPARE(mDialog::shownLog().size(), 1);
+    QCOMPARE(mDialog::shownLog().first().text, QString("Failed to read the database table 'immu'."));
+    QCOMPARE(immus(), before);
 }
 
 void tst_immu::closingAsksNothing_data()

@@ -95,6 +95,8 @@ private slots:
     void failedSaveKeepsEditor_data();
     void failedSaveKeepsEditor();
     void undecipherableNoteIsNotShown();
+    void unreadableNotesAreNotWrittenOver_data();
+    void unreadableNotesAreNotWrittenOver();
     void closingAsksNothing_data();
     void closingAsksNothing();
 };
@@ -332,6 +334,32 @@ void tst_note::undecipherableNoteIsNotShown()
     QCOMPARE(mDialog::shownLog().size(), 1);
     QCOMPARE(mDialog::shownLog().first().text, QString("String Encryption Failed ..."));
     QCOMPARE(notes("desc"), QStringList{"not*base64"});
+}
+
+void tst_note::unreadableNotesAreNotWrittenOver_data()
+{
+    QTest::addColumn<bool>("load"); // the button's Edit (showNotes) or Add (newNotes)
+    QTest::newRow("stored note") << true;
+    QTest::newRow("new note") << false;
+}
+
+void tst_note::unreadableNotesAreNotWrittenOver()
+{
+    QFETCH(bool, load);
+    addNote(42, kEntry, "old note", false);
+    exec(::App()->path2Note(), "alter table kvJL rename to kvJX");
+    const bool shown = drive(load, [](wind_note *w) {
+        type(w, "written over");
+        w->timr_updt_Action();
+        w->btn_bar[0]->click();
+        if (w->isVisible()) w->btn_bar[1]->click();
+    });
+    exec(::App()->path2Note(), "alter table kvJX rename to kvJL");
+    // Told, no editor shown, nothing written beside or over the stored note.
+    QVERIFY(!shown);
+    QCOMPARE(mDialog::shownLog().size(), 1);
+    QCOMPARE(mDialog::shownLog().first().text, QString("Failed to read the database table 'kvJL'."));
+    QCOMPARE(notes("desc"), QStringList{"old note"});
 }
 
 void tst_note::closingAsksNothing_data()

@@ -9,6 +9,7 @@
 #include "controls/rbc_efldCore.h"
 #include "controls/rbc_popmCore.h"
 #include "store/mDatabase.h"
+#include "accounts/wind_pwrd.h"
 #include "dialogs/wind_about.h"
 #include "dialogs/wind_goto.h"
 #include "dialogs/wind_srchMain.h"
@@ -487,6 +488,7 @@ void tst_dialogs::menuKeysWithoutBar_data()
     QTest::newRow("search and replace") << "srchText" << QSize(320, 125) << QKeySequence();
     QTest::newRow("about") << "about" << QSize(240, 250) << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
     QTest::newRow("date picker") << "dates" << QSize(240, 312) << QKeySequence(Qt::CTRL | Qt::Key_W);
+    QTest::newRow("password prompt") << "pwrd" << QSize(360, 125) << QKeySequence();
 }
 
 void tst_dialogs::menuKeysWithoutBar()
@@ -510,6 +512,8 @@ void tst_dialogs::menuKeysWithoutBar()
         w.reset(d);
     } else if (dialog == "about") {
         w.reset(new wind_about);
+    } else if (dialog == "pwrd") {
+        w.reset(new wind_pwrd); // its fields take no cut, copy or paste
     } else {
         auto *d = new wind_dates;
         d->setDate(QDate(2024, 5, 17));

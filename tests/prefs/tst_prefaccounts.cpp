@@ -14,6 +14,7 @@
 #include "prefs/wind_pref.h"
 #include "print/wtQN_model.h"
 #include "records/rbc_popmRrcd.h"
+#include "store/mAccount.h"
 #include "store/mEncryption.h"
 #include "store/mPrefKeys.h"
 
@@ -130,23 +131,31 @@ private slots:
 
     void pickerChoice_data()
     {
+        QTest::addColumn<int>("auid"); // the stored automatic-login account
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("digest");
-        QTest::newRow("right password") << kBob << true << 2 << true;
-        QTest::newRow("wrong password") << QStringLiteral("hunter333") << true << 1 << false;
-        QTest::newRow("another account's password") << kAnn << true << 1 << false;
-        QTest::newRow("cancel") << kBob << false << 1 << false;
+        QTest::newRow("right password") << 1 << kBob << true << 2 << true;
+        QTest::newRow("wrong password") << 1 << QStringLiteral("hunter333") << true << 1 << false;
+        QTest::newRow("another account's password") << 1 << kAnn << true << 1 << false;
+        QTest::newRow("cancel") << 1 << kBob << false << 1 << false;
+        // "auid" of an account that no longer exists: the row shown comes back.
+        QTest::newRow("gone account, wrong password") << 9 << QStringLiteral("hunter333") << true << 1 << false;
+        QTest::newRow("gone account, cancel") << 9 << kBob << false << 1 << false;
+        QTest::newRow("gone account, right password") << 9 << kBob << true << 2 << true;
     }
     void pickerChoice()
     {
+        QFETCH(int, auid);
         QFETCH(QString, typed);
         QFETCH(bool, confirm);
         QFETCH(int, key);
         QFETCH(bool, digest);
         prefs().setValue(mPrefKeys::alog, true);
+        prefs().setValue(mPrefKeys::auid, auid);
         auto w = openWindow();
+        QCOMPARE(w->pop_logn()->getKey(), 1);
         QVERIFY(w->pop_logn()->isEnabled());
         PromptAnswer a{typed, typed, confirm};
         answerNextPrompt(&a);
@@ -154,6 +163,12 @@ private slots:
         QVERIFY(a.shown);
         QCOMPARE(a.label, QStringLiteral("Enter the password for bob"));
         QCOMPARE(w->pop_logn()->getKey(), key);
+        QCOMPARE(w->pop_logn()->currentText(), key == 1 ? QStringLiteral("ann") : QStringLiteral("bob"));
+        // A wrong password is told while the prompt stays open for another try.
+        const bool refused = confirm && !digest;
+        QCOMPARE(a.stayedOpen, refused);
+        QCOMPARE(shown(), refused ? QStringList{"Confirm Change|That is not the password for bob.  Type it again, or press Cancel."}
+                                  : QStringList{});
         QCOMPARE(w->pop_logn()->password(), digest ? md5(kBob) : QByteArray());
         QCOMPARE(w->isChanged(), digest);
     }
@@ -318,7 +333,8 @@ private slots:
 
         const QString key = done ? newPass : kAnn;
         QCOMPARE(mDialog::beepCount(), done ? 1 : 0);
-        QCOMPARE(mDialog::shownLog().size(), done ? 0 : 1);
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog().first().text == QStringLiteral("Your password has been changed."), done);
         if (trouble != QLatin1String("meanwhile")) QCOMPARE(storedDigest(1), md5(key));
         QCOMPARE(deciphered(key, cell(App()->path2Main(), "select desc from main where id=10")), QStringLiteral("entry one"));
         QCOMPARE(deciphered(key, cell(App()->path2Main(), "select desc from main where id=11")), QStringLiteral("entry two"));
@@ -331,6 +347,71 @@ private slots:
         // A second click changes nothing.
         w->btn_cpwd()->click();
         QCOMPARE(mDialog::beepCount(), done ? 1 : 0);
+    }
+
+    // An account without a password gets one: the empty old password is
+    // tested like any other, and the new one logs in.
+    void passwordFromEmpty()
+    {
+        addAccount(3, QStringLiteral("cy"), QString());
+        App()->startSession(3, QStringLiteral("cy"), md5(QString()));
+        auto w = openWindow();
+        typePasswords(*w, QString(), QStringLiteral("first-pass"), QStringLiteral("first-pass"));
+        QVERIFY(w->btn_cpwd()->isEnabled());
+        w->btn_cpwd()->click();
+        QCOMPARE(storedDigest(3), md5(QStringLiteral("first-pass")));
+        QCOMPARE(mAccount::login(App()->path2User(), QStringLiteral("cy"), md5(QStringLiteral("first-pass"))), 3);
+        QCOMPARE(mAccount::login(App()->path2User(), QStringLiteral("cy"), md5(QString())), 0);
+    }
+
+    // The automatic-login account changes its password: the stored digest
+    // (preferences and keyring) follows at once, so the next start logs in.
+    void automaticLoginFollowsPassword_data()
+    {
+        QTest::addColumn<int>("auid");
+        QTest::addColumn<bool>("confirmedHere"); // the person confirmed ann in the picker first
+        QTest::addColumn<bool>("saveAfter");     // and saved the window after the change
+        QTest::addColumn<QString>("apwd");       // whose digest is kept: "new", "bob"
+        QTest::newRow("ann logs in automatically") << 1 << false << false << "new";
+        QTest::newRow("then Save") << 1 << false << true << "new";
+        QTest::newRow("confirmed here, then Save") << 1 << true << true << "new";
+        QTest::newRow("bob logs in automatically") << 2 << false << true << "bob";
+    }
+    void automaticLoginFollowsPassword()
+    {
+        QFETCH(int, auid);
+        QFETCH(bool, confirmedHere);
+        QFETCH(bool, saveAfter);
+        QFETCH(QString, apwd);
+        const QString newPass = QStringLiteral("better-pass");
+        const QByteArray stored = md5(auid == 1 ? kAnn : kBob);
+        prefs().setValue(mPrefKeys::alog, true);
+        prefs().setValue(mPrefKeys::auid, auid);
+        prefs().setValue(mPrefKeys::aunm, auid == 1 ? QStringLiteral("ann") : QStringLiteral("bob"));
+        prefs().setValue(mPrefKeys::apwd, stored);
+        testenv::credentials()->write(stored);
+        auto w = openWindow();
+        if (confirmedHere) {
+            PromptAnswer a{kAnn, kAnn, true};
+            answerNextPrompt(&a);
+            w->chk_lprf()->click(); // off
+            w->chk_lprf()->click(); // on again, ann confirmed
+            QVERIFY(a.shown);
+        }
+        typePasswords(*w, kAnn, newPass, newPass);
+        w->btn_cpwd()->click();
+        QCOMPARE(storedDigest(1), md5(newPass));
+        if (saveAfter) {
+            w->chk_hide()->click(); // something to save
+            save(*w);
+        }
+        const QByteArray want = apwd == QLatin1String("new") ? md5(newPass) : md5(kBob);
+        QCOMPARE(prefs().value(mPrefKeys::apwd).toByteArray(), want);
+        QByteArray inStore;
+        QVERIFY(testenv::credentials()->read(inStore));
+        QCOMPARE(inStore, want);
+        // What the next start checks.
+        QCOMPARE(mAccount::verify(App()->path2User(), auid, inStore), mAccount::Verdict::Match);
     }
 
     // ---- security question ----

@@ -261,7 +261,17 @@ private slots:
         QTest::newRow("stored 0: first choice only rounds")
             << "Wunt" << 0 << "70.04" << QStringList{"pounds", "kilograms"} << QStringList{"70.0", "31.8"};
         QTest::newRow("180 cm to feet, inches")
-            << "Hunt" << 2 << "180" << QStringList{"feet", "inches"} << QStringList{"5.9", "70.8"};
+            << "Hunt" << 2 << "180" << QStringList{"feet", "inches"} << QStringList{"5.9", "70.9"};
+        // Each choice converts from the number typed, and its own unit brings it back as typed.
+        QTest::newRow("168 cm to feet and back")
+            << "Hunt" << 2 << "168" << QStringList{"feet", "centimeters"} << QStringList{"5.5", "168"};
+        QTest::newRow("5.5 ft to cm, inches and back")
+            << "Hunt" << 3 << "5.5" << QStringList{"centimeters", "inches", "feet"} << QStringList{"167.6", "66.0", "5.5"};
+        QTest::newRow("62.55 kg to pounds, stones and back")
+            << "Wunt" << 2 << "62.55" << QStringList{"pounds", "stones", "kilograms"}
+            << QStringList{"137.9", "9.9", "62.55"};
+        QTest::newRow("stored 0: back to the first choice")
+            << "Wunt" << 0 << "70.04" << QStringList{"pounds", "kilograms", "pounds"} << QStringList{"70.0", "31.8", "70.0"};
         QTest::newRow("6 ft to inches, centimeters")
             << "Hunt" << 3 << "6" << QStringList{"inches", "centimeters"} << QStringList{"72.0", "182.9"};
         QTest::newRow("stored meters to feet") << "Hunt" << 1 << "1.8" << QStringList{"feet"} << QStringList{"5.9"};

@@ -230,6 +230,7 @@ void tst_journalStore::notes()
     // No notes file: nothing read, nothing written.
     QVERIFY(QFile::remove(notesFile()));
     QVERIFY(!mNotes::keys(s, 10, ids));
+    QCOMPARE(mNotes::read(s, 10, note), mNotes::Result::Failed);
     QCOMPARE(mNotes::add(s, 4, 10, QStringLiteral("x"), QStringLiteral("2020-01-01")), mNotes::Result::Failed);
     QVERIFY(!QFile::exists(notesFile()));
 }

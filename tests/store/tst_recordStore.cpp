@@ -255,7 +255,9 @@ void tst_recordStore::immunisationRoundTrip()
     QVERIFY(mImmunisations::insert(mine, 40, r));
     QVERIFY(!mImmunisations::insert(theirs, 40, r)); // the entry's key is taken
     mImmunisations::Record got;
-    QVERIFY(!mImmunisations::read(theirs, 40, got));
+    bool failed = true;
+    QVERIFY(!mImmunisations::read(theirs, 40, got, &failed));
+    QVERIFY(!failed); // none stored is no failure
     QVERIFY(mImmunisations::read(mine, 40, got));
     QCOMPARE(got.vaccine, 3);
     QCOMPARE(got.name, QStringLiteral("MMR"));
@@ -281,7 +283,8 @@ void tst_recordStore::immunisationRoundTrip()
     // A file that isn't there stays not there.
     mSession gone = mine;
     gone.files.journal = j.dir.filePath(QStringLiteral("gone.db"));
-    QVERIFY(!mImmunisations::read(gone, 40, got));
+    QVERIFY(!mImmunisations::read(gone, 40, got, &failed));
+    QVERIFY(failed);
     QVERIFY(!mImmunisations::insert(gone, 41, r));
     QVERIFY(!QFile::exists(gone.files.journal));
 }
