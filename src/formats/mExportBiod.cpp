@@ -152,6 +152,11 @@ QString flag(const mBiodata::Record &rec, const char *column, bool b)
     return rec.isNull(QLatin1String(column)) ? QString() : flag(b);
 }
 QString num(qint64 n) { return QString::number(n); }
+// A list key's text (a unit, the blood group): empty for a NULL column.
+QString listKey(const mBiodata::Record &rec, const char *column, qint64 key)
+{
+    return rec.isNull(QLatin1String(column)) ? QString() : num(key);
+}
 QString choice(bool b, const char *yes, const char *no) { return QString::fromLatin1(b ? yes : no); }
 
 // The display name: family name, ", ", given name, " ", middle name.
@@ -234,10 +239,10 @@ QString medical(const mBiodata::Record &rec, int format, const QString &idText)
                                {kVal, num(m.mnum)},
                                {kFlg, flag(rec, "mspn", m.mspn)},
                                {kVal, measureText(m.hval)},
-                               {kKey, num(m.hunt)},
+                               {kKey, listKey(rec, "hunt", m.hunt)},
                                {kVal, measureText(m.wval)},
-                               {kKey, num(m.wunt)},
-                               {kKey, num(m.blut)},
+                               {kKey, listKey(rec, "wunt", m.wunt)},
+                               {kKey, listKey(rec, "blut", m.blut)},
                                {kVal, blood},
                                {kFlg, flag(rec, "rhes", m.rhes)},
                                {kFlg, flag(rec, "thrm", m.thrm)}});
@@ -270,10 +275,10 @@ QString medical(const mBiodata::Record &rec, int format, const QString &idText)
                                {kVal, num(m.mnum)},
                                {kFlg, flag(rec, "mspn", m.mspn)},
                                {kVal, measureText(m.hval)},
-                               {kKey, num(m.hunt)},
+                               {kKey, listKey(rec, "hunt", m.hunt)},
                                {kVal, measureText(m.wval)},
-                               {kKey, num(m.wunt)},
-                               {kKey, num(m.blut)},
+                               {kKey, listKey(rec, "wunt", m.wunt)},
+                               {kKey, listKey(rec, "blut", m.blut)},
                                {kFlg, flag(rec, "rhes", m.rhes)},
                                {kFlg, flag(rec, "thrm", m.thrm)}});
     default: return {};

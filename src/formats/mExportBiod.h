@@ -15,8 +15,9 @@
 // markup, XHTML texts through htmlText, iCalendar texts through icalText. Templates are filled in
 // one pass (mExportText::fill), so a value holding "%KEY%" is written as is.
 // A general row without a birth date writes an empty date; a NULL column
-// (rows stored by another writer) writes the empty text for a Boolean, 0 for a
-// key, .00 for a measure and the second text of a choice.
+// (rows stored by another writer) writes the empty text for a Boolean, a unit
+// or the blood group, 0 for another key, .00 for a measure and the second
+// text of a choice.
 #include "store/mBiodata.h"
 
 #include <QString>

@@ -323,8 +323,8 @@ Kind kindOf(const QString &name)
 {
     static const QHash<QString, Kind> kinds = {
         {QStringLiteral("id"), Kind::Key},     {QStringLiteral("stat"), Kind::Key},
-        {QStringLiteral("hunt"), Kind::Key},   {QStringLiteral("wunt"), Kind::Key},
-        {QStringLiteral("blut"), Kind::Key},   {QStringLiteral("type"), Kind::Key},
+        {QStringLiteral("hunt"), Kind::Whole}, {QStringLiteral("wunt"), Kind::Whole},
+        {QStringLiteral("blut"), Kind::Whole}, {QStringLiteral("type"), Kind::Key},
         {QStringLiteral("male"), Kind::Flag},  {QStringLiteral("mspn"), Kind::Flag},
         {QStringLiteral("rhes"), Kind::Flag},  {QStringLiteral("thrm"), Kind::Flag},
         {QStringLiteral("adir"), Kind::Flag},  {QStringLiteral("adnr"), Kind::Flag},
@@ -348,7 +348,7 @@ bool bioValue(Section &sec, const QString &key, const QString &value, bool keepF
         if (!readKey(value, v)) return check.fail(QLatin1StringView("a whole number"), label, name + u'=' + value);
         break;
     }
-    case Kind::Whole: { // a 32-bit whole number, or none
+    case Kind::Whole: { // a 32-bit whole number, or none (a unit or blood group the export wrote for NULL)
         qint32 v;
         if (!value.isEmpty() && !readKey(value, v))
             return check.fail(QLatin1StringView("a whole number"), label, name + u'=' + value);

@@ -53,6 +53,8 @@ struct Category {
 };
 
 // A bio section: column name (lower case) -> value text, checked by its kind.
+// A Boolean, the physician number, a unit or the blood group may be empty:
+// the export's form of a column without a value.
 using Section = QMap<QString, QString>;
 struct Bio {
     bool hasLogin = false;

@@ -23,8 +23,9 @@ void rbc_listMain::dataImport(rbc_mprtMain &importer)
                       QStringLiteral("Do you want to merge them with your log?"), QStringLiteral("Merge"), false))
         return;
     QString why;
+    int withoutCategory = 0;
     if (!mJournal::merge(App()->session(), parser->entries(),
-                         [parser](qint32 id) { return parser->getNote(id); }, why, textCipher())) {
+                         [parser](qint32 id) { return parser->getNote(id); }, why, withoutCategory, textCipher())) {
         parser->setFailed();
         App()->alertUser(1, kImportTitle,
                          QStringLiteral("The log entries of \"%1\" could not be imported: %2. Nothing was imported; "
@@ -33,5 +34,13 @@ void rbc_listMain::dataImport(rbc_mprtMain &importer)
         return;
     }
     update();
+    if (withoutCategory > 0)
+        App()->alertUser(0, kImportTitle,
+                         withoutCategory == 1
+                             ? QStringLiteral("1 entry came from a category this account does not have; it was imported "
+                                              "without a category. Import the categories first to keep them.")
+                             : QStringLiteral("%1 entries came from categories this account does not have; they were "
+                                              "imported without a category. Import the categories first to keep them.")
+                                   .arg(withoutCategory));
 }
 

@@ -71,7 +71,7 @@ bool addImported(mDatabase &db, qint32 owner, const QList<mImportRecords::Catego
             done = false;
             break;
         }
-        db.exec(kInsert, {key, owner, mDatabase::text(c.name), today, mSchema::kListVersion});
+        db.exec(kInsert, {key, owner, mDatabase::text(c.name), today, mDatabase::text(mSchema::kListVersion)});
         done = !db.error();
         used.insert(key);
     }

@@ -1,5 +1,6 @@
 #include "mJournal.h"
 
+#include "formats/mExportJournal.h"
 #include "formats/mImportRecords.h"
 #include "mDatabase.h"
 #include "mEncryption.h"
@@ -44,13 +45,58 @@ bool storedText(const mSession &s, const Cipher &cipher, bool hide, QString &tex
     return !hide || convert(s, cipher, true, text);
 }
 
-bool readKeys(mDatabase &db, const QString &sql, const QVariantList &values, QSet<qint32> &keys)
-{
-    return db.read(sql, values, [&](const mDatabase::Row &row) {
-        keys.insert(row.toInt(0));
-        return true;
-    });
-}
+// The category an imported entry is filed under. Its key holds where it is
+// built-in or the account's own (and, where the file names the category, has
+// that name); otherwise the account's own or a built-in category of the name
+// the file gives, or that the key has in this journal file (another account's
+// category), takes it: the account's own before a built-in one, then the
+// lowest key. An entry that named a category none of these finds is `lost`.
+class CategoryMatch {
+public:
+    bool read(mDatabase &db, qint32 owner)
+    {
+        return db.read(QStringLiteral("select id,ownr,name from clas order by id"), {}, [&](const mDatabase::Row &row) {
+            const qint32 id = row.toInt(0), ownr = row.toInt(1);
+            const QString name = row.toText(2);
+            m_anyName.insert(id, name);
+            if (ownr != owner && ownr != 0) return true;
+            m_usable.insert(id);
+            // Keys come in rising order: the first of a name stays, an own one replaces a built-in one.
+            const auto it = m_byName.constFind(name);
+            if (it == m_byName.cend() || (it->second == 0 && ownr != 0)) m_byName.insert(name, {id, ownr});
+            return true;
+        });
+    }
+    qint32 match(const mImportRecords::Entry &e, bool &lost) const
+    {
+        lost = false;
+        if (e.clas == 0) return 0;
+        const bool usable = m_usable.contains(e.clas);
+        QString name;
+        if (e.hasClasName) {
+            if (usable && m_anyName.value(e.clas) == e.clasName) return e.clas;
+            name = e.clasName;
+        } else {
+            if (usable) return e.clas;
+            const auto known = m_anyName.constFind(e.clas);
+            if (known == m_anyName.cend()) {
+                lost = true;
+                return 0;
+            }
+            name = *known;
+        }
+        const auto found = m_byName.constFind(name);
+        if (found != m_byName.cend()) return found->first;
+        // "-----" is the export's name for a key that named no category: the entry had none.
+        lost = !(e.hasClasName && name == QLatin1StringView(mExportJournal::kNoCategory));
+        return 0;
+    }
+
+private:
+    QSet<qint32> m_usable;                               // built-in and the account's own
+    QHash<qint32, QString> m_anyName;                    // every category of the file
+    QHash<QString, std::pair<qint32, qint32>> m_byName; // usable ones: name -> key, owner
+};
 
 bool readKeys(mDatabase &db, const QString &sql, const QVariantList &values, mRecordKey::FreeKeys &keys)
 {
@@ -192,8 +238,10 @@ bool moveImmunisation(const mSession &s, qint32 from, qint32 to)
 // ---- merging an import ----------------------------------------------------------
 
 bool merge(const mSession &s, const QList<mImportRecords::Entry> &entries,
-           const std::function<const mImportRecords::Note *(qint32)> &noteOf, QString &why, const Cipher &cipher)
+           const std::function<const mImportRecords::Note *(qint32)> &noteOf, QString &why, int &withoutCategory,
+           const Cipher &cipher)
 {
+    withoutCategory = 0;
     mDatabase db(s.files.journal);
     if (!db.connect()) {
         why = QStringLiteral("the journal file can't be opened");
@@ -216,14 +264,14 @@ bool merge(const mSession &s, const QList<mImportRecords::Entry> &entries,
         why = db.errorText();
         return false;
     }
-    // Keys in use: entries of every account, the account's own notes, and the
-    // categories an entry may name (built-in ones and the account's own). Read
-    // once; each new key is probed upward among them.
+    // Keys in use: entries of every account and the account's own notes, read
+    // once; each new key is probed upward among them. The categories of the
+    // file, read once, file each entry.
     mRecordKey::FreeKeys usedMain, usedNote;
-    QSet<qint32> categories;
+    CategoryMatch categories;
     if (!readKeys(db, QStringLiteral("select id from main"), {}, usedMain) ||
         !readKeys(db, QStringLiteral("select id from note.kvJL where ownr=?"), {owner}, usedNote) ||
-        !readKeys(db, kSelectCategories, {owner}, categories)) {
+        !categories.read(db, owner)) {
         why = db.errorText();
         return false;
     }
@@ -250,7 +298,7 @@ bool merge(const mSession &s, const QList<mImportRecords::Entry> &entries,
     }
     const QVariant noDate(QMetaType::fromType<QString>());
     const QVariant vOwner(owner), vHide(encrypt ? 1 : 0), vToday(mDatabase::today()),
-        vVersion(mSchema::kRowVersion);
+        vVersion(mDatabase::text(mSchema::kRowVersion));
     QString desc;
     int n = 0;
     for (const mImportRecords::Entry &e : entries) {
@@ -264,7 +312,9 @@ bool merge(const mSession &s, const QList<mImportRecords::Entry> &entries,
             why = QStringLiteral("the text of entry %1 could not be enciphered").arg(n);
             return false;
         }
-        const qint32 clas = categories.contains(e.clas) ? e.clas : 0;
+        bool lost = false;
+        const qint32 clas = categories.match(e, lost);
+        if (lost) ++withoutCategory;
         if (!insertMain.run({id, vOwner, desc, vHide, e.evnt ? 1 : 0, e.sdat.isEmpty() ? noDate : QVariant(e.sdat),
                              e.edat.isEmpty() ? noDate : QVariant(e.edat), e.dunk ? 1 : 0, clas, e.priv ? 1 : 0, vToday,
                              vVersion})) {

@@ -83,11 +83,15 @@ bool moveImmunisation(const mSession &s, qint32 from, qint32 to);
 // ---- merging an import ----------------------------------------------------------
 // Writes every entry under a free key (probed upward from its file id) and the
 // note `noteOf` gives for it under a free note key, in ONE transaction over the
-// journal and notes files: all or nothing. An entry's category that is neither
-// built-in nor the account's own is stored as 0. False with `why` (what failed)
-// when anything was refused; then nothing was written.
+// journal and notes files: all or nothing. An entry keeps its category where it
+// can be known: a built-in or own key (of the same name, where the file names
+// it), else the account's own or a built-in category of the name the file gives
+// or that the key has in this journal file (another account's). The rest are
+// stored with category 0 and counted in `withoutCategory` (read it after
+// true). False with `why`
+// (what failed) when anything was refused; then nothing was written.
 bool merge(const mSession &s, const QList<mImportRecords::Entry> &entries,
-           const std::function<const mImportRecords::Note *(qint32)> &noteOf, QString &why,
+           const std::function<const mImportRecords::Note *(qint32)> &noteOf, QString &why, int &withoutCategory,
            const Cipher &cipher = {});
 
 } // namespace mJournal

@@ -15,6 +15,7 @@
 #include "formats/mExportBiod.h"
 #include "formats/mExportStream.h"
 #include "formats/mExportText.h"
+#include "formats/mImportRecords.h"
 #include "records/rbc_popmRrcd.h"
 #include "core/mSystemDialog.h"
 #include "store/mSchema.h"
@@ -212,14 +213,16 @@ private slots:
         QTest::newRow("7") << 7 << g + m + c + f;
         QTest::newRow("8") << 8 << f;
     }
-    // Rows stored by another writer with NULL columns: a Boolean's text, and
-    // the iCalendar physician's number, are empty; keys count as 0, measures
-    // as .00, choices as their second text.
+    // Rows stored by another writer with NULL columns: a Boolean's text, a
+    // unit's and the blood group's key, and the iCalendar physician's number,
+    // are empty; other keys count as 0, measures as .00, choices as their
+    // second text. The program's own import reads the CSV and XML back, the
+    // empty keys as no value.
     void nullColumns_data()
     {
         QTest::addColumn<int>("format");
         QTest::addColumn<QStringList>("lines"); // each found in the part
-        QTest::newRow("csv") << int(CSV) << QStringList{"\r31,,,0\r", "\r31,,0,,.00,0,.00,0,0,,\r", "\r31,,0,,,,\r"};
+        QTest::newRow("csv") << int(CSV) << QStringList{"\r31,,,0\r", "\r31,,0,,.00,,.00,,,,\r", "\r31,,0,,,,\r"};
         QTest::newRow("ical") << int(ICal)
                               << QStringList{"\rX-KVJL-BIOD-MEDI-MSP:;College\r", "\rX-KVJL-BIOD-MEDI-BLD:;-\r",
                                              "\rX-KVJL-BIOD-MEDI-THR:\r", "\rX-KVJL-BIOD-REFR-ADR:\rX-KVJL-BIOD-REFR-DNR:\r"};
@@ -228,7 +231,9 @@ private slots:
                                              "<dd>Advanced Directives: </dd>\r\t\t<dd>Do Not Resuscitate: </dd>"};
         QTest::newRow("xml") << int(XML)
                              << QStringList{"<Male field=\"male\"></Male>", "<PhysicianID field=\"mnum\" mspn=\"\">0</PhysicianID>",
-                                            "<BloodType field=\"blut\" key=\"0\" rhes=\"\"></BloodType>",
+                                            "<Height field=\"hval\" hunt=\"\">.00</Height>",
+                                            "<Weight field=\"wval\" wunt=\"\">.00</Weight>",
+                                            "<BloodType field=\"blut\" key=\"\" rhes=\"\"></BloodType>",
                                             "<Thermometre field=\"thrm\"></Thermometre>",
                                             "<ContactName field=\"name\" adir=\"\" adnr=\"\"></ContactName>"};
     }
@@ -248,6 +253,14 @@ private slots:
         }
         const QString part = QString::fromUtf8(readFile(path));
         for (const QString &l : lines) QVERIFY2(part.contains(l), qPrintable(l));
+        if (format != CSV && format != XML) return;
+        // Read back inside the document frame, as the bio export writes it.
+        mImportRecords::Bio back;
+        mImportFile::Failure failure;
+        const QByteArray file = (head(format) + part + mExportText::foot(format)).toUtf8();
+        QVERIFY2(mImportRecords::readBio(file, format, back, failure), qPrintable(failure.text()));
+        for (const char *column : {"hunt", "wunt", "blut"})
+            QCOMPARE(back.medi.value(QLatin1String(column), QStringLiteral("<missing>")), QString());
     }
 
     // The journal export's bio block on an open CSV stream, by mask.

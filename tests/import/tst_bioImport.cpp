@@ -248,26 +248,28 @@ private slots:
 
     // The bio-data window's export, imported into an account without bio
     // rows and saved, gives back every stored value; a Boolean column without
-    // a value (written as an empty text) comes back unchecked.
+    // a value (written as an empty text) comes back unchecked, a unit or blood
+    // group without one (written empty too) as none chosen.
     void roundTrip_data()
     {
         QTest::addColumn<int>("format");
-        QTest::addColumn<bool>("nulls");
-        QTest::newRow("csv") << int(CSV) << false;
-        QTest::newRow("xml") << int(XML) << false;
-        QTest::newRow("csv, Booleans without values") << int(CSV) << true;
-        QTest::newRow("xml, Booleans without values") << int(XML) << true;
+        QTest::addColumn<QStringList>("nulls"); // statements that empty columns, as another writer may
+        const QStringList flags = {"update medi set mspn=NULL, thrm=NULL", "update refr set adir=NULL"};
+        const QStringList keys = {"update medi set hunt=NULL, wunt=NULL, blut=NULL"};
+        QTest::newRow("csv") << int(CSV) << QStringList();
+        QTest::newRow("xml") << int(XML) << QStringList();
+        QTest::newRow("csv, Booleans without values") << int(CSV) << flags;
+        QTest::newRow("xml, Booleans without values") << int(XML) << flags;
+        QTest::newRow("csv, units and blood group without values") << int(CSV) << keys;
+        QTest::newRow("xml, units and blood group without values") << int(XML) << keys;
     }
     void roundTrip()
     {
         QFETCH(int, format);
-        QFETCH(bool, nulls);
-        if (nulls) {
-            dbfix::exec(bio(), "update medi set mspn=NULL, thrm=NULL");
-            dbfix::exec(bio(), "update refr set adir=NULL");
-        }
+        QFETCH(QStringList, nulls);
+        for (const QString &sql : nulls) dbfix::exec(bio(), sql);
         QStringList stored = rows();
-        if (nulls) stored.replaceInStrings(QStringLiteral("<null>"), QStringLiteral("0"));
+        if (!nulls.isEmpty()) QVERIFY(stored.join(QString()).contains(QStringLiteral("<null>")));
         QCOMPARE(stored.size(), 3);
         QString path;
         {
@@ -281,6 +283,14 @@ private slots:
         deleteRows();
         wind_biod w;
         w.show();
+        // No value comes in as none given: a Boolean unchecked, a unit and the
+        // blood group as the window shows them before (as for such a stored row).
+        QStringList medi = stored[1].split(QLatin1Char('|'));
+        const std::pair<int, int> keys[] = {{5, w.pop_hunit->getKey()}, {7, w.pop_wunit->getKey()}, {9, w.pop_blood->getKey()}};
+        for (const auto &[column, shown] : keys)
+            if (medi[column] == QLatin1String("<null>")) medi[column] = QString::number(shown);
+        stored[1] = medi.join(QLatin1Char('|'));
+        stored.replaceInStrings(QStringLiteral("<null>"), QStringLiteral("0"));
         QVERIFY(runImport(w, path));
         QVERIFY(w.isChanged());
         QVERIFY(testmenu::choose(&w, QStringLiteral("mi_file"), 0)); // Save Record

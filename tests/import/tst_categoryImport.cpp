@@ -12,6 +12,7 @@
 #include "details/rbc_listClas.h"
 #include "details/wind_clas.h"
 #include "formats/mExportText.h"
+#include "store/mCategories.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -145,6 +146,17 @@ private slots:
             QCOMPARE(mine, (QStringList{QStringLiteral("%1 Zero").arg(builtIn + 1), "500 Mine", "501 Taken by mine",
                                         "601 Taken by theirs", "700 Free"}));
             QCOMPARE(listed(w->list_category), (QStringList{"Free", "Mine", "Taken by mine", "Taken by theirs", "Zero"}));
+            // The row version in the one form the window's own save writes.
+            QStringList columns;
+            QVariantList values;
+            mCategories::newRow(900, QStringLiteral("saved"), kOwner, columns, values);
+            {
+                mDatabase db(journal());
+                QVERIFY(db.connect());
+                QVERIFY(db.insert(QStringLiteral("clas"), columns, values));
+            }
+            QCOMPARE(dbfix::texts(journal(), QStringLiteral("select distinct typeof(vers), vers from clas where ownr=? and id<>500"), {kOwner}),
+                     (QList<QStringList>{{"blob", "1.0"}}));
         }
         QCOMPARE(categories(kOther), QStringList{"600 Theirs"});
         QCOMPARE(mDialog::beepCount(), 1);

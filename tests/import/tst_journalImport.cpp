@@ -10,6 +10,7 @@
 #include "Menus.h"
 
 #include "controls/contextMenu.h"
+#include "details/wind_clas.h"
 #include "core/mSystemDialog.h"
 #include "formats/mExportJournal.h"
 #include "formats/mExportText.h"
@@ -69,6 +70,9 @@ QByteArray journalFile(int format, qint32 entryOwner, QList<mExportJournal::Entr
     QString s = mExportText::head(format) + entryHead(format, entryOwner, QStringLiteral("Ann Lee"));
     for (Entry &e : entries) {
         e.ownr = entryOwner;
+        // The category's name in this journal file, as the export writes it.
+        const QList<QStringList> named = dbfix::texts(App()->path2Main(), QStringLiteral("select name from clas where id=?"), {e.clas});
+        e.ctag = named.isEmpty() ? kNoCategory : named.first().first().toUtf8();
         s += entryRecord(format, e, {}) + QLatin1Char('\r');
     }
     s += entryFoot(format);
@@ -249,8 +253,8 @@ private slots:
     // Keys taken by any account's entry are passed over upward (past the
     // largest key comes the smallest); a note is given a key none of the
     // person's own notes has and follows its entry to the entry's new key;
-    // only an entry's first note comes in; categories the person lacks
-    // become none.
+    // only an entry's first note comes in; a category the person lacks
+    // becomes none, and the person is told.
     void keysAndNotes_data()
     {
         QTest::addColumn<int>("format");
@@ -276,7 +280,12 @@ private slots:
 
         QVERIFY(runImport(w, fileFor(format)));
 
-        QVERIFY(mDialog::shownLog().isEmpty());
+        // Another account's category the person has none of the name of: told, after the merge.
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        const mDialog::Shown &m = mDialog::shownLog().first();
+        QCOMPARE(m.icon, mDialog::Icon::Note);
+        QCOMPARE(m.text, QStringLiteral("1 entry came from a category this account does not have; it was imported "
+                                        "without a category. Import the categories first to keep them."));
         QCOMPARE(entryRows(kUser), (QStringList{"-2147483648 17 past the last key 0", "5 17 five before 0", "6 17 six before 0",
                                                 "8 17 five 3", "9 17 six 901", "10 17 nine 0", "11 17 six again 0"}));
         QCOMPARE(entryRows(kOther), (QStringList{"7 23 theirs 0", "2147483647 23 their last 0"}));
@@ -437,13 +446,16 @@ private slots:
         QTest::addColumn<bool>("fromEnciphered");
         QTest::addColumn<bool>("intoEnciphered");
         QTest::addColumn<int>("bio"); // the bio sections written ahead of the journal
-        QTest::newRow("csv") << int(CSV) << false << false << 0;
-        QTest::newRow("xml") << int(XML) << false << false << 0;
-        QTest::newRow("csv with the bio data") << int(CSV) << false << false << 7;
-        QTest::newRow("xml with the bio data") << int(XML) << false << false << 7;
-        QTest::newRow("csv into an enciphering account") << int(CSV) << false << true << 0;
-        QTest::newRow("xml from an enciphering account into one") << int(XML) << true << true << 0;
-        QTest::newRow("csv from an enciphering account") << int(CSV) << true << false << 0;
+        QTest::addColumn<bool>("categoriesFirst"); // the category export imported first
+        QTest::newRow("csv") << int(CSV) << false << false << 0 << true;
+        QTest::newRow("xml") << int(XML) << false << false << 0 << true;
+        QTest::newRow("csv with the bio data") << int(CSV) << false << false << 7 << true;
+        QTest::newRow("xml with the bio data") << int(XML) << false << false << 7 << true;
+        QTest::newRow("csv into an enciphering account") << int(CSV) << false << true << 0 << true;
+        QTest::newRow("xml from an enciphering account into one") << int(XML) << true << true << 0 << true;
+        QTest::newRow("csv from an enciphering account") << int(CSV) << true << false << 0 << true;
+        QTest::newRow("csv, categories not imported") << int(CSV) << false << false << 0 << false;
+        QTest::newRow("xml, categories not imported") << int(XML) << false << false << 0 << false;
     }
     void roundTrip()
     {
@@ -451,6 +463,7 @@ private slots:
         QFETCH(bool, fromEnciphered);
         QFETCH(bool, intoEnciphered);
         QFETCH(int, bio);
+        QFETCH(bool, categoriesFirst);
         struct Row {
             QString desc, note; // note: null for none
             bool evnt, dunk, priv;
@@ -460,15 +473,15 @@ private slots:
         };
         const QList<Row> rows = {
             {"comma, \"quote\", literal \\x2C \\x22 \\x0D, back\\slash \\", "note, \"quoted\", \\x0D and \\x5C literal", true,
-             false, false, "0001-01-01", "9999-12-31", 0},
+             false, false, "0001-01-01", "9999-12-31", 902},
             {"CR\rLF\nCRLF\r\nend", "CR\rLF\nCRLF\r\n", false, true, true, "2024-02-29", QVariant(), 1},
             {"<b>&amp;</b> & <> \xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82\ttab", "  two blanks and a tab\t", true, false,
              false, "1900-01-01", "9999-01-01", 3},
             {"", "", false, false, false, "2000-12-31", "2001-01-01", 0},
             {"  blanks around  ", "\nline ends around\n", false, false, true, "2024-03-01", QVariant(), 901},
-            {"\ntable,end\n%KEY%,%VAL%", QString(), false, false, false, "2024-03-02", QVariant(), 0},
+            {"\ntable,end\n%KEY%,%VAL%", QString(), false, false, false, "2024-03-02", QVariant(), 903},
             {"   ", "table,kvJL", false, false, false, "2024-03-03", QVariant(), 0},
-            {"control \x01\x1F\x7F and \\x5C", "\x01 \\", false, false, false, "2024-03-04", QVariant(), 0},
+            {"control \x01\x1F\x7F and \\x5C", "\x01 \\", false, false, false, "2024-03-04", QVariant(), 901},
             {"\xC2\xA0", "\xC2\xA0no-break spaces at the ends\xC2\xA0", false, false, false, "2024-03-05", QVariant(), 0},
             {"\n", QString(), false, false, false, "2024-03-06", QVariant(), 0},
             {"no start date", QString(), false, false, false, QString(), QVariant(), 0},
@@ -479,7 +492,14 @@ private slots:
         source.encrypt = fromEnciphered;
         w = jfix::start(source);
         QVERIFY(w);
-        addCategory(901, kUser);
+        // The person's own categories; one has a built-in one's name.
+        const QHash<qint32, QString> custom = {{901, "  blanks, \"quoted\", \\x2C literal  "},
+                                               {902, "<b>&amp;</b> Zo\xC3\xAB \xE6\x97\xA5\xE6\x9C\xAC"},
+                                               {903, "Allergies"}};
+        for (auto c = custom.cbegin(); c != custom.cend(); ++c)
+            jfix::exec(App()->path2Main(), QStringLiteral("insert into clas (id,ownr,name,dadd,vers) values (?,?,?,?,?)"),
+                       {c.key(), kUser, mDatabase::text(c.value()), mDatabase::today(), mDatabase::text("1.0")});
+        int lost = 0;
         mCipher cipher(App()->userPwd());
         auto stored = [&](const QString &text) {
             QString s = text;
@@ -495,9 +515,18 @@ private slots:
             if (!r.note.isNull()) addNote(100 + id, id, stored(r.note), kUser, fromEnciphered);
             const QString desc = format == CSV ? normalised(r.desc) : r.desc;
             const QString noteText = r.note.isNull() ? QStringLiteral("<none>") : normalised(r.note);
+            // The category by its name: every one kept when the categories came first,
+            // else those of a name the account has (a built-in one's).
+            QString category = dbfix::texts(App()->path2Main(), QStringLiteral("select name from clas where id=?"), {r.clas})
+                                   .value(0, {QStringLiteral("<null>")}).first();
+            if (r.clas == 0) category = QStringLiteral("<null>");
+            else if (!categoriesFirst && r.clas != 903 && custom.contains(r.clas)) {
+                category = QStringLiteral("<null>");
+                ++lost;
+            }
             expected << QStringList{desc, r.evnt ? "1" : "0", r.sdat.isEmpty() ? "<null>" : r.sdat,
-                                    r.edat.isNull() ? "<null>" : r.edat.toString(), r.dunk ? "1" : "0",
-                                    QString::number(r.clas == 901 ? 0 : r.clas), r.priv ? "1" : "0", noteText}
+                                    r.edat.isNull() ? "<null>" : r.edat.toString(), r.dunk ? "1" : "0", category,
+                                    r.priv ? "1" : "0", noteText}
                             .join(QLatin1Char('|'));
         }
         jfix::exec(App()->path2Biod(), QStringLiteral("insert into gnrl (id,bday,male,stat,dadd,vers) values (?,?,?,?,?,?)"),
@@ -511,14 +540,37 @@ private slots:
         QVERIFY(testmenu::choose(w, QStringLiteral("mi_file"), 5));
         QVERIFY(QFileInfo::exists(path));
         QCOMPARE(testenv::readFile(path).contains("Ann, &lt;Lee&gt;") || testenv::readFile(path).contains("Ann\\x2C <Lee>"), bio != 0);
+        // The categories' own export, from the categories window.
+        QDir(m_dir.path()).mkdir(QStringLiteral("categories"));
+        const QString categoryPath = exportfix::prepare(format, m_dir.filePath(QStringLiteral("categories")));
+        {
+            wind_clas categories;
+            categories.show();
+            exportfix::answerNext();
+            QVERIFY(testmenu::choose(&categories, QStringLiteral("mi_file"), 5));
+        }
+        QVERIFY(QFileInfo::exists(categoryPath));
 
         w = loginAs(kOther, intoEnciphered);
         QVERIFY(w);
+        if (categoriesFirst) {
+            wind_clas categories;
+            categories.show();
+            mDialog::queueAnswers({0}); // "Add"
+            mSystemDialog::queue({true, categoryPath});
+            QVERIFY(testmenu::choose(&categories, QStringLiteral("mi_file"), 4));
+            QCOMPARE(dbfix::texts(App()->path2Main(), QStringLiteral("select id from clas where ownr=?"), {kOther}).size(), custom.size());
+        }
         mDialog::resetLog();
         mDialog::queueAnswers({0}); // "Merge"
         QVERIFY(runImport(w, path));
-        QCOMPARE(mDialog::shownLog().size(), 1); // the owner question alone
+        // The owner question, then what came in without its category.
+        QCOMPARE(mDialog::shownLog().size(), lost ? 2 : 1);
         QCOMPARE(mDialog::shownLog().first().text, QStringLiteral("The imported log entries belong to another user."));
+        if (lost)
+            QCOMPARE(mDialog::shownLog().last().text,
+                     QStringLiteral("%1 entries came from categories this account does not have; they were imported without a "
+                                    "category. Import the categories first to keep them.").arg(lost));
         QCOMPARE(mDialog::beepCount(), 1);
 
         QHash<QString, QString> notes; // entry key -> note text
@@ -529,8 +581,9 @@ private slots:
         QStringList got;
         const QString today = mDatabase::today();
         for (const QStringList &e : dbfix::texts(App()->path2Main(),
-                                                 QStringLiteral("select id, desc, hide, evnt, sdat, edat, dunk, clas, priv, ownr, dadd, dmod, vers "
-                                                                "from main where ownr=?"),
+                                                 QStringLiteral("select id, desc, hide, evnt, sdat, edat, dunk, "
+                                                                "(select name from clas where id=main.clas and ownr in (0, main.ownr)), "
+                                                                "priv, ownr, dadd, dmod, vers from main where ownr=?"),
                                                  {kOther})) {
             QCOMPARE(e[2], QString(intoEnciphered ? "1" : "0"));
             QCOMPARE(e.mid(10), (QStringList{today, "<null>", "1.2"}));

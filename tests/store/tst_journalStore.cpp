@@ -27,6 +27,8 @@ private slots:
     void removeEntry();
     void merge_data();
     void merge();
+    void mergeCategories_data();
+    void mergeCategories();
 
 private:
     QTemporaryDir m_dir;
@@ -310,8 +312,10 @@ void tst_journalStore::merge()
     auto noteOf = [&](qint32 id) { return id == 1 ? &note : nullptr; };
     const mSession s = session(encrypt);
     QString failure;
-    QCOMPARE(mJournal::merge(s, entries, noteOf, failure), why.isEmpty());
+    int withoutCategory = -1;
+    QCOMPARE(mJournal::merge(s, entries, noteOf, failure, withoutCategory), why.isEmpty());
     QVERIFY2(failure.contains(why), qPrintable(failure));
+    if (why.isEmpty()) QCOMPARE(withoutCategory, 1); // another account's category, no own of its name
     if (!why.isEmpty()) {
         // All or nothing: both files as they were.
         QCOMPARE(texts(journalFile(), "select id, desc from main order by id"), mainBefore);
@@ -334,6 +338,74 @@ void tst_journalStore::merge()
     QCOMPARE(texts(journalFile(), "select id, sdat is null from main where id>2 order by id"), (QStringList{"3:0", "5:1"}));
     QCOMPARE(texts(notesFile(), "select id, main from kvJL order by id"), (QStringList{"1:1", "2:3"}));
     QCOMPARE(plain(texts(notesFile(), "select id, desc from kvJL where id=2").value(0)), QStringLiteral("2:a note"));
+
+    // The row version is stored in one form, whoever wrote the row: as the editors write theirs.
+    QStringList columns;
+    QVariantList values;
+    QVERIFY(mJournal::newRow(s, 90, mJournal::Entry{}, columns, values));
+    {
+        mDatabase db(journalFile());
+        QVERIFY(db.connect());
+        QVERIFY(db.insert(mSchema::kMain, columns, values));
+    }
+    QCOMPARE(mNotes::add(s, 90, 90, QStringLiteral("typed"), mDatabase::today()), mNotes::Result::Done);
+    QCOMPARE(texts(journalFile(), "select id, typeof(vers) || ' ' || vers from main where id in (3, 5, 90) order by id"),
+             (QStringList{"3:blob 1.2", "5:blob 1.2", "90:blob 1.2"}));
+    QCOMPARE(texts(notesFile(), "select id, typeof(vers) || ' ' || vers from kvJL where id in (2, 90) order by id"),
+             (QStringList{"2:blob 1.2", "90:blob 1.2"}));
+}
+
+// An imported entry keeps its category where it can be known, by key or by
+// name (the account's own before a built-in one); the rest come in without
+// one and are counted. Categories: 1 "Shared" built in, 30 "Mine" the
+// account's own, 40 "Theirs" another account's, with `extra` added.
+void tst_journalStore::mergeCategories_data()
+{
+    QTest::addColumn<QString>("extra"); // "id:owner:name" rows added to clas
+    QTest::addColumn<qint32>("clas");
+    QTest::addColumn<QString>("name");  // the name the file carries (null: a CSV file, keys only)
+    QTest::addColumn<qint32>("stored");
+    QTest::addColumn<int>("lost");
+    const QString csv;
+    QTest::newRow("csv: none") << QString() << 0 << csv << 0 << 0;
+    QTest::newRow("csv: own key") << QString() << 30 << csv << 30 << 0;
+    QTest::newRow("csv: built-in key") << QString() << 1 << csv << 1 << 0;
+    QTest::newRow("csv: another account's, no such name here") << QString() << 40 << csv << 0 << 1;
+    QTest::newRow("csv: another account's, own of the name") << "31:5:Theirs" << 40 << csv << 31 << 0;
+    QTest::newRow("csv: another account's, built-in of the name") << "41:6:Shared" << 41 << csv << 1 << 0;
+    QTest::newRow("csv: own of the name before a built-in one") << "41:6:Shared|50:5:Shared" << 41 << csv << 50 << 0;
+    QTest::newRow("csv: a key no category has") << QString() << 99 << csv << 0 << 1;
+    QTest::newRow("xml: own key and name") << QString() << 30 << "Mine" << 30 << 0;
+    QTest::newRow("xml: another journal's key, own name") << QString() << 77 << "Mine" << 30 << 0;
+    QTest::newRow("xml: own key, another name") << QString() << 30 << "Shared" << 1 << 0;
+    QTest::newRow("xml: own key, a name not here") << QString() << 30 << "Dental" << 0 << 1;
+    QTest::newRow("xml: names match exactly") << "31:5: Mine " << 77 << " Mine" << 0 << 1;
+    QTest::newRow("xml: blanks kept in the name") << "31:5: Mine " << 77 << " Mine " << 31 << 0;
+    QTest::newRow("xml: another account's name is not the account's") << QString() << 40 << "Theirs" << 0 << 1;
+    QTest::newRow("xml: a key that named no category") << QString() << 77 << "-----" << 0 << 0;
+}
+
+void tst_journalStore::mergeCategories()
+{
+    QFETCH(QString, extra);
+    QFETCH(qint32, clas);
+    QFETCH(QString, name);
+    QFETCH(qint32, stored);
+    QFETCH(int, lost);
+    for (const QString &row : extra.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        const QStringList f = row.split(QLatin1Char(':'));
+        exec(journalFile(), QStringLiteral("insert into clas (id,ownr,name) values (?,?,?)"),
+             {f[0].toInt(), f[1].toInt(), mDatabase::text(f[2])});
+    }
+    mImportRecords::Entry e{100, 9, QStringLiteral("entry"), false, QStringLiteral("2020-01-01"), QString(), false, clas, false};
+    e.hasClasName = !name.isNull();
+    e.clasName = name;
+    QString why;
+    int withoutCategory = -1;
+    QVERIFY2(mJournal::merge(session(false), {e, e}, {}, why, withoutCategory), qPrintable(why));
+    QCOMPARE(texts(journalFile(), "select id, clas from main order by id"),
+             (QStringList{QStringLiteral("100:%1").arg(stored), QStringLiteral("101:%1").arg(stored)}));
+    QCOMPARE(withoutCategory, 2 * lost);
 }
 
 HALVORN_STORE_TEST_MAIN(tst_journalStore)
