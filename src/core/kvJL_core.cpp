@@ -3,8 +3,10 @@
 #include "mDialog.h"
 #include "mModal.h"
 #include "store/mColour.h"
+#include "store/mDataFolder.h"
 #include "store/mPrefKeys.h"
 #include "store/mPrefsFile.h"
+#include "store/mSchema.h"
 
 #include <QColor>
 #include <QEvent>
@@ -83,6 +85,10 @@ void kvJL_core::open()
     pDoc = dataFolderIn(base);
     QDir().mkpath(pDoc); // a folder that can't be made shows up when the first database is made
     if (!lockDataFolder()) return;
+    // The folder and the program's files in it are the person's alone; an older
+    // folder made readable by others is tightened without a word.
+    mDataFolder::makePrivate(pDoc, {mSchema::kJournalFile, mSchema::kBioFile, mSchema::kNotesFile,
+                                    mSchema::kUsersFile, mSchema::kJournalBackup, mSchema::kNotesBackup, kLockFile});
 
     coreOpen();
 }
@@ -179,12 +185,35 @@ void kvJL_core::alertUser(int kind, const QString &title, const QString &message
 
 void kvJL_core::core_prefInit(Dictionary &p) { mPrefKeys::setDefaults(p, documentsLocation()); }
 
+namespace {
+// Keeps a copy of a damaged preferences file beside it; its path, or an empty
+// (not null) text when no copy could be made.
+QString keepDamagedPrefs(const QString &path)
+{
+    // Beside the file, under a name no earlier copy has.
+    QString copy = path + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(copy); ++n) copy = path + QStringLiteral(".damaged-%1").arg(n);
+    if (!QFile::copy(path, copy)) return QStringLiteral("");
+    mDataFolder::makeFilePrivate(copy);
+    return copy;
+}
+} // namespace
+
 void kvJL_core::core_prefLoad(Dictionary &p)
 {
     const QString path = prefsFilePath();
+    QStringList lost; // the settings a damaged file took back to their defaults
+    QString kept;     // where the damaged file is kept
     if (!path.isEmpty()) {
         QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) mPrefsFile::read(f, p);
+        if (f.open(QIODevice::ReadOnly)) {
+            const mPrefsFile::Reading r = mPrefsFile::read(f, p);
+            f.close();
+            if (!r.whole) {
+                lost = mPrefsFile::settingsOtherThan(p, r.keys);
+                kept = keepDamagedPrefs(path);
+            }
+        }
     }
 
     // The digest lives in the credential store; one found in an older file moves there.
@@ -196,16 +225,30 @@ void kvJL_core::core_prefLoad(Dictionary &p)
         if (m_cred && m_cred->read(stored)) p.setValue(kDigestKey, stored);
         else p.setValue(kDigestKey, QByteArray());
     }
+
+    if (!kept.isNull()) {
+        // Told once: the file is written whole again at once.
+        core_prefSave(p);
+        QString text = QStringLiteral("The preferences file was damaged. ");
+        text += lost.isEmpty() ? QStringLiteral("Every setting it held was read.")
+                               : QStringLiteral("These settings went back to their defaults: %1.").arg(lost.join(QStringLiteral(", ")));
+        const QString where = kept.isEmpty() ? QStringLiteral("The damaged file could not be kept.")
+                                             : QStringLiteral("The damaged file was kept as %1.").arg(QDir::toNativeSeparators(kept));
+        mDialog::show(nullptr, mDialog::Icon::Note, QStringLiteral("Preferences"), text, where);
+    }
 }
+
 
 bool kvJL_core::core_prefSave(Dictionary &p)
 {
     bool written = false;
     const QString path = prefsFilePath();
     if (!path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath())) {
+        mDataFolder::makeFolderPrivate(QFileInfo(path).absolutePath());
         // Written beside the old file and renamed over it: a failed write keeps the old settings.
         QSaveFile f(path);
         if (f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             const QByteArray bytes = mPrefsFile::write(p, {kDigestKey});
             if (f.write(bytes) == bytes.size()) written = f.commit();
             else f.cancelWriting();

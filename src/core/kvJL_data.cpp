@@ -1,6 +1,7 @@
 #include "kvJL_data.h"
 
 #include "store/mDatabase.h"
+#include "store/mDataFolder.h"
 #include "core/mCipherAlert.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
@@ -24,6 +25,7 @@ void backUp(const QString &file, const QString &backupName, bool keepExisting)
     if (keepExisting && QFileInfo::exists(backup)) return;
     QFile::remove(backup);
     QFile::copy(file, backup);
+    mDataFolder::makeFilePrivate(backup);
 }
 } // namespace
 
@@ -41,7 +43,26 @@ mDatabase::Check kvJL_data::probeDepth() const
     return previousRunCrashed() ? mDatabase::Check::Full : mDatabase::Check::Quick;
 }
 
-bool kvJL_data::db_fileUsable(const QString &path) { return db_fileUsable(path, mDatabase::probe(path, probeDepth())); }
+namespace {
+// The file probed: in full after a crash (`depth`) and while it is marked
+// damaged; damage is remembered until the full check finds the file sound.
+mDatabase::State probeFile(const QString &file, mDatabase::Check depth)
+{
+    if (mDataFolder::isMarkedDamaged(file)) depth = mDatabase::Check::Full;
+    const mDatabase::State state = mDatabase::probe(file, depth);
+    // Damage is remembered until the full check finds the file sound.
+    if (state == mDatabase::State::Damaged) mDataFolder::markDamaged(file);
+    else if (state == mDatabase::State::Ok && depth == mDatabase::Check::Full) mDataFolder::clearDamaged(file);
+    return state;
+}
+
+const QString kMovedMidChange = QStringLiteral(
+    "The database files were being changed together in the data folder at %DIR% when the program stopped, and that "
+    "change can only be undone there. Move the data folder back to %DIR% and start again. The files have been left "
+    "as they are.");
+} // namespace
+
+bool kvJL_data::db_fileUsable(const QString &path) { return db_fileUsable(path, probeFile(path, probeDepth())); }
 
 bool kvJL_data::db_fileUsable(const QString &path, mDatabase::State state)
 {
@@ -60,6 +81,12 @@ void kvJL_data::coreOpen()
     pDBb.clear();
     pDBn.clear();
     const QString folder = path2Doc();
+
+    // A change to several files that a crash cut short is undone in all of them
+    // before any is opened, even when the folder was at another place then.
+    const mDataFolder::Settled settled = mDataFolder::settleJournals(folder, {kJournalFile, kBioFile, kNotesFile, kUsersFile});
+    if (settled.refused)
+        return fatal(mRecordKey::fillAll(kMovedMidChange, QStringLiteral("%DIR%"), QDir::toNativeSeparators(settled.originalFolder)));
 
     pDBm = db_initKvJL(folder, kJournalFile);
     if (isFatal()) return;
@@ -82,7 +109,7 @@ kvJL_data::Made kvJL_data::db_makeFile(const QString &folder, const QString &nam
     path.clear();
     if (folder.isEmpty() || name.isEmpty() || !QFileInfo(folder).isDir()) return Made::Failed;
     const QString file = QDir(folder).absoluteFilePath(name);
-    const mDatabase::State state = mDatabase::probe(file, probeDepth());
+    const mDatabase::State state = probeFile(file, probeDepth());
     if (state != mDatabase::State::Missing && state != mDatabase::State::Empty) {
         if (!db_fileUsable(file, state)) return Made::Failed;
         if (complete && !db_completeFile(file, tables)) return Made::Failed;
@@ -230,7 +257,7 @@ bool kvJL_data::db_noteUpdtKvJL(const QString &folder, const QString &name, bool
     if (folder.isEmpty() || name.isEmpty()) return false;
     const QString file = QDir(folder).absoluteFilePath(name);
     // No notes file: nothing to convert; the open makes a new one.
-    const mDatabase::State state = mDatabase::probe(file, probeDepth());
+    const mDatabase::State state = probeFile(file, probeDepth());
     if (state == mDatabase::State::Missing || state == mDatabase::State::Empty) return true;
     if (!db_fileUsable(file, state)) return false;
 

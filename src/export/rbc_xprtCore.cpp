@@ -30,6 +30,7 @@ bool rbc_xprtCore::open(QWidget *parent)
     }
     if (prefs.isEmpty()) return false;
 
+    m_abandoned = false;
     pFmt = prefs.integer(mPrefKeys::xfmt);
     pPth = prefs.text(mPrefKeys::xpth);
     exportInit(prefs);
@@ -47,9 +48,17 @@ bool rbc_xprtCore::open(QWidget *parent)
     return true;
 }
 
+void rbc_xprtCore::abandon(const QString &message)
+{
+    if (pOut) pOut->cancel();
+    pOut.reset();
+    m_abandoned = true;
+    App()->alertUser(1, kAlertTitle, message);
+}
+
 void rbc_xprtCore::close()
 {
-    bool written = true;
+    bool written = !m_abandoned;
     if (pOut) {
         if (!exportEnd(*pOut, pFmt)) xoutFooter(*pOut, pFmt);
         written = pOut->commit();

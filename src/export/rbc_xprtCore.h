@@ -73,6 +73,9 @@ protected:
     // After close replaced the target by the finished file: beeps. A writer
     // with something to tell about the export overrides it (and beeps or not).
     virtual void exportSucceeded();
+    // Gives the export up (a read failed part-way): nothing is written, an
+    // existing file stays as it was, and `message` is told; close does nothing more.
+    void abandon(const QString &message);
 
 private:
     void xoutHeader(mExportStream &out, qint32 format);
@@ -83,4 +86,5 @@ private:
     QString pPth;
     qint32 pFmt = 0;
     std::unique_ptr<mExportStream> pOut;
+    bool m_abandoned = false;
 };

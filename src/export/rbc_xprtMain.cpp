@@ -102,6 +102,11 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
     const int format = xoutFormat();
     const bool opened = !db->isOpen();
     if (opened && !db->connect()) return;
+    // A read that stops part-way is no end of the rows: the export is given up whole.
+    const auto giveUp = [&](const QString &file, const mDatabase &failed) {
+        abandon(mJournalRows::damaged(file, failed, QStringLiteral("Nothing was exported.")));
+        if (opened) db->close();
+    };
 
     // Category names by key (built-in and own alike), as UTF-8; a key more
     // than one row carries has no name.
@@ -109,12 +114,13 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
     QByteArray cell[6]; // cells that aren't plain UTF-8 text, converted
     {
         QSet<qint32> twice;
-        mJournalRows::categories(*db, [&](const mDatabase::Row &r) {
+        const bool read = mJournalRows::categories(*db, [&](const mDatabase::Row &r) {
             const qint32 id = r.toInt(0);
             if (names.contains(id)) twice.insert(id);
             else names.insert(id, r.utf8(1, cell[0]).toByteArray());
             return true;
         });
+        if (!read) return giveUp(QStringLiteral("journal"), *db);
         for (const qint32 id : std::as_const(twice)) names.remove(id);
     }
 
@@ -125,13 +131,14 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
     const bool notesOpen = notes && nd.connect();
     if (notesOpen) {
         QSet<qint32> twice;
-        mJournalRows::noteKeys(nd, userID, [&](const mDatabase::Row &r) {
+        const bool read = mJournalRows::noteKeys(nd, userID, [&](const mDatabase::Row &r) {
             const qint32 entry = r.toInt(0);
             if (noteOf.contains(entry)) twice.insert(entry);
             else noteOf.insert(entry, r.toInt(1));
             return true;
         });
         for (const qint32 entry : std::as_const(twice)) noteOf.remove(entry);
+        if (!read) return giveUp(QStringLiteral("notes"), nd);
     }
 
     const QString fullName = App()->userFull();
@@ -142,7 +149,7 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
     Block block(out);
     bool any = false;
     Entry e;
-    mJournalRows::exportEntries(*db, userID, includePrivates(), orderClause(),
+    const bool entriesRead = mJournalRows::exportEntries(*db, userID, includePrivates(), orderClause(),
              [&](const mDatabase::Row &r) {
                  if (!any) {
                      out->write(entryHead(format, userID, fullName));
@@ -181,6 +188,7 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
                  return true;
              });
     block.flush();
+    if (!entriesRead) return giveUp(QStringLiteral("journal"), *db);
     if (opened) db->close();
     if (!any) return;
     out->write(entryFoot(format));
@@ -192,8 +200,7 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
     for (const qint32 id : std::as_const(noteList)) wanted.insert(id, 0);
     QHash<qint32, Note> rows;
     QSet<qint32> hidden;
-    if (notesOpen)
-        mJournalRows::exportNotes(nd, userID, [&](const mDatabase::Row &r) {
+    const bool notesRead = !notesOpen || mJournalRows::exportNotes(nd, userID, [&](const mDatabase::Row &r) {
             const qint32 id = r.toInt(0);
             const auto w = wanted.find(id);
             if (w == wanted.end() || ++w.value() > 1) return true;
@@ -207,6 +214,7 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
             n.dmod = dateText(r.utf8(6, cell[2])).toByteArray();
             return true;
         });
+    if (!notesRead) return giveUp(QStringLiteral("notes"), nd);
     nd.close();
 
     out->write(noteHead(format, userID, fullName));

@@ -1,4 +1,5 @@
 #include "rbc_listMain.h"
+#include "store/mJournalRows.h"
 
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
@@ -207,7 +208,15 @@ void rbc_listMain::dataUpdate(mDatabase &db)
         rows()->appendRow(cells, undeciphered ? QVariant(true) : QVariant());
         return true;
     });
-    if (!read && count == 0) return; // the query failed: nothing to tell of
+    if (!read) {
+        // A read that stops part-way is no end of the journal: the person is told
+        // (once the list is shown) how many entries it shows.
+        const QString told = mJournalRows::damaged(
+            QStringLiteral("journal"), db,
+            QStringLiteral("The list shows only the %1 entries read before the damage.").arg(count));
+        QTimer::singleShot(0, this, [told] { App()->alertUser(1, mSchema::kErrorTitle, told); });
+        return;
+    }
     // One message for texts that newly failed; the same failures on the next
     // reload are not told again.
     const bool news = !(failed - m_undeciphered).isEmpty();

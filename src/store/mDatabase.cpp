@@ -1,5 +1,6 @@
 #include "store/mDatabase.h"
 
+#include "store/mDataFolder.h"
 #include "store/mText.h"
 
 #include <QAtomicInteger>
@@ -70,6 +71,8 @@ bool mDatabase::openConnection(bool mayCreate)
         QSqlDatabase::removeDatabase(m_name);
         return false;
     }
+    // A new file is the person's alone; its journals take its mode.
+    if (mayCreate) mDataFolder::makeFilePrivate(m_path);
     // A file that isn't a database opens without complaint: the first read fails.
     exec(QStringLiteral("select count(*) from sqlite_master"));
     if (m_error) {
@@ -119,6 +122,7 @@ QSqlQuery mDatabase::exec(const QString &sql, const QVariantList &values)
     for (const QVariant &v : values) q.addBindValue(mText::bindable(v));
     const bool ok = q.exec();
     setError(!ok, ok ? QString() : q.lastError().text());
+    if (!ok && isDamageCode(q.lastError())) mDataFolder::markDamaged(m_path);
     return q;
 }
 
@@ -134,7 +138,10 @@ QList<QVariantList> mDatabase::rows(const QString &sql, const QVariantList &valu
         for (int i = 0; i < n; ++i) row << q.value(i);
         out << row;
     }
-    if (q.lastError().isValid()) setError(true, q.lastError().text());
+    if (q.lastError().isValid()) {
+        setError(true, q.lastError().text());
+        if (isDamageCode(q.lastError())) mDataFolder::markDamaged(m_path);
+    }
     return out;
 }
 
@@ -550,6 +557,8 @@ bool mDatabase::read(const QString &sql, const QVariantList &values, const std::
         }
     const bool ok = rc == SQLITE_DONE;
     setError(!ok, ok ? QString() : QString::fromUtf8(sqlite3_errmsg(engine)));
+    // A file found damaged while reading is checked in full at the next start.
+    if ((rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB) mDataFolder::markDamaged(m_path);
     sqlite3_finalize(st);
     return ok;
 }

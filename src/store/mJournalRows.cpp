@@ -36,4 +36,11 @@ bool exportNotes(mDatabase &notes, qint32 owner, const Each &each) { return note
 
 bool printNotes(mDatabase &notes, qint32 owner, const Each &each) { return notes.read(kPrintNotes, {owner}, each); }
 
+QString damaged(const QString &file, const mDatabase &db, const QString &outcome)
+{
+    QString text = QStringLiteral("The %1 file is damaged: its records could not all be read").arg(file);
+    if (!db.errorText().isEmpty()) text += QStringLiteral(" (%1)").arg(db.errorText());
+    return text + QStringLiteral(". ") + outcome;
+}
+
 } // namespace mJournalRows

@@ -29,4 +29,9 @@ bool exportNotes(mDatabase &notes, qint32 owner, const Each &each);
 // Print: id, desc, hide.
 bool printNotes(mDatabase &notes, qint32 owner, const Each &each);
 
+// What a person is told when a read failed part-way (a damaged file): never
+// taken as the end of the rows. `file` names the file ("journal", "notes"),
+// `outcome` what was done about it ("Nothing was exported.").
+QString damaged(const QString &file, const mDatabase &db, const QString &outcome);
+
 } // namespace mJournalRows

@@ -15,38 +15,40 @@ bool readExact(QIODevice &in, char *buf, qint64 n)
 }
 } // namespace
 
-void read(QIODevice &in, Dictionary &prefs)
+Reading read(QIODevice &in, Dictionary &prefs)
 {
+    Reading r;
     char len = 0;
-    if (!readExact(in, &len, 1)) return;
+    if (!readExact(in, &len, 1)) return r;
     const int versionLen = static_cast<unsigned char>(len);
     QByteArray version(versionLen, '\0');
-    if (!readExact(in, version.data(), versionLen)) return;
+    if (!readExact(in, version.data(), versionLen)) return r;
 
     char countByte = 0;
-    if (!readExact(in, &countByte, 1)) return;
+    if (!readExact(in, &countByte, 1)) return r;
     const int count = static_cast<qint8>(countByte);
+    if (count < 0) return r;
 
     for (int n = 0; n < count; ++n) {
         char key[4];
         char code = 0;
-        if (!readExact(in, key, 4) || !readExact(in, &code, 1)) return;
+        if (!readExact(in, key, 4) || !readExact(in, &code, 1)) return r;
         QVariant value;
         switch (static_cast<qint8>(code)) {
         case Int32: {
             uchar b[4];
-            if (!readExact(in, reinterpret_cast<char *>(b), 4)) return;
+            if (!readExact(in, reinterpret_cast<char *>(b), 4)) return r;
             value = qint32(quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]));
             break;
         }
         case Text: {
             uchar b[4];
-            if (!readExact(in, reinterpret_cast<char *>(b), 4)) return;
+            if (!readExact(in, reinterpret_cast<char *>(b), 4)) return r;
             const qint32 bytes = qint32(quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]));
             // A damaged length (negative, or more than is left) ends the file.
-            if (bytes < 0 || (!in.isSequential() && bytes > in.size() - in.pos())) return;
+            if (bytes < 0 || (!in.isSequential() && bytes > in.size() - in.pos())) return r;
             QByteArray text = in.read(bytes);
-            if (text.size() != bytes) return;
+            if (text.size() != bytes) return r;
             // The automatic-login digest is raw bytes, not text.
             if (QString::fromLatin1(key, 4).compare(mPrefKeys::apwd, Qt::CaseInsensitive) == 0)
                 value = text;
@@ -56,25 +58,30 @@ void read(QIODevice &in, Dictionary &prefs)
         }
         case Boolean: {
             char b = 0;
-            if (!readExact(in, &b, 1)) return;
+            if (!readExact(in, &b, 1)) return r;
             value = b != 0;
             break;
         }
         case Colour: {
             uchar rgb[3];
-            if (!readExact(in, reinterpret_cast<char *>(rgb), 3)) return;
+            if (!readExact(in, reinterpret_cast<char *>(rgb), 3)) return r;
             value = QVariant::fromValue(mColour{rgb[0], rgb[1], rgb[2]});
             break;
         }
         default: {
             char skip[5];
-            if (!readExact(in, skip, 5)) return;
+            if (!readExact(in, skip, 5)) return r;
             continue; // reserved: the key keeps its value
         }
         }
         const QString k = QString::fromLatin1(key, 4);
-        if (prefs.hasKey(k)) prefs.setValue(k, value);
+        if (prefs.hasKey(k)) {
+            prefs.setValue(k, value);
+            r.keys << k;
+        }
     }
+    r.whole = true;
+    return r;
 }
 
 QByteArray write(const Dictionary &prefs, const QStringList &skip)
@@ -117,6 +124,54 @@ QByteArray write(const Dictionary &prefs, const QStringList &skip)
             break;
         }
         }
+    }
+    return out;
+}
+
+QString setting(const QString &key)
+{
+    static const QList<std::pair<QString, QString>> words{
+        {mPrefKeys::lfnt, QStringLiteral("the list font")},
+        {mPrefKeys::lsiz, QStringLiteral("the list font size")},
+        {mPrefKeys::dprv, QStringLiteral("colouring private entries in the list")},
+        {mPrefKeys::dhue, QStringLiteral("the colour of private entries")},
+        {mPrefKeys::umrk, QStringLiteral("colouring entries with uncertain dates")},
+        {mPrefKeys::uhue, QStringLiteral("the colour of entries with uncertain dates")},
+        {mPrefKeys::pfnt, QStringLiteral("the print font")},
+        {mPrefKeys::psiz, QStringLiteral("the print font size")},
+        {mPrefKeys::pprv, QStringLiteral("printing private entries")},
+        {mPrefKeys::pmrk, QStringLiteral("marking private entries in print")},
+        {mPrefKeys::phue, QStringLiteral("the print colour of private entries")},
+        {mPrefKeys::pbio, QStringLiteral("the bio data printed")},
+        {mPrefKeys::pnte, QStringLiteral("printing notes")},
+        {mPrefKeys::xfmt, QStringLiteral("the export format")},
+        {mPrefKeys::xpth, QStringLiteral("the export folder")},
+        {mPrefKeys::xprv, QStringLiteral("exporting private entries")},
+        {mPrefKeys::xbio, QStringLiteral("the bio data exported")},
+        {mPrefKeys::xnte, QStringLiteral("exporting notes")},
+        {mPrefKeys::spth, QStringLiteral("the place of the data folder")},
+        {mPrefKeys::mflg, QStringLiteral("the confirmation questions")},
+        {mPrefKeys::cuse, QStringLiteral("presetting a category")},
+        {mPrefKeys::ckey, QStringLiteral("the preset category")},
+        {mPrefKeys::alog, QStringLiteral("automatic login")},
+        {mPrefKeys::auid, QStringLiteral("the automatic login's account")},
+        {mPrefKeys::aunm, QStringLiteral("the automatic login's account")},
+        {mPrefKeys::wtQn, QStringLiteral("the report server link")},
+        {mPrefKeys::mhst, QStringLiteral("the report server's host")},
+        {mPrefKeys::mprt, QStringLiteral("the report server's port")},
+    };
+    for (const auto &[k, w] : words)
+        if (k.compare(key, Qt::CaseInsensitive) == 0) return w;
+    return {};
+}
+
+QStringList settingsOtherThan(const Dictionary &prefs, const QStringList &taken)
+{
+    QStringList out;
+    for (const QString &key : prefs.keys()) {
+        if (taken.contains(key, Qt::CaseInsensitive)) continue;
+        const QString w = setting(key);
+        if (!w.isEmpty() && !out.contains(w)) out << w;
     }
     return out;
 }

@@ -11,13 +11,28 @@ namespace mPrefsFile {
 
 enum TypeCode : qint8 { Int32 = 2, Text = 8, Boolean = 11, Colour = 16 };
 
+// What a read found: whether the file held all the entries its count promises
+// (false for a damaged file: it ended early, a length or the count is
+// impossible), and the dictionary's keys that took a value from it.
+struct Reading {
+    bool whole = false;
+    QStringList keys;
+};
+
 // Overlays `prefs` with the entries of `in`: only keys the dictionary already
 // holds (letter case ignored) and only the four known type codes are taken.
 // Reading stops at the end of the data or at a damaged length; whatever was
 // read completely stands.
-void read(QIODevice &in, Dictionary &prefs);
+Reading read(QIODevice &in, Dictionary &prefs);
 
 // Writes every entry of `prefs` except those named in `skip`.
 QByteArray write(const Dictionary &prefs, const QStringList &skip);
+
+// The setting a key holds, in a person's words ("the list font"); empty for
+// the keys nobody sets ("apwd", "hide", "msec"). Keys of one setting share words.
+QString setting(const QString &key);
+// The settings, in a person's words and in key order without repeats, of the
+// keys of `prefs` that `taken` (letter case ignored) does not name.
+QStringList settingsOtherThan(const Dictionary &prefs, const QStringList &taken);
 
 } // namespace mPrefsFile

@@ -388,7 +388,8 @@ private slots:
         QVERIFY(mDialog::shownLog()[0].text.startsWith("[FATAL] The database file "));
         QVERIFY(mDialog::shownLog()[0].text.contains(kJournalFile));
         QCOMPARE(testenv::readFile(file(kJournalFile)), junk);
-        QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{kJournalFile});
+        // Nothing beside it but the mark that keeps it under the full check.
+        QCOMPARE(QDir(folder()).entryList(QDir::Files), (QStringList{kJournalFile, kJournalFile + ".damaged"}));
     }
 };
 

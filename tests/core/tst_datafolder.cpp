@@ -8,6 +8,7 @@
 #include "store/mSchema.h"
 
 #include <QLockFile>
+#include <sys/stat.h>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,6 +117,103 @@ private slots:
         QVERIFY(db.insert(kMain, {"id", "vers"}, {1, mDatabase::text("1.2")}));
         QVERIFY(db.insert(kMain, {"id", "vers"}, {9, mDatabase::text(last)}));
         QTEST(journalNeedsUpdate(db), "due");
+    }
+
+    void ownFilesArePrivate_data()
+    {
+        QTest::addColumn<bool>("oldFolder");
+        QTest::newRow("first start") << false;
+        QTest::newRow("folder of an older run") << true;
+    }
+    void ownFilesArePrivate()
+    {
+        QFETCH(bool, oldFolder);
+        App()->close();
+        const mode_t umaskBefore = ::umask(022);
+        QDir(folder()).removeRecursively();
+        const QString stranger = file(QStringLiteral("shared.csv"));
+        if (oldFolder) {
+            // As an older version left it: everything readable by every local user.
+            dbfix::build(file(kUsersFile), kCreateLogn + QStringLiteral(";\n"));
+            testenv::writeFile(file(kJournalFile + QStringLiteral("-journal")), {});
+            testenv::writeFile(stranger, "a,b\r");
+            for (const QString &f : {file(kUsersFile), file(kJournalFile + "-journal"), stranger}) QVERIFY(::chmod(QFile::encodeName(f), 0644) == 0);
+            QVERIFY(::chmod(QFile::encodeName(folder()), 0755) == 0);
+        }
+        QFile::remove(kvJL_core::prefsFilePath());
+
+        App()->open();
+        QVERIFY2(!App()->isFatal(), qPrintable(mDialog::shownLog().value(0).text));
+        App()->close(); // writes the preferences file
+        ::umask(umaskBefore);
+
+        const auto mode = [](const QString &path) {
+            struct stat info {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+        };
+        QCOMPARE(mode(folder()), 0700);
+        QStringList own{kJournalFile, kBioFile, kNotesFile, kUsersFile, kvJL_core::kLockFile};
+        if (oldFolder) own << kJournalFile + "-journal";
+        for (const QString &name : std::as_const(own))
+            if (QFileInfo::exists(file(name))) QCOMPARE((std::pair{name, mode(file(name))}), (std::pair{name, 0600}));
+        for (const QString &name : {kJournalFile, kUsersFile}) QVERIFY2(QFileInfo::exists(file(name)), qPrintable(name));
+        QCOMPARE(mode(kvJL_core::prefsFilePath()), 0600);
+        // A file the person put there is theirs to share.
+        if (oldFolder) QCOMPARE(mode(stranger), 0644);
+    }
+
+    void damageFoundOnceIsToldAtEveryStart()
+    {
+        App()->close(); // the starts below run in child processes, each a whole run
+        const auto start = [] {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                App()->open();
+                const bool fatal = App()->isFatal();
+                App()->close();
+                ::_exit(fatal ? 1 : 0);
+            }
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        };
+        QCOMPARE(start(), 0);
+        {
+            mDatabase db(file(kJournalFile));
+            QVERIFY(db.connect() && db.transaction());
+            for (int i = 1; i <= 3000; ++i)
+                QVERIFY(db.insert(kMain, {"id", "ownr", "desc", "hide", "vers"},
+                                  {i, 1, QString(100, QChar('a' + i % 26)), 0, mDatabase::text(kRowVersion)}));
+            QVERIFY(db.commit());
+        }
+        const QByteArray sound = testenv::readFile(file(kJournalFile));
+        // A page in the middle of the entries scribbled over: the quick check reads past it.
+        QByteArray damaged = sound;
+        const qsizetype page = (sound.size() / 4096 / 2) * 4096;
+        for (int i = 0; i < 16; ++i) damaged[page + i] = char(0xA5);
+        testenv::writeFile(file(kJournalFile), damaged);
+        QCOMPARE(int(mDatabase::probe(file(kJournalFile), mDatabase::Check::Quick)), int(mDatabase::State::Ok));
+        QCOMPARE(start(), 0); // a normal start does not look there
+
+        // A crash: the start after it checks every page, finds the damage and stops.
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            QLockFile lock(file(kvJL_core::kLockFile));
+            lock.tryLock(0);
+            ::raise(SIGKILL);
+        }
+        ::waitpid(pid, nullptr, 0);
+        QCOMPARE(start(), 1);
+        // Every later start says so again, though none crashed.
+        QCOMPARE(start(), 1);
+        QCOMPARE(start(), 1);
+        QCOMPARE(testenv::readFile(file(kJournalFile)), damaged);
+
+        // Mended (a sound copy put back): the full check passes, and the quick one serves again.
+        testenv::writeFile(file(kJournalFile), sound);
+        QCOMPARE(start(), 0);
+        testenv::writeFile(file(kJournalFile), damaged);
+        QCOMPARE(start(), 0);
     }
 
     // Ends the run of the application object (a fatal stop): keep it last.

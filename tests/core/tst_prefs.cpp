@@ -169,26 +169,27 @@ private slots:
         QTest::addColumn<int>("lsiz");   // expected afterwards
         QTest::addColumn<QString>("lfnt");
         QTest::addColumn<int>("mflg");
+        QTest::addColumn<bool>("damaged"); // the file is kept and the person told
 
         QTest::newRow("unknown key between known ones")
-            << Raw(3).integer("lsiz", 14).text("zzzz", "ignored").text("lfnt", "Times").bytes << 14 << "Times" << 7;
+            << Raw(3).integer("lsiz", 14).text("zzzz", "ignored").text("lfnt", "Times").bytes << 14 << "Times" << 7 << false;
         QTest::newRow("reserved code for mflg")
-            << Raw(2).reserved("mflg", 5).integer("lsiz", 9).bytes << 9 << "Helvetica" << 7;
+            << Raw(2).reserved("mflg", 5).integer("lsiz", 9).bytes << 9 << "Helvetica" << 7 << false;
         QTest::newRow("count larger than entries present")
-            << Raw(20).integer("lsiz", 12).integer("mflg", 1).bytes << 12 << "Helvetica" << 1;
+            << Raw(20).integer("lsiz", 12).integer("mflg", 1).bytes << 12 << "Helvetica" << 1 << true;
         QTest::newRow("ends inside a value")
-            << Raw(2).integer("lsiz", 12).integer("mflg", 1).cut(2).bytes << 12 << "Helvetica" << 7;
+            << Raw(2).integer("lsiz", 12).integer("mflg", 1).cut(2).bytes << 12 << "Helvetica" << 7 << true;
         QTest::newRow("ends inside a text")
-            << Raw(2).integer("lsiz", 12).text("lfnt", "Palatino").cut(3).bytes << 12 << "Helvetica" << 7;
+            << Raw(2).integer("lsiz", 12).text("lfnt", "Palatino").cut(3).bytes << 12 << "Helvetica" << 7 << true;
         QTest::newRow("negative text length")
-            << Raw(3).integer("lsiz", 12).key("lfnt", 8).be32(-7).integer("mflg", 1).bytes << 12 << "Helvetica" << 7;
+            << Raw(3).integer("lsiz", 12).key("lfnt", 8).be32(-7).integer("mflg", 1).bytes << 12 << "Helvetica" << 7 << true;
         QTest::newRow("huge text length")
-            << Raw(3).integer("lsiz", 12).key("lfnt", 8).be32(0x7fffffff).integer("mflg", 1).bytes << 12 << "Helvetica" << 7;
-        QTest::newRow("negative entry count") << Raw(-3).integer("lsiz", 12).bytes << 11 << "Helvetica" << 7;
-        QTest::newRow("only the version") << QByteArray("\x03" "1.1", 4) << 11 << "Helvetica" << 7;
-        QTest::newRow("empty file") << QByteArray() << 11 << "Helvetica" << 7;
+            << Raw(3).integer("lsiz", 12).key("lfnt", 8).be32(0x7fffffff).integer("mflg", 1).bytes << 12 << "Helvetica" << 7 << true;
+        QTest::newRow("negative entry count") << Raw(-3).integer("lsiz", 12).bytes << 11 << "Helvetica" << 7 << true;
+        QTest::newRow("only the version") << QByteArray("\x03" "1.1", 4) << 11 << "Helvetica" << 7 << true;
+        QTest::newRow("empty file") << QByteArray() << 11 << "Helvetica" << 7 << true;
         QTest::newRow("value of another type")
-            << Raw(1).text("lsiz", "big").bytes << 0 << "Helvetica" << 7;
+            << Raw(1).text("lsiz", "big").bytes << 0 << "Helvetica" << 7 << false;
     }
     void damagedOrForeignFiles()
     {
@@ -196,13 +197,37 @@ private slots:
         QFETCH(int, lsiz);
         QFETCH(QString, lfnt);
         QFETCH(int, mflg);
+        QFETCH(bool, damaged);
+        const QString copy = file() + QStringLiteral(".damaged");
+        QFile::remove(copy);
         startWith(&bytes);
         QCOMPARE(prefs().count(), 31);
         QCOMPARE(prefs().integer("lsiz"), lsiz);
         QCOMPARE(prefs().text("lfnt"), lfnt);
         QCOMPARE(prefs().integer("mflg"), mflg);
         QVERIFY(!prefs().hasKey("zzzz"));
+        if (!damaged) {
+            QVERIFY(mDialog::shownLog().isEmpty());
+            QVERIFY(!QFileInfo::exists(copy));
+            return;
+        }
+        // The damaged file is kept as it was, and the person told where and what went back.
+        QCOMPARE(testenv::readFile(copy), bytes);
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        const mDialog::Shown told = mDialog::shownLog()[0];
+        QVERIFY2(told.text.startsWith("The preferences file was damaged. These settings went back to their defaults: "),
+                 qPrintable(told.text));
+        QVERIFY(told.text.contains("the place of the data folder"));
+        QVERIFY(told.text.contains("the report server's port"));
+        QCOMPARE(told.text.contains("the list font size"), lsiz == 11);
+        QCOMPARE(told.info, QStringLiteral("The damaged file was kept as %1.").arg(QDir::toNativeSeparators(copy)));
+        // Told once: the file was written whole again.
+        App()->close();
+        mDialog::resetLog();
+        App()->open();
         QVERIFY(mDialog::shownLog().isEmpty());
+        QCOMPARE(prefs().integer("lsiz"), lsiz);
+        QCOMPARE(testenv::readFile(copy), bytes);
     }
 
     void digestInOldFileMovesToCredentialStore()

@@ -17,6 +17,8 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRegularExpression>
+#include "controls/rbc_listModel.h"
+
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -409,6 +411,44 @@ private slots:
     }
 
     // Cancel in the assistant writes nothing and says nothing.
+    // A journal file damaged in the middle of its entries: the list tells how
+    // many it shows, and the export tells and writes nothing, not the first part.
+    void damagedMidTable()
+    {
+        {
+            mDatabase db(App()->path2Main());
+            QVERIFY(db.connect() && db.transaction());
+            for (int i = 100; i < 1100; ++i)
+                QVERIFY(db.insert("main", {"id", "ownr", "desc", "sdat", "hide", "vers"},
+                                  {i, jfix::kUser, QString(200, QChar('a' + i % 26)), "2024-01-01", 0, "1.2"}));
+            QVERIFY(db.commit());
+        }
+        QFile f(App()->path2Main());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const qint64 page = (f.size() / 4096 / 2) * 4096;
+        QVERIFY(f.seek(page));
+        f.write(QByteArray(16, char(0xA5)));
+        f.close();
+
+        mDialog::resetLog();
+        w->list_main->update();
+        QTRY_COMPARE(mDialog::shownLog().size(), 1);
+        const int shown = w->list_main->rows()->rowCount();
+        QVERIFY(shown < 1003);
+        QCOMPARE(mDialog::shownLog()[0].text.left(36), QStringLiteral("The journal file is damaged: its rec"));
+        QVERIFY2(mDialog::shownLog()[0].text.endsWith(QStringLiteral("The list shows only the %1 entries read before the damage.").arg(shown)),
+                 qPrintable(mDialog::shownLog()[0].text));
+
+        for (const int format : {mExportText::CSV, mExportText::XML}) {
+            mDialog::resetLog();
+            QCOMPARE(exportAs(format, true, true), QByteArray("<missing>"));
+            QCOMPARE(mDialog::shownLog().size(), 1);
+            QVERIFY(mDialog::shownLog()[0].text.startsWith(QStringLiteral("The journal file is damaged: ")));
+            QVERIFY(mDialog::shownLog()[0].text.endsWith(QStringLiteral("Nothing was exported.")));
+            QCOMPARE(mDialog::beepCount(), 0);
+        }
+    }
+
     void cancelled()
     {
         App()->prefs()->setValue(mPrefKeys::xpth, m_out.path());

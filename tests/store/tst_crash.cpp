@@ -7,6 +7,10 @@
 #include "../support/AccountFiles.h"
 
 #include "store/mAccount.h"
+#include "store/mDataFolder.h"
+#include "formats/mImportRecords.h"
+#include "store/mJournal.h"
+#include "store/mSession.h"
 #include "store/mDatabase.h"
 #include "store/mEncryption.h"
 #include "store/mSchema.h"
@@ -21,6 +25,8 @@
 #include <QThread>
 #include <QtTest>
 #include <csignal>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,12 +86,92 @@ template <class Work> bool killedWhileHeld(const QString &file, const char *begi
     return killed;
 }
 
+// Runs `work` in a child process and kills it (SIGKILL) as soon as `ready`
+// answers true (checked every 10 ms, for at most 4 s). True when the child died
+// by the kill after `ready` was seen.
+template <class Work, class Ready> bool killedWhen(Work work, Ready ready)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        work();
+        ::_exit(0);
+    }
+    bool seen = false;
+    for (int i = 0; i < 400 && !(seen = ready()); ++i) QThread::msleep(10);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return seen && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// In a child: the engine's file writes go through these, and the first write
+// into the database file `g_target` (not its journal) kills the process: a
+// change over several files dies once the files before it were written.
+ino_t g_target = 0;
+sqlite3_syscall_ptr g_pwrite = nullptr, g_pwrite64 = nullptr, g_write = nullptr;
+void killIfTarget(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_ino == g_target) ::raise(SIGKILL);
+}
+ssize_t killingPwrite(int fd, const void *b, size_t n, off_t o)
+{
+    killIfTarget(fd);
+    return reinterpret_cast<ssize_t (*)(int, const void *, size_t, off_t)>(g_pwrite)(fd, b, n, o);
+}
+ssize_t killingPwrite64(int fd, const void *b, size_t n, off_t o)
+{
+    killIfTarget(fd);
+    return reinterpret_cast<ssize_t (*)(int, const void *, size_t, off_t)>(g_pwrite64)(fd, b, n, o);
+}
+ssize_t killingWrite(int fd, const void *b, size_t n)
+{
+    killIfTarget(fd);
+    return reinterpret_cast<ssize_t (*)(int, const void *, size_t)>(g_write)(fd, b, n);
+}
+void killOnFirstWriteInto(const QString &file)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0) return;
+    g_target = info.st_ino;
+    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    const auto hook = [vfs](const char *name, sqlite3_syscall_ptr &saved, sqlite3_syscall_ptr mine) {
+        saved = vfs->xGetSystemCall(vfs, name);
+        if (saved) vfs->xSetSystemCall(vfs, name, mine);
+    };
+    hook("pwrite", g_pwrite, reinterpret_cast<sqlite3_syscall_ptr>(&killingPwrite));
+    hook("pwrite64", g_pwrite64, reinterpret_cast<sqlite3_syscall_ptr>(&killingPwrite64));
+    hook("write", g_write, reinterpret_cast<sqlite3_syscall_ptr>(&killingWrite));
+}
+
+// Every row of every table of a database file, as text: what "unchanged" compares.
+QString dump(const QString &file)
+{
+    mDatabase db(file);
+    if (!db.connect()) return QStringLiteral("(unreadable)");
+    QString out;
+    for (const QString &table : db.tables()) {
+        out += table + QLatin1Char(':');
+        for (const QVariantList &row : db.rows(QStringLiteral("select * from %1 order by rowid").arg(mDatabase::quoted(table)))) {
+            for (const QVariant &v : row) out += mDatabase::toText(v) + QLatin1Char('|');
+            out += QLatin1Char('\n');
+        }
+    }
+    return db.error() ? QStringLiteral("(read failed)") : out;
+}
+
 qint64 count(const QString &file, const QString &sql)
 {
     mDatabase db(file);
     if (!db.connect()) return -1;
     const auto r = db.rows(sql);
     return db.error() || r.isEmpty() ? -1 : r.first().value(0).toLongLong();
+}
+QByteArray dbfixRead(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 } // namespace
 
@@ -254,6 +340,103 @@ private slots:
         QCOMPARE(int(mAccount::remove(files, 5, md5("secret12"), true)), int(mAccount::Removal::Done));
         QCOMPARE(accountfiles::counts(files, 5), QString("0 0 0 0 0 0"));
         QCOMPARE(accountfiles::counts(files, 6), before6);
+    }
+
+    void changeCutShortThenFolderMoved_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("oldPlaceKept"); // the folder was copied: its old place still holds the change
+        enum { Password, Import, Delete, Encipher, AccountDeletion };
+        const QList<std::pair<const char *, int>> changes{{"password change", Password},
+                                                         {"import", Import},
+                                                         {"entry deletion", Delete},
+                                                         {"enciphering switched on", Encipher},
+                                                         {"account deletion", AccountDeletion}};
+        for (const auto &[name, change] : changes) {
+            QTest::addRow("%s, folder moved", name) << change << false;
+            QTest::addRow("%s, folder copied", name) << change << true;
+        }
+    }
+    void changeCutShortThenFolderMoved()
+    {
+        QFETCH(int, change);
+        QFETCH(bool, oldPlaceKept);
+        const QString before = m_dir.filePath("before"), after = m_dir.filePath("after");
+        QDir(before).removeRecursively();
+        QDir(after).removeRecursively();
+        QVERIFY(QDir().mkpath(before));
+        const mAccount::Files files = accountfiles::make(before);
+        const QByteArray oldDigest = md5("old password");
+        accountfiles::add(files, 5, "ann", oldDigest, 1500);
+        // A password change re-enciphers the texts of an account that enciphers.
+        if (change == 0) QVERIFY(mAccount::setEncrypt(files, 5, true, mAccount::sessionKey(oldDigest)));
+        const QStringList names{kJournalFile, kNotesFile, kBioFile, kUsersFile};
+        QStringList dumps;
+        for (const QString &n : names) dumps << dump(before + "/" + n);
+
+        // The change waits at its commit for the last of its files (another reader
+        // holds it), every other file already changed; it is killed there.
+        const mSession session{5, "ann", mAccount::sessionKey(oldDigest), false, files};
+        const std::function<void()> work = [&] {
+            QString why;
+            switch (change) {
+            case 0: mAccount::changePassword(files, 5, oldDigest, md5("new password")); break;
+            case 1: {
+                QList<mImportRecords::Entry> entries;
+                QList<mImportRecords::Note> notes;
+                for (int i = 0; i < 500; ++i) {
+                    entries.append({i + 1, 5, QStringLiteral("imported %1").arg(i)});
+                    notes.append({i + 1, 5, i + 1, QStringLiteral("its note")});
+                }
+                mJournal::merge(session, entries, [&](qint32 id) { return &notes[id - 1]; }, why);
+                break;
+            }
+            case 2: {
+                mDatabase db(files.journal);
+                mJournal::DeleteFailure failure;
+                if (db.connect()) mJournal::removeEntry(db, session, 500007, true, failure);
+                break;
+            }
+            case 3: mAccount::setEncrypt(files, 5, true, session.key); break;
+            default: mAccount::remove(files, 5, oldDigest, true); break;
+            }
+        };
+        // The change dies at its first write into the last of its files: every
+        // file before it holds its new pages, each journal names the super-journal.
+        const QString last = change == 4 ? files.bio : files.notes;
+        QVERIFY(killedChild([&] {
+            killOnFirstWriteInto(last);
+            work();
+        }));
+        const QString super = mDataFolder::superJournalOf(last + "-journal");
+        QCOMPARE(QFileInfo(super).absolutePath(), QFileInfo(before).canonicalFilePath());
+
+        // The folder goes elsewhere before the next start.
+        if (oldPlaceKept) {
+            QVERIFY(QDir().mkpath(after));
+            for (const QString &f : QDir(before).entryList(QDir::Files)) QVERIFY(QFile::copy(before + "/" + f, after + "/" + f));
+            QVERIFY(QFile::remove(after + "/" + QFileInfo(super).fileName())); // where it can't be undone
+        } else {
+            QVERIFY(QDir().rename(before, after));
+        }
+        QMap<QString, QByteArray> bytes;
+        for (const QString &f : QDir(after).entryList(QDir::Files)) bytes[f] = dbfixRead(after + "/" + f);
+
+        const mDataFolder::Settled settled = mDataFolder::settleJournals(after, names);
+        if (oldPlaceKept) {
+            // Refused, naming where the change was made; nothing here was touched.
+            QVERIFY(settled.refused);
+            QCOMPARE(settled.originalFolder, QFileInfo(before).canonicalFilePath());
+            for (auto it = bytes.cbegin(); it != bytes.cend(); ++it) QCOMPARE(dbfixRead(after + "/" + it.key()), it.value());
+            return;
+        }
+        QVERIFY(!settled.refused);
+        // Every file as it was before the change, each opened as the start opens it.
+        for (int i = 0; i < names.size(); ++i) {
+            QCOMPARE(int(mDatabase::probe(after + "/" + names[i], mDatabase::Check::Full)), int(mDatabase::State::Ok));
+            QVERIFY2(dump(after + "/" + names[i]) == dumps[i], qPrintable(names[i]));
+        }
+        QVERIFY(!QFileInfo::exists(after + "/" + QFileInfo(super).fileName()));
     }
 
     void loneSurrogatesBecomeReplacementCharacters_data()

@@ -1,0 +1,44 @@
+#pragma once
+// The data folder's own files: who may read them, and the marks that keep a
+// damaged database file under the full check until it passes it.
+#include <QString>
+#include <QStringList>
+
+namespace mDataFolder {
+
+// Makes a folder of the program's own readable by its owner only (0700).
+void makeFolderPrivate(const QString &folder);
+// Makes a file of the program's own readable and writable by its owner only:
+// the group's and others' permissions are taken away.
+void makeFilePrivate(const QString &file);
+// The folder made private, and every file in it whose name starts with one of
+// `ownNames` (database files, their journals, backups and marks, the lock).
+// Other files (an export the person put there) keep their modes.
+void makePrivate(const QString &folder, const QStringList &ownNames);
+
+// A database file found damaged stays marked (a small file beside it) until a
+// full check finds it sound: every start checks it fully and refuses it.
+void markDamaged(const QString &file);
+bool isMarkedDamaged(const QString &file);
+void clearDamaged(const QString &file);
+// The name of the mark beside a database file.
+QString damageMark(const QString &file);
+
+// A change to several files at once (one transaction over attached files) that
+// a crash cut short leaves a journal beside each file naming, by absolute path,
+// the super-journal that ties them together. Opened at another path (the folder
+// moved, copied or restored elsewhere), the engine would take each journal as
+// committed and keep every file's half. Call this before any file is opened:
+// a change whose super-journal came along with the folder is undone in every
+// file; one whose super-journal is still at its old place (where the change may
+// yet be undone) is refused, with that folder; one whose super-journal is gone
+// everywhere was committed, and the engine finishes it as usual.
+struct Settled {
+    bool refused = false;
+    QString originalFolder; // where the refused change was being made
+};
+Settled settleJournals(const QString &folder, const QStringList &files);
+// The super-journal a journal names, or empty (none, or not a journal left hot).
+QString superJournalOf(const QString &journal);
+
+} // namespace mDataFolder
