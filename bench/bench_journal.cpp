@@ -1,7 +1,10 @@
 // The journal list of an account with 100,000 entries, first with plain texts,
-// then with enciphered ones. Prints, each beside its baseline from the same run:
-// - a reload beside a bare QSQLITE query that reads the same rows;
-// - a login until the rows are shown beside that reload and the goal;
+// then with enciphered ones. Prints, each beside its baseline from the same
+// run, interleaved rounds, min/median/max:
+// - a reload beside the engine's own read of the same rows (sqlite3_step,
+//   every column read) and beside a bare QSQLITE query that reads them;
+// - a fresh process's first login until the rows are painted, beside the same
+//   login to an account without entries;
 // - one Shift+arrow step (with the refresh pass and repaint it causes) with
 //   every row selected beside the same step with one row selected.
 #include "BenchHome.h"
@@ -19,7 +22,11 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <algorithm>
 #include <cstdio>
+#include <sqlite3.h>
+#include <vector>
 
 namespace {
 constexpr int kRows = 100000;
@@ -66,15 +73,14 @@ void addEntries(const QString &file, qint32 owner, qint32 firstKey, const QByteA
     QSqlDatabase::removeDatabase(QStringLiteral("bench-fill"));
 }
 
-// The best of the runs of reading every column of the owner's rows.
-qint64 bareQuery(const QString &file, qint32 owner, const QString &sql)
+// One bare QSQLITE query reading every column of the owner's rows, in ms.
+double bareQuery(const QString &file, qint32 owner, const QString &sql)
 {
-    qint64 best = -1;
-    for (int run = 0; run < kRuns; ++run) {
+    QElapsedTimer clock;
+    clock.start();
+    {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-read"));
         db.setDatabaseName(file);
-        QElapsedTimer clock;
-        clock.start();
         db.open();
         {
             QSqlQuery q(db);
@@ -88,22 +94,61 @@ qint64 bareQuery(const QString &file, qint32 owner, const QString &sql)
             if (n == 0) std::printf("  (no rows read)\n");
         }
         db.close();
-        const qint64 ms = clock.elapsed();
-        best = best < 0 ? ms : qMin(best, ms);
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("bench-read"));
     }
-    return best;
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-read"));
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// The engine's own read of the same rows: sqlite3_step, each column's value
+// read in its stored kind (texts as UTF-8), in ms.
+double engineRead(const QString &file, qint32 owner, const QString &sql)
+{
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *st = nullptr;
+    qsizetype n = 0;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int(st, 1, owner);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < 9; ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER: n += sqlite3_column_int64(st, c) != 0; break;
+                case SQLITE_FLOAT: n += sqlite3_column_double(st, c) != 0; break;
+                case SQLITE_NULL: break;
+                default: n += sqlite3_column_text(st, c) != nullptr; n += sqlite3_column_bytes(st, c); break;
+                }
+            }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (n == 0) std::printf("  (no rows read)\n");
+    return clock.nsecsElapsed() / 1e6;
+}
+
+QString figures(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return QString::asprintf("%.0f/%.0f/%.0f", v.front(), v[v.size() / 2], v.back());
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 // Shows rows once the list's viewport has painted with rows in it.
 class PaintWatch : public QObject {
 public:
     bool painted = false;
+    bool empty = false; // an account without entries: the painted list is the goal
     rbc_listMain *list = nullptr;
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() == QEvent::Paint && list && o == list->viewport() && list->rowCount() > 0) painted = true;
+        if (e->type() == QEvent::Paint && list && o == list->viewport() && (empty || list->rowCount() > 0))
+            painted = true;
         return false;
     }
 };
@@ -116,28 +161,39 @@ void logOut()
     QCoreApplication::processEvents();
 }
 
-// The best of the runs from startSession until the list has painted its rows.
-qint64 loginToRows(qint32 owner, const QByteArray &password)
+// In a fresh process (this program with --login home owner): the program
+// opened as at start-up, then the owner's login until the list has painted
+// its rows (or, without rows, the journal window has painted), in ms.
+int childLogin(int argc, char **argv)
 {
-    qint64 best = -1;
-    for (int run = 0; run < kRuns; ++run) {
-        PaintWatch watch;
-        qApp->installEventFilter(&watch);
-        QElapsedTimer clock;
-        clock.start();
-        App()->startSession(owner, QStringLiteral("bench"), password);
-        wind_main *w = journal();
-        if (!w) return -1;
-        watch.list = w->list_main;
-        while (!watch.painted && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const qint64 ms = clock.elapsed();
-        qApp->removeEventFilter(&watch);
-        // Whatever the first activation still does counts too.
-        QCoreApplication::processEvents();
-        best = best < 0 ? ms : qMin(best, ms);
-        logOut();
-    }
-    return best;
+    benchhome::isolate(QString::fromLocal8Bit(argv[2]));
+    kvJL_logn app(argc, argv);
+    if (!benchhome::open(app)) return 1;
+    QCoreApplication::processEvents();
+    const qint32 owner = QByteArray(argv[3]).toInt();
+    const QByteArray password = md5(argv[4]);
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
+    QElapsedTimer clock;
+    clock.start();
+    App()->startSession(owner, QStringLiteral("bench"), password);
+    wind_main *w = journal();
+    if (!w) return 1;
+    watch.list = w->list_main;
+    watch.empty = w->list_main->rowCount() == 0;
+    while (!watch.painted && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    std::printf("%f\n", watch.painted ? clock.nsecsElapsed() / 1e6 : -1.0);
+    std::fflush(stdout);
+    return 0;
+}
+
+double freshLogin(const QString &home, qint32 owner, const char *password)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--login"), home, QString::number(owner), QString::fromLatin1(password)});
+    p.waitForFinished(120000);
+    return p.readAllStandardOutput().trimmed().toDouble();
 }
 
 void key(QWidget *to, int code, Qt::KeyboardModifiers modifiers)
@@ -180,7 +236,6 @@ qint64 selectionStep(wind_main *w, bool all, int *selected)
 
 void measure(const char *what, qint32 owner, const QByteArray &password)
 {
-    const qint64 login = loginToRows(owner, password);
     App()->startSession(owner, QStringLiteral("bench"), password);
     wind_main *w = journal();
     if (!w) {
@@ -188,21 +243,19 @@ void measure(const char *what, qint32 owner, const QByteArray &password)
         return;
     }
     QCoreApplication::processEvents();
-    qint64 best = -1;
+    std::vector<double> reload, bare, engine;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer clock;
         clock.start();
         w->list_main->update();
-        const qint64 ms = clock.elapsed();
-        best = best < 0 ? ms : qMin(best, ms);
+        reload.push_back(clock.nsecsElapsed() / 1e6);
+        bare.push_back(bareQuery(App()->path2Main(), owner, w->list_main->query()));
+        engine.push_back(engineRead(App()->path2Main(), owner, w->list_main->query()));
     }
-    const qint64 bare = bareQuery(App()->path2Main(), owner, w->list_main->query());
-    const double goal = owner == 1 ? 1.0 : 1.5;
-    std::printf("%-11s %d rows: reload %lld ms, bare query %lld ms, ratio %.2f (goal %.1f)\n", what,
-                w->list_main->rowCount(), static_cast<long long>(best), static_cast<long long>(bare),
-                bare > 0 ? double(best) / double(bare) : 0.0, goal);
-    std::printf("%-11s login to rows shown %lld ms (goal under %d ms), beside the reload %lld ms\n", what,
-                static_cast<long long>(login), owner == 1 ? 400 : 500, static_cast<long long>(best));
+    std::printf("%-11s %d rows: reload %s ms beside the engine's read %s ms (ratio %.2f) and a bare QSQLITE query "
+                "%s ms (ratio %.2f)\n",
+                what, w->list_main->rowCount(), qPrintable(figures(reload)), qPrintable(figures(engine)),
+                median(reload) / median(engine), qPrintable(figures(bare)), median(reload) / median(bare));
     if (owner == 1) {
         w->show();
         w->activateWindow();
@@ -216,10 +269,12 @@ void measure(const char *what, qint32 owner, const QByteArray &password)
     }
     logOut();
 }
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 4 && qstrcmp(argv[1], "--login") == 0) return childLogin(argc, argv);
     QTemporaryDir home;
     benchhome::isolate(home.path());
     kvJL_logn app(argc, argv);
@@ -235,5 +290,18 @@ int main(int argc, char **argv)
                 static_cast<long long>(clock.elapsed()));
     measure("plain", 1, plainPwd);
     measure("enciphered", 2, hiddenPwd);
+
+    // First logins, each in a fresh process, interleaved: account 3 has no entries.
+    std::vector<double> empty, plain, hidden;
+    for (int run = 0; run < kRuns; ++run) {
+        empty.push_back(freshLogin(home.path(), 3, "plain"));
+        plain.push_back(freshLogin(home.path(), 1, "plain"));
+        hidden.push_back(freshLogin(home.path(), 2, "hidden"));
+    }
+    std::printf("first login to rows shown, fresh process: no entries %s ms (baseline)\n", qPrintable(figures(empty)));
+    std::printf("  %d plain entries %s ms, %.2fx baseline (goal within 2x)\n", kRows, qPrintable(figures(plain)),
+                median(plain) / median(empty));
+    std::printf("  %d enciphered entries %s ms, %.2fx baseline (goal within 2x)\n", kRows,
+                qPrintable(figures(hidden)), median(hidden) / median(empty));
     return 0;
 }

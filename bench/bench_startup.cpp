@@ -1,7 +1,9 @@
 // Start-up to the login window, with an empty data folder and with a journal of
 // 1,000,000 entries; each start is a fresh process (this program run with
-// --child), timed from its first line until the login window exists. Prints
-// the median of several starts, the large journal beside the empty folder.
+// --child, which loads the same libraries the program does), timed from before
+// the process is started until the child reports the login window shown (its
+// window exposed). Prints min/median/max of interleaved starts, the large
+// journal beside the empty folder.
 #include "Factories.h"
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
@@ -13,6 +15,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 
@@ -22,15 +26,19 @@ constexpr int kRuns = 5;
 
 int child(int argc, char **argv)
 {
-    QElapsedTimer t;
-    t.start();
     kvJL_logn app(argc, argv);
     app.setCredentialStore(mCredentials::memory());
     installFactories();
     app.open();
-    QCoreApplication::processEvents();
-    const bool ok = !app.isFatal() && app.loginWindow();
-    std::printf("%lld\n", ok ? static_cast<long long>(t.nsecsElapsed() / 1000) : -1LL);
+    QWidget *login = app.isFatal() ? nullptr : app.loginWindow();
+    QElapsedTimer wait;
+    wait.start();
+    while (login && !(login->isVisible() && login->windowHandle() && login->windowHandle()->isExposed())
+           && wait.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    const bool ok = login && login->windowHandle() && login->windowHandle()->isExposed();
+    std::printf("%s\n", ok ? "shown" : "failed");
+    std::fflush(stdout);
     return ok ? 0 : 1;
 }
 
@@ -69,24 +77,37 @@ bool makeHome(const QString &home, int rows)
     return ok;
 }
 
-// The median start-up time in milliseconds, or -1 when a start failed.
+// One start in milliseconds, from before the process starts until it reports
+// the login window shown; -1 when it failed.
 double startup(const QString &program, const QString &home)
 {
-    QList<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.start(program, {QStringLiteral("--child")});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) return -1;
-        times << QString::fromLatin1(p.readAllStandardOutput()).trimmed().toDouble() / 1000.0;
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(program, {QStringLiteral("--child")});
+    QByteArray out;
+    while (!out.contains('\n') && p.waitForReadyRead(120000)) out += p.readAllStandardOutput();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    p.waitForFinished(120000);
+    return out.startsWith("shown") ? ms : -1;
+}
+
+QString figures(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return QString::asprintf("%.1f/%.1f/%.1f", v.front(), v[v.size() / 2], v.back());
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 } // namespace
 
@@ -102,10 +123,18 @@ int main(int argc, char **argv)
     }
     startup(program, empty.path()); // the first start makes the files
     startup(program, large.path());
-    const double base = startup(program, empty.path());
-    const double big = startup(program, large.path());
-    std::printf("%-46s %8.1f ms   (baseline)\n", "start-up to login, empty data folder", base);
-    std::printf("%-46s %8.1f ms   %.2fx baseline (goal <= 1.5x)\n", "start-up to login, 1,000,000 entries", big,
-                base > 0 ? big / base : 0.0);
-    return base < 0 || big < 0 ? 1 : 0;
+    QList<double> base, big;
+    for (int i = 0; i < kRuns; ++i) {
+        base << startup(program, empty.path());
+        big << startup(program, large.path());
+    }
+    if (base.contains(-1) || big.contains(-1)) {
+        std::printf("a start failed\n");
+        return 1;
+    }
+    std::printf("%-46s %s ms (min/median/max, baseline)\n", "start-up to login shown, empty data folder",
+                qPrintable(figures(base)));
+    std::printf("%-46s %s ms, median %.2fx baseline (goal <= 1.5x)\n", "start-up to login shown, 1,000,000 entries",
+                qPrintable(figures(big)), median(big) / median(base));
+    return 0;
 }

@@ -155,7 +155,18 @@ void rbc_listModel::removeAll()
     endResetModel();
 }
 
-QString rbc_listModel::cell(int row, int column) const
+void rbc_listModel::reorder(const std::vector<int> &order)
+{
+    if (order.size() != m_rows.size()) return;
+    beginResetModel();
+    std::vector<Row> rows;
+    rows.reserve(m_rows.size());
+    for (const int from : order) rows.push_back(std::move(m_rows[size_t(from)]));
+    m_rows.swap(rows);
+    endResetModel();
+}
+
+QByteArrayView rbc_listModel::cellUtf8(int row, int column) const
 {
     if (!valid(row) || column < 0) return {};
     const QByteArray &text = m_rows[size_t(row)].text;
@@ -167,7 +178,13 @@ QString rbc_listModel::cell(int row, int column) const
     }
     qsizetype end = text.indexOf(kSep, start);
     if (end < 0) end = text.size();
-    return QString::fromUtf8(text.constData() + start, end - start);
+    return QByteArrayView(text.constData() + start, end - start);
+}
+
+QString rbc_listModel::cell(int row, int column) const
+{
+    const QByteArrayView bytes = cellUtf8(row, column);
+    return QString::fromUtf8(bytes.data(), bytes.size());
 }
 
 QStringList rbc_listModel::cells(int row) const

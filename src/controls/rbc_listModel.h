@@ -60,7 +60,13 @@ public:
     void removeRow(int row);
     void removeAll();
 
+    // Puts the rows in a new order, as one reset: order[i] is the row that
+    // becomes row i (each row once).
+    void reorder(const std::vector<int> &order);
+
     QString cell(int row, int column) const;
+    // A cell's UTF-8 bytes as the row keeps them (valid until the row changes).
+    QByteArrayView cellUtf8(int row, int column) const;
     void setCell(int row, int column, const QString &text);
     QStringList cells(int row) const;
     QVariant tag(int row) const;

@@ -1,10 +1,58 @@
 #include "windowShell.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QShortcut>
 #include <QTimer>
+#include <QWidget>
 
 namespace windowShell {
+
+namespace {
+// While a window's refresh pass is pending, a click in the window, or a key
+// that presses a button (Return or Enter for the default button, Space on a
+// focused button), runs the pass first: the button acts on the state the
+// person sees, not on the state before the last keystroke or selection.
+class PendingPass : public QObject {
+public:
+    PendingPass(QTimer *timer, QWidget *owner, std::function<void()> action)
+        : QObject(timer), m_timer(timer), m_owner(owner), m_action(std::move(action))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_timer->isActive() || !watched->isWidgetType() || !pressesButton(watched, event)) return false;
+        auto *w = static_cast<QWidget *>(watched);
+        if (w->window() != m_owner->window()) return false;
+        m_timer->stop();
+        m_action();
+        return false;
+    }
+
+private:
+    static bool pressesButton(QObject *watched, QEvent *event)
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: return true;
+        case QEvent::ShortcutOverride: // a key bound as a shortcut is offered so before it acts
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+            return (key == Qt::Key_Space || key == Qt::Key_Select) && qobject_cast<QAbstractButton *>(watched);
+        }
+        default: return false;
+        }
+    }
+    QTimer *m_timer;
+    QWidget *m_owner;
+    std::function<void()> m_action;
+};
+} // namespace
 
 QTimer *refreshTimer(QObject *owner, const std::function<void()> &action, int interval)
 {
@@ -13,6 +61,7 @@ QTimer *refreshTimer(QObject *owner, const std::function<void()> &action, int in
     t->setSingleShot(true);
     t->setInterval(interval);
     QObject::connect(t, &QTimer::timeout, owner, action);
+    if (owner && owner->isWidgetType()) new PendingPass(t, static_cast<QWidget *>(owner), action);
     return t;
 }
 

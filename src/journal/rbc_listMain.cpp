@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QTimer>
 #include <charconv>
+#include <numeric>
 #include <memory>
 
 using mRecordKey::fill;
@@ -57,6 +58,51 @@ QString orderColumn(int column)
     default: return {};
     }
 }
+
+// A row's tag: what a header click sorts by, as the engine holds it, and
+// whether its text could not be deciphered. Bits 0-31 the category key; three
+// bits each, from bit 32, the kind of the description, start date, stop date
+// and category key; bit 44 undeciphered; from bit 45 one bit each for a value
+// of these four kept aside (where the cell differs from the stored value).
+// A sort in memory orders as the engine does: null, then numbers by value,
+// then text, then blobs (both byte by byte).
+enum SortKind : quint64 { KindNull = 0, KindInteger = 1, KindReal = 2, KindText = 3, KindBlob = 4 };
+constexpr int kSortSlot[rbc_listMain::ColCount] = {-1, -1, -1, 0, 1, 2, 3, -1};
+constexpr int kKindShift = 32;
+constexpr quint64 kUndeciphered = quint64(1) << 44;
+constexpr int kAsideShift = 45;
+
+quint64 kindOf(mDatabase::Row::Kind kind)
+{
+    switch (kind) {
+    case mDatabase::Row::Kind::Integer: return KindInteger;
+    case mDatabase::Row::Kind::Real: return KindReal;
+    case mDatabase::Row::Kind::Text: return KindText;
+    case mDatabase::Row::Kind::Blob: return KindBlob;
+    default: return KindNull;
+    }
+}
+
+// The stored value of a cell as bytes: the engine's for text and blobs, the
+// digits for numbers (a real in its shortest exact form).
+QByteArray storedBytes(const mDatabase::Row &r, int column)
+{
+    char digits[32];
+    switch (r.kind(column)) {
+    case mDatabase::Row::Kind::Integer: {
+        const auto end = std::to_chars(digits, digits + sizeof digits, r.value(column).toLongLong()).ptr;
+        return QByteArray(digits, end - digits);
+    }
+    case mDatabase::Row::Kind::Real: {
+        const auto end = std::to_chars(digits, digits + sizeof digits, r.value(column).toDouble()).ptr;
+        return QByteArray(digits, end - digits);
+    }
+    case mDatabase::Row::Kind::Null: return {};
+    default: return r.bytes(column).toByteArray();
+    }
+}
+
+bool undeciphered(const QVariant &tag) { return tag.toULongLong() & kUndeciphered; }
 
 // The kinds of search ("type") and the start-date parts ("flag" of a date search).
 enum SearchType { SearchEntry = 0, SearchDate = 1, SearchCategory = 2 };
@@ -149,7 +195,8 @@ void rbc_listMain::dataUpdate(mDatabase &db)
     std::unique_ptr<mCipher> cipher; // keyed once, when the first enciphered text comes
     QSet<qint32> failed;
     rbc_listModel::RowCells cells;
-    QByteArray plain;
+    QByteArray plain, scratch;
+    m_aside.clear();
     char number[16];
     int count = 0;
     // The rows are read straight from the engine; a cell that is ASCII text
@@ -159,6 +206,18 @@ void rbc_listMain::dataUpdate(mDatabase &db)
         ++count;
         const qint32 id = r.toInt(0);
         const bool event = r.toBool(2);
+        quint64 tag = 0;
+        // What a sort compares: the kind, and the stored value where the cell
+        // doesn't hold it as it is (kept aside by key and slot).
+        const auto keep = [&](int column, int cell, QByteArrayView shown) {
+            const quint64 kind = kindOf(r.kind(column));
+            const int slot = kSortSlot[cell];
+            tag |= kind << (kKindShift + 3 * slot);
+            if (kind == KindNull || (kind == KindInteger && cell != ColEdat && cell != ColClas)) return;
+            if (kind == KindText && r.bytes(column) == shown) return;
+            m_aside.insert(asideKey(id, slot), storedBytes(r, column));
+            tag |= quint64(1) << (kAsideShift + slot);
+        };
         cells.clear();
         const auto end = std::to_chars(number, number + sizeof number, id).ptr;
         cells.addUtf8(QByteArrayView(number, end - number));
@@ -193,19 +252,31 @@ void rbc_listMain::dataUpdate(mDatabase &db)
                 undeciphered = true;
                 failed.insert(id);
             }
+            // It sorts as it reads.
+            tag |= quint64(KindText) << (kKindShift + 3 * kSortSlot[ColDesc]);
         } else {
             const QByteArrayView text = r.ascii(3);
-            if (!text.isNull()) cells.addUtf8(text);
-            else cells.add(r.toText(3));
+            const QByteArrayView bytes = !text.isNull() ? text : r.utf8(3, scratch);
+            cells.addUtf8(bytes);
+            keep(3, ColDesc, bytes);
         }
         const QByteArrayView start = r.ascii(4);
-        if (!start.isNull()) cells.addUtf8(start);
-        else cells.add(r.toText(4));
-        cells.add(stopCell(event, r.toText(5)));
-        const auto name = names.constFind(r.toInt(7));
+        const QByteArrayView began = !start.isNull() ? start : r.utf8(4, scratch);
+        cells.addUtf8(began);
+        keep(4, ColSdat, began);
+        const QByteArray stop = stopCell(event, r.toText(5)).toUtf8();
+        cells.addUtf8(stop);
+        keep(5, ColEdat, stop);
+        const qint32 clas = r.toInt(7);
+        const auto name = names.constFind(clas);
         cells.addUtf8(name == names.cend() ? noCategory : *name);
         cells.addUtf8(r.toBool(6) ? mark : QByteArrayView());
-        rows()->appendRow(cells, undeciphered ? QVariant(true) : QVariant());
+        if (r.kind(7) == mDatabase::Row::Kind::Integer && r.value(7).toLongLong() == clas)
+            tag |= quint32(clas) | quint64(KindInteger) << (kKindShift + 3 * kSortSlot[ColClas]);
+        else
+            keep(7, ColClas, {});
+        if (undeciphered) tag |= kUndeciphered;
+        rows()->appendRow(cells, QVariant::fromValue(tag));
         return true;
     });
     if (!read) {
@@ -271,6 +342,7 @@ QString rbc_listMain::db_opsView() const
 
 bool rbc_listMain::HeaderPressed(int column)
 {
+    const bool current = rowsCurrent();
     const QString name = orderColumn(column);
     if (name.isEmpty()) {
         pOrd.clear();
@@ -279,7 +351,83 @@ bool rbc_listMain::HeaderPressed(int column)
             header()->sortIndicatorSection() == column && header()->sortIndicatorOrder() == Qt::DescendingOrder;
         pOrd = QStringLiteral(" order by ") + name + (descending ? QStringLiteral(" desc") : QStringLiteral(" asc"));
     }
-    update();
+    // The rows in memory are put in the order the query would give them; the
+    // file is read again only when they are not current or can't be ordered exactly.
+    std::vector<int> order;
+    if (current && sortOrder(column, !name.isEmpty() && pOrd.endsWith(QLatin1String(" desc")), order))
+        reorderRows(order);
+    else
+        update();
+    return true;
+}
+
+bool rbc_listMain::sortOrder(int column, bool descending, std::vector<int> &order) const
+{
+    const rbc_listModel *m = rows();
+    const int n = m->rowCount();
+    const int slot = column >= 0 && column < ColCount && !orderColumn(column).isEmpty() ? kSortSlot[column] : -1;
+    struct Key {
+        QByteArrayView text; // text and blobs
+        qint64 integer = 0;
+        double real = 0;
+        qint32 id = 0;
+        quint8 kind = KindNull;
+    };
+    std::vector<Key> keys(static_cast<size_t>(n));
+    for (int row = 0; row < n; ++row) {
+        const QVariant tagged = m->tag(row);
+        if (tagged.typeId() != QMetaType::ULongLong) return false;
+        const quint64 tag = tagged.toULongLong();
+        Key &k = keys[size_t(row)];
+        const QByteArrayView id = m->cellUtf8(row, ColKey);
+        if (std::from_chars(id.data(), id.data() + id.size(), k.id).ec != std::errc()) return false;
+        if (slot < 0) continue;
+        k.kind = quint8((tag >> (kKindShift + 3 * slot)) & 7);
+        if (k.kind == KindNull) continue;
+        QByteArrayView bytes;
+        if (tag & (quint64(1) << (kAsideShift + slot))) {
+            const auto aside = m_aside.constFind(asideKey(k.id, slot));
+            if (aside == m_aside.cend()) return false;
+            bytes = *aside;
+        } else if (column == ColClas) {
+            k.integer = qint32(quint32(tag));
+            continue;
+        } else {
+            bytes = m->cellUtf8(row, column);
+        }
+        const char *end = bytes.data() + bytes.size();
+        if (k.kind == KindInteger) {
+            const auto parsed = std::from_chars(bytes.data(), end, k.integer);
+            if (parsed.ec != std::errc() || parsed.ptr != end) return false;
+        } else if (k.kind == KindReal) {
+            const auto parsed = std::from_chars(bytes.data(), end, k.real);
+            if (parsed.ec != std::errc() || parsed.ptr != end) return false;
+        } else {
+            k.text = bytes;
+        }
+    }
+    // The engine's classes: null, numbers (integers and reals by value), text, blobs.
+    const auto rank = [](quint8 kind) { return kind == KindReal ? int(KindInteger) : int(kind); };
+    order.resize(size_t(n));
+    std::iota(order.begin(), order.end(), 0);
+    // Equal values keep the order of the keys, in either direction (as the query gives them).
+    std::sort(order.begin(), order.end(), [&keys, &rank, descending](int a, int b) {
+        const Key &x = keys[size_t(a)], &y = keys[size_t(b)];
+        int c = 0;
+        if (rank(x.kind) != rank(y.kind)) {
+            c = rank(x.kind) < rank(y.kind) ? -1 : 1;
+        } else if (x.kind == KindInteger && y.kind == KindInteger) {
+            c = x.integer < y.integer ? -1 : x.integer > y.integer ? 1 : 0;
+        } else if (rank(x.kind) == KindInteger) {
+            const long double u = x.kind == KindInteger ? (long double)x.integer : (long double)x.real;
+            const long double v = y.kind == KindInteger ? (long double)y.integer : (long double)y.real;
+            c = u < v ? -1 : u > v ? 1 : 0;
+        } else if (x.kind != KindNull) {
+            c = x.text.compare(y.text);
+        }
+        if (descending) c = -c;
+        return c != 0 ? c < 0 : x.id < y.id;
+    });
     return true;
 }
 
@@ -398,13 +546,15 @@ bool rbc_listMain::db_deleRows(mDatabase &db, qint32 key, bool entry)
 
 // ---- drag -----------------------------------------------------------------------------
 
+bool rbc_listMain::rowUndeciphered(int row) const { return undeciphered(rowTag(row)); }
+
 bool rbc_listMain::DragRow(QMimeData *drag, int row)
 {
     Q_UNUSED(row); // the first selected row goes, wherever the drag started
     const int at = listIndex();
     if (!drag || at < 0) return false;
     // A text that could not be deciphered never travels into the editor.
-    if (rowTag(at).toBool()) return false;
+    if (rowUndeciphered(at)) return false;
     for (qsizetype i = 0; i < kDragTypes.size(); ++i) drag->setData(kDragTypes[i], cell(at, kDragCells[i]).toUtf8());
     return true;
 }

@@ -67,7 +67,8 @@ public:
 
     // A click on a column's header: the order clause by that column's stored
     // value in the direction the header shows (none for an unsortable column),
-    // then a reload. True: the rows are never sorted by the list box itself.
+    // then the rows in that order: sorted in memory when they are current,
+    // else reloaded. True: the rows are never sorted by the list box itself.
     virtual bool HeaderPressed(int column);
 
     // ---- search and go to ---------------------------------------------------------
@@ -80,6 +81,9 @@ public:
     // Asks for a line number and selects that row (clamped to the rows);
     // Cancel keeps the selection.
     void jumpTo();
+
+    // Whether the row's text could not be deciphered (it shows "Fail").
+    bool rowUndeciphered(int row) const;
 
     // The eight raw-data items of the row's entry (kDragTypes); false without a row.
     virtual bool DragRow(QMimeData *drag, int row);
@@ -129,7 +133,17 @@ private:
     // Selects a row alone and brings it into view.
     void selectRow(int row);
 
+    // The order the query would give the rows in memory, sorted by a
+    // column's stored value (none: by key); false when a row's value can't be
+    // read (a row that didn't come from a reload).
+    bool sortOrder(int column, bool descending, std::vector<int> &order) const;
+
     QString pOrd;
+    // The stored values a sort compares where the cell shows another text (an
+    // open end, a Milestone's stop, a number, bytes the cell can't hold), by
+    // asideKey: filled by each reload.
+    static qint64 asideKey(qint32 id, int slot) { return qint64(id) * 4 + slot; }
+    QHash<qint64, QByteArray> m_aside;
     // The kept criteria; empty (or null) when there is nothing to repeat.
     searchArguments pArg;
     // Keys whose text could not be deciphered, already reported.

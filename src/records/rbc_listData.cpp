@@ -255,6 +255,20 @@ void rbc_listData::update()
     if (position >= 0) setListIndex(position);
 }
 
+bool rbc_listData::rowsCurrent()
+{
+    return m_watch && pRDB && !m_watch->changed() && dataState() == m_loadedState;
+}
+
+void rbc_listData::reorderRows(const std::vector<int> &order)
+{
+    applyFont();
+    m_loadedState = dataState();
+    const int position = hasSelections() ? listIndex() : -1;
+    rows()->reorder(order);
+    if (position >= 0) setListIndex(position);
+}
+
 void rbc_listData::refresh()
 {
     if (m_watch && pRDB && !m_watch->changed() && dataState() == m_loadedState) {

@@ -29,6 +29,7 @@
 #include <QSqlRecord>
 #include <QVariantList>
 #include <memory>
+#include <vector>
 
 class QMenu;
 class QAction;
@@ -165,6 +166,14 @@ protected:
     // The database object (null when the list opened without one), the
     // printer (null for a table without one) and the selection buffer (key to row).
     mDatabase *dbModel() const { return pRDB.get(); }
+    // True when the rows are those a reload would read now: loaded, the file
+    // unchanged since, and dataState() as it was then.
+    bool rowsCurrent();
+    // In place of a reload whose rows differ from the current ones in order
+    // alone: puts the rows in `order` (as rbc_listModel::reorder), takes the
+    // new dataState() as loaded and selects the row at the position that was
+    // selected before, as update() does.
+    void reorderRows(const std::vector<int> &order);
     rbc_listDataPrinter *dbPrint() const { return pPrt.get(); }
     const QHash<qint32, int> &dbKeys() const;
     // Leaving multiple selection: the buffer keeps what the last change left.

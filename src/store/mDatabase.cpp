@@ -437,6 +437,27 @@ int bindValue(sqlite3_stmt *st, int i, const QVariant &v)
 
 int mDatabase::Row::count() const { return sqlite3_column_count(stmt(m_stmt)); }
 
+mDatabase::Row::Kind mDatabase::Row::kind(int column) const
+{
+    switch (sqlite3_column_type(stmt(m_stmt), column)) {
+    case SQLITE_INTEGER: return Kind::Integer;
+    case SQLITE_FLOAT: return Kind::Real;
+    case SQLITE_TEXT: return Kind::Text;
+    case SQLITE_BLOB: return Kind::Blob;
+    default: return Kind::Null;
+    }
+}
+
+QByteArrayView mDatabase::Row::bytes(int column) const
+{
+    sqlite3_stmt *st = stmt(m_stmt);
+    const int type = sqlite3_column_type(st, column);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB) return {};
+    const void *p = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(st, column))
+                                        : sqlite3_column_blob(st, column);
+    return QByteArrayView(p ? static_cast<const char *>(p) : "", sqlite3_column_bytes(st, column));
+}
+
 QVariant mDatabase::Row::value(int column) const
 {
     sqlite3_stmt *st = stmt(m_stmt);

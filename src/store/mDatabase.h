@@ -106,6 +106,12 @@ public:
     class Row {
     public:
         int count() const;
+        // The engine's kind of a cell's value.
+        enum class Kind { Null, Integer, Real, Text, Blob };
+        Kind kind(int column) const;
+        // The bytes of a text or blob cell as the engine holds them; null for
+        // any other. Valid until the next row.
+        QByteArrayView bytes(int column) const;
         QVariant value(int column) const;
         QString toText(int column) const;
         qint32 toInt(int column) const;

@@ -359,13 +359,17 @@ private slots:
     void returnKeyPressesDefault_data()
     {
         QTest::addColumn<bool>("inPassword");
-        QTest::newRow("in the password field") << true;
-        QTest::newRow("in the login name") << false;
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("in the password field") << true << false;
+        QTest::newRow("in the login name") << false << false;
+        QTest::newRow("at once after typing") << true << true;
     }
     void returnKeyPressesDefault()
     {
-        // Return logs in, as the page's default button does, from either field.
+        // Return logs in, as the page's default button does, from either field,
+        // also before the refresh pass has run.
         QFETCH(bool, inPassword);
+        QFETCH(bool, atOnce);
         addAccount(7, "ann", "secret12", kQuestion, "blue");
         App()->startLogin(false);
         auto *lw = qobject_cast<wind_logn *>(App()->loginWindow());
@@ -376,8 +380,8 @@ private slots:
         QTest::keyClicks(lw->fld_password(), "secret12");
         lw->fld_user()->setFocus();
         QTest::keyClicks(lw->fld_user(), "ann");
-        refresh(*lw);
-        QVERIFY(lw->btn_login(0)->isEnabled());
+        if (!atOnce) refresh(*lw);
+        QCOMPARE(lw->btn_login(0)->isEnabled(), !atOnce);
         QWidget *field = inPassword ? static_cast<QWidget *>(lw->fld_password()) : lw->fld_user()->lineEdit();
         field->setFocus();
         QTest::keyClick(field, Qt::Key_Return);

@@ -110,6 +110,14 @@ inline QStringList cells(rbc_listMain *list, int row)
     return out;
 }
 
+// One column's cells, top down.
+inline QStringList cellsOf(rbc_listMain *list, int column)
+{
+    QStringList out;
+    for (int r = 0; r < list->rowCount(); ++r) out << list->cell(r, column);
+    return out;
+}
+
 inline int rowOf(rbc_listMain *list, qint32 key)
 {
     for (int r = 0; r < list->rowCount(); ++r)

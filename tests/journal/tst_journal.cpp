@@ -491,6 +491,50 @@ private slots:
         QCOMPARE(w->attachKey(), expected);
     }
 
+    // A click right after a selection or a change acts on what the person
+    // sees, before the refresh pass would have run; a stale enabling acts on nothing.
+    void clickBeforeThePass_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("edit after selecting") << "select" << "loaded Two";
+        QTest::newRow("edit after selecting a second") << "selectTwo" << "empty";
+        QTest::newRow("ongoing after choosing an event") << "event" << "ongoing";
+    }
+    void clickBeforeThePass()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, after);
+        wind_main *w = start();
+        Entry one{1}, two{2};
+        one.desc = QStringLiteral("One");
+        two.desc = QStringLiteral("Two");
+        addEntry(one);
+        addEntry(two);
+        w->list_main->update();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QWidget *target = w->btn_bar[0];
+        if (step == "selectTwo") {
+            w->list_main->setListIndex(rowOf(w->list_main, 1));
+            pass(w);
+            w->list_main->setRowSelected(rowOf(w->list_main, 2), true);
+        }
+        if (step == "select") w->list_main->setListIndex(rowOf(w->list_main, 2));
+        if (step == "event") {
+            w->fld_entry->setText("Trip");
+            pass(w);
+            w->rb_type[1]->click();
+            target = w->chk_dateCont;
+        }
+        QVERIFY(w->timr_updt->isActive());
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
+        const QString state = w->chk_dateCont->isChecked() ? QStringLiteral("ongoing")
+                              : w->dbKey() ? "loaded " + w->fld_entry->text()
+                                           : QStringLiteral("empty");
+        QCOMPARE(state, after);
+    }
+
     // Milestone keeps the "Ongoing" mark while disabling it.
     void typeSwitchKeepsOngoingMark()
     {

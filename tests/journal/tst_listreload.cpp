@@ -8,7 +8,9 @@
 #include "store/mEncryption.h"
 #include "store/mRecordKey.h"
 
+#include <QHeaderView>
 #include <QSignalSpy>
+#include <algorithm>
 
 using namespace jfix;
 
@@ -55,7 +57,7 @@ void compareWithDriver(rbc_listMain *list)
     QCOMPARE(list->rowCount(), want.rowCount());
     for (int r = 0; r < want.rowCount(); ++r) {
         QCOMPARE(list->rows()->cells(r), want.cells(r));
-        QCOMPARE(list->rowTag(r), want.tag(r));
+        QCOMPARE(list->rowUndeciphered(r), want.tag(r).toBool());
     }
 }
 
@@ -124,12 +126,109 @@ private slots:
         // The failures among them are told once.
         QTRY_COMPARE(mDialog::shownLog().size(), 1);
 
-        // The same in every order and view the list can ask for.
-        for (const int column : {rbc_listMain::ColDesc, rbc_listMain::ColSdat, rbc_listMain::ColEdat,
-                                 rbc_listMain::ColClas, rbc_listMain::ColClas}) {
+        // The same in every order the list can ask for (the description's
+        // order, by the deciphered texts, is tested on its own).
+        for (const int column : {rbc_listMain::ColSdat, rbc_listMain::ColEdat, rbc_listMain::ColClas,
+                                 rbc_listMain::ColClas}) {
             w->list_main->HeaderPressed(column);
             compareWithDriver(w->list_main);
         }
+    }
+
+    // A header click puts the rows in memory in the order the query gives,
+    // whatever each row holds: values of every kind, equal ones, open ends.
+    void headerSortsAsTheQuery_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QString>("order");
+        const int asc = Qt::AscendingOrder, desc = Qt::DescendingOrder;
+        const QList<QPair<int, QString>> columns{{rbc_listMain::ColDesc, "desc"},
+                                                 {rbc_listMain::ColSdat, "sdat"},
+                                                 {rbc_listMain::ColEdat, "edat"},
+                                                 {rbc_listMain::ColClas, "clas"}};
+        for (const auto &c : columns) {
+            QTest::addRow("%s asc", qPrintable(c.second)) << c.first << asc << " order by " + c.second + " asc";
+            QTest::addRow("%s desc", qPrintable(c.second)) << c.first << desc << " order by " + c.second + " desc";
+        }
+        QTest::newRow("unsorted column") << int(rbc_listMain::ColDunk) << asc << " order by id";
+    }
+    void headerSortsAsTheQuery()
+    {
+        QFETCH(int, column);
+        QFETCH(int, direction);
+        QFETCH(QString, order);
+        wind_main *w = start();
+        QVERIFY(w);
+        const QString main = App()->path2Main();
+        // id, desc, evnt, sdat, edat, clas: mixed case, accents, empty and
+        // null values, numbers, bytes, equal values, open and Milestone ends.
+        const QStringList rows{
+            "5,'apple',0,'2024-03-01',null,3",
+            "-3,'Apple',1,'2024-03-01','9999-01-01',3",
+            "9,'äpfel',1,null,null,null",
+            "2,'',1,2024,'2025-01-01',100",
+            "7,null,0,'',99990101,'7'",
+            "4,42,1,2024.5,'2023-12-31',1099511627776",
+            "11,3.5,0,'2023-12-31','2020-01-01',1.5",
+            "8,'apple',1,x'32303234',x'ff',-2",
+            "12,x'ff00',1,'2024-03-01',12,3",
+            "6,'a' || char(31) || 'b',1,cast(x'c3' as text),'2024-05-01',3",
+            "10,'Zebra',1,'2024-03-01','9999-12-31',0",
+            "1,'zebra',1,'2024-03-01','2024-05-01',2.0",
+        };
+        for (const QString &r : rows)
+            exec(main, "insert into main (id,ownr,desc,evnt,sdat,edat,clas) values (" + r.section(',', 0, 0) + ",17," +
+                           r.section(',', 1) + ")");
+        rbc_listMain *list = w->list_main;
+        list->update();
+        // The rows come in another order first.
+        list->header()->setSortIndicator(rbc_listMain::ColSdat, Qt::DescendingOrder);
+        list->HeaderPressed(rbc_listMain::ColSdat);
+        // A mark only the rows in memory carry: no reload takes place.
+        const int marked = rowOf(list, 4);
+        list->setCell(marked, rbc_listMain::ColDunk, QStringLiteral("kept"));
+        list->header()->setSortIndicator(column, Qt::SortOrder(direction));
+        QVERIFY(list->HeaderPressed(column));
+        QStringList want;
+        for (const QStringList &r : dbfix::texts(main, "select id from main where ownr=17" + order)) want << r.first();
+        QCOMPARE(cellsOf(list, rbc_listMain::ColKey), want);
+        QCOMPARE(list->cell(rowOf(list, 4), rbc_listMain::ColDunk), QStringLiteral("kept"));
+        // A change of the file since the rows were read: the click reads them again.
+        exec(main, "insert into main (id,ownr,desc,sdat) values (13,17,'new','2024-01-01')");
+        QVERIFY(list->HeaderPressed(column));
+        QCOMPARE(list->rowCount(), rows.size() + 1);
+        QCOMPARE(list->cell(rowOf(list, 4), rbc_listMain::ColDunk), QString());
+    }
+
+    // An enciphering account's entries sort by the texts as they read.
+    void encipheredTextsSortAsRead_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::newRow("asc") << int(Qt::AscendingOrder);
+        QTest::newRow("desc") << int(Qt::DescendingOrder);
+    }
+    void encipheredTextsSortAsRead()
+    {
+        QFETCH(int, direction);
+        wind_main *w = start({.encrypt = true});
+        QVERIFY(w);
+        mCipher cipher(App()->userPwd());
+        QStringList texts{"walk", "Apple", "apple", "Zoë", "zebra", "Ärger", "", "apple pie"};
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            QString stored;
+            QVERIFY(cipher.encrypt(texts[i], stored));
+            exec(App()->path2Main(), "insert into main (id,ownr,desc,sdat,hide) values (?,17,?,'2024-01-01',1)",
+                 {qint32(i + 1), stored});
+        }
+        rbc_listMain *list = w->list_main;
+        list->update();
+        list->header()->setSortIndicator(rbc_listMain::ColDesc, Qt::SortOrder(direction));
+        QVERIFY(list->HeaderPressed(rbc_listMain::ColDesc));
+        // The order of the same texts stored plainly: by their UTF-8 bytes.
+        std::sort(texts.begin(), texts.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
+        if (direction == Qt::DescendingOrder) std::reverse(texts.begin(), texts.end());
+        QCOMPARE(cellsOf(list, rbc_listMain::ColDesc), texts);
     }
 
     // An activation reloads only what changed since the last reload, and then

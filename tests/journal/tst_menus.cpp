@@ -122,13 +122,6 @@ void selectOnly(rbc_listMain *list, const QList<int> &rows)
     for (int r : rows) list->setRowSelected(r, true);
 }
 
-QStringList cellsOf(rbc_listMain *list, int c)
-{
-    QStringList out;
-    for (int r = 0; r < list->rowCount(); ++r) out << list->cell(r, c);
-    return out;
-}
-
 // Find... through the dialog with the criteria "type/flag/value" ("cancel" presses Cancel).
 void find(const QString &criteria)
 {

@@ -1,0 +1,159 @@
+// A header click on the journal list: the rows in memory put in the column's
+// order, beside the same order read again by the query (what a click cost
+// before), for 100,000 and 1,000,000 plain entries and 100,000 enciphered
+// ones. Each column both ways, interleaved rounds, min/median/max in ms,
+// each time until the list has painted; the two orders are checked equal.
+#include "BenchHome.h"
+#include "core/kvJL_logn.h"
+#include "journal/rbc_listMain.h"
+#include "journal/wind_main.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+constexpr int kRounds = 3;
+
+QByteArray md5(const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5); }
+
+// `rows` entries of the owner in one transaction: descriptions and dates in
+// no order of their keys, equal values among them, open ends, categories 0-14.
+void addEntries(qint32 owner, qint32 firstKey, int rows, const QByteArray *key)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-fill"));
+    db.setDatabaseName(App()->path2Main());
+    db.open();
+    db.transaction();
+    mCipher cipher(key ? *key : QByteArray());
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("insert into main (id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide,dadd,vers) "
+                                 "values (?,?,?,?,?,?,?,?,?,?,?,?)"));
+        for (int i = 0; i < rows; ++i) {
+            const quint32 mix = quint32(i) * 2654435761u;
+            QString desc = QStringLiteral("%1 entry %2 about the day").arg(i % 7 ? "Visit" : "visit").arg(mix % 50000);
+            if (key) cipher.encrypt(desc, desc);
+            const bool event = i % 2;
+            const QString sdat = QStringLiteral("%1-%2-%3")
+                                     .arg(1990 + mix % 35)
+                                     .arg(1 + (mix >> 8) % 12, 2, 10, QChar('0'))
+                                     .arg(1 + (mix >> 12) % 28, 2, 10, QChar('0'));
+            q.addBindValue(firstKey + i);
+            q.addBindValue(owner);
+            q.addBindValue(desc);
+            q.addBindValue(event ? 1 : 0);
+            q.addBindValue(sdat);
+            q.addBindValue(event ? (i % 4 == 1 ? QStringLiteral("9999-01-01") : sdat) : QVariant());
+            q.addBindValue(i % 5 == 0 ? 1 : 0);
+            q.addBindValue(int(mix % 15));
+            q.addBindValue(i % 3 == 0 ? 1 : 0);
+            q.addBindValue(key ? 1 : 0);
+            q.addBindValue(QStringLiteral("2024-01-01"));
+            q.addBindValue(QStringLiteral("1.2"));
+            q.exec();
+        }
+    }
+    db.commit();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-fill"));
+}
+
+QStringList keys(rbc_listMain *list)
+{
+    QStringList out;
+    out.reserve(list->rowCount());
+    for (int r = 0; r < list->rowCount(); ++r) out << list->cell(r, rbc_listMain::ColKey);
+    return out;
+}
+
+// Runs `step`, then lets the list paint; the time in ms.
+template <typename Step> double timed(Step step)
+{
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    QCoreApplication::processEvents();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+QString figures(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return QString::asprintf("%.0f/%.0f/%.0f", v.front(), v[v.size() / 2], v.back());
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void measure(const char *what, qint32 owner, const QByteArray &password, double goal)
+{
+    App()->startSession(owner, QStringLiteral("bench"), password);
+    auto *w = qobject_cast<wind_main *>(App()->journalWindow());
+    if (!w) {
+        std::printf("no journal window\n");
+        return;
+    }
+    w->show();
+    QCoreApplication::processEvents();
+    rbc_listMain *list = w->list_main;
+    const QList<QPair<int, const char *>> columns{{rbc_listMain::ColDesc, "Log Entries"},
+                                                  {rbc_listMain::ColSdat, "Began"},
+                                                  {rbc_listMain::ColEdat, "Ended"},
+                                                  {rbc_listMain::ColClas, "Category"}};
+    for (const auto &c : columns)
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            std::vector<double> memory, query;
+            bool same = true;
+            for (int round = 0; round < kRounds; ++round) {
+                // From another order each time, as a person clicks from column to column.
+                list->header()->setSortIndicator(rbc_listMain::ColKey, Qt::AscendingOrder);
+                list->HeaderPressed(rbc_listMain::ColKey);
+                list->header()->setSortIndicator(c.first, order);
+                memory.push_back(timed([&] { list->HeaderPressed(c.first); }));
+                const QStringList sorted = keys(list);
+                // The same order as the query reads it: a reload with the clause.
+                query.push_back(timed([&] { list->update(); }));
+                same = same && keys(list) == sorted;
+            }
+            std::printf("%-10s %7d rows, %-11s %-4s: click %s ms (goal under %.0f ms) beside query %s ms, "
+                        "ratio %.2f, same order: %s\n",
+                        what, list->rowCount(), c.second, order == Qt::AscendingOrder ? "asc" : "desc",
+                        qPrintable(figures(memory)), goal, qPrintable(figures(query)),
+                        median(memory) / median(query), same ? "yes" : "NO");
+        }
+    benchhome::logOut();
+    QCoreApplication::processEvents();
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    benchhome::isolate(home.path());
+    kvJL_logn app(argc, argv);
+    if (!benchhome::open(app)) return 1;
+    const QByteArray plainPwd = md5("plain"), hiddenPwd = md5("hidden");
+    const QByteArray hiddenKey = md5(hiddenPwd); // the session key of that password
+    QElapsedTimer clock;
+    clock.start();
+    addEntries(1, 1, 100000, nullptr);
+    addEntries(2, 200001, 100000, &hiddenKey);
+    addEntries(3, 400001, 1000000, nullptr);
+    std::printf("bench_sort: 100,000, 100,000 enciphered and 1,000,000 entries written in %lld ms\n",
+                static_cast<long long>(clock.elapsed()));
+    measure("plain", 1, plainPwd, 100);
+    measure("enciphered", 2, hiddenPwd, 100);
+    measure("plain", 3, plainPwd, 1000);
+    return 0;
+}
