@@ -388,7 +388,8 @@ private slots:
                     entries.append({i + 1, 5, QStringLiteral("imported %1").arg(i)});
                     notes.append({i + 1, 5, i + 1, QStringLiteral("its note")});
                 }
-                mJournal::merge(session, entries, [&](qint32 id) { return &notes[id - 1]; }, why);
+                int withoutCategory = 0;
+                mJournal::merge(session, entries, [&](qint32 id) { return &notes[id - 1]; }, why, withoutCategory);
                 break;
             }
             case 2: {
