@@ -62,19 +62,19 @@ private slots:
     void returnKeepsEdits()
     {
         QFETCH(int, window);
-        const Window &spec = windows()[window].second;
-        std::unique_ptr<QWidget> w(spec.make());
+        const Window &entry = windows()[window].second;
+        std::unique_ptr<QWidget> w(entry.make());
         w->show();
-        auto *field = w->findChild<QLineEdit *>(spec.field);
+        auto *field = w->findChild<QLineEdit *>(entry.field);
         QVERIFY(field);
         field->setFocus();
         QTest::keyClicks(field, "kept");
         // Return on the question presses its default button.
         mDialog::setAnswerer([](const mDialog::Shown &s) { return s.defaultButton; });
-        if (spec.button.isEmpty()) {
+        if (entry.button.isEmpty()) {
             w->close();
         } else {
-            auto *b = w->findChild<QPushButton *>(spec.button);
+            auto *b = w->findChild<QPushButton *>(entry.button);
             QVERIFY(b);
             b->click();
         }
