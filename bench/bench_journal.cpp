@@ -7,6 +7,7 @@
 //   login to an account without entries;
 // - one Shift+arrow step (with the refresh pass and repaint it causes) with
 //   every row selected beside the same step with one row selected.
+#include "BenchFigures.h"
 #include "BenchHome.h"
 #include "Factories.h"
 #include "core/kvJL_logn.h"
@@ -127,17 +128,8 @@ double engineRead(const QString &file, qint32 owner, const QString &sql)
     return clock.nsecsElapsed() / 1e6;
 }
 
-QString figures(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return QString::asprintf("%.0f/%.0f/%.0f", v.front(), v[v.size() / 2], v.back());
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchfigures::figures;
+using benchfigures::median;
 
 // Shows rows once the list's viewport has painted with rows in it.
 class PaintWatch : public QObject {

@@ -3,6 +3,7 @@
 // before), for 100,000 and 1,000,000 plain entries and 100,000 enciphered
 // ones. Each column both ways, interleaved rounds, min/median/max in ms,
 // each time until the list has painted; the two orders are checked equal.
+#include "BenchFigures.h"
 #include "BenchHome.h"
 #include "core/kvJL_logn.h"
 #include "journal/rbc_listMain.h"
@@ -84,17 +85,8 @@ template <typename Step> double timed(Step step)
     return clock.nsecsElapsed() / 1e6;
 }
 
-QString figures(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return QString::asprintf("%.0f/%.0f/%.0f", v.front(), v[v.size() / 2], v.back());
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchfigures::figures;
+using benchfigures::median;
 
 void measure(const char *what, qint32 owner, const QByteArray &password, double goal)
 {
