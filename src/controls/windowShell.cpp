@@ -10,10 +10,11 @@
 namespace windowShell {
 
 namespace {
-// While a window's refresh pass is pending, a click in the window, or a key
-// that presses a button (Return or Enter for the default button, Space on a
-// focused button), runs the pass first: the button acts on the state the
-// person sees, not on the state before the last keystroke or selection.
+// While a window's refresh pass is pending, a click in the window, a key that
+// presses a button (Return or Enter for the default button, Space on a focused
+// button) or one that moves the focus (Tab, Shift+Tab) runs the pass first: the
+// button acts on the state the person sees, not on the state before the last
+// keystroke or selection, and Tab reaches a field the typing just enabled.
 class PendingPass : public QObject {
 public:
     PendingPass(QTimer *timer, QWidget *owner, std::function<void()> action)
@@ -42,7 +43,8 @@ private:
         case QEvent::ShortcutOverride: // a key bound as a shortcut is offered so before it acts
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                return true;
             return (key == Qt::Key_Space || key == Qt::Key_Select) && qobject_cast<QAbstractButton *>(watched);
         }
         default: return false;

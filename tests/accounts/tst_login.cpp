@@ -390,6 +390,30 @@ private slots:
         QTest::qWait(0);
     }
 
+    void tabRightAfterTyping()
+    {
+        // Tab right after the repeated password reaches the question the typing
+        // enables, before the refresh pass would have run.
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->btn_login(2)->click();
+        w->fld_new(0)->setText("Ann");
+        w->fld_new(1)->setText("Lee");
+        refresh(*w);
+        w->btn_new(0)->click();
+        w->fld_new(3)->setText("ann");
+        w->fld_newPass(0)->setText("secret12");
+        refresh(*w);
+        QVERIFY(!w->pop_sqry()->isEnabled());
+        w->fld_newPass(1)->setFocus();
+        QTest::keyClicks(w->fld_newPass(1), "secret12");
+        QTest::keyClick(w->fld_newPass(1), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->pop_sqry()));
+        QTest::keyClick(w->pop_sqry(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->fld_new(6)));
+    }
+
     void threeFailuresQuit()
     {
         addAccount(7, "ann", "secret12", kQuestion, "blue");
