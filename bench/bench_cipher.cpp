@@ -56,7 +56,7 @@ int main(int argc, char **argv)
         if (!db.connect()) return false;
         db.exec(QStringLiteral("attach database ? as note"), {notes});
         if (db.error() || !db.transaction()) return false;
-        for (const QString table : {QStringLiteral("main"), QStringLiteral("note.kvJL")}) {
+        for (const QString &table : {QStringLiteral("main"), QStringLiteral("note.kvJL")}) {
             QList<std::pair<qint64, QString>> rows;
             QSqlQuery q = db.exec(QStringLiteral("select rowid, desc, hide from %1 where ownr=?").arg(table), {1});
             while (q.next())

@@ -32,9 +32,9 @@ struct Request {
 
 struct Answer {
     bool accepted = false;
-    QString path;   // file or folder chosen; for Print, a PDF file to print into
-    QColor colour;  // colour chosen
-    QPageLayout layout; // for PageSetup: when valid, the page the person set up
+    QString path{};       // file or folder chosen; for Print, a PDF file to print into
+    QColor colour{};      // colour chosen
+    QPageLayout layout{}; // for PageSetup: when valid, the page the person set up
 };
 
 // The file chosen to open; empty when cancelled.

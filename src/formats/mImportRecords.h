@@ -17,10 +17,10 @@ namespace mImportRecords {
 struct Entry {
     qint32 id = 0;   // key in the exporting journal
     qint32 ownr = 0; // the exporting account
-    QString desc;
+    QString desc{};
     bool evnt = false;
-    QString sdat;    // yyyy-mm-dd or empty (none)
-    QString edat;    // yyyy-mm-dd or empty (none)
+    QString sdat{}; // yyyy-mm-dd or empty (none)
+    QString edat{}; // yyyy-mm-dd or empty (none)
     bool dunk = false;
     qint32 clas = 0;
     bool priv = false;
@@ -28,7 +28,7 @@ struct Entry {
     // carries it (XML: the text of the Category element, "-----" when the key
     // named no category there); CSV files carry keys only.
     bool hasClasName = false;
-    QString clasName;
+    QString clasName{};
 };
 
 struct Note {

@@ -35,10 +35,10 @@ bool isOngoing(const QString &edat);
 
 // An entry as the editor shows it.
 struct Entry {
-    QString desc;       // deciphered
+    QString desc{};     // deciphered
     bool evnt = false;  // an Event (true) or a Milestone
-    QString sdat;       // ISO start date
-    QString edat;       // ISO stop date (an Event that has ended)
+    QString sdat{};     // ISO start date
+    QString edat{};     // ISO stop date (an Event that has ended)
     bool ongoing = false; // an Event that has not ended
     bool dunk = false;  // the dates are uncertain
     qint32 clas = 0;    // category key

@@ -78,9 +78,9 @@ inline void refresh(wind_logn &w)
 // `second`, then Confirm (or Cancel). `seen` gets the prompt's first label and
 // whether Confirm was enabled before the button was pressed.
 struct PromptAnswer {
-    QString first, second;
+    QString first{}, second{};
     bool confirm = true;
-    QString label;
+    QString label{};
     bool confirmEnabled = false;
     bool shown = false;
     bool stayedOpen = false; // still open after Confirm (a refused password)

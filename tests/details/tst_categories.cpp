@@ -491,7 +491,7 @@ private slots:
         QFETCH(bool, asked);
         QFETCH(bool, closed);
         App()->prefs()->setValue("mflg", mflg);
-        for (const QString &how : {"Cancel", "File Close Window", "Escape"}) {
+        for (const QString how : {"Cancel", "File Close Window", "Escape"}) {
             auto w = openWindow();
             w->activateWindow();
             QTRY_VERIFY(w->isActiveWindow()); // the cancel key reaches the front window

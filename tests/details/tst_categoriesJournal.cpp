@@ -91,7 +91,7 @@ private slots:
 
         // A new user adds two categories.
         int closed = inCategories(w, [](wind_clas *c) {
-            for (const QString &name : {"Diet", "Asthma"}) {
+            for (const QString name : {"Diet", "Asthma"}) {
                 typeName(c, name);
                 c->btn_bar[2]->click();
             }

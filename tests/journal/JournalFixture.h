@@ -37,7 +37,7 @@ inline void end()
 }
 
 struct Account {
-    QString pnom = QStringLiteral("Ann"), mnom, snom = QStringLiteral("Lee");
+    QString pnom = QStringLiteral("Ann"), mnom{}, snom = QStringLiteral("Lee");
     bool encrypt = false;
 };
 
@@ -80,7 +80,7 @@ struct Entry {
     QString desc = QStringLiteral("entry");
     bool event = false;
     QString sdat = QStringLiteral("2024-03-01");
-    QVariant edat;
+    QVariant edat{};
     bool dunk = false;
     qint32 clas = 0;
     bool priv = false;

@@ -139,7 +139,7 @@ private slots:
         QFETCH(QVariant, value);
         mDatabase db(awkwardFile());
         QVERIFY(db.connect());
-        for (const QString column : {QStringLiteral("v"), QStringLiteral("s"), QStringLiteral("i")}) {
+        for (const QString &column : {QStringLiteral("v"), QStringLiteral("s"), QStringLiteral("i")}) {
             const QString sql = QStringLiteral("select rowid from t where %1=? or (%1 is null and ? is null) order by rowid")
                                     .arg(column);
             QList<qint64> want, got;

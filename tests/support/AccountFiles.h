@@ -63,7 +63,7 @@ inline void add(const mAccount::Files &f, qint32 id, const QString &user, const 
             QVERIFY(n.insert("kvJL", {"id", "ownr", "main", "desc"}, {id * 100000 + i, id, id * 100000 + i, "note"}));
         QVERIFY(n.commit());
     }
-    for (const QString &table : {"gnrl", "medi", "refr"})
+    for (const QString table : {"gnrl", "medi", "refr"})
         dbfix::exec(f.bio, QStringLiteral("insert into %1 (id) values (?)").arg(table), {id});
 }
 
