@@ -121,9 +121,10 @@ void kvJL_logn::startEncrypt(bool encrypt)
     if (failures > 0) mEncryption::reportFailure();
 }
 
-mAccount::Change kvJL_logn::changePassword(qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest)
+mAccount::Change kvJL_logn::changePassword(qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest,
+                                           QString *cause)
 {
-    const mAccount::Change done = mAccount::changePassword(accountFiles(), id, oldDigest, newDigest);
+    const mAccount::Change done = mAccount::changePassword(accountFiles(), id, oldDigest, newDigest, nullptr, cause);
     if (done != mAccount::Change::Done) return done;
     if (id == pID && !pPwd.isEmpty()) {
         wipeKey();

@@ -540,7 +540,7 @@ bool rbc_listMain::db_deleRows(mDatabase &db, qint32 key, bool entry)
         App()->alertUser(1, mSchema::kErrorTitle, fill(kNotesClosed, QStringLiteral("%DBF%"), mSchema::kNotesFile));
     else
         App()->alertUser(1, mSchema::kErrorTitle,
-                         fill(kDeleteFailed, QStringLiteral("%TBL%"), entry ? mSchema::kMain : mSchema::kImmu));
+                         db.withCause(fill(kDeleteFailed, QStringLiteral("%TBL%"), entry ? mSchema::kMain : mSchema::kImmu)));
     return false;
 }
 

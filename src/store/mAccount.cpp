@@ -332,35 +332,37 @@ bool openAll(mDatabase &db, const Files &files, QStringList &textTables)
     return true;
 }
 
-void tell(QString *errorText, const mDatabase &db)
+void tell(QString *errorText, const mDatabase &db, QString *cause = nullptr)
 {
     if (errorText) *errorText = db.errorText();
+    if (cause) *cause = db.cause();
 }
 } // namespace
 
 Change changePassword(const Files &files, qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest,
-                      QString *errorText)
+                      QString *errorText, QString *cause)
 {
     if (errorText) errorText->clear();
+    if (cause) cause->clear();
     if (id == 0 || oldDigest.isEmpty() || newDigest.isEmpty()) return Change::NotChanged;
     mCipher from(sessionKey(oldDigest)), to(sessionKey(newDigest));
     if (!from.isValid() || !to.isValid()) return Change::CipherFailed;
     mDatabase db;
     QStringList textTables;
     if (!openAll(db, files, textTables)) {
-        tell(errorText, db);
+        tell(errorText, db, cause);
         return Change::Failed;
     }
     mTransaction t(db);
     if (!t.started()) {
-        tell(errorText, db);
+        tell(errorText, db, cause);
         return Change::Failed;
     }
     // The old digest in the condition: a digest changed meanwhile changes nothing.
     QSqlQuery q = db.exec(QStringLiteral("update %1.logn set pwd=? where id=? and cast(pwd as blob)=?").arg(kUsersSchema),
                           {newDigest, id, oldDigest});
     if (db.error()) {
-        tell(errorText, db);
+        tell(errorText, db, cause);
         return Change::Failed;
     }
     if (q.numRowsAffected() != 1) return Change::NotChanged;
@@ -368,14 +370,14 @@ Change changePassword(const Files &files, qint32 id, const QByteArray &oldDigest
     for (const QString &table : std::as_const(textTables)) {
         if (!mEncryption::convertRows(db, table, id, mEncryption::Step::Rekey, &from, &to)) {
             if (db.error()) {
-                tell(errorText, db);
+                tell(errorText, db, cause);
                 return Change::Failed;
             }
             return Change::CipherFailed;
         }
     }
     if (!t.commit()) {
-        tell(errorText, db);
+        tell(errorText, db, cause);
         return Change::Failed;
     }
     return Change::Done;

@@ -133,9 +133,10 @@ enum class Change {
 // the new one, in ONE transaction over the journal, notes and users files: a
 // crash or a failure at any point leaves the old digest with the old texts, or
 // the new digest with the new texts. The digest's update names the old digest
-// in its condition and must change exactly one row.
+// in its condition and must change exactly one row. After Failed, `cause` is
+// the disk's or the file's part in words (mDatabase::cause), or empty.
 Change changePassword(const Files &files, qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest,
-                      QString *errorText = nullptr);
+                      QString *errorText = nullptr, QString *cause = nullptr);
 
 // Brings the account's entry and note texts to the wanted form under key and
 // marks the account's choice ("hide" of its users row), in ONE transaction over
