@@ -113,8 +113,9 @@ mSession kvJL_logn::session() const
 void kvJL_logn::startEncrypt(bool encrypt)
 {
     int failures = 0;
-    if (!mAccount::setEncrypt(accountFiles(), userID(), encrypt, userPwd(), &failures)) {
-        alertUser(1, kErrorTitle, fill(kUpdateFailed, QStringLiteral("%TBL%"), kMain));
+    QString cause;
+    if (!mAccount::setEncrypt(accountFiles(), userID(), encrypt, userPwd(), &failures, nullptr, &cause)) {
+        alertUser(1, kErrorTitle, mDatabase::withCause(fill(kUpdateFailed, QStringLiteral("%TBL%"), kMain), cause));
         return;
     }
     pHid = encrypt;

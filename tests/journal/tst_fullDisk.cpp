@@ -177,14 +177,14 @@ private slots:
     }
 
     // The writes of store modules that open their own database (a note, an
-    // immunisation record, a password change) hand the cause up to the window
-    // that tells it, and change nothing.
+    // immunisation record, the account's password, enciphering, deletion and a
+    // new account) hand the cause up to the window that tells it, and change nothing.
     void storeWritesHandTheCauseUp_data()
     {
         QTest::addColumn<QString>("write");
         QTest::addColumn<QString>("cause");
         for (const QString &cause : {kFull, kReadOnly})
-            for (const char *write : {"note", "immunisation", "password"})
+            for (const char *write : {"note", "immunisation", "password", "encipher", "delete account", "new account"})
                 QTest::newRow(qPrintable(QString::fromLatin1(write) + (cause == kFull ? ", full disk" : ", read-only")))
                     << QString::fromLatin1(write) << cause;
     }
@@ -199,7 +199,8 @@ private slots:
         const auto stored = [] {
             return dbfix::texts(App()->path2Main(), QStringLiteral("select * from immu")) +
                    dbfix::texts(App()->path2Note(), QStringLiteral("select * from kvJL")) +
-                   dbfix::texts(App()->path2User(), QStringLiteral("select id, hex(pwd) from logn"));
+                   dbfix::texts(App()->path2Main(), QStringLiteral("select id, desc, hide from main")) +
+                   dbfix::texts(App()->path2User(), QStringLiteral("select id, user, hide, hex(pwd) from logn"));
         };
         const QList<QStringList> before = stored();
 
@@ -212,9 +213,18 @@ private slots:
                    mNotes::Result::Done;
         else if (write == QLatin1String("immunisation"))
             done = mImmunisations::insert(App()->session(), 5, {1, QStringLiteral("Influenza"), QDate(2024, 1, 1)}, &told);
-        else
+        else if (write == QLatin1String("password"))
             done = App()->changePassword(kUser, oldDigest, QCryptographicHash::hash("new", QCryptographicHash::Md5),
                                          &told) == mAccount::Change::Done;
+        else if (write == QLatin1String("encipher"))
+            done = mAccount::setEncrypt(App()->accountFiles(), kUser, true, App()->userPwd(), nullptr, nullptr, &told);
+        else if (write == QLatin1String("delete account"))
+            done = mAccount::remove(App()->accountFiles(), kUser, oldDigest, true, nullptr, &told) ==
+                   mAccount::Removal::Done;
+        else
+            done = mAccount::create(App()->accountFiles(), {QStringLiteral("Bo"), QStringLiteral("Ray"), QStringLiteral("bo"),
+                                                            QString(), oldDigest, QByteArray()},
+                                    nullptr, nullptr, nullptr, &told) == mAccount::Created::Done;
         QVERIFY(!done);
         QCOMPARE(told, cause);
 
