@@ -109,14 +109,15 @@ void rbc_cmboLogn::db_deleProc(qint32 id, bool full)
     }
     if (digest.isEmpty()) return; // the prompt was cancelled
     // One transaction over every file: the account goes wholly or not at all.
-    QString failed;
-    switch (mAccount::remove(App()->accountFiles(), id, digest, full, &failed)) {
+    QString failed, cause;
+    switch (mAccount::remove(App()->accountFiles(), id, digest, full, &failed, &cause)) {
     case mAccount::Removal::Done: break;
     case mAccount::Removal::WrongPassword:
         mDialog::show(window(), mDialog::Icon::Caution, kDeleteTitle, kWrongPassword, {}, {QStringLiteral("OK")}, false);
         return;
     case mAccount::Removal::Failed:
-        App()->alertUser(1, QStringLiteral("Login Error"), mRecordKey::fill(kIncomplete, QStringLiteral("%DBF%"), failed));
+        App()->alertUser(1, QStringLiteral("Login Error"),
+                         mDatabase::withCause(mRecordKey::fill(kIncomplete, QStringLiteral("%DBF%"), failed), cause));
         return;
     }
     db_deleAutoLogin(id);

@@ -7,6 +7,7 @@
 #include "core/kvJL_logn.h"
 #include "core/mDialog.h"
 #include "store/mAccount.h"
+#include "store/mDatabase.h"
 #include "store/mRecordKey.h"
 #include "records/rbc_popmRrcd.h"
 
@@ -404,15 +405,15 @@ void wind_logn::login_create()
     const mAccount::NewAccount account{m_new[0]->text(), m_new[1]->text(), m_new[3]->text(),
                                        m_popSqry->currentText().trimmed(), m_newPass[0]->password(),
                                        mAccount::digest(m_new[6]->text().trimmed())};
-    QString file, error;
-    switch (mAccount::create(App()->accountFiles(), account, nullptr, &file, &error)) {
+    QString file, error, cause;
+    switch (mAccount::create(App()->accountFiles(), account, nullptr, &file, &error, &cause)) {
     case mAccount::Created::Done: break;
     case mAccount::Created::Taken: App()->alertUser(1, kLoginError, kTaken); break;
     case mAccount::Created::NoConnect:
         App()->alertUser(1, kLoginError, mRecordKey::fill(kNoConnect, QStringLiteral("%DBF%"), file));
         break;
     case mAccount::Created::Failed:
-        if (!error.isEmpty()) App()->alertUser(1, kLoginError, error);
+        if (!error.isEmpty()) App()->alertUser(1, kLoginError, mDatabase::withCause(error, cause));
         break;
     }
 }

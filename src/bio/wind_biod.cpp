@@ -553,7 +553,9 @@ bool wind_biod::saveRecord()
 
 void wind_biod::storageFailed(const QString &message, const QString &table)
 {
-    App()->alertUser(1, mSchema::kErrorTitle, mRecordKey::fill(message, QStringLiteral("%TBL%"), table));
+    // A write the disk or the file refused tells that cause too.
+    const QString text = mRecordKey::fill(message, QStringLiteral("%TBL%"), table);
+    App()->alertUser(1, mSchema::kErrorTitle, dbModel() ? dbModel()->withCause(text) : text);
 }
 
 void wind_biod::db_lognGet(const mBiodata::Record &rec)

@@ -113,17 +113,19 @@ mSession kvJL_logn::session() const
 void kvJL_logn::startEncrypt(bool encrypt)
 {
     int failures = 0;
-    if (!mAccount::setEncrypt(accountFiles(), userID(), encrypt, userPwd(), &failures)) {
-        alertUser(1, kErrorTitle, fill(kUpdateFailed, QStringLiteral("%TBL%"), kMain));
+    QString cause;
+    if (!mAccount::setEncrypt(accountFiles(), userID(), encrypt, userPwd(), &failures, nullptr, &cause)) {
+        alertUser(1, kErrorTitle, mDatabase::withCause(fill(kUpdateFailed, QStringLiteral("%TBL%"), kMain), cause));
         return;
     }
     pHid = encrypt;
     if (failures > 0) mEncryption::reportFailure();
 }
 
-mAccount::Change kvJL_logn::changePassword(qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest)
+mAccount::Change kvJL_logn::changePassword(qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest,
+                                           QString *cause)
 {
-    const mAccount::Change done = mAccount::changePassword(accountFiles(), id, oldDigest, newDigest);
+    const mAccount::Change done = mAccount::changePassword(accountFiles(), id, oldDigest, newDigest, nullptr, cause);
     if (done != mAccount::Change::Done) return done;
     if (id == pID && !pPwd.isEmpty()) {
         wipeKey();

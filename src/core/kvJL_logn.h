@@ -41,7 +41,9 @@ public:
     // transaction (mAccount::changePassword); the session's key follows when it
     // is that account's session, and so does the automatic login's stored
     // digest (preferences and keyring) when that account logs in automatically.
-    virtual mAccount::Change changePassword(qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest);
+    // After Failed, `cause` (when given) is the disk's or the file's part in words.
+    virtual mAccount::Change changePassword(qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest,
+                                            QString *cause = nullptr);
     virtual bool userEncrypt() const { return pHid; }
 
     // The windows of the moment (null when none is held).

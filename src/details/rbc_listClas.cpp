@@ -161,9 +161,9 @@ void rbc_listClas::dataImport(rbc_mprtClas &parser)
     }
     if (!done) {
         parser.setFailed();
-        App()->alertUser(1, title,
-                         QStringLiteral("The categories of \"%1\" could not be imported: %2. Nothing was imported.")
-                             .arg(parser.fileName(), why));
+        const QString told = QStringLiteral("The categories of \"%1\" could not be imported: %2. Nothing was imported.")
+                                 .arg(parser.fileName(), why);
+        App()->alertUser(1, title, db ? db->withCause(told) : told);
         return;
     }
     update();

@@ -6,6 +6,7 @@
 #include "controls/rbc_efldDate.h"
 #include "controls/rbc_updnDate.h"
 #include "core/kvJL_logn.h"
+#include "store/mDatabase.h"
 #include "store/mImmunisations.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
@@ -219,20 +220,22 @@ mImmunisations::Record wind_immu::db_opsRecord() const
 bool wind_immu::db_opsMake()
 {
     if (cmb_immu->getKey() == 0) return true; // "Other..." names no vaccine: nothing to store
-    const bool stored = mImmunisations::insert(App()->session(), logKey(), db_opsRecord());
-    if (!stored) saveFailed();
+    QString cause;
+    const bool stored = mImmunisations::insert(App()->session(), logKey(), db_opsRecord(), &cause);
+    if (!stored) saveFailed(cause);
     return stored;
 }
 
 bool wind_immu::db_opsUpdt(qint32 key)
 {
-    const bool stored = mImmunisations::update(App()->session(), key, db_opsRecord());
-    if (!stored) saveFailed();
+    QString cause;
+    const bool stored = mImmunisations::update(App()->session(), key, db_opsRecord(), &cause);
+    if (!stored) saveFailed(cause);
     return stored;
 }
 
-void wind_immu::saveFailed() const
+void wind_immu::saveFailed(const QString &cause) const
 {
-    App()->alertUser(1, mSchema::kErrorTitle,
-                     mRecordKey::fill(mSchema::kUpdateFailed, QStringLiteral("%TBL%"), mSchema::kImmu));
+    const QString text = mRecordKey::fill(mSchema::kUpdateFailed, QStringLiteral("%TBL%"), mSchema::kImmu);
+    App()->alertUser(1, mSchema::kErrorTitle, mDatabase::withCause(text, cause));
 }

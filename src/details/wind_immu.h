@@ -63,7 +63,8 @@ private:
     bool db_opsUpdt(qint32 key);
     // The vaccine and day the window shows.
     mImmunisations::Record db_opsRecord() const;
-    void saveFailed() const;
+    // Tells a failed save (with `cause`, the disk's or the file's part, when known).
+    void saveFailed(const QString &cause = {}) const;
 
     qint32 pLog = 0;
 };

@@ -245,13 +245,17 @@ bool wind_note::db_opsMake()
 {
     const QString text = fld_note->toPlainText();
     const qint32 key = dbCheckKey(mSchema::kNote, dbHash(text));
+    QString cause;
     return stored(key == 0 ? mNotes::Result::Failed
-                           : mNotes::add(App()->session(), key, logKey(), text, shownDate(0)));
+                           : mNotes::add(App()->session(), key, logKey(), text, shownDate(0), &cause),
+                  cause);
 }
 
 bool wind_note::db_opsUpdt(qint32 key)
 {
-    return stored(mNotes::update(App()->session(), key, logKey(), fld_note->toPlainText(), shownDate(1)));
+    QString cause;
+    return stored(mNotes::update(App()->session(), key, logKey(), fld_note->toPlainText(), shownDate(1), &cause),
+                  cause);
 }
 
 // ---- helpers ------------------------------------------------------------------------
@@ -270,10 +274,10 @@ QString wind_note::shownDate(int index) const
     return d.isValid() ? d.toString(Qt::ISODate) : mDatabase::today();
 }
 
-bool wind_note::stored(mNotes::Result result) const
+bool wind_note::stored(mNotes::Result result, const QString &cause) const
 {
     if (result == mNotes::Result::CipherFailed) mEncryption::reportFailure();
-    else if (result != mNotes::Result::Done) saveFailed();
+    else if (result != mNotes::Result::Done) saveFailed(cause);
     return result == mNotes::Result::Done;
 }
 
@@ -283,8 +287,8 @@ void wind_note::readFailed() const
                      mRecordKey::fill(mSchema::kReadFailed, QStringLiteral("%TBL%"), mSchema::kNote));
 }
 
-void wind_note::saveFailed() const
+void wind_note::saveFailed(const QString &cause) const
 {
-    App()->alertUser(1, mSchema::kErrorTitle,
-                     mRecordKey::fill(mSchema::kUpdateFailed, QStringLiteral("%TBL%"), mSchema::kNote));
+    const QString text = mRecordKey::fill(mSchema::kUpdateFailed, QStringLiteral("%TBL%"), mSchema::kNote);
+    App()->alertUser(1, mSchema::kErrorTitle, mDatabase::withCause(text, cause));
 }

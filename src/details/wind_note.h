@@ -65,8 +65,9 @@ private:
     // The date a label shows, or today when it shows none.
     QString shownDate(int index) const;
     // Whether a write was done; a failure is told (a cipher failure as such).
-    bool stored(mNotes::Result result) const;
-    void saveFailed() const;
+    // Tells a failed save (with `cause`, the disk's or the file's part, when known).
+    bool stored(mNotes::Result result, const QString &cause = {}) const;
+    void saveFailed(const QString &cause = {}) const;
     void readFailed() const;
 
     qint32 pLog = 0;

@@ -197,6 +197,7 @@ void rbc_listMain::dataUpdate(mDatabase &db)
     rbc_listModel::RowCells cells;
     QByteArray plain, scratch;
     m_aside.clear();
+    m_partial.clear();
     char number[16];
     int count = 0;
     // The rows are read straight from the engine; a cell that is ASCII text
@@ -286,6 +287,10 @@ void rbc_listMain::dataUpdate(mDatabase &db)
             QStringLiteral("journal"), db,
             QStringLiteral("The list shows only the %1 entries read before the damage.").arg(count));
         QTimer::singleShot(0, this, [told] { App()->alertUser(1, mSchema::kErrorTitle, told); });
+        // A search goes only through these rows: it says so each time.
+        m_partial = mJournalRows::damaged(
+            QStringLiteral("journal"), db,
+            QStringLiteral("The search went only through the %1 entries read before the damage.").arg(count));
         return;
     }
     // One message for texts that newly failed; the same failures on the next
@@ -462,10 +467,12 @@ void rbc_listMain::db_opsSrch(int direction, const Dictionary &args)
         else row = row + 1 > n - 1 ? 0 : row + 1;
         if (db_opsTest(row, type, flag, value)) {
             selectRow(row);
-            return;
+            break;
         }
     }
-    // Nothing matched: the selection stays as it was.
+    // Nothing matched: the selection stays as it was. Rows a damaged journal
+    // file kept from the list are no rows without a match: that is told.
+    if (!m_partial.isEmpty()) App()->alertUser(1, mSchema::kErrorTitle, m_partial);
 }
 
 bool rbc_listMain::db_opsTest(int row, int type, int flag, const QString &value) const
@@ -540,7 +547,7 @@ bool rbc_listMain::db_deleRows(mDatabase &db, qint32 key, bool entry)
         App()->alertUser(1, mSchema::kErrorTitle, fill(kNotesClosed, QStringLiteral("%DBF%"), mSchema::kNotesFile));
     else
         App()->alertUser(1, mSchema::kErrorTitle,
-                         fill(kDeleteFailed, QStringLiteral("%TBL%"), entry ? mSchema::kMain : mSchema::kImmu));
+                         db.withCause(fill(kDeleteFailed, QStringLiteral("%TBL%"), entry ? mSchema::kMain : mSchema::kImmu)));
     return false;
 }
 

@@ -148,4 +148,7 @@ private:
     searchArguments pArg;
     // Keys whose text could not be deciphered, already reported.
     QSet<qint32> m_undeciphered;
+    // What a search tells while the last reload could read only part of the
+    // journal (a damaged file); empty after a whole read.
+    QString m_partial;
 };

@@ -4,6 +4,7 @@
 #include "core/kvJL_logn.h"
 #include "core/mDialog.h"
 #include "import/rbc_mprtMain.h"
+#include "store/mDatabase.h"
 #include "store/mJournal.h"
 
 namespace {
@@ -22,15 +23,18 @@ void rbc_listMain::dataImport(rbc_mprtMain &importer)
         !mDialog::ask(window(), mDialog::Icon::Note, QStringLiteral("The imported log entries belong to another user."),
                       QStringLiteral("Do you want to merge them with your log?"), QStringLiteral("Merge"), false))
         return;
-    QString why;
+    QString why, cause;
     int withoutCategory = 0;
     if (!mJournal::merge(App()->session(), parser->entries(),
-                         [parser](qint32 id) { return parser->getNote(id); }, why, withoutCategory, textCipher())) {
+                         [parser](qint32 id) { return parser->getNote(id); }, why, withoutCategory, textCipher(),
+                         &cause)) {
         parser->setFailed();
         App()->alertUser(1, kImportTitle,
-                         QStringLiteral("The log entries of \"%1\" could not be imported: %2. Nothing was imported; "
-                                        "the journal and the notes are as they were.")
-                             .arg(parser->fileName(), why));
+                         mDatabase::withCause(QStringLiteral("The log entries of \"%1\" could not be imported: %2. "
+                                                             "Nothing was imported; the journal and the notes are as "
+                                                             "they were.")
+                                                  .arg(parser->fileName(), why),
+                                              cause));
         return;
     }
     update();

@@ -58,9 +58,10 @@ rbc_timrPwrd::Outcome rbc_timrPwrd::change()
 
 rbc_timrPwrd::Outcome rbc_timrPwrd::storeChange(qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest)
 {
+    m_cause.clear();
     if (pDBu.isEmpty() || id == 0) return Outcome::Failed;
     // One transaction over the users, journal and notes files; the session's key follows.
-    switch (App()->changePassword(id, oldDigest, newDigest)) {
+    switch (App()->changePassword(id, oldDigest, newDigest, &m_cause)) {
     case mAccount::Change::Done: return Outcome::Done;
     case mAccount::Change::NotChanged: return Outcome::NotChanged;
     case mAccount::Change::CipherFailed: return Outcome::CipherFailed;

@@ -45,6 +45,8 @@ public:
     bool verified() const { return pVerified; }
     // The digest of the last valid set's new password (after change(): the one stored).
     QByteArray newPassword() const { return pNew; }
+    // After change() answered Failed: the disk's or the file's part in words, or empty.
+    QString failureCause() const { return m_cause; }
 
     // ---- events ------------------------------------------------------------
     // Whether the typed passwords allow a change.
@@ -63,4 +65,5 @@ private:
     QByteArray pOld;
     QByteArray pNew;
     bool pVerified = false;
+    QString m_cause;
 };

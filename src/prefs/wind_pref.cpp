@@ -22,6 +22,7 @@
 #include "records/rbc_popmRrcd.h"
 #include "print/wtQN_model.h"
 #include "store/mAccount.h"
+#include "store/mDatabase.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -734,8 +735,9 @@ void wind_pref::btn_cpwd_Action()
         break;
     case rbc_timrPwrd::Outcome::Failed:
         App()->alertUser(1, title,
-                         QStringLiteral("Your password was not changed: the data files could not be written.  "
-                                        "Nothing was changed."));
+                         mDatabase::withCause(QStringLiteral("Your password was not changed: the data files could "
+                                                             "not be written.  Nothing was changed."),
+                                              m_tpwd->failureCause()));
         break;
     }
     // Each field reports its change, so the empty texts fail validation.

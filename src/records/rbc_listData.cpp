@@ -288,8 +288,9 @@ QString rbc_listData::table()
 
 void rbc_listData::alertFailure(const QString &message, const QString &table)
 {
-    mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle,
-                  mRecordKey::fill(message, QStringLiteral("%TBL%"), table));
+    // A write the disk or the file refused tells that cause too.
+    const QString text = mRecordKey::fill(message, QStringLiteral("%TBL%"), table);
+    mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle, pRDB ? pRDB->withCause(text) : text);
 }
 
 bool rbc_listData::add()

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 using namespace mSchema;
 
@@ -55,6 +56,12 @@ bool usersRows(const QString &usersFile, const QString &sql, const QVariantList 
     if (!db.connect()) return false;
     out = db.rows(sql, values);
     return !db.error();
+}
+// A failed step's text and the disk's or the file's part in it, for the caller.
+void tell(QString *errorText, const mDatabase &db, QString *cause = nullptr)
+{
+    if (errorText) *errorText = db.errorText();
+    if (cause) *cause = db.cause();
 }
 } // namespace
 
@@ -140,11 +147,13 @@ qint32 freeId(mDatabase &users, const Files &files, qint32 start, QString *faile
 }
 } // namespace
 
-Created create(const Files &files, const NewAccount &account, qint32 *id, QString *failedFile, QString *errorText)
+Created create(const Files &files, const NewAccount &account, qint32 *id, QString *failedFile, QString *errorText,
+               QString *cause)
 {
     if (id) *id = 0;
     if (failedFile) failedFile->clear();
     if (errorText) errorText->clear();
+    if (cause) cause->clear();
     mDatabase db(files.users);
     if (files.users.isEmpty() || !db.connect()) {
         if (failedFile) *failedFile = kUsersFile;
@@ -177,7 +186,7 @@ Created create(const Files &files, const NewAccount &account, qint32 *id, QStrin
                               account.answer};
     mTransaction t(db);
     if (!t.started() || !db.insert(kLogn, columns, values) || db.error() || !t.commit()) {
-        if (errorText) *errorText = db.errorText();
+        tell(errorText, db, cause);
         return Created::Failed;
     }
     if (id) *id = key;
@@ -240,7 +249,8 @@ QByteArray storedDigest(const QString &usersFile, const QString &name, qint32 id
     return r.first().value(0).toByteArray();
 }
 
-Removal remove(const Files &files, qint32 id, const QByteArray &digest, bool withJournal, QString *failedFile)
+Removal remove(const Files &files, qint32 id, const QByteArray &digest, bool withJournal, QString *failedFile,
+               QString *cause)
 {
     auto failed = [failedFile](const QString &file) {
         if (failedFile) *failedFile = file;
@@ -264,6 +274,10 @@ Removal remove(const Files &files, qint32 id, const QByteArray &digest, bool wit
     parts.append({File::Bio, QStringLiteral("biod"), kBioFile});
 
     mDatabase db(files.users);
+    // Whatever way it fails, the disk's or the file's part is told too (after the rollback).
+    const auto told = qScopeGuard([&] {
+        if (cause) *cause = db.cause();
+    });
     if (files.users.isEmpty() || !db.connect()) return failed(kUsersFile);
     for (const Part &p : std::as_const(parts))
         if (path(files, p.file).isEmpty() || !db.attach(path(files, p.file), p.schema)) return failed(p.name);
@@ -332,35 +346,32 @@ bool openAll(mDatabase &db, const Files &files, QStringList &textTables)
     return true;
 }
 
-void tell(QString *errorText, const mDatabase &db)
-{
-    if (errorText) *errorText = db.errorText();
-}
 } // namespace
 
 Change changePassword(const Files &files, qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest,
-                      QString *errorText)
+                      QString *errorText, QString *cause)
 {
     if (errorText) errorText->clear();
+    if (cause) cause->clear();
     if (id == 0 || oldDigest.isEmpty() || newDigest.isEmpty()) return Change::NotChanged;
     mCipher from(sessionKey(oldDigest)), to(sessionKey(newDigest));
     if (!from.isValid() || !to.isValid()) return Change::CipherFailed;
     mDatabase db;
     QStringList textTables;
     if (!openAll(db, files, textTables)) {
-        tell(errorText, db);
+        tell(errorText, db, cause);
         return Change::Failed;
     }
     mTransaction t(db);
     if (!t.started()) {
-        tell(errorText, db);
+        tell(errorText, db, cause);
         return Change::Failed;
     }
     // The old digest in the condition: a digest changed meanwhile changes nothing.
     QSqlQuery q = db.exec(QStringLiteral("update %1.logn set pwd=? where id=? and cast(pwd as blob)=?").arg(kUsersSchema),
                           {newDigest, id, oldDigest});
     if (db.error()) {
-        tell(errorText, db);
+        tell(errorText, db, cause);
         return Change::Failed;
     }
     if (q.numRowsAffected() != 1) return Change::NotChanged;
@@ -368,32 +379,34 @@ Change changePassword(const Files &files, qint32 id, const QByteArray &oldDigest
     for (const QString &table : std::as_const(textTables)) {
         if (!mEncryption::convertRows(db, table, id, mEncryption::Step::Rekey, &from, &to)) {
             if (db.error()) {
-                tell(errorText, db);
+                tell(errorText, db, cause);
                 return Change::Failed;
             }
             return Change::CipherFailed;
         }
     }
     if (!t.commit()) {
-        tell(errorText, db);
+        tell(errorText, db, cause);
         return Change::Failed;
     }
     return Change::Done;
 }
 
-bool setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray &key, int *failures, QString *errorText)
+bool setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray &key, int *failures, QString *errorText,
+                QString *cause)
 {
     if (failures) *failures = 0;
     if (errorText) errorText->clear();
+    if (cause) cause->clear();
     mDatabase db;
     QStringList textTables;
     if (!openAll(db, files, textTables)) {
-        tell(errorText, db);
+        tell(errorText, db, cause);
         return false;
     }
     mTransaction t(db);
     if (!t.started()) {
-        tell(errorText, db);
+        tell(errorText, db, cause);
         return false;
     }
     mCipher cipher(key);
@@ -402,19 +415,19 @@ bool setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray &k
         int n = 0;
         if (!mEncryption::convertRows(db, table, id, encrypt ? mEncryption::Step::Encrypt : mEncryption::Step::Decrypt,
                                       &cipher, &cipher, &n)) {
-            tell(errorText, db);
+            tell(errorText, db, cause);
             return false;
         }
         failed += n;
     }
     QSqlQuery q = db.exec(QStringLiteral("update %1.logn set hide=? where id=?").arg(kUsersSchema), {encrypt ? 1 : 0, id});
     if (db.error() || q.numRowsAffected() != 1) {
-        tell(errorText, db);
+        tell(errorText, db, cause);
         return false;
     }
     q = QSqlQuery();
     if (!t.commit()) {
-        tell(errorText, db);
+        tell(errorText, db, cause);
         return false;
     }
     if (failures) *failures = failed;

@@ -71,9 +71,11 @@ enum class Created {
     Failed     // the row could not be stored; errorText tells why
 };
 // Stores a new account under a free id from the hash of given and family name
-// on; an id that still owns rows in any file of `files` is not free.
+// on; an id that still owns rows in any file of `files` is not free. After
+// Failed, `cause` is the disk's or the file's part in words (mDatabase::cause),
+// or empty; so for remove and setEncrypt.
 Created create(const Files &files, const NewAccount &account, qint32 *id = nullptr, QString *failedFile = nullptr,
-               QString *errorText = nullptr);
+               QString *errorText = nullptr, QString *cause = nullptr);
 
 // ---- recovery by the security question ---------------------------------------------------
 // Whether the one account named `name` has a security question and answer.
@@ -105,7 +107,7 @@ enum class Removal {
 // password is checked inside the transaction. A notes file that does not exist
 // holds no notes.
 Removal remove(const Files &files, qint32 id, const QByteArray &digest, bool withJournal,
-               QString *failedFile = nullptr);
+               QString *failedFile = nullptr, QString *cause = nullptr);
 
 // The files that hold an account's rows.
 enum class File { Journal, Notes, Bio };
@@ -133,9 +135,10 @@ enum class Change {
 // the new one, in ONE transaction over the journal, notes and users files: a
 // crash or a failure at any point leaves the old digest with the old texts, or
 // the new digest with the new texts. The digest's update names the old digest
-// in its condition and must change exactly one row.
+// in its condition and must change exactly one row. After Failed, `cause` is
+// the disk's or the file's part in words (mDatabase::cause), or empty.
 Change changePassword(const Files &files, qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest,
-                      QString *errorText = nullptr);
+                      QString *errorText = nullptr, QString *cause = nullptr);
 
 // Brings the account's entry and note texts to the wanted form under key and
 // marks the account's choice ("hide" of its users row), in ONE transaction over
@@ -143,6 +146,6 @@ Change changePassword(const Files &files, qint32 id, const QByteArray &oldDigest
 // form and is counted in failures. False (nothing changed) on a database
 // failure or when the account has no row.
 bool setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray &key, int *failures = nullptr,
-                QString *errorText = nullptr);
+                QString *errorText = nullptr, QString *cause = nullptr);
 
 } // namespace mAccount

@@ -43,10 +43,46 @@ void mDatabase::setPath(const QString &path)
     m_path = path;
 }
 
+const QString mDatabase::kDiskFull = QStringLiteral("The disk is full.");
+const QString mDatabase::kNotWritable = QStringLiteral("The file cannot be written.");
+
 void mDatabase::setError(bool failed, const QString &text)
 {
     m_error = failed;
     m_errorText = failed ? text : QString();
+    sqlite3 *handle = failed ? static_cast<sqlite3 *>(engine()) : nullptr;
+    m_errorCode = handle ? sqlite3_extended_errcode(handle) : 0;
+}
+
+void mDatabase::restore(const Outcome &o)
+{
+    m_error = o.error;
+    m_errorText = o.text;
+    m_errorCode = o.code;
+}
+
+QString mDatabase::causeOf(int code)
+{
+    switch (code & 0xFF) {
+    case SQLITE_FULL: return kDiskFull;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM: return kNotWritable;
+    case SQLITE_IOERR:
+        // A read that failed is no write's cause.
+        return code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ ? QString() : kNotWritable;
+    default: return {};
+    }
+}
+
+bool mDatabase::damaged() const
+{
+    return m_error && ((m_errorCode & 0xFF) == SQLITE_CORRUPT || (m_errorCode & 0xFF) == SQLITE_NOTADB);
+}
+
+QString mDatabase::withCause(const QString &message, const QString &cause)
+{
+    return cause.isEmpty() ? message : message + QLatin1Char(' ') + cause;
 }
 
 bool mDatabase::openConnection(bool mayCreate)

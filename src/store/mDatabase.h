@@ -59,6 +59,33 @@ public:
     // The error flag of the last operation and its text.
     bool error() const { return m_error; }
     QString errorText() const { return m_errorText; }
+    // The engine's (extended) result code of the last failure; 0 when there is
+    // none or the failure came from no statement (not connected, no file).
+    int errorCode() const { return m_errorCode; }
+    // Why the last write failed, in a person's words, where the disk or the
+    // file is the cause: kDiskFull, kNotWritable; empty for anything else.
+    QString cause() const { return causeOf(m_errorCode); }
+    // Whether the last failure found the file damaged (not a database, or a
+    // page that can't be read as one): a read that stopped there is no end of the rows.
+    bool damaged() const;
+    // `message` followed by cause() when there is one: what a person is told
+    // when a write failed.
+    QString withCause(const QString &message) const { return withCause(message, cause()); }
+    // `message` followed by `cause` (a cause() handed up by a store module).
+    static QString withCause(const QString &message, const QString &cause);
+    // The words for an engine result code (the one place that maps them).
+    static QString causeOf(int code);
+    static const QString kDiskFull;    // "The disk is full."
+    static const QString kNotWritable; // "The file cannot be written."
+    // The outcome of the last operation, kept across a step that follows a
+    // failure (a rollback, a detach): what a person is told is the failure.
+    struct Outcome {
+        bool error = false;
+        QString text;
+        int code = 0;
+    };
+    Outcome outcome() const { return {m_error, m_errorText, m_errorCode}; }
+    void restore(const Outcome &o);
 
     // Table names of the database; empty when it can't be read.
     QStringList tables();
@@ -168,6 +195,8 @@ private:
     void *engine() const;
     bool openConnection(bool mayCreate);
     bool finish(bool (QSqlDatabase::*step)());
+    // Sets the outcome of the last operation; a failure takes the engine's
+    // result code of the connection when it is open.
     void setError(bool failed, const QString &text = {});
 
     QString m_path;
@@ -175,6 +204,7 @@ private:
     bool m_open = false;
     bool m_error = false;
     QString m_errorText;
+    int m_errorCode = 0;
 };
 
 // Tells whether a database file may have changed since a mark: another
@@ -216,13 +246,14 @@ private:
 //     if (!t.started()) return false;
 //     ... each failure just returns ...
 //     return t.commit();
+//
+// The database's error() and errorText() after the rollback still tell the
+// failure that led to it (a failed commit, the statement that failed), never
+// the rollback's own outcome.
 class mTransaction {
 public:
     explicit mTransaction(mDatabase &db) : m_db(db), m_open(db.transaction()) {}
-    ~mTransaction()
-    {
-        if (m_open) m_db.rollback();
-    }
+    ~mTransaction() { rollback(); }
     mTransaction(const mTransaction &) = delete;
     mTransaction &operator=(const mTransaction &) = delete;
 
@@ -235,13 +266,15 @@ public:
             m_open = false;
             return true;
         }
-        m_db.rollback();
-        m_open = false;
+        rollback();
         return false;
     }
     void rollback()
     {
-        if (m_open) m_db.rollback();
+        if (!m_open) return;
+        const mDatabase::Outcome failure = m_db.outcome();
+        m_db.rollback();
+        m_db.restore(failure);
         m_open = false;
     }
 

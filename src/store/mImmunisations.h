@@ -21,9 +21,11 @@ struct Record {
 // read from a record that is not there.
 bool read(const mSession &s, qint32 key, Record &out, bool *failed = nullptr);
 // Stores a new record under the entry `key`, dated today; false when the
-// database refused (nothing stored).
-bool insert(const mSession &s, qint32 key, const Record &r);
-// Writes the account's record under `key`; false unless exactly one row changed.
-bool update(const mSession &s, qint32 key, const Record &r);
+// database refused (nothing stored), with `cause` (when given) the disk's or
+// the file's part in words (mDatabase::cause), or empty.
+bool insert(const mSession &s, qint32 key, const Record &r, QString *cause = nullptr);
+// Writes the account's record under `key`; false unless exactly one row changed
+// (`cause` as for insert).
+bool update(const mSession &s, qint32 key, const Record &r, QString *cause = nullptr);
 
 } // namespace mImmunisations

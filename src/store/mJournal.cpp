@@ -8,6 +8,7 @@
 #include "mSchema.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace mJournal {
 
@@ -206,8 +207,12 @@ bool removeEntry(mDatabase &db, const mSession &s, qint32 key, bool entry, Delet
         }
         ok = ok && t.commit();
     }
+    const mDatabase::Outcome failure = db.outcome();
     db.exec(QStringLiteral("detach database ") + kNoteSchema);
-    if (!ok) why = DeleteFailure::Failed;
+    if (!ok) {
+        why = DeleteFailure::Failed;
+        db.restore(failure); // the caller tells the failure, not the detach
+    }
     return ok;
 }
 
@@ -239,10 +244,15 @@ bool moveImmunisation(const mSession &s, qint32 from, qint32 to)
 
 bool merge(const mSession &s, const QList<mImportRecords::Entry> &entries,
            const std::function<const mImportRecords::Note *(qint32)> &noteOf, QString &why, int &withoutCategory,
-           const Cipher &cipher)
+           const Cipher &cipher, QString *cause)
 {
     withoutCategory = 0;
+    if (cause) cause->clear();
     mDatabase db(s.files.journal);
+    // Whatever way it fails, the disk's or the file's part is told too.
+    const auto told = qScopeGuard([&] {
+        if (cause) *cause = db.cause();
+    });
     if (!db.connect()) {
         why = QStringLiteral("the journal file can't be opened");
         return false;

@@ -89,9 +89,11 @@ bool moveImmunisation(const mSession &s, qint32 from, qint32 to);
 // or that the key has in this journal file (another account's). The rest are
 // stored with category 0 and counted in `withoutCategory` (read it after
 // true). False with `why`
-// (what failed) when anything was refused; then nothing was written.
+// (what failed) when anything was refused; then nothing was written, and
+// `cause` (when given) is the disk's or the file's part in a failed write in
+// words (mDatabase::cause), or empty.
 bool merge(const mSession &s, const QList<mImportRecords::Entry> &entries,
            const std::function<const mImportRecords::Note *(qint32)> &noteOf, QString &why, int &withoutCategory,
-           const Cipher &cipher = {});
+           const Cipher &cipher = {}, QString *cause = nullptr);
 
 } // namespace mJournal

@@ -64,8 +64,9 @@ Result read(const mSession &s, qint32 entry, Note &out)
     return Result::Done;
 }
 
-Result add(const mSession &s, qint32 id, qint32 entry, const QString &text, const QString &dadd)
+Result add(const mSession &s, qint32 id, qint32 entry, const QString &text, const QString &dadd, QString *cause)
 {
+    if (cause) cause->clear();
     if (id == 0) return Result::Failed;
     QString stored = text;
     if (!storedText(s, s.encrypt, stored)) return Result::CipherFailed;
@@ -73,11 +74,13 @@ Result add(const mSession &s, qint32 id, qint32 entry, const QString &text, cons
     const bool done = db.connect()
         && db.insert(mSchema::kNote, {"id", "desc", "ownr", "main", "hide", "dadd", "vers"},
                      {id, stored, s.id, entry, s.encrypt ? 1 : 0, dadd, mDatabase::text(mSchema::kRowVersion)});
+    if (!done && cause) *cause = db.cause();
     return done ? Result::Done : Result::Failed;
 }
 
-Result update(const mSession &s, qint32 id, qint32 entry, const QString &text, const QString &dmod)
+Result update(const mSession &s, qint32 id, qint32 entry, const QString &text, const QString &dmod, QString *cause)
 {
+    if (cause) cause->clear();
     mDatabase db(s.files.notes);
     if (!db.connect()) return Result::Failed;
     const QList<QVariantList> rows = db.rows(kSelectHide, {id, entry, s.id});
@@ -85,6 +88,7 @@ Result update(const mSession &s, qint32 id, qint32 entry, const QString &text, c
     QString stored = text;
     if (!storedText(s, mDatabase::toBool(rows.first().value(0)), stored)) return Result::CipherFailed;
     QSqlQuery q = db.exec(kUpdateNote, {stored, dmod, id, entry, s.id});
+    if (db.error() && cause) *cause = db.cause();
     return !db.error() && q.numRowsAffected() == 1 ? Result::Done : Result::Failed;
 }
 

@@ -32,11 +32,14 @@ bool has(const mSession &s, qint32 entry);
 // text can't be deciphered.
 Result read(const mSession &s, qint32 entry, Note &out);
 // Stores a new note under `id` (a free key) for the entry, dated `dadd`,
-// enciphered when the account enciphers.
-Result add(const mSession &s, qint32 id, qint32 entry, const QString &text, const QString &dadd);
+// enciphered when the account enciphers. After Failed, `cause` (when given)
+// is the disk's or the file's part in words (mDatabase::cause), or empty.
+Result add(const mSession &s, qint32 id, qint32 entry, const QString &text, const QString &dadd,
+           QString *cause = nullptr);
 // Rewrites the text of note `id` of the entry and dates it `dmod`, in the form
-// the stored row has; Failed unless exactly that row changed.
-Result update(const mSession &s, qint32 id, qint32 entry, const QString &text, const QString &dmod);
+// the stored row has; Failed unless exactly that row changed (`cause` as for add).
+Result update(const mSession &s, qint32 id, qint32 entry, const QString &text, const QString &dmod,
+              QString *cause = nullptr);
 // Deletes the account's note of the entry, only when it has exactly one.
 void removeSingle(const mSession &s, qint32 entry);
 // Files the account's notes of entry `from` under entry `to`; false when the database refused.

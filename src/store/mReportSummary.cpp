@@ -1,5 +1,7 @@
 #include "store/mReportSummary.h"
 
+#include "store/mJournalRows.h"
+
 #include <QDate>
 #include <QHash>
 
@@ -18,6 +20,7 @@ const QString mReportSummary::kDlst = QStringLiteral("dlst");
 const QString mReportSummary::kMflg = QStringLiteral("mflg");
 const QString mReportSummary::kNoNumber = QStringLiteral("----");
 const QString mReportSummary::kNoPhysician = QStringLiteral("none");
+const QString mReportSummary::kNothingSent = QStringLiteral("Nothing was sent.");
 const QString mReportSummary::kHealthNumberMessage =
     QStringLiteral("[rbc_rprtCore] The health number is not a whole number; the report was not sent");
 
@@ -82,9 +85,17 @@ QStringList mReportSummary::gather(Dictionary &record, qint32 userID)
     record.clear();
     record.setValue(kId, userID);
     QStringList failed;
+    QList<const mDatabase *> damaged;
     for (int s = 0; s < StepCount; ++s) {
         const Step step = Step(s);
+        m_damaged = nullptr;
         if (!run(step, record, userID)) continue;
+        if (m_damaged) {
+            if (!damaged.contains(m_damaged))
+                failed << mJournalRows::damaged(fileName(*m_damaged), *m_damaged, kNothingSent);
+            damaged << m_damaged;
+            continue;
+        }
         failed << (step == UserLogn && m_phnRefused ? kHealthNumberMessage : message(step));
     }
     return failed;
@@ -113,7 +124,15 @@ bool mReportSummary::query(mDatabase &db, const QString &sql, qint32 userID, QLi
     const bool failed = db.error();
     db.close();
     if (failed) rows.clear();
+    if (failed && db.damaged()) m_damaged = &db;
     return failed;
+}
+
+QString mReportSummary::fileName(const mDatabase &db) const
+{
+    if (&db == &pUsr) return QStringLiteral("users");
+    if (&db == &pBio) return QStringLiteral("bio-data");
+    return QStringLiteral("journal");
 }
 
 bool mReportSummary::healthNumber(const QString &text, qint64 &number, bool &hasNumber)

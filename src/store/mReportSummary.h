@@ -27,10 +27,14 @@ public:
     static QString message(Step step);
     // Told instead of the first step's message when the health number is not a whole number.
     static const QString kHealthNumberMessage;
+    // What a damaged file's message says was done: "Nothing was sent."
+    static const QString kNothingSent;
 
     // Makes a new record for `userID` and runs every step on it; the messages
     // of the steps that failed come back in step order (none: the record is
-    // complete and may be sent). A failure never skips a later step.
+    // complete and may be sent). A failure never skips a later step. A step
+    // whose read found its file damaged is told as such (kNothingSent), once
+    // per file, in place of its own message: what it read is no summary.
     QStringList gather(Dictionary &record, qint32 userID);
 
     // The steps: each adds its keys to `record`; true when the step failed.
@@ -59,9 +63,12 @@ private:
     // Runs `sql` with the account id bound on `db`, connected for this step
     // only, and gives its rows; true when the step failed.
     bool query(mDatabase &db, const QString &sql, qint32 userID, QList<QVariantList> &rows);
+    // The file a step found damaged ("users", "bio-data", "journal"), empty when none.
+    QString fileName(const mDatabase &db) const;
 
     mDatabase pBio;
     mDatabase pLog;
     mDatabase pUsr;
     bool m_phnRefused = false;
+    const mDatabase *m_damaged = nullptr; // the file the step of the moment found damaged
 };

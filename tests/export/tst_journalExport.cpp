@@ -415,20 +415,8 @@ private slots:
     // many it shows, and the export tells and writes nothing, not the first part.
     void damagedMidTable()
     {
-        {
-            mDatabase db(App()->path2Main());
-            QVERIFY(db.connect() && db.transaction());
-            for (int i = 100; i < 1100; ++i)
-                QVERIFY(db.insert("main", {"id", "ownr", "desc", "sdat", "hide", "vers"},
-                                  {i, jfix::kUser, QString(200, QChar('a' + i % 26)), "2024-01-01", 0, "1.2"}));
-            QVERIFY(db.commit());
-        }
-        QFile f(App()->path2Main());
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        const qint64 page = (f.size() / 4096 / 2) * 4096;
-        QVERIFY(f.seek(page));
-        f.write(QByteArray(16, char(0xA5)));
-        f.close();
+        dbfix::damageMidTable(App()->path2Main(), jfix::kUser);
+        if (QTest::currentTestFailed()) return;
 
         mDialog::resetLog();
         w->list_main->update();

@@ -593,6 +593,36 @@ private slots:
         QCOMPARE(list->cell(list->listIndex(), rbc_listMain::ColDesc), QStringLiteral("apple"));
     }
 
+    // A journal file damaged mid-table: the list holds the rows read before the
+    // damage, and each search says it went through those alone, found or not.
+    void searchOverADamagedJournalTells()
+    {
+        MenuMain *w = startWith(fiveEntries());
+        QVERIFY(w);
+        rbc_listMain *list = w->list_main;
+        dbfix::damageMidTable(App()->path2Main(), kUser);
+        mDialog::resetLog();
+        list->update();
+        QTRY_COMPARE(mDialog::shownLog().size(), 1); // the list's own message
+        const int shown = list->rowCount();
+        QVERIFY(shown > 0 && shown < 1005);
+        const QString told = QStringLiteral("The search went only through the %1 entries read before the damage.").arg(shown);
+        for (const QString &criteria : {QStringLiteral("0/2/zzz"), QStringLiteral("0/0/apple")}) {
+            mDialog::resetLog();
+            selectOnly(list, {0});
+            find(criteria);
+            QCOMPARE(mDialog::shownLog().size(), 1);
+            QVERIFY2(mDialog::shownLog()[0].text.startsWith(QStringLiteral("The journal file is damaged: ")) &&
+                         mDialog::shownLog()[0].text.endsWith(told),
+                     qPrintable(mDialog::shownLog()[0].text));
+        }
+        // Find Next says it again.
+        mDialog::resetLog();
+        QVERIFY(choose("mi_navi", 1));
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QVERIFY(mDialog::shownLog()[0].text.endsWith(told));
+    }
+
     // ---- Go To --------------------------------------------------------------------
 
     void goTo_data()

@@ -278,6 +278,24 @@ private slots:
         QCOMPARE(serverRow(), QString());
     }
 
+    // A journal file damaged mid-table: what the report could read of it is no
+    // summary. The damage is told once, in place of the steps' messages, and
+    // nothing is sent.
+    void aDamagedJournalSendsNothing()
+    {
+        fillAccount();
+        dbfix::damageMidTable(App()->path2Main(), kUser);
+        mDialog::resetLog();
+        chooseReport();
+        const QStringList told = shown().filter(QStringLiteral("Nothing was sent."));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(QStringLiteral("The journal file is damaged: its records could not all be read")),
+                 qPrintable(told.first()));
+        QVERIFY(shown().filter(QStringLiteral("[rbc_rprtCore]")).isEmpty());
+        QCOMPARE(mDialog::beepCount(), 0);
+        QCOMPARE(serverRow(), QString());
+    }
+
     void serverRefusingTheInsertIsTold()
     {
         fillAccount();

@@ -60,6 +60,26 @@ inline QList<QStringList> texts(const QString &file, const QString &sql, const Q
     return out;
 }
 
+// A journal file damaged in the middle of its entries, as a failing disk
+// leaves it: 1,000 entries of `owner` (keys 100 to 1099, 200 characters each)
+// added, then bytes in a page halfway through the file overwritten. A read of
+// every entry stops there, after some rows.
+inline void damageMidTable(const QString &journal, qint32 owner)
+{
+    {
+        mDatabase db(journal);
+        QVERIFY(db.connect() && db.transaction());
+        for (int i = 100; i < 1100; ++i)
+            QVERIFY(db.insert(QStringLiteral("main"), {"id", "ownr", "desc", "sdat", "hide", "vers"},
+                              {i, owner, QString(200, QChar('a' + i % 26)), "2024-01-01", 0, "1.2"}));
+        QVERIFY(db.commit());
+    }
+    QFile f(journal);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek((f.size() / 4096 / 2) * 4096));
+    QCOMPARE(f.write(QByteArray(16, char(0xA5))), qint64(16));
+}
+
 inline void wipeFolder(const QString &folder)
 {
     QDir(folder).removeRecursively();

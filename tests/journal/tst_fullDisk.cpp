@@ -1,0 +1,282 @@
+// Writes that the disk or the file refuses: saving a new or an edited entry,
+// deleting one, and an import whose commit fills the disk tell the cause in
+// words after their own message ("The disk is full.", "The file cannot be
+// written."), and every stored row stays as it was. The data folder is a
+// small RAM-backed mount of the test's own, filled or made read-only; where
+// mounting is not permitted the test is skipped with the reason.
+#include "ExportAssistant.h"
+#include "JournalFixture.h"
+#include "Menus.h"
+
+#include "core/mSystemDialog.h"
+#include "formats/mExportText.h"
+#include "store/mImmunisations.h"
+#include "store/mNotes.h"
+
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+using namespace jfix;
+
+namespace {
+const QString kFull = QStringLiteral("The disk is full.");
+const QString kReadOnly = QStringLiteral("The file cannot be written.");
+
+// A 1 MB tmpfs over a folder: filled to a few bytes, or remounted read-only.
+class SmallDisk {
+public:
+    bool mount(const QString &folder)
+    {
+        m_path = QFile::encodeName(folder);
+        QDir().mkpath(folder);
+        if (::mount("tmpfs", m_path.constData(), "tmpfs", 0, "size=1m,mode=0700") != 0) {
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        m_mounted = true;
+        return true;
+    }
+    ~SmallDisk()
+    {
+        restore();
+        if (m_mounted) ::umount2(m_path.constData(), MNT_DETACH);
+    }
+    QString error() const { return m_error; }
+
+    // Takes all the free room but `leave` bytes.
+    bool fill(qint64 leave)
+    {
+        struct statvfs s {};
+        if (::statvfs(m_path.constData(), &s) != 0) return false;
+        const qint64 room = qint64(s.f_bavail) * qint64(s.f_frsize) - leave;
+        const QByteArray filler = m_path + "/filler";
+        const int fd = ::open(filler.constData(), O_CREAT | O_WRONLY, 0600);
+        if (fd < 0) return false;
+        const bool done = room <= 0 || ::posix_fallocate(fd, 0, room) == 0;
+        ::close(fd);
+        return done;
+    }
+    // A read-only view of the folder laid over it (a remount would wait for
+    // the files the program keeps open for writing, such as its lock).
+    bool readOnly()
+    {
+        if (::mount(m_path.constData(), m_path.constData(), nullptr, MS_BIND, nullptr) != 0) return false;
+        m_bound = true;
+        return ::mount(nullptr, m_path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    }
+    // Room again, writable again.
+    void restore()
+    {
+        if (m_bound) ::umount2(m_path.constData(), MNT_DETACH);
+        m_bound = false;
+        ::unlink((m_path + "/filler").constData());
+    }
+
+private:
+    QByteArray m_path;
+    QString m_error;
+    bool m_mounted = false;
+    bool m_bound = false;
+};
+} // namespace
+
+class tst_fullDisk : public QObject {
+    Q_OBJECT
+
+    SmallDisk m_disk;
+    QTemporaryDir m_out; // the export to import again, off the small disk
+
+    QString lastShown() const
+    {
+        const QList<mDialog::Shown> &log = mDialog::shownLog();
+        return log.isEmpty() ? QString() : log.last().text;
+    }
+
+    // The refusal of the moment: a full disk or a read-only file.
+    void refuse(const QString &cause, qint64 leave = 0)
+    {
+        QVERIFY(cause == kFull ? m_disk.fill(leave) : m_disk.readOnly());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!m_disk.mount(sessionfix::dataFolder()))
+            QSKIP(qPrintable(QStringLiteral("a small RAM-backed file system can't be mounted here (%1): "
+                                            "it needs root or CAP_SYS_ADMIN")
+                                 .arg(m_disk.error())));
+        QVERIFY(m_out.isValid());
+    }
+
+    void cleanup()
+    {
+        m_disk.restore();
+        end();
+    }
+
+    void journalWrites_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("told");
+        const QString add = QStringLiteral("Failed to add the record to the database table 'main'.");
+        const QString update = QStringLiteral("Failed to update the database table 'main'.");
+        const QString remove = QStringLiteral("Failed to delete the record from the database table 'main'.");
+        for (const QString &cause : {kFull, kReadOnly}) {
+            const QString tag = cause == kFull ? QStringLiteral("full disk, ") : QStringLiteral("read-only, ");
+            QTest::newRow(qPrintable(tag + "new entry")) << "new" << cause << add;
+            QTest::newRow(qPrintable(tag + "edited entry")) << "edit" << cause << update;
+            QTest::newRow(qPrintable(tag + "deleted entry")) << "delete" << cause << remove;
+        }
+    }
+
+    // The editor's Save and the Delete button: the message with its cause, the
+    // journal as it was, the editor still holding what was typed.
+    void journalWrites()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, cause);
+        QFETCH(QString, told);
+        wind_main *w = start();
+        QVERIFY(w);
+        addEntry({.id = 5, .desc = "five"});
+        w->list_main->update();
+        const QList<QStringList> before = entries();
+
+        if (operation == QLatin1String("edit")) {
+            w->list_main->setListIndex(0);
+            QTRY_VERIFY(w->btn_bar[0]->isEnabled());
+            QTest::mouseClick(w->btn_bar[0], Qt::LeftButton);
+            QCOMPARE(w->fld_entry->text(), QStringLiteral("five"));
+        }
+        if (operation != QLatin1String("delete")) {
+            w->fld_entry->end(false);
+            QTest::keyClicks(w->fld_entry, " more");
+            QTRY_VERIFY(w->btn_bar[2]->isEnabled());
+        } else {
+            w->list_main->setListIndex(0);
+            QTRY_VERIFY(w->btn_bar[1]->isEnabled());
+        }
+        refuse(cause);
+        if (QTest::currentTestFailed()) return;
+        mDialog::resetLog();
+        mDialog::queueAnswers({0}); // Yes, delete (the question may be off)
+        QTest::mouseClick(w->btn_bar[operation == QLatin1String("delete") ? 1 : 2], Qt::LeftButton);
+        QCOMPARE(lastShown(), told + QLatin1Char(' ') + cause);
+        QCOMPARE(mDialog::beepCount(), 0);
+
+        m_disk.restore();
+        QCOMPARE(entries(), before);
+        if (operation != QLatin1String("delete")) QVERIFY(w->fld_entry->text().endsWith(QStringLiteral(" more")));
+    }
+
+    // The writes of store modules that open their own database (a note, an
+    // immunisation record, the account's password, enciphering, deletion and a
+    // new account) hand the cause up to the window that tells it, and change nothing.
+    void storeWritesHandTheCauseUp_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("cause");
+        for (const QString &cause : {kFull, kReadOnly})
+            for (const char *write : {"note", "immunisation", "password", "encipher", "delete account", "new account"})
+                QTest::newRow(qPrintable(QString::fromLatin1(write) + (cause == kFull ? ", full disk" : ", read-only")))
+                    << QString::fromLatin1(write) << cause;
+    }
+    void storeWritesHandTheCauseUp()
+    {
+        QFETCH(QString, write);
+        QFETCH(QString, cause);
+        QVERIFY(start());
+        addEntry({.id = 5});
+        const QByteArray oldDigest = QCryptographicHash::hash("old", QCryptographicHash::Md5);
+        exec(App()->path2User(), QStringLiteral("update logn set pwd=? where id=?"), {oldDigest, kUser});
+        const auto stored = [] {
+            return dbfix::texts(App()->path2Main(), QStringLiteral("select * from immu")) +
+                   dbfix::texts(App()->path2Note(), QStringLiteral("select * from kvJL")) +
+                   dbfix::texts(App()->path2Main(), QStringLiteral("select id, desc, hide from main")) +
+                   dbfix::texts(App()->path2User(), QStringLiteral("select id, user, hide, hex(pwd) from logn"));
+        };
+        const QList<QStringList> before = stored();
+
+        refuse(cause);
+        if (QTest::currentTestFailed()) return;
+        QString told = QStringLiteral("<none>");
+        bool done = true;
+        if (write == QLatin1String("note"))
+            done = mNotes::add(App()->session(), 40, 5, QStringLiteral("a note"), mDatabase::today(), &told) ==
+                   mNotes::Result::Done;
+        else if (write == QLatin1String("immunisation"))
+            done = mImmunisations::insert(App()->session(), 5, {1, QStringLiteral("Influenza"), QDate(2024, 1, 1)}, &told);
+        else if (write == QLatin1String("password"))
+            done = App()->changePassword(kUser, oldDigest, QCryptographicHash::hash("new", QCryptographicHash::Md5),
+                                         &told) == mAccount::Change::Done;
+        else if (write == QLatin1String("encipher"))
+            done = mAccount::setEncrypt(App()->accountFiles(), kUser, true, App()->userPwd(), nullptr, nullptr, &told);
+        else if (write == QLatin1String("delete account"))
+            done = mAccount::remove(App()->accountFiles(), kUser, oldDigest, true, nullptr, &told) ==
+                   mAccount::Removal::Done;
+        else
+            done = mAccount::create(App()->accountFiles(), {QStringLiteral("Bo"), QStringLiteral("Ray"), QStringLiteral("bo"),
+                                                            QString(), oldDigest, QByteArray()},
+                                    nullptr, nullptr, nullptr, &told) == mAccount::Created::Done;
+        QVERIFY(!done);
+        QCOMPARE(told, cause);
+
+        m_disk.restore();
+        QCOMPARE(stored(), before);
+    }
+
+    // An import that fits in memory but not on the disk fails as its commit
+    // writes: the commit's own failure and its cause are told, never the
+    // rollback after it, and the journal and the notes are as they were.
+    void importWhoseCommitFillsTheDisk()
+    {
+        wind_main *w = start();
+        QVERIFY(w);
+        {
+            mDatabase db(App()->path2Main());
+            QVERIFY(db.connect());
+            mTransaction t(db);
+            QVERIFY(t.started());
+            for (int i = 1; i <= 300; ++i)
+                QVERIFY(db.insert(QStringLiteral("main"), {"id", "ownr", "desc", "sdat", "hide", "vers"},
+                                  {i, kUser, QString(300, QChar('a' + i % 26)), "2024-01-01", 0, "1.2"}));
+            QVERIFY(t.commit());
+        }
+        exec(App()->path2Note(),
+             QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (40,'a note',?,5,0,'2024-05-01','1.2')"),
+             {kUser});
+        w->list_main->update();
+        const QString file = exportfix::prepare(mExportText::CSV, m_out.path());
+        exportfix::answerNext();
+        w->list_main->exportRecords();
+        QVERIFY(QFileInfo::exists(file));
+        const QList<QStringList> before = entries();
+        const QList<QStringList> notesBefore = dbfix::texts(App()->path2Note(), QStringLiteral("select * from kvJL"));
+
+        // Room for the rollback journal of the pages the import changes, not
+        // for the pages it adds.
+        refuse(kFull, 48 * 1024);
+        mDialog::resetLog();
+        mSystemDialog::queue({true, file});
+        QVERIFY(testmenu::choose(w, QStringLiteral("mi_file"), 4));
+        const QString told = lastShown();
+        QVERIFY2(told.startsWith(QStringLiteral("The log entries of \"")), qPrintable(told));
+        QVERIFY2(told.endsWith(QStringLiteral("the journal and the notes are as they were. ") + kFull), qPrintable(told));
+        QVERIFY2(!told.contains(QStringLiteral("no transaction is active")), qPrintable(told));
+        QCOMPARE(mDialog::beepCount(), 0);
+
+        m_disk.restore();
+        QCOMPARE(entries(), before);
+        QCOMPARE(dbfix::texts(App()->path2Note(), QStringLiteral("select * from kvJL")), notesBefore);
+    }
+};
+
+HALVORN_TEST_MAIN(tst_fullDisk)
+#include "tst_fullDisk.moc"
