@@ -7,16 +7,26 @@
 rbc_prntPage::rbc_prntPage(QPaintDevice *device, std::function<bool()> newPage)
     : m_device(device), m_newPage(std::move(newPage))
 {
-    if (m_device) m_painter.begin(m_device);
-    m_font = m_painter.isActive() ? m_painter.font() : QFont();
     m_font.setKerning(false);
     // Latin text needs no shaping; a script that does is still shaped.
     m_font.setStyleStrategy(QFont::PreferNoShaping);
-    if (isActive()) {
-        m_painter.setFont(m_font);
-        m_painter.setPen(QPen(m_colour, m_penWidth));
-        m_painter.setBrush(Qt::NoBrush);
-    }
+}
+
+bool rbc_prntPage::begin()
+{
+    if (m_painter.isActive()) return true;
+    if (m_withheld || m_tried || !m_device) return false;
+    m_tried = true;
+    if (!m_painter.begin(m_device)) return false;
+    m_painter.setFont(m_font);
+    m_painter.setPen(QPen(m_colour, m_penWidth));
+    m_painter.setBrush(Qt::NoBrush);
+    return true;
+}
+
+void rbc_prntPage::withhold()
+{
+    if (!m_painter.isActive()) m_withheld = true;
 }
 
 rbc_prntPage::~rbc_prntPage()
@@ -83,7 +93,7 @@ double rbc_prntPage::stringWidth(const QString &text) const { return metrics().h
 
 void rbc_prntPage::drawString(const QString &text, int x, int y, int widthLimit, bool condense)
 {
-    if (!isActive() || text.isEmpty()) return;
+    if (text.isEmpty() || !begin()) return;
     QString shown = text;
     if (condense && widthLimit > 0 && stringWidth(text) > widthLimit)
         shown = metrics().elidedText(text, Qt::ElideRight, widthLimit);
@@ -92,14 +102,14 @@ void rbc_prntPage::drawString(const QString &text, int x, int y, int widthLimit,
 
 void rbc_prntPage::fillRect(int x, int y, int width, int height)
 {
-    if (isActive()) m_painter.fillRect(QRect(x, y, width, height), m_colour);
+    if (begin()) m_painter.fillRect(QRect(x, y, width, height), m_colour);
 }
 
 void rbc_prntPage::drawRect(int x, int y, int width, int height)
 {
-    if (!isActive()) return;
+    if (!begin()) return;
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawRect(QRectF(x, y, width, height));
 }
 
-bool rbc_prntPage::nextPage() { return isActive() && m_newPage && m_newPage(); }
+bool rbc_prntPage::nextPage() { return begin() && m_newPage && m_newPage(); }
