@@ -295,9 +295,7 @@ QStringList rbc_prntCore::fitLines(const QString &prefix, const QString &text)
 {
     const int width = printWidth();
     if (!pOut || width <= 0 || int(pOut->stringWidth(prefix + text)) <= width) return {prefix + text};
-    // The prefix takes half the width at most.
-    const int room = width - qMin(width / 2, int(std::ceil(pOut->stringWidth(prefix))));
-    QStringList lines = wrapLines(text, room, {});
+    QStringList lines = wrapLines(text, qMax(1, width - int(std::ceil(pOut->stringWidth(prefix)))), {});
     if (lines.isEmpty()) return {prefix + text};
     for (QString &l : lines) l.prepend(prefix);
     return lines;
