@@ -284,9 +284,11 @@ void rbc_prntMain::prnt_logCell(const QString &text, int x, int width, const QCo
 {
     rbc_prntPage *g = prntOutput();
     if (!g || text.isEmpty()) return;
-    const int t = int(g->stringWidth(text));
+    // Dates and category names repeat: their widths are measured once a print.
+    const double w = wordWidth(text);
+    const int limit = qMax(1, width);
     g->setForeColor(colour);
-    g->drawString(text, x + qMax(0, (width - t) / 2), prntLinePos(), qMax(1, width), true);
+    g->drawString(text, x + qMax(0, (width - int(w)) / 2), prntLinePos(), limit, w > limit);
     markDrawn();
 }
 
