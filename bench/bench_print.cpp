@@ -1,8 +1,14 @@
 // Prints the journal of an account with 10,000 entries, each with a note, to
-// a PDF file: first with plain texts, then with enciphered ones. Prints each
-// print's time beside the goal of 2 s, and the time of a bare query that reads
-// the same rows.
+// a PDF file: first with plain texts, then with enciphered ones. Prints, in
+// interleaved rounds, min/median/max, each print's time beside the goal of 2 s
+// and beside its baseline: a bare painter drawing the same texts and
+// rectangles at the same places into a PDF file (what Qt's PDF engine needs
+// for that document). Beside them, where the time goes: the same print on a
+// device that only records (reading, layout, Qt's text layout: no PDF), and a
+// bare query that reads the same rows.
+#include "BenchFigures.h"
 #include "BenchHome.h"
+#include "RecordingDevice.h"
 #include "Factories.h"
 #include "core/kvJL_logn.h"
 #include "core/mSystemDialog.h"
@@ -14,17 +20,67 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 constexpr int kRows = 10000;
+constexpr int kRuns = 3;
 constexpr qint64 kGoalMs = 2000;
 
+using benchfigures::figures;
+using benchfigures::median;
+
 QByteArray md5(const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5); }
+
+// The baseline: a bare painter draws what the print drew into a PDF file of
+// the same page, changing font and pen only where the print's change.
+qint64 replay(const RecordingDevice &recorded, const QString &pdf)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QPrinter printer;
+    printer.setResolution(72);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QPainter painter(&printer);
+    int page = 0;
+    const Drawn *fontOf = nullptr;
+    QColor pen(Qt::black);
+    painter.setPen(pen);
+    for (const Drawn &d : recorded.drawn) {
+        for (; page < d.page; ++page) printer.newPage();
+        if (d.colour != pen) painter.setPen(pen = d.colour);
+        if (d.kind == Drawn::Text) {
+            if (!fontOf || fontOf->family != d.family || fontOf->pointSize != d.pointSize || fontOf->bold != d.bold ||
+                fontOf->underline != d.underline) {
+                QFont f(d.family);
+                f.setPointSizeF(d.pointSize);
+                f.setBold(d.bold);
+                f.setUnderline(d.underline);
+                f.setKerning(false);
+                f.setStyleStrategy(QFont::PreferNoShaping);
+                painter.setFont(f);
+                fontOf = &d;
+            }
+            painter.drawText(d.at, d.text);
+        } else if (d.kind == Drawn::Fill) {
+            painter.fillRect(d.rect, d.colour);
+        } else {
+            painter.drawRect(d.rect);
+        }
+    }
+    for (; page < recorded.pages - 1; ++page) printer.newPage();
+    painter.end();
+    return clock.elapsed();
+}
 
 // The owner's entries and one note each, in one transaction per file: a third
 // private, half of them Events, categories 0 to 14, texts of a few lines.
@@ -84,26 +140,54 @@ qint64 bareQuery(qint32 owner)
     return n > 0 ? clock.elapsed() : -1;
 }
 
-void measure(const char *what, qint32 owner, const QByteArray &password, const QString &folder)
+// Prints the owner's journal into pdf, or onto a recorder; the time in ms.
+qint64 print(qint32 owner, const QString &pdf, std::unique_ptr<RecordingDevice> *recorder = nullptr)
 {
-    App()->startSession(owner, QStringLiteral("bench"), password);
-    const QString pdf = folder + QStringLiteral("/journal-%1.pdf").arg(owner);
-    rbc_prntMain printer;
-    mSystemDialog::queue({true, pdf, {}});
+    if (recorder) {
+        rbc_prntCore::setSeam([recorder](QPrinter &setup) -> rbc_prntCore::Target * {
+            *recorder = std::make_unique<RecordingDevice>(setup);
+            return recorder->get();
+        });
+    } else {
+        rbc_prntCore::setSeam({});
+        mSystemDialog::queue({true, pdf, {}});
+    }
     QElapsedTimer clock;
     clock.start();
+    rbc_prntMain printer;
     if (!printer.open(nullptr)) {
         std::printf("the print job did not open\n");
-        return;
+        return -1;
     }
     mDatabase db(App()->path2Main());
     printer.setFilter({}, QStringLiteral(" order by sdat asc"));
     printer.printMain(&db, owner);
     printer.close();
-    const qint64 ms = clock.elapsed();
-    std::printf("%-11s %d entries with notes: print to PDF %lld ms (goal %lld ms), %lld kB; bare query %lld ms\n", what,
-                kRows, static_cast<long long>(ms), static_cast<long long>(kGoalMs),
-                static_cast<long long>(QFileInfo(pdf).size() / 1024), static_cast<long long>(bareQuery(owner)));
+    return clock.elapsed();
+}
+
+void measure(const char *what, qint32 owner, const QByteArray &password, const QString &folder)
+{
+    App()->startSession(owner, QStringLiteral("bench"), password);
+    const QString pdf = folder + QStringLiteral("/journal-%1.pdf").arg(owner);
+    const QString bare = folder + QStringLiteral("/bare-%1.pdf").arg(owner);
+    std::vector<double> printed, engine, recorded, query;
+    std::unique_ptr<RecordingDevice> recorder;
+    for (int run = 0; run < kRuns; ++run) {
+        printed.push_back(double(print(owner, pdf)));
+        recorded.push_back(double(print(owner, pdf, &recorder)));
+        engine.push_back(double(replay(*recorder, bare)));
+        query.push_back(double(bareQuery(owner)));
+    }
+    rbc_prntCore::setSeam({});
+    const qsizetype texts = recorder->texts().size(), pages = recorder->pages;
+    std::printf("%-11s %d entries with notes, %lld texts on %lld pages: print to PDF %s ms (goal %lld ms), %lld kB;\n"
+                "            baseline: a bare painter drawing the same into a PDF file %s ms, %lld kB (ratio %.2f)\n"
+                "            the print on a recording device (no PDF) %s ms; bare query %s ms\n",
+                what, kRows, static_cast<long long>(texts), static_cast<long long>(pages), qPrintable(figures(printed)),
+                static_cast<long long>(kGoalMs), static_cast<long long>(QFileInfo(pdf).size() / 1024),
+                qPrintable(figures(engine)), static_cast<long long>(QFileInfo(bare).size() / 1024),
+                median(printed) / median(engine), qPrintable(figures(recorded)), qPrintable(figures(query)));
     benchhome::logOut();
 }
 } // namespace

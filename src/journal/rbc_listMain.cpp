@@ -303,13 +303,16 @@ void rbc_listMain::dataUpdate(mDatabase &db)
 void rbc_listMain::dataPrint(rbc_prntMain &printer)
 {
     rbc_prntMain *journal = &printer;
+    // The journal is read whole before anything is drawn: one that can't be
+    // read to its end prints nothing (the printer tells).
+    journal->setFilter(viewCondition(), orderClause());
+    if (!journal->loadMain(dbModel(), App()->userID())) return;
     const int sections = journal->includeUserBio();
     if (sections > 0) {
         journal->printBiod(sections, App()->userID());
         // The journal begins on a page of its own (after a page the bio data used).
         if (journal->pageUsed()) journal->nextPage();
     }
-    journal->setFilter(viewCondition(), orderClause());
     journal->printMain(dbModel(), App()->userID());
 }
 

@@ -4,6 +4,7 @@
 #include "core/kvJL_logn.h"
 #include "core/mSystemDialog.h"
 #include "store/mPrefKeys.h"
+#include "store/mSchema.h"
 
 #include <QPageLayout>
 #include <QPrinter>
@@ -18,6 +19,8 @@ const QString kLeft = QStringLiteral("mlft");
 const QString kRight = QStringLiteral("mrgt");
 const QString kTop = QStringLiteral("mtop");
 const QString kBottom = QStringLiteral("mbtm");
+// One level of a line's indent.
+const QString kIndent = QStringLiteral("     ");
 
 rbc_prntCore::Seam &seam()
 {
@@ -80,6 +83,7 @@ bool rbc_prntCore::open(QWidget *parent)
 {
     pOut.reset();
     m_drawn = false;
+    m_abandoned = false;
     m_widths.clear();
     if (seam()) {
         Target *target = seam()(*pPrt);
@@ -91,10 +95,6 @@ bool rbc_prntCore::open(QWidget *parent)
         QPrinter *printer = pPrt.get();
         pOut = std::make_unique<rbc_prntPage>(printer, [printer] { return printer->newPage(); });
     }
-    if (!pOut->isActive()) {
-        pOut.reset();
-        return false;
-    }
     pOut->setTextFont(prntFontType());
     pOut->setTextSize(prntFontSize());
     pOut->setPenSize(1, 1);
@@ -104,8 +104,17 @@ bool rbc_prntCore::open(QWidget *parent)
 
 void rbc_prntCore::close()
 {
+    // A job with nothing drawn still prints its empty page, unless given up.
+    if (pOut && !m_abandoned) pOut->begin();
     pOut.reset();
     m_drawn = false;
+}
+
+void rbc_prntCore::abandon(const QString &message)
+{
+    if (pOut) pOut->withhold();
+    m_abandoned = true;
+    if (App()) App()->alertUser(1, mSchema::kErrorTitle, message);
 }
 
 void rbc_prntCore::nextPage()
@@ -239,24 +248,67 @@ void rbc_prntCore::printHeader(const QString &text)
     if (!pOut || text.isEmpty()) return;
     pPos += 2 * pOut->textAscent();
     pOut->setUnderline(true);
-    pOut->drawString(text, marginLeft(), pPos);
+    drawLines(fitLines({}, text), {0});
     pOut->setUnderline(false);
-    m_drawn = true;
     pPos += 3 * pOut->textAscent();
 }
 
 void rbc_prntCore::printKeyValue(const QString &key, const QString &value)
 {
     if (!pOut) return;
-    pOut->drawString(key + QStringLiteral(": ") + value, marginLeft(), pPos);
-    m_drawn = true;
+    const QString head = key + QStringLiteral(": ");
+    const QString line = head + value;
+    const int width = printWidth();
+    QStringList lines{line};
+    QList<int> at{0};
+    if (width > 0 && int(pOut->stringWidth(line)) > width) {
+        // The value wraps in its own column beside the key when that leaves it
+        // a third of the width at least; otherwise the key wraps alone and the
+        // value follows below it, indented.
+        const int column = int(std::ceil(pOut->stringWidth(head)));
+        if (width - column >= width / 3) {
+            lines = wrapLines(value, width - column, {});
+            if (lines.isEmpty()) lines << QString();
+            lines.first().prepend(head);
+            at = {0, column};
+        } else {
+            lines = wrapLines(key + QLatin1Char(':'), width, {});
+            const int indent = qMin(width / 3, int(std::ceil(wordWidth(kIndent))));
+            const QStringList values = wrapLines(value, width - indent, {});
+            at = QList<int>(lines.size(), 0);
+            lines << values;
+            at << QList<int>(values.size(), indent);
+        }
+    }
+    drawLines(lines, at);
     nextLine(0);
 }
 
 void rbc_prntCore::printLine(int level, const QString &text)
 {
     if (!pOut || text.isEmpty()) return;
-    pOut->drawString(QStringLiteral("     ").repeated(qMax(0, level)) + text, marginLeft(), pPos);
-    m_drawn = true;
+    drawLines(fitLines(kIndent.repeated(qMax(0, level)), text), {0});
     pPos += 3 * pOut->textAscent();
+}
+
+QStringList rbc_prntCore::fitLines(const QString &prefix, const QString &text)
+{
+    const int width = printWidth();
+    if (!pOut || width <= 0 || int(pOut->stringWidth(prefix + text)) <= width) return {prefix + text};
+    QStringList lines = wrapLines(text, qMax(1, width - int(std::ceil(pOut->stringWidth(prefix)))), {});
+    if (lines.isEmpty()) return {prefix + text};
+    for (QString &l : lines) l.prepend(prefix);
+    return lines;
+}
+
+void rbc_prntCore::drawLines(const QStringList &lines, const QList<int> &at)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            nextLine(0);
+            breakBefore(pOut->textDescent());
+        }
+        pOut->drawString(lines[i], marginLeft() + at.value(i, at.last()), pPos);
+    }
+    m_drawn = true;
 }

@@ -11,8 +11,12 @@
 // Margins: "mlft" = (paper width - printable width) div 2, "mrgt" = printable
 // width - "mlft" (the x of the right limit), "mtop" = (paper height -
 // printable height) div 2, "mbtm" = printable height (the y of the bottom
-// limit). No drawing operation wraps a text or starts a page: a printout that
-// runs over pages compares the line position with marginBottom itself.
+// limit). A header, key-value or indented line wider than the space between
+// the margins wraps at blanks (a word wider than a line is cut where the line
+// ends), each further line two ascents lower; the next page starts before a
+// further line that would cross the bottom limit. Otherwise no drawing
+// operation starts a page: a printout that runs over pages compares the line
+// position with marginBottom itself.
 //
 // Use: setPrinter(window) for the page setup; open(window) and, only when it
 // gives true, draw, then close(), which ends the job.
@@ -47,7 +51,8 @@ public:
     // font is set, the pen is one by one and the line position is marginTop +
     // the text height. False (nothing drawn, no font set) when cancelled.
     bool open(QWidget *parent) override;
-    // Ends the job, which hands it to the printer (or writes its file).
+    // Ends the job, which hands it to the printer (or writes its file); a job
+    // given up (abandon) prints nothing.
     void close() override;
 
     // Starts a new page of an open job; the line position becomes marginTop +
@@ -57,9 +62,13 @@ public:
     virtual void printTitle(const QString &title);
     // Two ascents down, the text underlined at marginLeft, three ascents down.
     virtual void printHeader(const QString &text);
-    // "key: value" at marginLeft, then two ascents down (drawn even when both are empty).
+    // "key: value" at marginLeft, then two ascents down (drawn even when both
+    // are empty). A value too wide wraps in a column of its own beside the
+    // key; when the key leaves less than a third of the width, the key wraps
+    // alone and the value follows below it, indented.
     virtual void printKeyValue(const QString &key, const QString &value);
     // Five blanks per level, then the text, at marginLeft; three ascents down.
+    // Every wrapped line keeps the indent.
     virtual void printLine(int level, const QString &text);
 
     // True when something was drawn on the page of the moment.
@@ -103,6 +112,11 @@ protected:
     bool breakBefore(int extent);
     // Marks the page of the moment as drawn on (drawing operations of subclasses).
     void markDrawn() { m_drawn = true; }
+    // Gives the open job up and tells the person `message`. When nothing was
+    // drawn yet, nothing is printed at all (no file, no printer job, whatever
+    // is drawn after it dropped): a printout reads its data whole before it
+    // draws.
+    void abandon(const QString &message);
     // The width between the margins; 0 when they meet or cross.
     int printWidth();
     // The lines a text wraps into at width, each measured with suffix after
@@ -116,6 +130,13 @@ protected:
     static QString trimBlanks(const QString &s);
 
 private:
+    // prefix + text as one line when it fits between the margins; else the
+    // text wrapped in the width the prefix leaves, each line behind the prefix.
+    QStringList fitLines(const QString &prefix, const QString &text);
+    // Draws lines from the line position, line i at marginLeft + at[i] (the
+    // last offset for the lines past the list), each further line two ascents
+    // lower and on the next page when it would cross the bottom limit.
+    void drawLines(const QStringList &lines, const QList<int> &at);
     void prnt_setMargins();
 
     std::unique_ptr<QPrinter> pPrt;
@@ -123,5 +144,6 @@ private:
     std::unique_ptr<rbc_prntPage> pOut;
     int pPos = 0;
     bool m_drawn = false;
+    bool m_abandoned = false;
     QHash<QString, double> m_widths;
 };

@@ -104,91 +104,104 @@ QString rbc_prntMain::orderClause() const { return mJournalOrder::clause(pOrd); 
 
 // ---- driver and loading -------------------------------------------------------------------
 
-void rbc_prntMain::printMain(mDatabase *db, qint32 userID)
+bool rbc_prntMain::loadMain(mDatabase *db, qint32 userID)
 {
-    if (!db || userID == 0 || !prntOutput()) return;
+    m_load = {};
+    if (!db || userID == 0) return true;
     const bool opened = !db->isOpen();
-    if (opened && !db->connect()) return;
+    if (opened && !db->connect()) return true;
+    m_load.user = userID;
+    m_load.done = true;
+    // A read that stops part-way is no end of the rows: the print is given up whole.
+    const auto giveUp = [&](const QString &file, const mDatabase &failed) {
+        abandon(mJournalRows::damaged(file, failed, QStringLiteral("Nothing was printed.")));
+        if (opened) db->close();
+        m_load = {};
+        return false;
+    };
 
     // Category names by key (built-in and own alike), read once.
     QHash<qint32, QString> names;
-    {
-        mJournalRows::categories(*db, [&](const mDatabase::Row &r) {
+    if (!mJournalRows::categories(*db, [&](const mDatabase::Row &r) {
             names.insert(r.toInt(0), r.toText(1));
             return true;
-        });
-    }
+        }))
+        return giveUp(QStringLiteral("journal"), *db);
 
     // The key of each entry's note, when the entry has exactly one; read once.
     const bool notes = includeNotes();
     QHash<qint32, qint32> noteOf;
-    if (notes) {
-        mDatabase nd(App()->path2Note());
-        if (nd.connect()) {
-            QHash<qint32, int> count;
-            mJournalRows::noteKeys(nd, userID, [&](const mDatabase::Row &r) {
+    mDatabase nd(App()->path2Note());
+    const bool notesOpen = notes && nd.connect();
+    if (notesOpen) {
+        QHash<qint32, int> count;
+        if (!mJournalRows::noteKeys(nd, userID, [&](const mDatabase::Row &r) {
                 const qint32 entry = r.toInt(0);
                 noteOf.insert(entry, r.toInt(1));
                 ++count[entry];
                 return true;
-            });
-            for (auto it = count.cbegin(); it != count.cend(); ++it)
-                if (it.value() != 1) noteOf.remove(it.key());
-        }
+            }))
+            return giveUp(QStringLiteral("notes"), nd);
+        for (auto it = count.cbegin(); it != count.cend(); ++it)
+            if (it.value() != 1) noteOf.remove(it.key());
     }
 
-    m_cipher.reset();
-    m_cipherFailed = false;
     QList<qint32> noteList;
-    {
-        bool first = true;
-        mJournalRows::printEntries(*db, userID, includePrivates(), orderClause(), [&](const mDatabase::Row &r) {
-            if (first) {
-                prnt_initColumns();
-                printTitle(kTitle);
-                prnt_logHeader(kHeader);
-                first = false;
+    const bool read = mJournalRows::printEntries(*db, userID, includePrivates(), orderClause(), [&](const mDatabase::Row &r) {
+        entryRow row;
+        const qint32 key = r.toInt(0);
+        row.priv = r.toBool(1);
+        row.hide = r.toBool(2);
+        row.sdat = r.toText(3);
+        row.edat = r.toText(4);
+        row.desc = r.toText(5);
+        row.ctag = names.value(r.toInt(6), kNone);
+        if (notes) {
+            const qint32 note = noteOf.value(key, 0);
+            if (note != 0) {
+                noteList << note;
+                row.ntag = int(noteList.size());
             }
-            entryRow row;
-            const qint32 key = r.toInt(0);
-            row.priv = r.toBool(1);
-            row.hide = r.toBool(2);
-            row.sdat = r.toText(3);
-            row.edat = r.toText(4);
-            row.desc = r.toText(5);
-            row.ctag = names.value(r.toInt(6), kNone);
-            if (notes) {
-                const qint32 note = noteOf.value(key, 0);
-                if (note != 0) {
-                    noteList << note;
-                    row.ntag = int(noteList.size());
-                }
-            }
-            prnt_kvJLMain(row);
-            return true;
-        });
-    }
+        }
+        m_load.rows << row;
+        return true;
+    });
+    if (!read) return giveUp(QStringLiteral("journal"), *db);
     if (opened) db->close();
 
-    if (!noteList.isEmpty()) {
+    if (!noteList.isEmpty() && notesOpen) {
         // The listed notes' texts; a note key that more than one row carries is left out.
         QHash<qint32, noteRow> rows;
         QHash<qint32, int> count;
         for (const qint32 id : std::as_const(noteList)) count.insert(id, 0);
-        mDatabase nd(App()->path2Note());
-        if (nd.connect()) {
-            mJournalRows::printNotes(nd, userID, [&](const mDatabase::Row &r) {
+        if (!mJournalRows::printNotes(nd, userID, [&](const mDatabase::Row &r) {
                 const qint32 id = r.toInt(0);
                 auto c = count.find(id);
-                if (c != count.end() && ++c.value() == 1) rows.insert(id, {r.toText(1), r.toBool(2)});
+                if (c != count.end() && ++c.value() == 1) rows.insert(id, {r.toText(1), r.toBool(2), true});
                 return true;
-            });
-        }
-        for (qsizetype p = 0; p < noteList.size(); ++p) {
-            const qint32 id = noteList[p];
-            if (count.value(id) == 1) prnt_noteKvJL(int(p), rows.value(id));
-        }
+            }))
+            return giveUp(QStringLiteral("notes"), nd);
+        for (const qint32 id : std::as_const(noteList))
+            m_load.notes << (count.value(id) == 1 ? rows.value(id) : noteRow());
     }
+    return true;
+}
+
+void rbc_prntMain::printMain(mDatabase *db, qint32 userID)
+{
+    if (!prntOutput()) return;
+    if (!(m_load.done && m_load.user == userID) && !loadMain(db, userID)) return;
+    const Loaded load = std::exchange(m_load, {});
+    if (load.rows.isEmpty()) return;
+
+    m_cipher.reset();
+    m_cipherFailed = false;
+    prnt_initColumns();
+    printTitle(kTitle);
+    prnt_logHeader(kHeader);
+    for (const entryRow &row : load.rows) prnt_kvJLMain(row);
+    for (qsizetype p = 0; p < load.notes.size(); ++p)
+        if (load.notes[p].present) prnt_noteKvJL(int(p), load.notes[p]);
 
     m_cipher.reset();
     if (m_cipherFailed) mEncryption::reportFailure();
@@ -271,9 +284,11 @@ void rbc_prntMain::prnt_logCell(const QString &text, int x, int width, const QCo
 {
     rbc_prntPage *g = prntOutput();
     if (!g || text.isEmpty()) return;
-    const int t = int(g->stringWidth(text));
+    // Dates and category names repeat: their widths are measured once a print.
+    const double w = wordWidth(text);
+    const int limit = qMax(1, width);
     g->setForeColor(colour);
-    g->drawString(text, x + qMax(0, (width - t) / 2), prntLinePos(), qMax(1, width), true);
+    g->drawString(text, x + qMax(0, (width - int(w)) / 2), prntLinePos(), limit, w > limit);
     markDrawn();
 }
 

@@ -23,13 +23,16 @@
 // next page (with the header row); a note line likewise. A row taller than a
 // whole page continues on the next.
 //
-// Loading reads the entries with one query on one connection, the category
-// names and the notes' keys once each, and deciphers with one keyed cipher.
+// Loading reads everything before anything is drawn: the entries with one
+// query on one connection, the category names, the notes' keys and the notes'
+// texts once each; a read that fails part-way prints nothing. Printing
+// deciphers with one keyed cipher.
 #include "rbc_prntBiod.h"
 #include "store/mEncryption.h"
 
 #include <QColor>
 #include <QHash>
+#include <QList>
 #include <QStringList>
 #include <memory>
 
@@ -43,8 +46,16 @@ public:
     // The text of a cell without a date or category.
     static const QString kNone;
 
-    // Prints the account's journal on the open job from the line position.
-    // Nothing for a missing database, user 0 or no entry to print.
+    // Reads the account's journal for the next printMain (call it before
+    // anything is drawn): the entries "pprv" admits in the kept order, their
+    // categories' names and, with "pnte", their notes. A read that stops
+    // part-way (a damaged file) gives the print up: the person is told, nothing
+    // is printed, and the answer is false. True otherwise (also when there is
+    // nothing to read: a missing database, user 0).
+    virtual bool loadMain(mDatabase *db, qint32 userID);
+    // Prints the account's journal on the open job from the line position,
+    // as loadMain read it (reading it first when it didn't). Nothing for a
+    // missing database, user 0, no entry to print or a read given up.
     virtual void printMain(mDatabase *db, qint32 userID);
     // The preferences "pnte", "pbio" and "pprv".
     virtual bool includeNotes();
@@ -72,6 +83,14 @@ private:
     struct noteRow {
         QString desc;
         bool hide = false;
+        bool present = false; // false: a note left out (its key is on more than one row)
+    };
+    // What loadMain read for the next printMain.
+    struct Loaded {
+        bool done = false;
+        qint32 user = 0;
+        QList<entryRow> rows;
+        QList<noteRow> notes; // by note number - 1
     };
 
     QColor prnt_huePrivate();
@@ -94,4 +113,5 @@ private:
     bool m_cipherFailed = false;
     // Whether an entry row was drawn since the header row of the page.
     bool m_rowOnPage = false;
+    Loaded m_load;
 };

@@ -4,24 +4,65 @@
 #include <QPen>
 #include <cmath>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+// Qt's PDF engine (also under the system's printers) takes buffers of 10 MB
+// and more for every page it writes. glibc's allocator takes them from the top
+// of the heap and, its trim threshold having followed the largest block freed,
+// gives them back to the system at each free: every page then maps and clears
+// them again, which was most of a large print's time (five times the rest).
+// While a job paints, blocks up to 32 MB come from the heap and up to 64 MB
+// stay free at its top; what is left free goes back to the system when the
+// job ends.
+void keepLargeBlocks()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
+
+void releaseLargeBlocks()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+} // namespace
+
 rbc_prntPage::rbc_prntPage(QPaintDevice *device, std::function<bool()> newPage)
     : m_device(device), m_newPage(std::move(newPage))
 {
-    if (m_device) m_painter.begin(m_device);
-    m_font = m_painter.isActive() ? m_painter.font() : QFont();
     m_font.setKerning(false);
     // Latin text needs no shaping; a script that does is still shaped.
     m_font.setStyleStrategy(QFont::PreferNoShaping);
-    if (isActive()) {
-        m_painter.setFont(m_font);
-        m_painter.setPen(QPen(m_colour, m_penWidth));
-        m_painter.setBrush(Qt::NoBrush);
-    }
+}
+
+bool rbc_prntPage::begin()
+{
+    if (m_painter.isActive()) return true;
+    if (m_withheld || m_tried || !m_device) return false;
+    m_tried = true;
+    keepLargeBlocks();
+    if (!m_painter.begin(m_device)) return false;
+    m_painter.setFont(m_font);
+    m_painter.setPen(QPen(m_colour, m_penWidth));
+    m_painter.setBrush(Qt::NoBrush);
+    return true;
+}
+
+void rbc_prntPage::withhold()
+{
+    if (!m_painter.isActive()) m_withheld = true;
 }
 
 rbc_prntPage::~rbc_prntPage()
 {
     if (m_painter.isActive()) m_painter.end();
+    if (m_tried) releaseLargeBlocks();
 }
 
 void rbc_prntPage::fontChanged()
@@ -83,7 +124,7 @@ double rbc_prntPage::stringWidth(const QString &text) const { return metrics().h
 
 void rbc_prntPage::drawString(const QString &text, int x, int y, int widthLimit, bool condense)
 {
-    if (!isActive() || text.isEmpty()) return;
+    if (text.isEmpty() || !begin()) return;
     QString shown = text;
     if (condense && widthLimit > 0 && stringWidth(text) > widthLimit)
         shown = metrics().elidedText(text, Qt::ElideRight, widthLimit);
@@ -92,14 +133,14 @@ void rbc_prntPage::drawString(const QString &text, int x, int y, int widthLimit,
 
 void rbc_prntPage::fillRect(int x, int y, int width, int height)
 {
-    if (isActive()) m_painter.fillRect(QRect(x, y, width, height), m_colour);
+    if (begin()) m_painter.fillRect(QRect(x, y, width, height), m_colour);
 }
 
 void rbc_prntPage::drawRect(int x, int y, int width, int height)
 {
-    if (!isActive()) return;
+    if (!begin()) return;
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawRect(QRectF(x, y, width, height));
 }
 
-bool rbc_prntPage::nextPage() { return isActive() && m_newPage && m_newPage(); }
+bool rbc_prntPage::nextPage() { return begin() && m_newPage && m_newPage(); }

@@ -6,6 +6,10 @@
 // Coordinates are whole device units (points: the printer runs at 72 per
 // inch), origin at the top left of the printable area, y downwards; a text is
 // drawn with its baseline at the given y.
+//
+// Painting on the device begins with the first drawing or page change (or
+// begin()); the measures need none. So a print that is given up before it
+// draws (withhold()) leaves the device untouched: no file, no printer job.
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
@@ -17,13 +21,18 @@ class QPaintDevice;
 
 class rbc_prntPage {
 public:
-    // Begins painting on device; newPage starts the device's next page.
+    // The page graphics of device; newPage starts the device's next page.
     rbc_prntPage(QPaintDevice *device, std::function<bool()> newPage);
     ~rbc_prntPage();
     rbc_prntPage(const rbc_prntPage &) = delete;
     rbc_prntPage &operator=(const rbc_prntPage &) = delete;
 
-    // False when painting could not begin (the job is not open).
+    // Begins painting unless it began already; false when it could not (or
+    // was withheld).
+    bool begin();
+    // Nothing is painted from now on, unless painting began already.
+    void withhold();
+    // True while painting.
     bool isActive() const { return m_painter.isActive(); }
 
     void setTextFont(const QString &family);
@@ -66,5 +75,7 @@ private:
     QColor m_colour = Qt::black;
     int m_penWidth = 1;
     int m_penHeight = 1;
+    bool m_tried = false;    // begin was tried
+    bool m_withheld = false; // never begins
     mutable std::optional<QFontMetricsF> m_metrics;
 };

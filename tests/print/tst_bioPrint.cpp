@@ -200,8 +200,15 @@ private slots:
         addRefr();
         setPref(mPrefKeys::psiz, size);
         const int bottom = 300; // the printable height
-        QCOMPARE(print(7, pointsPage(500, 380, QMarginsF(40, 40, 40, 40))),
-                 QStringList{"PATIENT BIO DATA"} + kGeneral + kMedical + kContact);
+        const QStringList lines = print(7, pointsPage(500, 380, QMarginsF(40, 40, 40, 40)));
+        const QStringList whole = QStringList{"PATIENT BIO DATA"} + kGeneral + kMedical + kContact;
+        if (size == 10) {
+            QCOMPARE(lines, whole);
+        } else {
+            // Lines wider than the margins wrap: the same texts over more lines.
+            QVERIFY(lines.size() > whole.size());
+            QCOMPARE(lines.join(QString()).remove(QLatin1Char(' ')), whole.join(QString()).remove(QLatin1Char(' ')));
+        }
         QFETCH(int, pages);
         QVERIFY2(dev->pages >= pages, qPrintable(QString::number(dev->pages)));
         const QList<Drawn> texts = dev->texts();
@@ -407,10 +414,10 @@ private slots:
                    {jfix::kOther});
         ClasWindow w;
         w.show();
-        // A small page: 200 points of printable height.
+        // A small page: 200 points of printable height (and room for the heading on one line).
         mSystemDialog::Answer a;
         a.accepted = true;
-        a.layout = pointsPage(300, 280, QMarginsF(40, 40, 40, 40));
+        a.layout = pointsPage(400, 280, QMarginsF(40, 40, 40, 40));
         mSystemDialog::queue(a);
         QVERIFY(fileCommand(w, 6));
         std::unique_ptr<RecordingDevice> device;

@@ -3,12 +3,14 @@
 #include "../journal/JournalFixture.h"
 #include "RecordingDevice.h"
 
+#include "core/mDialog.h"
 #include "print/rbc_prntMain.h"
 #include "print/rbc_prntPage.h"
 #include "store/mColour.h"
 #include "store/mEncryption.h"
 #include "store/mPrefKeys.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPageLayout>
@@ -544,6 +546,71 @@ private slots:
                                  QStringLiteral("2024-06-02"), QStringLiteral("2024-06-20"), QStringLiteral("Private entry"),
                                  QStringLiteral("[1] Ice and rest for two weeks")})
             QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
+    }
+
+    // A journal or notes file damaged in the middle of its rows: the print
+    // tells, and prints nothing at all, not the rows before the damage nor the
+    // bio page ahead of them; a file already at the chosen path stays as it was.
+    void damagedMidTable_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("pbio");
+        QTest::newRow("journal") << "journal" << 0;
+        QTest::newRow("journal, bio page first") << "journal" << 7;
+        QTest::newRow("notes") << "notes" << 0;
+        QTest::newRow("notes, bio page first") << "notes" << 7;
+    }
+    void damagedMidTable()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, pbio);
+        setPref(mPrefKeys::pbio, pbio);
+        const bool notes = file == QStringLiteral("notes");
+        const QString path = notes ? App()->path2Note() : App()->path2Main();
+        {
+            mDatabase db(path);
+            QVERIFY(db.connect() && db.transaction());
+            for (int i = 100; i < 1100; ++i) {
+                const QString text(200, QChar('a' + i % 26));
+                QVERIFY(notes ? db.insert("kvJL", {"id", "desc", "ownr", "main", "hide", "vers"},
+                                          {i, text, jfix::kUser, i, 0, "1.2"})
+                              : db.insert("main", {"id", "ownr", "desc", "sdat", "hide", "vers"},
+                                          {i, jfix::kUser, text, "2024-01-01", 0, "1.2"}));
+            }
+            QVERIFY(db.commit());
+        }
+        jfix::addEntry({.id = 1, .desc = QStringLiteral("Flu shot")});
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek((f.size() / 4096 / 2) * 4096));
+        f.write(QByteArray(16, char(0xA5)));
+        f.close();
+
+        QTemporaryDir tmp;
+        const QString fresh = tmp.filePath(QStringLiteral("journal.pdf"));
+        const QString earlier = tmp.filePath(QStringLiteral("earlier.pdf"));
+        QFile e(earlier);
+        QVERIFY(e.open(QIODevice::WriteOnly) && e.write("an earlier printout") > 0);
+        e.close();
+        for (const QString &pdf : {fresh, earlier}) {
+            mDialog::resetLog();
+            mSystemDialog::queue({true, pdf, {}});
+            w->list_main->print();
+            QCOMPARE(mDialog::shownLog().size(), 1);
+            const QString told = mDialog::shownLog()[0].text;
+            QVERIFY2(told.startsWith(QStringLiteral("The %1 file is damaged: ").arg(file)), qPrintable(told));
+            QVERIFY2(told.endsWith(QStringLiteral("Nothing was printed.")), qPrintable(told));
+        }
+        QVERIFY(!QFile::exists(fresh));
+        QVERIFY(e.open(QIODevice::ReadOnly));
+        QCOMPARE(e.readAll(), QByteArray("an earlier printout"));
+
+        // Drawn on a device: nothing at all.
+        dev = std::make_unique<RecordingDevice>(612, 792);
+        RecordingDevice::answerWith(dev.get());
+        w->list_main->print();
+        QVERIFY(dev->drawn.isEmpty());
+        QCOMPARE(dev->pages, 1);
     }
 };
 

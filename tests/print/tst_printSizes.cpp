@@ -1,14 +1,21 @@
-// The journal printout at every print size the preferences offer, on pages of
-// several margins in both orientations: nothing leaves the printable area, the
-// cells of a row keep apart, the page count follows the line height, and the
-// default size prints as it always has.
+// The journal, bio-data and category printouts at every print size the
+// preferences offer, on pages of several margins in both orientations: nothing
+// leaves the printable area, texts keep apart, long values wrap with nothing
+// lost, the journal's page count follows the line height, and the default size
+// prints as it always has.
 #include "../journal/JournalFixture.h"
 #include "RecordingDevice.h"
 
+#include "details/rbc_listClas.h"
+#include "details/wind_clas.h"
+#include "print/rbc_prntBiod.h"
 #include "print/rbc_prntMain.h"
 #include "store/mPrefKeys.h"
+#include "store/mSchema.h"
 
+#include <QDate>
 #include <QFile>
+#include <QLocale>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPrinter>
@@ -19,6 +26,8 @@ const QString kFont = QStringLiteral("DejaVu Sans");
 const QList<int> kSizes{11, 9, 10, 12, 14, 16, 18, 20};
 // Today's output at 11 points on a letter page with half-inch margins.
 const QString kDefaultOutput = QStringLiteral(HALVORN_TEST_DATA "/journal-print-11pt.txt");
+// The same for the bio-data printout, then the category printout, with ordinary values.
+const QString kBioOutput = QStringLiteral(HALVORN_TEST_DATA "/bio-print-11pt.txt");
 
 class Probe : public rbc_prntMain {
 public:
@@ -26,6 +35,42 @@ public:
     using rbc_prntMain::marginRight;
     using rbc_prntMain::prntSetup;
 };
+
+// The account's names, bio rows and own categories: the values of an ordinary
+// account, or long ones (names, a physician, a contact, an e-mail address and
+// a phone number wider than a line at large sizes, a category name of one
+// long word).
+void setBio(bool longValues)
+{
+    const QString bio = App()->path2Biod();
+    for (const QString &t : {mSchema::kGnrl, mSchema::kMedi, mSchema::kRefr})
+        jfix::exec(bio, QStringLiteral("delete from ") + t, {});
+    const auto text = [&](const char *ordinary, const char *longer) {
+        return mDatabase::text(QString::fromUtf8(longValues ? longer : ordinary));
+    };
+    jfix::exec(App()->path2User(), QStringLiteral("update logn set pnom=?, mnom=?, snom=?, phn=? where id=?"),
+               {text("Given", "Maximiliana-Josephine"), text("Middle", "Alexandrina Theodora Wilhelmina"),
+                text("Family", "Featherstonehaugh-Montgomery-Smythe"), text("982 114 305", "982 114 305 0042 7781"),
+                jfix::kUser});
+    jfix::exec(bio, QStringLiteral("insert into gnrl (id,bday,male,stat,dadd,vers) values (?,?,?,?,?,?)"),
+               {jfix::kUser, QStringLiteral("1970-03-04"), 1, 2, QStringLiteral("2001-01-01"), mDatabase::text("1.2")});
+    jfix::exec(bio,
+               QStringLiteral("insert into medi (id,mphy,mnum,mspn,hval,hunt,wval,wunt,thrm,blut,rhes,dadd,vers) "
+                              "values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+               {jfix::kUser, text("North Clinic", "Doctor Bartholomew Featherstonehaugh, Riverside Community Health Centre"),
+                807, 1, 180, 2, 75.5, 2, 1, 4, 0, QStringLiteral("2001-01-01"), mDatabase::text("1.2")});
+    jfix::exec(bio,
+               QStringLiteral("insert into refr (id,name,type,phon,mail,adir,adnr,dadd,vers) values (?,?,?,?,?,?,?,?,?)"),
+               {jfix::kUser, text("Next Of Kin", "Alexandrina Featherstonehaugh-Montgomery of Riverside"), 1,
+                text("555 0100", "+1 (555) 0100 extension 4455, evenings only"),
+                text("kin@example.org", "alexandrina.featherstonehaugh-montgomery@riverside-community-health.example.org"),
+                1, 0, QStringLiteral("2001-01-01"), mDatabase::text("1.2")});
+    jfix::exec(App()->path2Main(), QStringLiteral("delete from clas where id=?"), {990});
+    if (longValues)
+        jfix::exec(App()->path2Main(), QStringLiteral("insert into clas (id,name,ownr,vers) values (?,?,?,?)"),
+                   {990, mDatabase::text("Hypercholesterolaemia-and-cardiovascular-risk-follow-up"), jfix::kUser,
+                    QStringLiteral("1.2")});
+}
 
 QPageLayout letter(double margin, bool landscape)
 {
@@ -84,6 +129,31 @@ QStringList outputLines(const RecordingDevice &dev)
     return out;
 }
 
+// Compares lines with a captured output (HALVORN_CAPTURE=1 rewrites it).
+void compareCaptured(const QString &file, const QStringList &now)
+{
+    if (qEnvironmentVariableIsSet("HALVORN_CAPTURE")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
+        f.write((now.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        QSKIP("captured");
+    }
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList was = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < qMax(now.size(), was.size()); ++i)
+        QCOMPARE(now.value(i), was.value(i));
+}
+
+// Every text of a printout without its blanks, in drawing order: what wrapping
+// must keep whole.
+QString withoutBlanks(const QStringList &texts)
+{
+    QString all = texts.join(QString());
+    all.remove(QLatin1Char(' '));
+    return all;
+}
+
 QFont fontOf(const Drawn &d)
 {
     QFont f(d.family);
@@ -108,6 +178,40 @@ class tst_printSizes : public QObject {
 
     std::unique_ptr<Probe> p;
     std::unique_ptr<RecordingDevice> dev;
+    std::unique_ptr<RecordingDevice> bioDev, clasDev;
+
+    // The bio-data printout (all sections) and the categories window's printout
+    // at the size on the page, each on its own device.
+    void printBioAndCategories(int size, const QPageLayout &layout)
+    {
+        App()->prefs()->setValue(mPrefKeys::psiz, size);
+        {
+            rbc_prntBiod bio;
+            applyPageSetup(bio, layout);
+            rbc_prntCore::setSeam([&](QPrinter &setup) -> rbc_prntCore::Target * {
+                bioDev = std::make_unique<RecordingDevice>(setup);
+                return bioDev.get();
+            });
+            QVERIFY(bio.open(nullptr));
+            bio.printBiod(7, jfix::kUser);
+            bio.close();
+        }
+        wind_clas w;
+        w.show();
+        mSystemDialog::Answer a;
+        a.accepted = true;
+        a.layout = layout;
+        mSystemDialog::queue(a);
+        w.list_category->setPrinter();
+        rbc_prntCore::setSeam([&](QPrinter &setup) -> rbc_prntCore::Target * {
+            clasDev = std::make_unique<RecordingDevice>(setup);
+            return clasDev.get();
+        });
+        clasDev.reset();
+        w.list_category->print();
+        QVERIFY(clasDev);
+        w.close();
+    }
 
     void print(int size, const QPageLayout &layout)
     {
@@ -140,23 +244,25 @@ private slots:
         jfix::end();
     }
 
-    // At the default size the printout is drawn as it always was.
+    // At the default size the printouts are drawn as they always were.
     void defaultSizeUnchanged()
     {
         print(11, letter(36, false));
         const QStringList now = outputLines(*dev);
-        if (qEnvironmentVariableIsSet("HALVORN_CAPTURE")) {
-            QFile f(kDefaultOutput);
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
-            f.write((now.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-            QSKIP("captured");
-        }
-        QFile f(kDefaultOutput);
-        QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
-        const QStringList was = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(dev->pages, was.last().section(QLatin1Char(' '), 1, 1).toInt() + 1);
-        for (qsizetype i = 0; i < qMax(now.size(), was.size()); ++i)
-            QCOMPARE(now.value(i), was.value(i));
+        compareCaptured(kDefaultOutput, now);
+        QCOMPARE(dev->pages, now.last().section(QLatin1Char(' '), 1, 1).toInt() + 1);
+    }
+    void defaultSizeUnchangedBio()
+    {
+        setBio(false);
+        printBioAndCategories(11, letter(36, false));
+        QStringList now = outputLines(*bioDev);
+        now << QStringLiteral("pages %1").arg(bioDev->pages);
+        now << outputLines(*clasDev);
+        now << QStringLiteral("pages %1").arg(clasDev->pages);
+        // The birth date's long form follows the system's locale.
+        now.replaceInStrings(QLocale::system().toString(QDate(1970, 3, 4), QLocale::LongFormat), QStringLiteral("<date>"));
+        compareCaptured(kBioOutput, now);
     }
 
     void sizesAndPages_data()
@@ -243,6 +349,53 @@ private slots:
         } else {
             QVERIFY(dev->pages <= base[0]);
         }
+    }
+
+    // The bio-data and category printouts with long values: every text inside
+    // the printable area, every line but the title within the margins (the
+    // title is centred on the page), no two texts overlap, and the wrapped
+    // lines hold every character of the values, in order.
+    void bioAndCategories_data() { sizesAndPages_data(); }
+    void bioAndCategories()
+    {
+        QFETCH(int, size);
+        QFETCH(int, margin);
+        QFETCH(bool, landscape);
+        setBio(true);
+        // On a page wide enough for every line, the texts as they are.
+        printBioAndCategories(size, pointsPage(4000, 4000, QMarginsF(36, 36, 36, 36)));
+        QCOMPARE(bioDev->pages, 1);
+        const QString bioWhole = withoutBlanks(bioDev->textStrings());
+        const QString clasWhole = withoutBlanks(clasDev->textStrings());
+        QVERIFY(bioWhole.contains(QStringLiteral("E-mail:alexandrina.featherstonehaugh-montgomery@riverside")));
+        QVERIFY(clasWhole.contains(QStringLiteral("Hypercholesterolaemia-and-cardiovascular-risk-follow-up")));
+
+        const QPageLayout layout = letter(margin, landscape);
+        printBioAndCategories(size, layout);
+        Probe margins;
+        applyPageSetup(margins, layout);
+        const int left = margins.marginLeft(), right = margins.marginRight();
+        for (RecordingDevice *d : {bioDev.get(), clasDev.get()}) {
+            const QRectF area(0, 0, d->width(), d->height());
+            const QList<Drawn> texts = d->texts();
+            QList<QPair<int, QRectF>> boxes;
+            for (const Drawn &t : texts) {
+                const QRectF box = boxOf(t, d);
+                QVERIFY2(box.left() >= 0 && box.top() >= 0 && box.bottom() <= area.height() && box.right() < area.width() + 1,
+                         qPrintable(QStringLiteral("\"%1\" at %2,%3 (%4 wide) leaves the page %5x%6")
+                                        .arg(t.text).arg(t.at.x()).arg(t.at.y()).arg(box.width())
+                                        .arg(area.width()).arg(area.height())));
+                if (!t.bold)
+                    QVERIFY2(box.left() >= left && box.right() < right + 1,
+                             qPrintable(QStringLiteral("\"%1\" outside the margins %2-%3").arg(t.text).arg(left).arg(right)));
+                for (const auto &[page, other] : std::as_const(boxes))
+                    QVERIFY2(page != t.page || !box.adjusted(0.5, 0.5, -0.5, -0.5).intersects(other),
+                             qPrintable(QStringLiteral("\"%1\" overlaps another text on page %2").arg(t.text).arg(page)));
+                boxes << qMakePair(t.page, box);
+            }
+        }
+        QCOMPARE(withoutBlanks(bioDev->textStrings()), bioWhole);
+        QCOMPARE(withoutBlanks(clasDev->textStrings()), clasWhole);
     }
 };
 
