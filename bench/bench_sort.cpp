@@ -99,6 +99,7 @@ void measure(const char *what, qint32 owner, const QByteArray &password, double 
     w->show();
     QCoreApplication::processEvents();
     rbc_listMain *list = w->list_main;
+    list->completeRows();
     const QList<QPair<int, const char *>> columns{{rbc_listMain::ColDesc, "Log Entries"},
                                                   {rbc_listMain::ColSdat, "Began"},
                                                   {rbc_listMain::ColEdat, "Ended"},
@@ -114,8 +115,11 @@ void measure(const char *what, qint32 owner, const QByteArray &password, double 
                 list->header()->setSortIndicator(c.first, order);
                 memory.push_back(timed([&] { list->HeaderPressed(c.first); }));
                 const QStringList sorted = keys(list);
-                // The same order as the query reads it: a reload with the clause.
-                query.push_back(timed([&] { list->update(); }));
+                // The same order as the query reads it: a reload with the clause, every row in.
+                query.push_back(timed([&] {
+                    list->update();
+                    list->completeRows();
+                }));
                 same = same && keys(list) == sorted;
             }
             std::printf("%-10s %7d rows, %-11s %-4s: click %s ms (goal under %.0f ms) beside query %s ms, "

@@ -1,6 +1,7 @@
 #include "rbc_listModel.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 constexpr char kSep = '\x1f';
@@ -114,12 +115,27 @@ void rbc_listModel::RowCells::add(QStringView text)
     addUtf8(text.toUtf8());
 }
 
+rbc_listModel::Row rbc_listModel::packed(const RowCells &cells, const QVariant &tag)
+{
+    // A copy of the exact size: the builder keeps its room for the next row.
+    return Row{QByteArray(cells.m_text.constData(), cells.m_text.size()), tag};
+}
+
 void rbc_listModel::appendRow(const RowCells &cells, const QVariant &tag)
 {
     const int row = int(m_rows.size());
     if (!m_replacing) beginInsertRows({}, row, row);
-    // A copy of the exact size: the builder keeps its room for the next row.
-    m_rows.push_back(Row{QByteArray(cells.m_text.constData(), cells.m_text.size()), tag});
+    m_rows.push_back(packed(cells, tag));
+    if (!m_replacing) endInsertRows();
+}
+
+void rbc_listModel::appendRows(std::vector<Row> &&rows)
+{
+    if (rows.empty()) return;
+    const int first = int(m_rows.size());
+    if (!m_replacing) beginInsertRows({}, first, first + int(rows.size()) - 1);
+    if (m_rows.empty() && m_rows.capacity() < rows.size()) m_rows.swap(rows);
+    else m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     if (!m_replacing) endInsertRows();
 }
 
