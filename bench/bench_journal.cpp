@@ -291,6 +291,8 @@ int main(int argc, char **argv)
     measure("enciphered", 2, hiddenPwd);
 
     // First logins, each in a fresh process, interleaved: account 3 has no entries.
+    // This copy frees the data folder for them.
+    app.close();
     std::vector<double> empty, plain, hidden, large;
     for (int run = 0; run < kLogins; ++run) {
         empty.push_back(freshLogin(home.path(), 3, "plain"));

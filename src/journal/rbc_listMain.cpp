@@ -442,13 +442,14 @@ struct SortText {
     qint32 size;
     qint32 row;
     quint32 tail;
+    qint32 id;
 };
 
 // Sorts the texts byte by byte, shorter before longer where one begins the
 // other (the engine's binary order), descending when asked; equal texts by
 // key, ascending either way. Eight bytes at a time, gathered into the items
 // (no pointer chased while comparing), deeper only where they tie.
-void sortTexts(std::vector<SortText> &texts, const std::vector<qint32> &ids, bool descending)
+void sortTexts(std::vector<SortText> &texts, bool descending)
 {
     struct Range {
         size_t first, last, depth;
@@ -484,7 +485,7 @@ void sortTexts(std::vector<SortText> &texts, const std::vector<qint32> &ids, boo
                     work.push_back({i, j, r.depth + 8});
                 } else {
                     std::sort(texts.begin() + qsizetype(i), texts.begin() + qsizetype(j),
-                              [&ids](const SortText &a, const SortText &b) { return ids[size_t(a.row)] < ids[size_t(b.row)]; });
+                              [](const SortText &a, const SortText &b) { return a.id < b.id; });
                 }
             }
             i = j;
@@ -502,52 +503,55 @@ bool rbc_listMain::sortOrder(int column, bool descending, std::vector<int> &orde
         qint64 integer = 0;
         double real = 0;
         qint32 row = 0;
+        qint32 id = 0;
         bool isReal = false;
+    };
+    // Each item carries its key: ties compare without looking anywhere else.
+    struct Null {
+        qint32 id, row;
     };
     // The engine's classes, each apart: null, numbers (integers and reals by
     // value), text, blobs.
-    std::vector<qint32> ids(static_cast<size_t>(n));
-    std::vector<qint32> nulls;
+    std::vector<Null> nulls;
     std::vector<Number> numbers;
     std::vector<SortText> texts, blobs;
     for (int row = 0; row < n; ++row) {
         const QVariant tagged = m->tag(row);
         if (tagged.typeId() != QMetaType::ULongLong && tagged.typeId() != QMetaType::QByteArray) return false;
         const quint64 tag = tagBits(tagged);
-        qint32 &id = ids[size_t(row)];
+        qint32 id = 0;
         const QByteArrayView key = m->cellUtf8(row, ColKey);
         if (std::from_chars(key.data(), key.data() + key.size(), id).ec != std::errc()) return false;
         const quint8 kind = slot < 0 ? quint8(KindNull) : quint8((tag >> (kKindShift + 3 * slot)) & 7);
         if (kind == KindNull) {
-            nulls.push_back(row);
+            nulls.push_back({id, row});
             continue;
         }
         QByteArrayView bytes;
         if (tag & (quint64(1) << (kAsideShift + slot))) {
             if (!tagAside(tagged, slot, bytes)) return false;
         } else if (column == ColClas) {
-            numbers.push_back({qint32(quint32(tag)), 0, row, false});
+            numbers.push_back({qint32(quint32(tag)), 0, row, id, false});
             continue;
         } else {
             bytes = m->cellUtf8(row, column);
         }
         const char *end = bytes.data() + bytes.size();
         if (kind == KindInteger) {
-            Number v{0, 0, row, false};
+            Number v{0, 0, row, id, false};
             const auto parsed = std::from_chars(bytes.data(), end, v.integer);
             if (parsed.ec != std::errc() || parsed.ptr != end) return false;
             numbers.push_back(v);
         } else if (kind == KindReal) {
-            Number v{0, 0, row, true};
+            Number v{0, 0, row, id, true};
             const auto parsed = std::from_chars(bytes.data(), end, v.real);
             if (parsed.ec != std::errc() || parsed.ptr != end) return false;
             numbers.push_back(v);
         } else {
-            (kind == KindBlob ? blobs : texts).push_back({0, bytes.data(), qint32(bytes.size()), row, 0});
+            (kind == KindBlob ? blobs : texts).push_back({0, bytes.data(), qint32(bytes.size()), row, 0, id});
         }
     }
-    const auto byKey = [&ids](qint32 a, qint32 b) { return ids[size_t(a)] < ids[size_t(b)]; };
-    std::sort(nulls.begin(), nulls.end(), byKey);
+    std::sort(nulls.begin(), nulls.end(), [](const Null &a, const Null &b) { return a.id < b.id; });
     std::sort(numbers.begin(), numbers.end(), [&](const Number &x, const Number &y) {
         int c;
         if (!x.isReal && !y.isReal) {
@@ -558,14 +562,16 @@ bool rbc_listMain::sortOrder(int column, bool descending, std::vector<int> &orde
             c = u < v ? -1 : u > v ? 1 : 0;
         }
         if (descending) c = -c;
-        return c != 0 ? c < 0 : ids[size_t(x.row)] < ids[size_t(y.row)];
+        return c != 0 ? c < 0 : x.id < y.id;
     });
-    sortTexts(texts, ids, descending);
-    sortTexts(blobs, ids, descending);
+    sortTexts(texts, descending);
+    sortTexts(blobs, descending);
     // Equal values keep the order of the keys, in either direction (as the query gives them).
     order.clear();
     order.reserve(size_t(n));
-    const auto addNulls = [&] { order.insert(order.end(), nulls.begin(), nulls.end()); };
+    const auto addNulls = [&] {
+        for (const Null &v : nulls) order.push_back(v.row);
+    };
     const auto addNumbers = [&] {
         for (const Number &v : numbers) order.push_back(v.row);
     };
