@@ -437,7 +437,7 @@ namespace {
 // depth being compared (big-endian, zeros past the end) with how many of them
 // are there (9: more follow).
 struct SortText {
-    quint64 key;
+    quint64 key[2];
     const char *data;
     qint32 size;
     qint32 row;
@@ -445,14 +445,30 @@ struct SortText {
     qint32 id;
 };
 
+// Eight bytes of a text from `at`, big-endian, zeros past its end.
+quint64 word(const char *data, qint64 size, qint64 at)
+{
+    const qint64 left = size - at;
+    if (left >= 8) {
+        quint64 w;
+        std::memcpy(&w, data + at, 8);
+        return qFromBigEndian(w);
+    }
+    quint64 w = 0;
+    for (qint64 b = 0; b < left; ++b) w |= quint64(quint8(data[at + b])) << (56 - 8 * b);
+    return w;
+}
+
 // Sorts the texts byte by byte, shorter before longer where one begins the
 // other (the engine's binary order), descending when asked; equal texts by
-// key, ascending either way. Eight bytes at a time, gathered into the items
+// key, ascending either way. Sixteen bytes at a time, gathered into the items
 // (no pointer chased while comparing), deeper only where they tie.
 void sortTexts(std::vector<SortText> &texts, bool descending)
 {
+    constexpr quint32 kMore = 17; // the tail of a text that goes on past the sixteen bytes
     struct Range {
-        size_t first, last, depth;
+        size_t first, last;
+        qint64 depth;
     };
     std::vector<Range> work{{0, texts.size(), 0}};
     while (!work.empty()) {
@@ -460,29 +476,26 @@ void sortTexts(std::vector<SortText> &texts, bool descending)
         work.pop_back();
         for (size_t i = r.first; i < r.last; ++i) {
             SortText &t = texts[i];
-            const qint64 left = qint64(t.size) - qint64(r.depth);
-            quint64 key = 0;
-            if (left >= 8) {
-                quint64 word;
-                std::memcpy(&word, t.data + r.depth, 8);
-                key = qFromBigEndian(word);
-            } else {
-                for (qint64 b = 0; b < left; ++b) key |= quint64(quint8(t.data[r.depth + size_t(b)])) << (56 - 8 * b);
-            }
-            t.key = key;
-            t.tail = quint32(left > 8 ? 9 : qMax<qint64>(left, 0));
+            const qint64 left = qint64(t.size) - r.depth;
+            t.key[0] = word(t.data, t.size, r.depth);
+            t.key[1] = left > 8 ? word(t.data, t.size, r.depth + 8) : 0;
+            t.tail = quint32(left > 16 ? kMore : qMax<qint64>(left, 0));
         }
+        const auto same = [](const SortText &a, const SortText &b) {
+            return a.key[0] == b.key[0] && a.key[1] == b.key[1] && a.tail == b.tail;
+        };
         const auto before = [descending](const SortText &a, const SortText &b) {
-            if (a.key != b.key) return descending ? a.key > b.key : a.key < b.key;
+            if (a.key[0] != b.key[0]) return descending ? a.key[0] > b.key[0] : a.key[0] < b.key[0];
+            if (a.key[1] != b.key[1]) return descending ? a.key[1] > b.key[1] : a.key[1] < b.key[1];
             return descending ? a.tail > b.tail : a.tail < b.tail;
         };
         std::sort(texts.begin() + qsizetype(r.first), texts.begin() + qsizetype(r.last), before);
         for (size_t i = r.first; i < r.last;) {
             size_t j = i + 1;
-            while (j < r.last && texts[j].key == texts[i].key && texts[j].tail == texts[i].tail) ++j;
+            while (j < r.last && same(texts[j], texts[i])) ++j;
             if (j - i > 1) {
-                if (texts[i].tail == 9) {
-                    work.push_back({i, j, r.depth + 8});
+                if (texts[i].tail == kMore) {
+                    work.push_back({i, j, r.depth + 16});
                 } else {
                     std::sort(texts.begin() + qsizetype(i), texts.begin() + qsizetype(j),
                               [](const SortText &a, const SortText &b) { return a.id < b.id; });
@@ -548,7 +561,7 @@ bool rbc_listMain::sortOrder(int column, bool descending, std::vector<int> &orde
             if (parsed.ec != std::errc() || parsed.ptr != end) return false;
             numbers.push_back(v);
         } else {
-            (kind == KindBlob ? blobs : texts).push_back({0, bytes.data(), qint32(bytes.size()), row, 0, id});
+            (kind == KindBlob ? blobs : texts).push_back({{0, 0}, bytes.data(), qint32(bytes.size()), row, 0, id});
         }
     }
     std::sort(nulls.begin(), nulls.end(), [](const Null &a, const Null &b) { return a.id < b.id; });

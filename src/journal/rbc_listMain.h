@@ -143,7 +143,7 @@ private:
     // The order the query would give the rows in memory, sorted by a
     // column's stored value (none: by key); false when a row's value can't be
     // read (a row that didn't come from a reload). Each class of values sorts
-    // apart; texts and blobs eight bytes at a time from keys gathered once.
+    // apart; texts and blobs sixteen bytes at a time from keys gathered once.
     bool sortOrder(int column, bool descending, std::vector<int> &order) const;
 
     QString pOrd;
