@@ -175,10 +175,21 @@ void rbc_listModel::reorder(const std::vector<int> &order)
 {
     if (order.size() != m_rows.size()) return;
     beginResetModel();
-    std::vector<Row> rows;
-    rows.reserve(m_rows.size());
-    for (const int from : order) rows.push_back(std::move(m_rows[size_t(from)]));
-    m_rows.swap(rows);
+    // In place, cycle by cycle: no second copy of the rows.
+    std::vector<bool> placed(order.size(), false);
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start]) continue;
+        Row held = std::move(m_rows[start]);
+        size_t at = start;
+        for (;;) {
+            placed[at] = true;
+            const size_t from = size_t(order[at]);
+            if (from == start) break;
+            m_rows[at] = std::move(m_rows[from]);
+            at = from;
+        }
+        m_rows[at] = std::move(held);
+    }
     endResetModel();
 }
 

@@ -528,6 +528,10 @@ bool rbc_listMain::sortOrder(int column, bool descending, std::vector<int> &orde
     std::vector<Null> nulls;
     std::vector<Number> numbers;
     std::vector<SortText> texts, blobs;
+    // Room for all (pages are taken only where used).
+    nulls.reserve(size_t(n));
+    numbers.reserve(size_t(n));
+    texts.reserve(size_t(n));
     for (int row = 0; row < n; ++row) {
         const QVariant tagged = m->tag(row);
         if (tagged.typeId() != QMetaType::ULongLong && tagged.typeId() != QMetaType::QByteArray) return false;
