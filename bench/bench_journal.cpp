@@ -3,8 +3,9 @@
 // run, interleaved rounds, min/median/max:
 // - a reload beside the engine's own read of the same rows (sqlite3_step,
 //   every column read) and beside a bare QSQLITE query that reads them;
-// - a fresh process's first login until the rows are painted, beside the same
-//   login to an account without entries;
+// - a fresh process's first login until the first rows are painted (100,000
+//   plain and enciphered entries, 1,000,000 plain ones), beside the same login
+//   to an account without entries;
 // - one Shift+arrow step (with the refresh pass and repaint it causes) with
 //   every row selected beside the same step with one row selected.
 #include "BenchFigures.h"
@@ -31,13 +32,15 @@
 
 namespace {
 constexpr int kRows = 100000;
+constexpr int kLarge = 1000000;
 constexpr int kRuns = 3;
+constexpr int kLogins = 5;
 
 QByteArray md5(const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5); }
 
 // Adds the owner's entries in one transaction: a third private, a fifth with
 // uncertain dates, half of them Events, categories 0 to 14.
-void addEntries(const QString &file, qint32 owner, qint32 firstKey, const QByteArray *key)
+void addEntries(const QString &file, qint32 owner, qint32 firstKey, const QByteArray *key, int rows = kRows)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-fill"));
     db.setDatabaseName(file);
@@ -48,7 +51,7 @@ void addEntries(const QString &file, qint32 owner, qint32 firstKey, const QByteA
         QSqlQuery q(db);
         q.prepare(QStringLiteral("insert into main (id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide,dadd,vers) "
                                  "values (?,?,?,?,?,?,?,?,?,?,?,?)"));
-        for (int i = 0; i < kRows; ++i) {
+        for (int i = 0; i < rows; ++i) {
             QString desc = QStringLiteral("Journal entry number %1 with some words of text").arg(i);
             if (key) cipher.encrypt(desc, desc);
             const bool event = i % 2;
@@ -176,6 +179,8 @@ int childLogin(int argc, char **argv)
     while (!watch.painted && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     std::printf("%f\n", watch.painted ? clock.nsecsElapsed() / 1e6 : -1.0);
     std::fflush(stdout);
+    qApp->removeEventFilter(&watch);
+    logOut();
     return 0;
 }
 
@@ -240,6 +245,7 @@ void measure(const char *what, qint32 owner, const QByteArray &password)
         QElapsedTimer clock;
         clock.start();
         w->list_main->update();
+        w->list_main->completeRows();
         reload.push_back(clock.nsecsElapsed() / 1e6);
         bare.push_back(bareQuery(App()->path2Main(), owner, w->list_main->query()));
         engine.push_back(engineRead(App()->path2Main(), owner, w->list_main->query()));
@@ -278,22 +284,28 @@ int main(int argc, char **argv)
     clock.start();
     addEntries(app.path2Main(), 1, 1, nullptr);
     addEntries(app.path2Main(), 2, kRows + 1, &hiddenKey);
-    std::printf("bench_journal: %d entries for each of two accounts written in %lld ms\n", kRows,
-                static_cast<long long>(clock.elapsed()));
+    addEntries(app.path2Main(), 4, 2 * kRows + 1, nullptr, kLarge);
+    std::printf("bench_journal: %d entries for each of two accounts and %d for a third written in %lld ms\n", kRows,
+                kLarge, static_cast<long long>(clock.elapsed()));
     measure("plain", 1, plainPwd);
     measure("enciphered", 2, hiddenPwd);
 
     // First logins, each in a fresh process, interleaved: account 3 has no entries.
-    std::vector<double> empty, plain, hidden;
-    for (int run = 0; run < kRuns; ++run) {
+    // This copy frees the data folder for them.
+    app.close();
+    std::vector<double> empty, plain, hidden, large;
+    for (int run = 0; run < kLogins; ++run) {
         empty.push_back(freshLogin(home.path(), 3, "plain"));
         plain.push_back(freshLogin(home.path(), 1, "plain"));
         hidden.push_back(freshLogin(home.path(), 2, "hidden"));
+        large.push_back(freshLogin(home.path(), 4, "plain"));
     }
     std::printf("first login to rows shown, fresh process: no entries %s ms (baseline)\n", qPrintable(figures(empty)));
     std::printf("  %d plain entries %s ms, %.2fx baseline (goal within 2x)\n", kRows, qPrintable(figures(plain)),
                 median(plain) / median(empty));
     std::printf("  %d enciphered entries %s ms, %.2fx baseline (goal within 2x)\n", kRows,
                 qPrintable(figures(hidden)), median(hidden) / median(empty));
+    std::printf("  %d plain entries %s ms, %.2fx baseline (goal under 1000 ms)\n", kLarge,
+                qPrintable(figures(large)), median(large) / median(empty));
     return 0;
 }

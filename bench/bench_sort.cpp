@@ -99,6 +99,7 @@ void measure(const char *what, qint32 owner, const QByteArray &password, double 
     w->show();
     QCoreApplication::processEvents();
     rbc_listMain *list = w->list_main;
+    list->completeRows();
     const QList<QPair<int, const char *>> columns{{rbc_listMain::ColDesc, "Log Entries"},
                                                   {rbc_listMain::ColSdat, "Began"},
                                                   {rbc_listMain::ColEdat, "Ended"},
@@ -114,15 +115,21 @@ void measure(const char *what, qint32 owner, const QByteArray &password, double 
                 list->header()->setSortIndicator(c.first, order);
                 memory.push_back(timed([&] { list->HeaderPressed(c.first); }));
                 const QStringList sorted = keys(list);
-                // The same order as the query reads it: a reload with the clause.
-                query.push_back(timed([&] { list->update(); }));
+                // The same order as the query reads it: a reload with the clause, every row in.
+                query.push_back(timed([&] {
+                    list->update();
+                    list->completeRows();
+                }));
                 same = same && keys(list) == sorted;
             }
+            // The query orders enciphered texts as stored; the list as they read.
+            const bool deciphered = c.first == rbc_listMain::ColDesc && qstrcmp(what, "enciphered") == 0;
             std::printf("%-10s %7d rows, %-11s %-4s: click %s ms (goal under %.0f ms) beside query %s ms, "
                         "ratio %.2f, same order: %s\n",
                         what, list->rowCount(), c.second, order == Qt::AscendingOrder ? "asc" : "desc",
                         qPrintable(figures(memory)), goal, qPrintable(figures(query)),
-                        median(memory) / median(query), same ? "yes" : "NO");
+                        median(memory) / median(query),
+                        deciphered ? "n/a (sorted as they read)" : same ? "yes" : "NO");
         }
     benchhome::logOut();
     QCoreApplication::processEvents();

@@ -291,7 +291,7 @@ void rbc_listCore::Event_EnableMenuItems()
     if (count == 0) return;
     if (allowsMultipleSelection()) {
         const int selected = selectedCount();
-        mi_edit(5)->setEnabled(selected < count);
+        mi_edit(5)->setEnabled(selected < count || rowsPending());
         mi_edit(6)->setEnabled(selected > 0);
     }
     coreMenuEnable();
@@ -321,6 +321,8 @@ void rbc_listCore::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // The end of the list is the last row of all, not the last one come so far.
+    if (event->key() == Qt::Key_End) completeRows();
     QTreeView::keyPressEvent(event);
 }
 
@@ -328,6 +330,7 @@ bool rbc_listCore::_mi_edit_Action(int index)
 {
     if (index != 5 && index != 6) return false;
     const bool all = index == 5;
+    completeRows();
     const int count = rowCount();
     setLock(true);
     // Rows already in the wanted state are left alone; the others change in

@@ -49,6 +49,11 @@ public:
     QVariant rowTag(int row) const;
     void setRowTag(int row, const QVariant &tag);
     rbc_listModel *rows() const { return m_model; }
+    // Rows still on their way (a reload that reads in the background): true
+    // until the last has come. completeRows waits for them all; whatever
+    // depends on every row (Select All, End, counts) calls it first.
+    virtual bool rowsPending() const { return false; }
+    virtual void completeRows() {}
 
     // ---- selection -----------------------------------------------------------
     // Several rows may be selected (extended selection) or one.

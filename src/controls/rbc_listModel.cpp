@@ -1,6 +1,7 @@
 #include "rbc_listModel.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 constexpr char kSep = '\x1f';
@@ -114,12 +115,27 @@ void rbc_listModel::RowCells::add(QStringView text)
     addUtf8(text.toUtf8());
 }
 
+rbc_listModel::Row rbc_listModel::packed(const RowCells &cells, const QVariant &tag)
+{
+    // A copy of the exact size: the builder keeps its room for the next row.
+    return Row{QByteArray(cells.m_text.constData(), cells.m_text.size()), tag};
+}
+
 void rbc_listModel::appendRow(const RowCells &cells, const QVariant &tag)
 {
     const int row = int(m_rows.size());
     if (!m_replacing) beginInsertRows({}, row, row);
-    // A copy of the exact size: the builder keeps its room for the next row.
-    m_rows.push_back(Row{QByteArray(cells.m_text.constData(), cells.m_text.size()), tag});
+    m_rows.push_back(packed(cells, tag));
+    if (!m_replacing) endInsertRows();
+}
+
+void rbc_listModel::appendRows(std::vector<Row> &&rows)
+{
+    if (rows.empty()) return;
+    const int first = int(m_rows.size());
+    if (!m_replacing) beginInsertRows({}, first, first + int(rows.size()) - 1);
+    if (m_rows.empty() && m_rows.capacity() < rows.size()) m_rows.swap(rows);
+    else m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     if (!m_replacing) endInsertRows();
 }
 
@@ -159,10 +175,21 @@ void rbc_listModel::reorder(const std::vector<int> &order)
 {
     if (order.size() != m_rows.size()) return;
     beginResetModel();
-    std::vector<Row> rows;
-    rows.reserve(m_rows.size());
-    for (const int from : order) rows.push_back(std::move(m_rows[size_t(from)]));
-    m_rows.swap(rows);
+    // In place, cycle by cycle: no second copy of the rows.
+    std::vector<bool> placed(order.size(), false);
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start]) continue;
+        Row held = std::move(m_rows[start]);
+        size_t at = start;
+        for (;;) {
+            placed[at] = true;
+            const size_t from = size_t(order[at]);
+            if (from == start) break;
+            m_rows[at] = std::move(m_rows[from]);
+            at = from;
+        }
+        m_rows[at] = std::move(held);
+    }
     endResetModel();
 }
 

@@ -48,6 +48,16 @@ public:
         int m_count = 0;
     };
 
+    // One row as the model keeps it: its cells (packed by RowCells) and its tag.
+    // Rows can be made away from the model (on another thread) and added later.
+    struct Row {
+        QByteArray text; // the cells, separated by US (0x1f)
+        QVariant tag;
+    };
+    static Row packed(const RowCells &cells, const QVariant &tag = {});
+    // Adds the rows at the end, as one insertion (none while replacing).
+    void appendRows(std::vector<Row> &&rows);
+
     // Cells beyond the column count are kept but not shown; missing ones are empty.
     void insertRow(int row, const QStringList &cells, const QVariant &tag = {});
     // Adds a row at the end; the same row as insertRow with the same cells.
@@ -73,10 +83,6 @@ public:
     void setTag(int row, const QVariant &tag);
 
 private:
-    struct Row {
-        QByteArray text; // the cells, separated by US (0x1f)
-        QVariant tag;
-    };
     static QByteArray pack(const QStringList &cells);
     static QByteArray packUnicode(const QStringList &cells, qsizetype length);
     bool valid(int row) const { return row >= 0 && row < int(m_rows.size()); }

@@ -22,8 +22,10 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QTimer>
+#include <QtEndian>
+#include <algorithm>
 #include <charconv>
-#include <numeric>
+#include <cstring>
 #include <memory>
 
 using mRecordKey::fill;
@@ -102,7 +104,45 @@ QByteArray storedBytes(const mDatabase::Row &r, int column)
     }
 }
 
-bool undeciphered(const QVariant &tag) { return tag.toULongLong() & kUndeciphered; }
+// A row's tag: the bits alone, or (a QByteArray) the bits followed by the
+// values kept aside, each a 32-bit length and the bytes, in slot order.
+quint64 tagBits(const QVariant &tag)
+{
+    if (tag.typeId() == QMetaType::ULongLong) return tag.toULongLong();
+    if (tag.typeId() != QMetaType::QByteArray) return 0;
+    const QByteArray bytes = tag.toByteArray();
+    quint64 bits = 0;
+    if (bytes.size() >= qsizetype(sizeof bits)) std::memcpy(&bits, bytes.constData(), sizeof bits);
+    return bits;
+}
+
+// The value kept aside for a slot (the tag's own bytes, valid while the row
+// keeps its tag); false when the tag holds none.
+bool tagAside(const QVariant &tag, int slot, QByteArrayView &out)
+{
+    if (tag.typeId() != QMetaType::QByteArray) return false;
+    const QByteArray *bytes = static_cast<const QByteArray *>(tag.constData());
+    quint64 bits = 0;
+    if (bytes->size() < qsizetype(sizeof bits)) return false;
+    std::memcpy(&bits, bytes->constData(), sizeof bits);
+    qsizetype at = sizeof bits;
+    for (int s = 0; s <= slot; ++s) {
+        if (!(bits & (quint64(1) << (kAsideShift + s)))) continue;
+        qint32 size = 0;
+        if (at + qsizetype(sizeof size) > bytes->size()) return false;
+        std::memcpy(&size, bytes->constData() + at, sizeof size);
+        at += sizeof size;
+        if (size < 0 || at + size > bytes->size()) return false;
+        if (s == slot) {
+            out = QByteArrayView(bytes->constData() + at, size);
+            return true;
+        }
+        at += size;
+    }
+    return false;
+}
+
+bool undeciphered(const QVariant &tag) { return tagBits(tag) & kUndeciphered; }
 
 // The kinds of search ("type") and the start-date parts ("flag" of a date search).
 enum SearchType { SearchEntry = 0, SearchDate = 1, SearchCategory = 2 };
@@ -183,7 +223,7 @@ void rbc_listMain::dataOpen()
 
 QString rbc_listMain::dataState() { return query() + QLatin1Char('/') + QString::number(App()->userID()); }
 
-void rbc_listMain::dataUpdate(mDatabase &db)
+rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
 {
     // The category cells, in the row's own form, made once.
     QHash<qint32, QByteArray> names;
@@ -191,110 +231,143 @@ void rbc_listMain::dataUpdate(mDatabase &db)
         const QHash<qint32, QString> texts = mJournal::categoryNames(db, App()->userID());
         for (auto it = texts.cbegin(); it != texts.cend(); ++it) names.insert(it.key(), it.value().toUtf8());
     }
-    const QByteArray noCategory = kNoCategory.toUtf8(), mark = kMark.toUtf8(), fail = kFail.toUtf8();
-    std::unique_ptr<mCipher> cipher; // keyed once, when the first enciphered text comes
-    QSet<qint32> failed;
-    rbc_listModel::RowCells cells;
-    QByteArray plain, scratch;
-    m_aside.clear();
-    m_partial.clear();
-    char number[16];
-    int count = 0;
-    // The rows are read straight from the engine; a cell that is ASCII text
-    // goes into the row as its bytes, any other through the same conversions
-    // a QSqlQuery value would take.
-    const bool read = db.read(query(), {App()->userID()}, [&](const mDatabase::Row &r) {
-        ++count;
-        const qint32 id = r.toInt(0);
-        const bool event = r.toBool(2);
-        quint64 tag = 0;
-        // What a sort compares: the kind, and the stored value where the cell
-        // doesn't hold it as it is (kept aside by key and slot).
-        const auto keep = [&](int column, int cell, QByteArrayView shown) {
-            const quint64 kind = kindOf(r.kind(column));
-            const int slot = kSortSlot[cell];
-            tag |= kind << (kKindShift + 3 * slot);
-            if (kind == KindNull || (kind == KindInteger && cell != ColEdat && cell != ColClas)) return;
-            if (kind == KindText && r.bytes(column) == shown) return;
-            m_aside.insert(asideKey(id, slot), storedBytes(r, column));
-            tag |= quint64(1) << (kAsideShift + slot);
-        };
-        cells.clear();
-        const auto end = std::to_chars(number, number + sizeof number, id).ptr;
-        cells.addUtf8(QByteArrayView(number, end - number));
-        cells.addUtf8(r.toBool(1) ? mark : QByteArrayView());
-        cells.addUtf8(event ? mark : QByteArrayView());
-        bool undeciphered = false;
-        // Each row is read as its own flag says it is stored.
-        if (r.toBool(8)) {
-            if (!cipher) cipher = std::make_unique<mCipher>(App()->userPwd());
-            const QByteArrayView stored = r.ascii(3);
-            bool done;
-            if (!stored.isNull()) {
-                done = cipher->decrypt(stored, plain);
-                if (done) {
-                    // Bytes that are no valid UTF-8 read as QString::fromUtf8 reads them.
-                    bool ascii = true;
-                    for (const char c : std::as_const(plain))
-                        if (static_cast<unsigned char>(c) > 0x7F) {
-                            ascii = false;
-                            break;
-                        }
-                    if (ascii) cells.addUtf8(plain);
-                    else cells.add(QString::fromUtf8(plain));
+    // All the reading thread needs, as values: it touches nothing else.
+    return [names, sql = query(), owner = App()->userID(), key = App()->userPwd()](mDatabase &file, RowFeed &feed) {
+        const QByteArray noCategory = kNoCategory.toUtf8(), mark = kMark.toUtf8(), fail = kFail.toUtf8();
+        std::unique_ptr<mCipher> cipher; // keyed once, when the first enciphered text comes
+        QList<qint32> failed;
+        rbc_listModel::RowCells cells;
+        QByteArray plain, scratch, aside;
+        char number[16];
+        int count = 0;
+        bool stopped = false;
+        // The rows are read straight from the engine; a cell that is ASCII text
+        // goes into the row as its bytes, any other through the same conversions
+        // a QSqlQuery value would take.
+        const bool read = file.connect() && file.read(sql, {owner}, [&](const mDatabase::Row &r) {
+            ++count;
+            const qint32 id = r.toInt(0);
+            const bool event = r.toBool(2);
+            quint64 tag = 0;
+            aside.clear();
+            // What a sort compares: the kind, and the stored value where the cell
+            // doesn't hold it as it is (kept aside in the tag).
+            const auto keep = [&](int column, int cell, QByteArrayView shown) {
+                const quint64 kind = kindOf(r.kind(column));
+                const int slot = kSortSlot[cell];
+                tag |= kind << (kKindShift + 3 * slot);
+                if (kind == KindNull || (kind == KindInteger && cell != ColEdat && cell != ColClas)) return;
+                if (kind == KindText && r.bytes(column) == shown) return;
+                const QByteArray stored = storedBytes(r, column);
+                const qint32 size = qint32(stored.size());
+                aside.append(reinterpret_cast<const char *>(&size), sizeof size).append(stored);
+                tag |= quint64(1) << (kAsideShift + slot);
+            };
+            cells.clear();
+            const auto end = std::to_chars(number, number + sizeof number, id).ptr;
+            cells.addUtf8(QByteArrayView(number, end - number));
+            cells.addUtf8(r.toBool(1) ? mark : QByteArrayView());
+            cells.addUtf8(event ? mark : QByteArrayView());
+            bool undeciphered = false;
+            // Each row is read as its own flag says it is stored.
+            if (r.toBool(8)) {
+                if (!cipher) cipher = std::make_unique<mCipher>(key);
+                const QByteArrayView stored = r.ascii(3);
+                bool done;
+                if (!stored.isNull()) {
+                    done = cipher->decrypt(stored, plain);
+                    if (done) {
+                        // Bytes that are no valid UTF-8 read as QString::fromUtf8 reads them.
+                        bool ascii = true;
+                        for (const char c : std::as_const(plain))
+                            if (static_cast<unsigned char>(c) > 0x7F) {
+                                ascii = false;
+                                break;
+                            }
+                        if (ascii) cells.addUtf8(plain);
+                        else cells.add(QString::fromUtf8(plain));
+                    }
+                } else {
+                    QString text;
+                    done = cipher->decrypt(r.toText(3), text);
+                    if (done) cells.add(text);
                 }
+                if (!done) {
+                    cells.addUtf8(fail);
+                    undeciphered = true;
+                    failed.append(id);
+                }
+                // It sorts as it reads.
+                tag |= quint64(KindText) << (kKindShift + 3 * kSortSlot[ColDesc]);
             } else {
-                QString text;
-                done = cipher->decrypt(r.toText(3), text);
-                if (done) cells.add(text);
+                const QByteArrayView text = r.ascii(3);
+                const QByteArrayView bytes = !text.isNull() ? text : r.utf8(3, scratch);
+                cells.addUtf8(bytes);
+                keep(3, ColDesc, bytes);
             }
-            if (!done) {
-                cells.addUtf8(fail);
-                undeciphered = true;
-                failed.insert(id);
+            const QByteArrayView start = r.ascii(4);
+            const QByteArrayView began = !start.isNull() ? start : r.utf8(4, scratch);
+            cells.addUtf8(began);
+            keep(4, ColSdat, began);
+            const QByteArray stop = stopCell(event, r.toText(5)).toUtf8();
+            cells.addUtf8(stop);
+            keep(5, ColEdat, stop);
+            const qint32 clas = r.toInt(7);
+            const auto name = names.constFind(clas);
+            cells.addUtf8(name == names.cend() ? noCategory : *name);
+            cells.addUtf8(r.toBool(6) ? mark : QByteArrayView());
+            if (r.kind(7) == mDatabase::Row::Kind::Integer && r.value(7).toLongLong() == clas)
+                tag |= quint32(clas) | quint64(KindInteger) << (kKindShift + 3 * kSortSlot[ColClas]);
+            else
+                keep(7, ColClas, {});
+            if (undeciphered) tag |= kUndeciphered;
+            QVariant tagged;
+            if (aside.isEmpty()) {
+                tagged = QVariant::fromValue(tag);
+            } else {
+                QByteArray bytes(reinterpret_cast<const char *>(&tag), sizeof tag);
+                tagged = QVariant(bytes.append(aside));
             }
-            // It sorts as it reads.
-            tag |= quint64(KindText) << (kKindShift + 3 * kSortSlot[ColDesc]);
-        } else {
-            const QByteArrayView text = r.ascii(3);
-            const QByteArrayView bytes = !text.isNull() ? text : r.utf8(3, scratch);
-            cells.addUtf8(bytes);
-            keep(3, ColDesc, bytes);
-        }
-        const QByteArrayView start = r.ascii(4);
-        const QByteArrayView began = !start.isNull() ? start : r.utf8(4, scratch);
-        cells.addUtf8(began);
-        keep(4, ColSdat, began);
-        const QByteArray stop = stopCell(event, r.toText(5)).toUtf8();
-        cells.addUtf8(stop);
-        keep(5, ColEdat, stop);
-        const qint32 clas = r.toInt(7);
-        const auto name = names.constFind(clas);
-        cells.addUtf8(name == names.cend() ? noCategory : *name);
-        cells.addUtf8(r.toBool(6) ? mark : QByteArrayView());
-        if (r.kind(7) == mDatabase::Row::Kind::Integer && r.value(7).toLongLong() == clas)
-            tag |= quint32(clas) | quint64(KindInteger) << (kKindShift + 3 * kSortSlot[ColClas]);
-        else
-            keep(7, ColClas, {});
-        if (undeciphered) tag |= kUndeciphered;
-        rows()->appendRow(cells, QVariant::fromValue(tag));
-        return true;
-    });
-    if (!read) {
+            if (!feed.add(rbc_listModel::packed(cells, tagged))) {
+                stopped = true;
+                return false;
+            }
+            return true;
+        });
+        if (stopped) return;
+        QVariantMap result;
+        result.insert(QStringLiteral("failed"), QVariant::fromValue(failed));
         // A read that stops part-way is no end of the journal: the person is told
         // (once the list is shown) how many entries it shows.
-        const QString told = mJournalRows::damaged(
-            QStringLiteral("journal"), db,
-            QStringLiteral("The list shows only the %1 entries read before the damage.").arg(count));
-        QTimer::singleShot(0, this, [told] { App()->alertUser(1, mSchema::kErrorTitle, told); });
+        if (!read)
+            result.insert(QStringLiteral("damage"),
+                          mJournalRows::damaged(QStringLiteral("journal"), file,
+                                                QStringLiteral("The list shows only the %1 entries read before the damage.")
+                                                    .arg(count)));
         // A search goes only through these rows: it says so each time.
-        m_partial = mJournalRows::damaged(
-            QStringLiteral("journal"), db,
-            QStringLiteral("The search went only through the %1 entries read before the damage.").arg(count));
+        if (!read)
+            result.insert(QStringLiteral("partial"),
+                          mJournalRows::damaged(QStringLiteral("journal"), file,
+                                                QStringLiteral("The search went only through the %1 entries read "
+                                                               "before the damage.")
+                                                    .arg(count)));
+        feed.setResult(result);
+    };
+}
+
+void rbc_listMain::dataLoaded(const QVariant &result)
+{
+    const QVariantMap outcome = result.toMap();
+    const QString damage = outcome.value(QStringLiteral("damage")).toString();
+    m_partial = outcome.value(QStringLiteral("partial")).toString();
+    if (!damage.isEmpty()) {
+        QTimer::singleShot(0, this, [damage] { App()->alertUser(1, mSchema::kErrorTitle, damage); });
         return;
     }
     // One message for texts that newly failed; the same failures on the next
     // reload are not told again.
+    const QList<qint32> keys = outcome.value(QStringLiteral("failed")).value<QList<qint32>>();
+    const QSet<qint32> failed(keys.cbegin(), keys.cend());
     const bool news = !(failed - m_undeciphered).isEmpty();
     m_undeciphered = failed;
     if (news) QTimer::singleShot(0, this, [] { mEncryption::reportFailure(); });
@@ -350,6 +423,7 @@ QString rbc_listMain::db_opsView() const
 
 bool rbc_listMain::HeaderPressed(int column)
 {
+    completeRows();
     const bool current = rowsCurrent();
     const QString name = orderColumn(column);
     if (name.isEmpty()) {
@@ -369,73 +443,180 @@ bool rbc_listMain::HeaderPressed(int column)
     return true;
 }
 
+namespace {
+// A text or blob to sort: its bytes, its row, and the eight bytes from the
+// depth being compared (big-endian, zeros past the end) with how many of them
+// are there (9: more follow).
+struct SortText {
+    quint64 key[2];
+    const char *data;
+    qint32 size;
+    qint32 row;
+    quint32 tail;
+    qint32 id;
+};
+
+// Eight bytes of a text from `at`, big-endian, zeros past its end.
+quint64 word(const char *data, qint64 size, qint64 at)
+{
+    const qint64 left = size - at;
+    if (left >= 8) {
+        quint64 w;
+        std::memcpy(&w, data + at, 8);
+        return qFromBigEndian(w);
+    }
+    quint64 w = 0;
+    for (qint64 b = 0; b < left; ++b) w |= quint64(quint8(data[at + b])) << (56 - 8 * b);
+    return w;
+}
+
+// Sorts the texts byte by byte, shorter before longer where one begins the
+// other (the engine's binary order), descending when asked; equal texts by
+// key, ascending either way. Sixteen bytes at a time, gathered into the items
+// (no pointer chased while comparing), deeper only where they tie.
+void sortTexts(std::vector<SortText> &texts, bool descending)
+{
+    constexpr quint32 kMore = 17; // the tail of a text that goes on past the sixteen bytes
+    struct Range {
+        size_t first, last;
+        qint64 depth;
+    };
+    std::vector<Range> work{{0, texts.size(), 0}};
+    while (!work.empty()) {
+        const Range r = work.back();
+        work.pop_back();
+        for (size_t i = r.first; i < r.last; ++i) {
+            SortText &t = texts[i];
+            const qint64 left = qint64(t.size) - r.depth;
+            t.key[0] = word(t.data, t.size, r.depth);
+            t.key[1] = left > 8 ? word(t.data, t.size, r.depth + 8) : 0;
+            t.tail = quint32(left > 16 ? kMore : qMax<qint64>(left, 0));
+        }
+        const auto same = [](const SortText &a, const SortText &b) {
+            return a.key[0] == b.key[0] && a.key[1] == b.key[1] && a.tail == b.tail;
+        };
+        const auto before = [descending](const SortText &a, const SortText &b) {
+            if (a.key[0] != b.key[0]) return descending ? a.key[0] > b.key[0] : a.key[0] < b.key[0];
+            if (a.key[1] != b.key[1]) return descending ? a.key[1] > b.key[1] : a.key[1] < b.key[1];
+            return descending ? a.tail > b.tail : a.tail < b.tail;
+        };
+        std::sort(texts.begin() + qsizetype(r.first), texts.begin() + qsizetype(r.last), before);
+        for (size_t i = r.first; i < r.last;) {
+            size_t j = i + 1;
+            while (j < r.last && same(texts[j], texts[i])) ++j;
+            if (j - i > 1) {
+                if (texts[i].tail == kMore) {
+                    work.push_back({i, j, r.depth + 16});
+                } else {
+                    std::sort(texts.begin() + qsizetype(i), texts.begin() + qsizetype(j),
+                              [](const SortText &a, const SortText &b) { return a.id < b.id; });
+                }
+            }
+            i = j;
+        }
+    }
+}
+} // namespace
+
 bool rbc_listMain::sortOrder(int column, bool descending, std::vector<int> &order) const
 {
     const rbc_listModel *m = rows();
     const int n = m->rowCount();
     const int slot = column >= 0 && column < ColCount && !orderColumn(column).isEmpty() ? kSortSlot[column] : -1;
-    struct Key {
-        QByteArrayView text; // text and blobs
+    struct Number {
         qint64 integer = 0;
         double real = 0;
+        qint32 row = 0;
         qint32 id = 0;
-        quint8 kind = KindNull;
+        bool isReal = false;
     };
-    std::vector<Key> keys(static_cast<size_t>(n));
+    // Each item carries its key: ties compare without looking anywhere else.
+    struct Null {
+        qint32 id, row;
+    };
+    // The engine's classes, each apart: null, numbers (integers and reals by
+    // value), text, blobs.
+    std::vector<Null> nulls;
+    std::vector<Number> numbers;
+    std::vector<SortText> texts, blobs;
+    // Room for all (pages are taken only where used).
+    nulls.reserve(size_t(n));
+    numbers.reserve(size_t(n));
+    texts.reserve(size_t(n));
     for (int row = 0; row < n; ++row) {
         const QVariant tagged = m->tag(row);
-        if (tagged.typeId() != QMetaType::ULongLong) return false;
-        const quint64 tag = tagged.toULongLong();
-        Key &k = keys[size_t(row)];
-        const QByteArrayView id = m->cellUtf8(row, ColKey);
-        if (std::from_chars(id.data(), id.data() + id.size(), k.id).ec != std::errc()) return false;
-        if (slot < 0) continue;
-        k.kind = quint8((tag >> (kKindShift + 3 * slot)) & 7);
-        if (k.kind == KindNull) continue;
+        if (tagged.typeId() != QMetaType::ULongLong && tagged.typeId() != QMetaType::QByteArray) return false;
+        const quint64 tag = tagBits(tagged);
+        qint32 id = 0;
+        const QByteArrayView key = m->cellUtf8(row, ColKey);
+        if (std::from_chars(key.data(), key.data() + key.size(), id).ec != std::errc()) return false;
+        const quint8 kind = slot < 0 ? quint8(KindNull) : quint8((tag >> (kKindShift + 3 * slot)) & 7);
+        if (kind == KindNull) {
+            nulls.push_back({id, row});
+            continue;
+        }
         QByteArrayView bytes;
         if (tag & (quint64(1) << (kAsideShift + slot))) {
-            const auto aside = m_aside.constFind(asideKey(k.id, slot));
-            if (aside == m_aside.cend()) return false;
-            bytes = *aside;
+            if (!tagAside(tagged, slot, bytes)) return false;
         } else if (column == ColClas) {
-            k.integer = qint32(quint32(tag));
+            numbers.push_back({qint32(quint32(tag)), 0, row, id, false});
             continue;
         } else {
             bytes = m->cellUtf8(row, column);
         }
         const char *end = bytes.data() + bytes.size();
-        if (k.kind == KindInteger) {
-            const auto parsed = std::from_chars(bytes.data(), end, k.integer);
+        if (kind == KindInteger) {
+            Number v{0, 0, row, id, false};
+            const auto parsed = std::from_chars(bytes.data(), end, v.integer);
             if (parsed.ec != std::errc() || parsed.ptr != end) return false;
-        } else if (k.kind == KindReal) {
-            const auto parsed = std::from_chars(bytes.data(), end, k.real);
+            numbers.push_back(v);
+        } else if (kind == KindReal) {
+            Number v{0, 0, row, id, true};
+            const auto parsed = std::from_chars(bytes.data(), end, v.real);
             if (parsed.ec != std::errc() || parsed.ptr != end) return false;
+            numbers.push_back(v);
         } else {
-            k.text = bytes;
+            (kind == KindBlob ? blobs : texts).push_back({{0, 0}, bytes.data(), qint32(bytes.size()), row, 0, id});
         }
     }
-    // The engine's classes: null, numbers (integers and reals by value), text, blobs.
-    const auto rank = [](quint8 kind) { return kind == KindReal ? int(KindInteger) : int(kind); };
-    order.resize(size_t(n));
-    std::iota(order.begin(), order.end(), 0);
-    // Equal values keep the order of the keys, in either direction (as the query gives them).
-    std::sort(order.begin(), order.end(), [&keys, &rank, descending](int a, int b) {
-        const Key &x = keys[size_t(a)], &y = keys[size_t(b)];
-        int c = 0;
-        if (rank(x.kind) != rank(y.kind)) {
-            c = rank(x.kind) < rank(y.kind) ? -1 : 1;
-        } else if (x.kind == KindInteger && y.kind == KindInteger) {
+    std::sort(nulls.begin(), nulls.end(), [](const Null &a, const Null &b) { return a.id < b.id; });
+    std::sort(numbers.begin(), numbers.end(), [&](const Number &x, const Number &y) {
+        int c;
+        if (!x.isReal && !y.isReal) {
             c = x.integer < y.integer ? -1 : x.integer > y.integer ? 1 : 0;
-        } else if (rank(x.kind) == KindInteger) {
-            const long double u = x.kind == KindInteger ? (long double)x.integer : (long double)x.real;
-            const long double v = y.kind == KindInteger ? (long double)y.integer : (long double)y.real;
+        } else {
+            const long double u = x.isReal ? (long double)x.real : (long double)x.integer;
+            const long double v = y.isReal ? (long double)y.real : (long double)y.integer;
             c = u < v ? -1 : u > v ? 1 : 0;
-        } else if (x.kind != KindNull) {
-            c = x.text.compare(y.text);
         }
         if (descending) c = -c;
         return c != 0 ? c < 0 : x.id < y.id;
     });
+    sortTexts(texts, descending);
+    sortTexts(blobs, descending);
+    // Equal values keep the order of the keys, in either direction (as the query gives them).
+    order.clear();
+    order.reserve(size_t(n));
+    const auto addNulls = [&] {
+        for (const Null &v : nulls) order.push_back(v.row);
+    };
+    const auto addNumbers = [&] {
+        for (const Number &v : numbers) order.push_back(v.row);
+    };
+    const auto addTexts = [&](const std::vector<SortText> &v) {
+        for (const SortText &t : v) order.push_back(t.row);
+    };
+    if (!descending) {
+        addNulls();
+        addNumbers();
+        addTexts(texts);
+        addTexts(blobs);
+    } else {
+        addTexts(blobs);
+        addTexts(texts);
+        addNumbers();
+        addNulls();
+    }
     return true;
 }
 
@@ -455,6 +636,7 @@ void rbc_listMain::search(int direction)
 
 void rbc_listMain::db_opsSrch(int direction, const Dictionary &args)
 {
+    completeRows();
     const int n = rowCount();
     if (n == 0) return;
     const bool backwards = direction == FindPrevious;
@@ -511,6 +693,7 @@ bool rbc_listMain::db_opsTest(int row, int type, int flag, const QString &value)
 
 void rbc_listMain::jumpTo()
 {
+    completeRows();
     const int n = rowCount();
     wind_goto dialog(window());
     dialog.setRow(listIndex());
@@ -532,6 +715,7 @@ void rbc_listMain::dataDelete(mDatabase &db, qint32 key) { db_deleRows(db, key, 
 
 bool rbc_listMain::deleteEntry(qint32 key, bool entry)
 {
+    completeRows();
     mDatabase *db = dbModel();
     if (!db || !db->connect()) {
         App()->alertUser(1, mSchema::kErrorTitle, fill(kDeleteFailed, QStringLiteral("%TBL%"), mSchema::kMain));

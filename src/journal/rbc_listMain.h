@@ -4,8 +4,11 @@
 // no width: they hold the key and the private, event and uncertain marks ("*"
 // for true) that the row colours, the drag and the editor read back.
 //
-// A reload reads the category names once, deciphers each enciphered text with
-// one cipher keyed once, and fills the rows through the list's model; row
+// A reload reads the category names once, then reads the rows on a thread of
+// its own (rbc_listData::dataReader): the first screen of rows shows at once,
+// the rest follow from the event loop, and every command that needs them all
+// (Select All, End, search, go to, sort, print, export, writes) waits for them
+// first. Each enciphered text is deciphered with one cipher keyed once; row
 // colours are worked out when a row is painted, from the hidden cells and the
 // preferences "dprv"/"dhue" (private) and "umrk"/"uhue" (uncertain dates).
 //
@@ -91,7 +94,11 @@ public:
     // ---- answers to the list's own events --------------------------------------
     QString dataPath() override;
     void dataOpen() override;
-    void dataUpdate(mDatabase &db) override;
+    // The reload reads in the background: the first rows at once, the rest
+    // from the event loop (rbc_listData::dataReader); failures are told once
+    // every row is in.
+    Reader dataReader(mDatabase &db) override;
+    void dataLoaded(const QVariant &result) override;
     // The query and the user: with the file, all a reload's rows depend on.
     QString dataState() override;
     void dataDelete(mDatabase &db, qint32 key) override;
@@ -135,15 +142,11 @@ private:
 
     // The order the query would give the rows in memory, sorted by a
     // column's stored value (none: by key); false when a row's value can't be
-    // read (a row that didn't come from a reload).
+    // read (a row that didn't come from a reload). Each class of values sorts
+    // apart; texts and blobs sixteen bytes at a time from keys gathered once.
     bool sortOrder(int column, bool descending, std::vector<int> &order) const;
 
     QString pOrd;
-    // The stored values a sort compares where the cell shows another text (an
-    // open end, a Milestone's stop, a number, bytes the cell can't hold), by
-    // asideKey: filled by each reload.
-    static qint64 asideKey(qint32 id, int slot) { return qint64(id) * 4 + slot; }
-    QHash<qint64, QByteArray> m_aside;
     // The kept criteria; empty (or null) when there is nothing to repeat.
     searchArguments pArg;
     // Keys whose text could not be deciphered, already reported.

@@ -15,10 +15,15 @@
 #include "store/mSchema.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSqlField>
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 const QString kAddFailed = QStringLiteral("Failed to add the record to the database table '%TBL%'.");
@@ -41,9 +46,132 @@ qint32 leadingKey(const QString &text)
 
 } // namespace
 
-rbc_listData::rbc_listData(QWidget *parent) : rbc_listCore(parent) {}
+namespace {
+int g_firstRows = 200;     // more than a screen holds
+bool g_holdRest = false;
+constexpr size_t kBatch = 32768; // rows handed over at a time after the first
+} // namespace
 
-rbc_listData::~rbc_listData() = default;
+void rbc_listData::setFirstRows(int rows, bool holdRest)
+{
+    g_firstRows = qMax(1, rows);
+    g_holdRest = holdRest;
+}
+
+// A reload's reading on a thread of its own. The thread hands rows over in
+// batches under the lock and wakes the list (once per batch taken); the list
+// takes them from its event loop, or waits for them.
+struct rbc_listData::Load final : rbc_listData::RowFeed {
+    std::mutex lock;
+    std::condition_variable moved;
+    std::vector<rbc_listModel::Row> ready; // handed over, not yet in the list
+    std::vector<rbc_listModel::Row> batch; // the thread's own, not yet handed over
+    QVariant result;
+    bool done = false;
+    bool woken = false;   // the list was woken for the rows in `ready`
+    bool stop = false;    // given up
+    bool release = false; // completeRows: no holding back
+    bool first = true;
+    QPointer<rbc_listData> list;
+    mDatabase db;
+    std::thread thread;
+
+    explicit Load(rbc_listData *owner, const QString &path) : list(owner), db(path) {}
+
+    bool add(rbc_listModel::Row &&row) override
+    {
+        batch.push_back(std::move(row));
+        if (batch.size() < (first ? size_t(g_firstRows) : kBatch)) return true;
+        return handOver(false);
+    }
+    void setResult(const QVariant &value) override { result = value; }
+
+    // Moves the thread's batch to the list's side; false when given up.
+    bool handOver(bool last)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        if (stop) return false;
+        if (ready.empty()) ready.swap(batch);
+        else ready.insert(ready.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+        batch.clear();
+        done = last;
+        const bool wake = !woken;
+        woken = true;
+        moved.notify_all();
+        if (wake)
+            QMetaObject::invokeMethod(list, [owner = list] { if (owner) owner->takeRows(); }, Qt::QueuedConnection);
+        if (std::exchange(first, false) && g_holdRest) moved.wait(hold, [this] { return stop || release; });
+        return !stop;
+    }
+
+    void run(const Reader &reader)
+    {
+        thread = std::thread([this, reader] {
+            reader(db, *this);
+            db.close();
+            handOver(true);
+        });
+    }
+
+    // Takes what was handed over; true when that was the last.
+    bool take(std::vector<rbc_listModel::Row> &rows)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        rows.swap(ready);
+        woken = false;
+        return done;
+    }
+
+    void finish(bool giveUp)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stop = stop || giveUp;
+            release = true;
+            moved.notify_all();
+        }
+        if (thread.joinable()) thread.join();
+    }
+};
+
+rbc_listData::rbc_listData(QWidget *parent) : rbc_listCore(parent)
+{
+    // No reading thread outlives the event loop.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { stopReading(); });
+}
+
+rbc_listData::~rbc_listData() { stopReading(); }
+
+bool rbc_listData::rowsPending() const { return m_load != nullptr; }
+
+void rbc_listData::stopReading()
+{
+    if (!m_load) return;
+    m_load->finish(true);
+    m_load.reset();
+}
+
+void rbc_listData::takeRows()
+{
+    if (!m_load) return;
+    std::vector<rbc_listModel::Row> taken;
+    const bool last = m_load->take(taken);
+    rows()->appendRows(std::move(taken));
+    if (!last) return;
+    m_load->finish(false);
+    const QVariant result = m_load->result;
+    m_load.reset();
+    dataLoaded(result);
+}
+
+void rbc_listData::completeRows()
+{
+    if (!m_load) return;
+    // The reading goes on to its end; then every row it handed over comes in.
+    m_load->finish(false);
+    takeRows();
+}
 
 std::unique_ptr<mDatabase> rbc_listData::makeDatabase() { return std::make_unique<mDatabase>(); }
 
@@ -101,6 +229,7 @@ bool rbc_listData::coreReady() { return pRDB && pPrt; }
 
 void rbc_listData::print()
 {
+    completeRows();
     if (!pPrt || !pPrt->open(window())) return;
     pPrt->printPages();
     pPrt->close();
@@ -196,6 +325,7 @@ void rbc_listData::mouseDoubleClickEvent(QMouseEvent *event)
 
 void rbc_listData::importRecords()
 {
+    completeRows();
     std::unique_ptr<rbc_listDataImporter> parser = makeImporter();
     if (!parser) {
         mDialog::show(window(), mDialog::Icon::Stop, QString(), QStringLiteral("Unable to start an import session.  "),
@@ -211,6 +341,7 @@ void rbc_listData::importRecords()
 
 void rbc_listData::exportRecords()
 {
+    completeRows();
     if (!pRDB || !pRDB->connect()) return;
     if (std::unique_ptr<rbc_listDataExporter> writer = makeExporter(); writer && writer->open(window())) {
         writer->writeRecords();
@@ -240,6 +371,7 @@ void rbc_listData::applyFont()
 void rbc_listData::update()
 {
     applyFont();
+    stopReading();
     if (!pRDB || !pRDB->connect()) return;
     if (!m_watch) m_watch = std::make_unique<mDatabaseWatch>(pRDB->path());
     // The file's state is taken before the rows are read: a change committed
@@ -249,10 +381,24 @@ void rbc_listData::update()
     const int position = hasSelections() ? listIndex() : -1;
     // All rows go and the new ones come in one reset of the view.
     rows()->beginReplace();
-    dataUpdate(*pRDB);
+    if (Reader reader = dataReader(*pRDB)) {
+        // The first rows come in now, the others from the event loop.
+        m_load = std::make_unique<Load>(this, pRDB->path());
+        m_load->run(reader);
+        {
+            std::unique_lock<std::mutex> hold(m_load->lock);
+            m_load->moved.wait(hold, [this] { return !m_load->ready.empty() || m_load->done; });
+        }
+        takeRows();
+    } else {
+        dataUpdate(*pRDB);
+    }
     rows()->endReplace();
     pRDB->close();
-    if (position >= 0) setListIndex(position);
+    if (position >= 0) {
+        if (position >= rowCount()) completeRows();
+        setListIndex(position);
+    }
 }
 
 bool rbc_listData::rowsCurrent()
@@ -262,6 +408,7 @@ bool rbc_listData::rowsCurrent()
 
 void rbc_listData::reorderRows(const std::vector<int> &order)
 {
+    completeRows();
     applyFont();
     m_loadedState = dataState();
     const int position = hasSelections() ? listIndex() : -1;
@@ -295,6 +442,7 @@ void rbc_listData::alertFailure(const QString &message, const QString &table)
 
 bool rbc_listData::add()
 {
+    completeRows();
     if (!pRDB) return false;
     const QSqlRecord rec = dataAdd();
     if (rec.isEmpty()) return false;
@@ -328,6 +476,7 @@ void rbc_listData::edit()
 
 bool rbc_listData::commit(qint32 key)
 {
+    completeRows();
     if (!pRDB || key == 0) return false;
     const QString name = table();
     if (name.isEmpty()) return false;
@@ -355,6 +504,7 @@ bool rbc_listData::commit(qint32 key)
 
 void rbc_listData::deleteRecord()
 {
+    completeRows();
     if (!pRDB) return;
     if (!dataConfirm(1)) return;
     const qint32 key = getKey();

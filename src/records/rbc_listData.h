@@ -22,12 +22,14 @@
 // bound; the table name is the window's constant answer to dataTable and the
 // column names are the record's, both accepted only as plain SQL names.
 #include "controls/rbc_listCore.h"
+#include "controls/rbc_listModel.h"
 #include "core/Hook.h"
 #include "store/mSession.h"
 
 #include <QHash>
 #include <QSqlRecord>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +45,26 @@ class rbc_listDataPrinter;
 class rbc_listData : public rbc_listCore {
     Q_OBJECT
 public:
+    // Where a reload that reads in the background (dataReader) hands its rows,
+    // on the reading thread.
+    class RowFeed {
+    public:
+        virtual ~RowFeed() = default;
+        // Hands one row over; false once the reload was given up: stop reading.
+        virtual bool add(rbc_listModel::Row &&row) = 0;
+        // What dataLoaded gets once every row is in the list.
+        virtual void setResult(const QVariant &result) = 0;
+    };
+    // A reload's reading, run on a thread of its own with a database object of
+    // its own for dataPath's file (not connected: connect and close it there).
+    // It touches nothing of the list or the application.
+    using Reader = std::function<void(mDatabase &db, RowFeed &feed)>;
+
+    // The rows a reload shows before update() returns (the rest follow from the
+    // event loop), and whether the rest wait until completeRows (a test seam:
+    // a list caught part-way, whatever the machine's speed).
+    static void setFirstRows(int rows, bool holdRest = false);
+
     explicit rbc_listData(QWidget *parent = nullptr);
     ~rbc_listData() override;
 
@@ -81,6 +103,8 @@ public:
     // another), dataState() differs, or the list never loaded. For lists whose
     // rows come from dataPath's file and dataState() alone.
     virtual void refresh();
+    bool rowsPending() const override;
+    void completeRows() override;
     // What besides the file the rows of a reload depend on (query, user);
     // refresh() reloads when it differs from the last reload's.
     virtual QString dataState() { return {}; }
@@ -130,6 +154,16 @@ public:
     virtual void dataOpen() { on_dataOpen(); }
     // Adds one row per record (key in column 0); db is connected.
     virtual void dataUpdate(mDatabase &db) { on_dataUpdate(db); }
+    // In place of dataUpdate, a reading in the background (db is connected, for
+    // what must be read first); none: dataUpdate. update() returns once the
+    // first rows (setFirstRows) are in the list, the others come from the
+    // event loop; dataLoaded(result) follows the last.
+    virtual Reader dataReader(mDatabase &db)
+    {
+        Q_UNUSED(db);
+        return {};
+    }
+    virtual void dataLoaded(const QVariant &result) { Q_UNUSED(result); }
     // Deletes the record of `key` with what depends on it and commits; db is connected.
     virtual void dataDelete(mDatabase &db, qint32 key) { on_dataDelete(db, key); }
     // The selection changed.
@@ -197,6 +231,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    struct Load;
+    // Gives up a background reading (its rows so far stay).
+    void stopReading();
+    // Adds the rows the reading handed over since; after the last, dataLoaded.
+    void takeRows();
     // dataTable's answer when it is a plain SQL name, else empty.
     QString table();
     // Tells the user that a write failed.
@@ -212,4 +251,5 @@ private:
     std::unique_ptr<mDatabaseWatch> m_watch;
     QString m_loadedState;
     bool m_opened = false;
+    std::unique_ptr<Load> m_load;
 };

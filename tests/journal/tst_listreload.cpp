@@ -176,6 +176,19 @@ private slots:
             "6,'a' || char(31) || 'b',1,cast(x'c3' as text),'2024-05-01',3",
             "10,'Zebra',1,'2024-03-01','9999-12-31',0",
             "1,'zebra',1,'2024-03-01','2024-05-01',2.0",
+            // Long values alike for 8 and 16 bytes and more, equal ones, one
+            // the start of another, a NUL inside, long blobs.
+            "13,'a long entry about the day',1,'2024-03-01 10:00','2024-05-01 10:00:00',3",
+            "14,'a long entry about the day',0,'2024-03-01 09:00',null,3",
+            "15,'a long entry about the dawn',1,'2024-03-01 10:00','2024-05-01 10:00:01',3",
+            "16,'abcdefgh',1,'2024-03-01',x'00112233445566778899',3",
+            "17,'abcdefgh' || char(0),1,'2024-03-01',x'001122334455667788',3",
+            "18,'abcdefghi',1,'2024-03-01',x'0011223344556677',3",
+            "19,'abcdefgh' || char(0) || 'x',1,'2024-03-01',x'00112233445566778899',3",
+            "20,'abcdefghabcdefgh',1,'2024-03-01','2024-05-01 10:00:00',3",
+            "21,'abcdefghabcdefg',1,'2024-03-01','Zoë ✓ 𝄞',3",
+            "22,'Zoë ✓ 𝄞 long enough to go past 16',1,'2024-03-01','9999-01-01 long',3",
+            "23,'Zoë ✓ 𝄞 long enough to go past 16',1,'2024-03-01','',3",
         };
         for (const QString &r : rows)
             exec(main, "insert into main (id,ownr,desc,evnt,sdat,edat,clas) values (" + r.section(',', 0, 0) + ",17," +
@@ -195,7 +208,7 @@ private slots:
         QCOMPARE(cellsOf(list, rbc_listMain::ColKey), want);
         QCOMPARE(list->cell(rowOf(list, 4), rbc_listMain::ColDunk), QStringLiteral("kept"));
         // A change of the file since the rows were read: the click reads them again.
-        exec(main, "insert into main (id,ownr,desc,sdat) values (13,17,'new','2024-01-01')");
+        exec(main, "insert into main (id,ownr,desc,sdat) values (99,17,'new','2024-01-01')");
         QVERIFY(list->HeaderPressed(column));
         QCOMPARE(list->rowCount(), rows.size() + 1);
         QCOMPARE(list->cell(rowOf(list, 4), rbc_listMain::ColDunk), QString());
@@ -214,7 +227,9 @@ private slots:
         wind_main *w = start({.encrypt = true});
         QVERIFY(w);
         mCipher cipher(App()->userPwd());
-        QStringList texts{"walk", "Apple", "apple", "Zoë", "zebra", "Ärger", "", "apple pie"};
+        QStringList texts{"walk", "Apple", "apple", "Zoë", "zebra", "Ärger", "", "apple pie",
+                          "walk in the park in the morning", "walk in the park in the evening",
+                          "walk in the park in the morning", "walk in the park", "Zoë ✓ 𝄞 in the park"};
         for (qsizetype i = 0; i < texts.size(); ++i) {
             QString stored;
             QVERIFY(cipher.encrypt(texts[i], stored));

@@ -4,6 +4,8 @@
 #include "JournalFixture.h"
 
 #include "DialogDriver.h"
+#include "ExportAssistant.h"
+#include "Menus.h"
 #include "dialogs/wind_about.h"
 #include "dialogs/wind_goto.h"
 #include "dialogs/wind_srchMain.h"
@@ -13,6 +15,7 @@
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace jfix;
 
@@ -662,6 +665,107 @@ private slots:
         QTEST(proposed, "proposed");
         QTEST(w->list_main->listIndex(), "row");
         QVERIFY(w->list_main->selectedCount() <= 1);
+    }
+
+    // ---- a list whose rows are still coming --------------------------------------
+
+    // Right after a reload only the first rows are in (the rest held back until
+    // something needs them): every command gives what it gives with all rows in.
+    void partialListActsAsFull_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char *a : {"select all", "select all enabled", "select none", "end", "find next",
+                              "find previous", "go to", "sort began desc", "sort entries asc", "sort category desc",
+                              "export", "activation", "event loop"})
+            QTest::newRow(a) << QString::fromLatin1(a);
+    }
+    void partialListActsAsFull()
+    {
+        QFETCH(QString, action);
+        QTemporaryDir folder;
+        QStringList outcomes;
+        for (const bool partial : {false, true}) {
+            start();
+            MenuMain *w = menuWin();
+            QVERIFY(w);
+            for (int i = 1; i <= 12; ++i)
+                addEntry({.id = i * 7 % 13, .desc = QStringLiteral("entry %1 of the day").arg(i % 5),
+                          .event = i % 2 == 0, .sdat = QStringLiteral("2024-0%1-1%2").arg(1 + i % 3).arg(i % 4),
+                          .clas = i % 3 ? kKnee : 0});
+            addKnee();
+            rbc_listData::setFirstRows(partial ? 3 : 1000, partial);
+            rbc_listMain *list = w->list_main;
+            list->update();
+            QCOMPARE(list->rowCount(), partial ? 3 : 12);
+            QCOMPARE(list->rowsPending(), partial);
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            list->setFocus();
+            QString outcome;
+            if (action == "select all") {
+                QVERIFY(choose("mi_edit", 5));
+            } else if (action == "select all enabled") {
+                selectOnly(list, {0, 1, 2});
+                testmenu::enablingPass(w);
+                outcome = mi_edit(5)->isEnabled() ? "enabled" : "disabled";
+            } else if (action == "select none") {
+                selectOnly(list, {1, 2});
+                QVERIFY(choose("mi_edit", 6));
+            } else if (action == "end") {
+                QTest::keyClick(list, Qt::Key_End);
+            } else if (action == "find next") {
+                selectOnly(list, {1});
+                find("0/2/entry 4");
+                QVERIFY(choose("mi_navi", 1));
+            } else if (action == "find previous") {
+                selectOnly(list, {});
+                find("0/0/entry 3");
+                QVERIFY(choose("mi_navi", 2));
+            } else if (action == "go to") {
+                const auto drive = dialogDriver::whenShown<wind_goto>([](wind_goto *d) {
+                    d->fld_goto->setText("11");
+                    d->btn_bar[0]->click();
+                });
+                QVERIFY(choose("mi_navi", 3));
+            } else if (action.startsWith("sort")) {
+                const int column = action.contains("began")     ? rbc_listMain::ColSdat
+                                   : action.contains("entries") ? rbc_listMain::ColDesc
+                                                                : rbc_listMain::ColClas;
+                selectOnly(list, {2});
+                list->header()->setSortIndicator(column, action.endsWith("desc") ? Qt::DescendingOrder
+                                                                                 : Qt::AscendingOrder);
+                QVERIFY(list->HeaderPressed(column));
+            } else if (action == "export") {
+                const QString path = exportfix::prepare(1, folder.path());
+                exportfix::answerNext();
+                list->exportRecords();
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                outcome = QString::fromUtf8(file.readAll());
+            } else if (action == "activation") {
+                w->Event_Activate();
+            } else if (action == "event loop") {
+                rbc_listData::setFirstRows(3, false);
+                list->completeRows(); // lets the held rows go; the next reload holds none
+                list->update();
+                QTRY_VERIFY(!list->rowsPending());
+            }
+            // What the command left: the selection, then (all rows in) the
+            // count, order and selection of the whole list.
+            const auto state = [list] {
+                QStringList selected;
+                for (int r = 0; r < list->rowCount(); ++r)
+                    if (list->isRowSelected(r)) selected << list->cell(r, rbc_listMain::ColKey);
+                return QStringLiteral("selected: %1, current %2").arg(selected.join(',')).arg(list->listIndex());
+            };
+            outcome += " | " + (action == "activation" || action == "event loop" ? QString() : state());
+            list->completeRows();
+            outcome += QStringLiteral(" | %1 rows, %2 selected, ").arg(list->rowCount()).arg(list->selectedCount()) +
+                       state() + " | " + cellsOf(list, rbc_listMain::ColKey).join(',');
+            outcomes << outcome;
+            rbc_listData::setFirstRows(200);
+        }
+        QCOMPARE(outcomes[1], outcomes[0]);
     }
 
     // ---- Window and Help ----------------------------------------------------------

@@ -49,17 +49,6 @@ void addNote(qint32 id, qint32 entry, const QString &text, bool hide = false, qi
 
 void setPref(const QString &key, const QVariant &v) { App()->prefs()->setValue(key, v); }
 
-// The entry texts of the table in the order printed: the texts drawn at the
-// left margin below the header, less the note tags.
-QStringList rowTexts(const RecordingDevice &dev, int left)
-{
-    QStringList out;
-    for (const Drawn &d : dev.texts())
-        if (int(d.at.x()) == left && !kLabels.contains(d.text) && !d.text.startsWith(QLatin1Char('[')) &&
-            !d.text.startsWith(QStringLiteral("     ")))
-            out << d.text;
-    return out;
-}
 } // namespace
 
 class tst_journalPrint : public QObject {
