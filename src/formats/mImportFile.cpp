@@ -248,12 +248,26 @@ bool Node::hasAttribute(QLatin1StringView key) const
     return false;
 }
 
-bool xmlDocument(const QByteArray &bytes, Node &root, Failure &failure)
+QStringView XmlStart::attribute(QLatin1StringView key) const
 {
-    root = Node();
+    for (const QXmlStreamAttribute &a : *attributes)
+        if (a.qualifiedName() == key) return a.value();
+    return {};
+}
+
+bool xmlStream(const QByteArray &bytes, XmlHandler &handler, Failure &failure)
+{
     QXmlStreamReader xml(bytes);
     xml.setNamespaceProcessing(false);
-    QList<Node *> open;
+    // The open elements, the root first; a closed element's room is kept for
+    // the next one at its depth.
+    struct Open {
+        QString text;
+        bool wanted = false;
+        bool hasChildren = false;
+    };
+    Open open[kMaxDepth];
+    int depth = 0;
     bool haveRoot = false;
     auto fail = [&](const QString &what) {
         failure = {what, int(xml.lineNumber()), int(xml.columnNumber())};
@@ -266,39 +280,37 @@ bool xmlDocument(const QByteArray &bytes, Node &root, Failure &failure)
         case QXmlStreamReader::EntityReference:
             return fail(QStringLiteral("The document names an undeclared entity"));
         case QXmlStreamReader::StartElement: {
-            if (open.size() >= kMaxDepth) return fail(QStringLiteral("The elements nest too deeply"));
-            Node *node;
-            if (open.isEmpty()) {
+            if (depth >= kMaxDepth) return fail(QStringLiteral("The elements nest too deeply"));
+            if (depth == 0) {
                 if (haveRoot) return fail(QStringLiteral("The document has more than one root element"));
                 haveRoot = true;
-                node = &root;
-            } else {
+            } else if (Open &parent = open[depth - 1]; !parent.hasChildren) {
                 // White space before an element's first child is layout.
-                if (open.last()->children.isEmpty() && allBlank(open.last()->text)) open.last()->text.clear();
-                open.last()->children.append(Node());
-                node = &open.last()->children.last();
+                parent.hasChildren = true;
+                if (allBlank(parent.text)) parent.text.truncate(0);
             }
-            node->name = xml.name().toString();
-            node->line = int(xml.lineNumber());
-            node->column = int(xml.columnNumber());
-            const QXmlStreamAttributes attrs = xml.attributes();
-            node->attributes.reserve(attrs.size());
-            for (const QXmlStreamAttribute &a : attrs)
-                node->attributes.append({a.qualifiedName().toString(), a.value().toString()});
-            open.append(node);
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const XmlStart element{depth + 1, xml.name(), &attributes, int(xml.lineNumber()), int(xml.columnNumber())};
+            Open &now = open[depth++];
+            now.text.truncate(0);
+            now.hasChildren = false;
+            now.wanted = handler.start(element);
             break;
         }
         case QXmlStreamReader::EndElement:
-            if (!open.isEmpty()) {
-                Node *node = open.takeLast();
-                if (!node->children.isEmpty() && allBlank(node->text)) node->text.clear();
+            if (depth > 0) {
+                Open &now = open[--depth];
+                if (now.hasChildren && allBlank(now.text)) now.text.truncate(0);
+                handler.end(depth + 1, now.text);
             }
             break;
         case QXmlStreamReader::Characters:
             // White space between child elements is layout; the text of an
             // element without children is kept whole, blanks only included.
-            if (!open.isEmpty() && (open.last()->children.isEmpty() || xml.isCDATA() || !allBlank(xml.text())))
-                open.last()->text += xml.text();
+            if (depth > 0) {
+                Open &now = open[depth - 1];
+                if (now.wanted && (!now.hasChildren || xml.isCDATA() || !allBlank(xml.text()))) now.text += xml.text();
+            }
             break;
         default: // comments, processing instructions, the declaration: no nodes
             break;
@@ -322,6 +334,46 @@ bool xmlDocument(const QByteArray &bytes, Node &root, Failure &failure)
     }
     if (!haveRoot) return fail(QStringLiteral("The document has no element"));
     return true;
+}
+
+namespace {
+// The tree of the whole document, built from the stream.
+class TreeBuilder : public XmlHandler {
+public:
+    explicit TreeBuilder(Node &root) : m_root(root) {}
+    bool start(const XmlStart &element) override
+    {
+        Node *node = &m_root;
+        if (!m_open.isEmpty()) {
+            m_open.last()->children.append(Node());
+            node = &m_open.last()->children.last();
+        }
+        node->name = element.name.toString();
+        node->line = element.line;
+        node->column = element.column;
+        node->attributes.reserve(element.attributes->size());
+        for (const QXmlStreamAttribute &a : *element.attributes)
+            node->attributes.append({a.qualifiedName().toString(), a.value().toString()});
+        m_open.append(node);
+        return true;
+    }
+    void end(int, QString &text) override
+    {
+        Node *node = m_open.takeLast();
+        if (!text.isEmpty()) node->text = std::move(text);
+    }
+
+private:
+    Node &m_root;
+    QList<Node *> m_open;
+};
+} // namespace
+
+bool xmlDocument(const QByteArray &bytes, Node &root, Failure &failure)
+{
+    root = Node();
+    TreeBuilder builder(root);
+    return xmlStream(bytes, builder, failure);
 }
 
 const Node *section(const Node &root, QStringView path)
