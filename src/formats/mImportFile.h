@@ -18,7 +18,8 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <QXmlStreamAttributes>
+
+#include <utility>
 
 namespace mImportFile {
 
@@ -112,9 +113,11 @@ bool xmlDocument(const QByteArray &bytes, Node &root, Failure &failure);
 
 // An element's start as xmlStream hands it over; valid during the call only.
 struct XmlStart {
+    using Attribute = std::pair<QStringView, QStringView>; // name, value
     int depth = 0; // the root is 1
     QStringView name;
-    const QXmlStreamAttributes *attributes = nullptr;
+    const Attribute *attributes = nullptr;
+    qsizetype attributeCount = 0;
     int line = 0;
     int column = 0;
     // An attribute's value; empty when absent.
@@ -130,10 +133,18 @@ public:
     // it when start wanted it, else empty; the handler may take it.
     virtual void end(int depth, QString &text) = 0;
 };
+// Which reader reads: the fastest that takes the document, or QXmlStreamReader
+// alone (to compare; both hand over the same).
+enum class XmlReader { Fastest, QtOnly };
 // Hands the document's elements to `handler` as the reader meets them, with the
 // refusals of xmlDocument (which is made by it); the rest of the document is
 // read to its end either way: a false answer is the document's fault only.
-bool xmlStream(const QByteArray &bytes, XmlHandler &handler, Failure &failure);
+// The plain XML the program writes (ASCII names, no comment, processing
+// instruction, CDATA or reference but the predefined and character ones, no
+// text beside child elements) is read by a reader of that alone, which hands
+// over what QXmlStreamReader would; anything else goes to QXmlStreamReader.
+bool xmlStream(const QByteArray &bytes, XmlHandler &handler, Failure &failure,
+               XmlReader reader = XmlReader::Fastest);
 // The single element at an absolute path of element names ("/Halvorn/LogEntries");
 // null when none or several match.
 const Node *section(const Node &root, QStringView path);
