@@ -204,6 +204,9 @@ void tst_importFile::xmlReadOrder_data()
                "<Type evnt=\"false\">t</Type><StartDate field=\"sdat\" dunk=\"false\">2024-01-01</StartDate></Log>\n";
     };
     const QByteArray entries = "<LogEntries ownr=\"5\">\n" + log("1") + "</LogEntries>\n";
+    auto oneEntry = [&](const QByteArray &fields) {
+        return head + "<LogEntries ownr=\"5\">\n" + log("1", fields) + "</LogEntries></Halvorn>";
+    };
     const QByteArray badEntries = "<LogEntries ownr=\"5\">\n" + log("x") + "</LogEntries>\n";
     const QByteArray notes = "<LogNotes ownr=\"5\">\n<Note id=\"2\" main=\"1\">n</Note>\n</LogNotes>\n";
     const QByteArray badNotes = "<LogNotes ownr=\"5\">\n<Note id=\"2\" main=\"y\">n</Note>\n</LogNotes>\n";
@@ -232,17 +235,18 @@ void tst_importFile::xmlReadOrder_data()
     row("bad date after the entry's own refusal", "journal",
         head + "<LogEntries ownr=\"5\">\n<Log id=\"1\" priv=\"no\"><StartDate field=\"sdat\">x</StartDate></Log></LogEntries></Halvorn>", "The priv \"no\" is not \"true\" or \"false\" (line 4, column 22)", 0);
     row("a field within a field", "journal",
-        head + "<LogEntries ownr=\"5\">\n" + log("1", "<Description field=\"desc\"> <b field=\"sdat\">x</b> \n</Description>") +
-            "</LogEntries></Halvorn>", "", 1, "|");
+        oneEntry("<Description field=\"desc\"> <b field=\"sdat\">x</b> \n</Description>"), "", 1, "|");
     row("text around a field's child", "journal",
-        head + "<LogEntries ownr=\"5\">\n" + log("1", "<Description field=\"desc\">  <b/>  te<!--c-->xt <b/>\n</Description>") +
-            "</LogEntries></Halvorn>", "", 1, "  text |");
+        oneEntry("<Description field=\"desc\">  <b/>  te<!--c-->xt <b/>\n</Description>"), "", 1, "  text |");
     row("text in pieces", "journal",
-        head + "<LogEntries ownr=\"5\">\n" + log("1", "<Description field=\"desc\">a<!--c-->&amp;<![CDATA[ <c> ]]>b</Description>") +
-            "</LogEntries></Halvorn>", "", 1, "a& <c> b|");
+        oneEntry("<Description field=\"desc\">a<!--c-->&amp;<![CDATA[ <c> ]]>b</Description>"), "", 1, "a& <c> b|");
     row("the last description", "journal",
-        head + "<LogEntries ownr=\"5\">\n" + log("1", "<Description field=\"desc\">a</Description><X field=\"DESC\">b</X>") +
-            "</LogEntries></Halvorn>", "", 1, "b|");
+        oneEntry("<Description field=\"desc\">a</Description><X field=\"DESC\">b</X>"), "", 1, "b|");
+    // Places count CR LF as one line end and a character past U+FFFF as two columns.
+    row("place after line ends of each kind and a four-byte character", "journal",
+        "<?xml version=\"1.0\"?>\r\n<Halvorn>\r\n<LogEntries ownr=\"5\">\r\r\n<Log note=\"\xF0\x9F\x98\x80 &amp; \xC3\xA9\" "
+        "id=\"x\" priv=\"false\"/>\r\n</LogEntries></Halvorn>\r\n",
+        "The id \"x\" is not a whole number (line 5, column 44)", 0);
     row("categories, bad key then cut short", "categories",
         head + "<CustomCategories ownr=\"5\"><Category id=\"z\">c</Category></CustomCategories>\n<a", "The file is not well-formed XML (Premature end of document) (line 4, column 2)", 0);
     row("categories, bad ones twice", "categories",
