@@ -119,6 +119,7 @@ public:
         return true;
     }
     void end(int depth, QString &text) override { events << QStringLiteral(">%1 %2").arg(depth).arg(text); }
+    void restart() override { events.clear(); }
 };
 
 // The document and its sections; the fastest reader hands over what

@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QVarLengthArray>
+
+#include <cstring>
 #include <QXmlStreamReader>
 
 namespace mImportFile {
@@ -36,6 +38,9 @@ qsizetype firstInvalidUtf8(QByteArrayView bytes)
         const uchar c = b[i];
         if (c < 0x80) {
             ++i;
+            // ASCII eight bytes at a time
+            quint64 word;
+            while (i + 8 <= n && (memcpy(&word, b + i, 8), (word & 0x8080808080808080ull) == 0)) i += 8;
             continue;
         }
         int more;
@@ -262,18 +267,18 @@ namespace {
 // faster than QXmlStreamReader reads it, handed over as QXmlStreamReader
 // would (places as its line and column: CR, LF and CR LF end a line, a column
 // counts UTF-16 units up to the end of the start tag; text with every CR LF
-// or CR as LF, references resolved). read() answers false for anything outside
-// that part, having handed over nothing when run without a handler first.
+// or CR as LF, references resolved). The bytes must be valid UTF-8. read()
+// answers false for anything outside that part; the handler must then forget
+// what it was handed.
 class PlainXml {
 public:
-    PlainXml(const QByteArray &bytes, XmlHandler *handler)
+    PlainXml(const QByteArray &bytes, XmlHandler &handler)
         : m_b(reinterpret_cast<const uchar *>(bytes.constData())), m_n(bytes.size()), m_handler(handler)
     {
     }
 
     bool read()
     {
-        if (!m_handler && firstInvalidUtf8(QByteArrayView(m_b, m_n)) >= 0) return false;
         if (!declaration()) return false;
         skipSpace();
         if (m_i >= m_n || m_b[m_i] != '<') return false;
@@ -432,6 +437,10 @@ private:
     {
         for (; m_at < to; ++m_at) {
             const uchar c = m_b[m_at];
+            if (c >= 0x20 && c < 0x80) {
+                ++m_column;
+                continue;
+            }
             if (c == '\r' || (c == '\n' && (m_at == 0 || m_b[m_at - 1] != '\r'))) {
                 ++m_line;
                 m_column = 0;
@@ -488,33 +497,30 @@ private:
             ++m_i;
             spans.append(a);
         }
-        bool wanted = false;
         if (m_depth > 0) {
             Open &parent = m_open[m_depth - 1];
             if (parent.nonBlank) return false;
             parent.hasChildren = true;
             parent.text.truncate(0);
         }
-        if (m_handler) {
-            advance(m_i);
-            // The names and values into one text first, then views into it.
-            m_names.truncate(0);
-            for (qsizetype k = 0; k < nameSize; ++k) m_names.append(QChar(m_b[nameAt + k]));
-            QVarLengthArray<Span, 8> decoded; // offsets into m_names
-            for (const Span &a : spans) {
-                Span d{m_names.size(), a.nameSize, 0, 0};
-                for (qsizetype k = 0; k < a.nameSize; ++k) m_names.append(QChar(m_b[a.nameAt + k]));
-                d.valueAt = m_names.size();
-                decode(m_names, a.valueAt, a.valueAt + a.valueSize);
-                d.valueSize = m_names.size() - d.valueAt;
-                decoded.append(d);
-            }
-            const QStringView all(m_names);
-            QVarLengthArray<XmlStart::Attribute, 8> views;
-            for (const Span &d : decoded) views.append({all.mid(d.nameAt, d.nameSize), all.mid(d.valueAt, d.valueSize)});
-            const XmlStart element{m_depth + 1, all.left(nameSize), views.constData(), views.size(), m_line, m_column};
-            wanted = m_handler->start(element);
+        advance(m_i);
+        // The names and values into one text first, then views into it.
+        m_names.truncate(0);
+        for (qsizetype k = 0; k < nameSize; ++k) m_names.append(QChar(m_b[nameAt + k]));
+        QVarLengthArray<Span, 8> decoded; // offsets into m_names
+        for (const Span &a : spans) {
+            Span d{m_names.size(), a.nameSize, 0, 0};
+            for (qsizetype k = 0; k < a.nameSize; ++k) m_names.append(QChar(m_b[a.nameAt + k]));
+            d.valueAt = m_names.size();
+            decode(m_names, a.valueAt, a.valueAt + a.valueSize);
+            d.valueSize = m_names.size() - d.valueAt;
+            decoded.append(d);
         }
+        const QStringView all(m_names);
+        QVarLengthArray<XmlStart::Attribute, 8> views;
+        for (const Span &d : decoded) views.append({all.mid(d.nameAt, d.nameSize), all.mid(d.valueAt, d.valueSize)});
+        const XmlStart element{m_depth + 1, all.left(nameSize), views.constData(), views.size(), m_line, m_column};
+        const bool wanted = m_handler.start(element);
         Open &now = m_open[m_depth++];
         now.nameAt = nameAt;
         now.nameSize = nameSize;
@@ -528,10 +534,8 @@ private:
     void close()
     {
         Open &now = m_open[--m_depth];
-        if (m_handler) {
-            if (now.hasChildren) now.text.truncate(0);
-            m_handler->end(m_depth + 1, now.text);
-        }
+        if (now.hasChildren) now.text.truncate(0);
+        m_handler.end(m_depth + 1, now.text);
     }
 
     bool endTag()
@@ -570,14 +574,14 @@ private:
             if (now.hasChildren) return false;
             now.nonBlank = true;
         }
-        if (m_handler && now.wanted && !now.hasChildren) decode(now.text, from, m_i);
+        if (now.wanted && !now.hasChildren) decode(now.text, from, m_i);
         return true;
     }
 
     const uchar *m_b;
     qsizetype m_n;
     qsizetype m_i = 0;
-    XmlHandler *m_handler;
+    XmlHandler &m_handler;
     Open m_open[kMaxDepth];
     int m_depth = 0;
     QString m_names; // the names and values of the start tag being handed over
@@ -673,7 +677,10 @@ bool qtStream(const QByteArray &bytes, XmlHandler &handler, Failure &failure)
 
 bool xmlStream(const QByteArray &bytes, XmlHandler &handler, Failure &failure, XmlReader reader)
 {
-    if (reader == XmlReader::Fastest && PlainXml(bytes, nullptr).read()) return PlainXml(bytes, &handler).read();
+    if (reader == XmlReader::Fastest && firstInvalidUtf8(bytes) < 0) {
+        if (PlainXml(bytes, handler).read()) return true;
+        handler.restart();
+    }
     return qtStream(bytes, handler, failure);
 }
 
@@ -702,6 +709,11 @@ public:
     {
         Node *node = m_open.takeLast();
         if (!text.isEmpty()) node->text = std::move(text);
+    }
+    void restart() override
+    {
+        m_root = Node();
+        m_open.clear();
     }
 
 private:

@@ -132,6 +132,9 @@ public:
     // The innermost open element ends. `text` is its text as Node::text holds
     // it when start wanted it, else empty; the handler may take it.
     virtual void end(int depth, QString &text) = 0;
+    // The reading starts again from the document's beginning (another reader
+    // takes it): forget all that was handed over.
+    virtual void restart() = 0;
 };
 // Which reader reads: the fastest that takes the document, or QXmlStreamReader
 // alone (to compare; both hand over the same).

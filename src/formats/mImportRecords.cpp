@@ -170,6 +170,18 @@ protected:
     // Section `k` stands twice: it is none.
     virtual void drop(int k) = 0;
 
+    void restart() override
+    {
+        for (int k = 0; k < m_sections.size(); ++k) {
+            drop(k);
+            Section fresh;
+            fresh.name = m_sections[k].name;
+            m_sections[k] = fresh;
+        }
+        m_programRoot = m_inRecord = m_inField = false;
+        m_open = -1;
+    }
+
     bool start(const XmlStart &e) override
     {
         switch (e.depth) {
