@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <optional>
 
 namespace benchhome {
 inline void isolate(const QString &home)
@@ -28,6 +31,34 @@ inline bool open(kvJL_logn &app)
     app.open();
     return !app.isFatal();
 }
+
+// The start of a benchmark: its home folder (a throwaway one unless given)
+// isolated, then the application object made and opened in it.
+//     benchhome::Program program(argc, argv);
+//     if (!program.opened()) return 1;
+class Program {
+public:
+    Program(int &argc, char **argv, const QString &home = QString()) : m_home(home), m_app(argc, argv), m_opened(open(m_app)) {}
+    bool opened() const { return m_opened; }
+    QString home() const { return m_home.path; }
+    // Frees the data folder (for a fresh process that opens it).
+    void close() { m_app.close(); }
+
+private:
+    struct Home {
+        explicit Home(const QString &given)
+        {
+            if (given.isEmpty()) dir.emplace();
+            path = given.isEmpty() ? dir->path() : given;
+            isolate(path);
+        }
+        std::optional<QTemporaryDir> dir;
+        QString path;
+    };
+    Home m_home;
+    kvJL_logn m_app;
+    bool m_opened;
+};
 
 // Ends the session of the moment; its journal window is gone on return.
 inline void logOut()

@@ -21,46 +21,90 @@ namespace benchjournal {
 constexpr int kRows = 100000;
 constexpr int kNotes = 20000;
 
+// Runs the insert `sql` on the file for i = 0 .. rows - 1 in one transaction,
+// `bind(i, query)` binding row i's values.
+template <typename Bind> void fill(const QString &file, const QString &sql, int rows, Bind bind)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-fill"));
+    db.setDatabaseName(file);
+    db.open();
+    db.transaction();
+    {
+        QSqlQuery q(db);
+        q.prepare(sql);
+        for (int i = 0; i < rows; ++i) {
+            bind(i, q);
+            q.exec();
+        }
+    }
+    db.commit();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-fill"));
+}
+
+// An entry as a benchmark makes it; its other columns are the same for all.
+struct Entry {
+    QString desc;
+    bool event = false;
+    QString sdat;
+    QString edat; // null: none
+    bool dunk = false;
+    int clas = 0;
+    bool priv = false;
+};
+
+// Writes `rows` entries of the owner under the keys firstKey, firstKey + 1, ...
+// into the journal file in one transaction: `make(i)` gives entry i, its text
+// enciphered under `key` when one is given.
+template <typename Make> void writeEntries(const QString &file, qint32 owner, qint32 firstKey, int rows, const QByteArray *key, Make make)
+{
+    mCipher cipher(key ? *key : QByteArray());
+    fill(file,
+         QStringLiteral("insert into main (id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide,dadd,vers) "
+                        "values (?,?,?,?,?,?,?,?,?,?,?,?)"),
+         rows, [&](int i, QSqlQuery &q) {
+             Entry e = make(i);
+             if (key) cipher.encrypt(e.desc, e.desc);
+             q.addBindValue(firstKey + i);
+             q.addBindValue(owner);
+             q.addBindValue(e.desc);
+             q.addBindValue(e.event ? 1 : 0);
+             q.addBindValue(e.sdat);
+             q.addBindValue(e.edat);
+             q.addBindValue(e.dunk ? 1 : 0);
+             q.addBindValue(e.clas);
+             q.addBindValue(e.priv ? 1 : 0);
+             q.addBindValue(key ? 1 : 0);
+             q.addBindValue(QStringLiteral("2024-01-01"));
+             q.addBindValue(QStringLiteral("1.2"));
+         });
+}
+
 // The owner's entries under the keys firstKey, firstKey + 1, ..., and a note of
 // every fifth entry; the texts enciphered under `key` when one is given.
 inline void addEntries(qint32 owner, qint32 firstKey, const QByteArray *key)
 {
+    writeEntries(App()->path2Main(), owner, firstKey, kRows, key, [](int i) {
+        const bool event = i % 2;
+        return Entry{QStringLiteral("Journal entry number %1 with some words of text about how the day went, "
+                                    "what the doctor said & what comes next").arg(i),
+                     event,
+                     QStringLiteral("2024-%1-%2").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0')),
+                     event ? QStringLiteral("9999-01-01") : QString(),
+                     i % 5 == 0,
+                     i % 15,
+                     i % 3 == 0};
+    });
     mCipher cipher(key ? *key : QByteArray());
-    for (const bool notes : {false, true}) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-fill"));
-        db.setDatabaseName(notes ? App()->path2Note() : App()->path2Main());
-        db.open();
-        db.transaction();
-        {
-            QSqlQuery q(db);
-            q.prepare(notes ? QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)")
-                            : QStringLiteral("insert into main (id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide,dadd,vers) "
-                                             "values (?,?,?,?,?,?,?,?,?,?,?,?)"));
-            for (int i = 0; i < (notes ? kNotes : kRows); ++i) {
-                const int entry = notes ? i * (kRows / kNotes) : i;
-                QString desc = notes ? QStringLiteral("Note %1: took the tablets twice a day, felt better after a week.").arg(i)
-                                     : QStringLiteral("Journal entry number %1 with some words of text about how the day went, "
-                                                      "what the doctor said & what comes next").arg(i);
-                if (key) cipher.encrypt(desc, desc);
-                QVariantList values;
-                if (notes) {
-                    values = {firstKey + i, desc, owner, firstKey + entry, key ? 1 : 0, QStringLiteral("2024-01-01"), QStringLiteral("1.2")};
-                } else {
-                    const bool event = i % 2;
-                    const QString sdat = QStringLiteral("2024-%1-%2").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0'));
-                    values = {firstKey + i, owner, desc, event ? 1 : 0, sdat, event ? QStringLiteral("9999-01-01") : QString(),
-                              i % 5 == 0 ? 1 : 0, i % 15, i % 3 == 0 ? 1 : 0, key ? 1 : 0, QStringLiteral("2024-01-01"),
-                              QStringLiteral("1.2")};
-                }
-                for (const QVariant &v : values) q.addBindValue(v);
-                q.exec();
-            }
-        }
-        db.commit();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("bench-fill"));
-    }
+    fill(App()->path2Note(), QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)"),
+         kNotes, [&](int i, QSqlQuery &q) {
+             QString desc = QStringLiteral("Note %1: took the tablets twice a day, felt better after a week.").arg(i);
+             if (key) cipher.encrypt(desc, desc);
+             for (const QVariant &v : QVariantList{firstKey + i, desc, owner, firstKey + i * (kRows / kNotes), key ? 1 : 0,
+                                                   QStringLiteral("2024-01-01"), QStringLiteral("1.2")})
+                 q.addBindValue(v);
+         });
 }
 
 // Exports the owner's journal with its notes (private entries too) into

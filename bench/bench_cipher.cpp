@@ -1,5 +1,9 @@
 // Converts 10,000 journal entries and 10,000 notes of one owner to the enciphered
-// form and back, and re-enciphers them under a new key; prints the times.
+// form and back, and re-enciphers them under a new key; prints the times, the
+// re-enciphering beside the way it was done before (also one prepared
+// statement per table, but each text deciphered into a text and enciphered
+// again), in interleaved rounds, min/median/max.
+#include "BenchFigures.h"
 #include "store/mDatabase.h"
 #include "core/mCipherAlert.h"
 #include "store/mSchema.h"
@@ -13,6 +17,11 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <vector>
+
+namespace {
+constexpr int kRounds = 5;
+}
 
 int main(int argc, char **argv)
 {
@@ -48,9 +57,9 @@ int main(int argc, char **argv)
         return mEncryption::convertOwner(journal, mSchema::kMain, 1, true, key)
             && mEncryption::convertOwner(notes, mSchema::kNote, 1, true, key);
     });
-    // The baseline: how re-enciphering worked before, a statement prepared for
-    // every row and each text deciphered to a text and enciphered again.
-    auto rekeyPerRow = [&](const QByteArray &fromKey, const QByteArray &toKey) {
+    // The baseline: re-enciphering as it was before, one statement prepared
+    // for each table, each text deciphered to a text and enciphered again.
+    auto rekeyTexts = [&](const QByteArray &fromKey, const QByteArray &toKey) {
         mCipher from(fromKey), to(toKey);
         mDatabase db(journal);
         if (!db.connect()) return false;
@@ -62,34 +71,36 @@ int main(int argc, char **argv)
             while (q.next())
                 if (mDatabase::toBool(q.value(2))) rows.append({q.value(0).toLongLong(), mDatabase::toText(q.value(1))});
             q = QSqlQuery();
+            QSqlQuery update = db.prepare(QStringLiteral("update %1 set desc=? where rowid=?").arg(table));
+            if (db.error()) return false;
             for (const auto &[rowid, desc] : rows) {
                 QString plain, stored;
-                if (!from.decrypt(desc, plain) || !to.encrypt(plain, stored)) return false;
-                db.exec(QStringLiteral("update %1 set desc=? where rowid=?").arg(table), {stored, rowid});
-                if (db.error()) return false;
+                if (!from.decrypt(desc, plain) || !to.encrypt(plain, stored) || !db.run(update, {stored, rowid}))
+                    return false;
             }
         }
         return db.commit();
     };
-    // Each way three times, alternating, under the same load; the best of each.
-    qint64 before = -1, after = -1;
+    // Each way in turn, kRounds times, under the same load.
+    std::vector<double> before, after;
     bool ok = true;
     QByteArray current = key;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kRounds; ++i) {
         const QByteArray next = md5key(QByteArray::number(i) + "a"), third = md5key(QByteArray::number(i) + "b");
         QElapsedTimer t;
         t.start();
-        ok = rekeyPerRow(current, next) && ok;
-        before = before < 0 ? t.elapsed() : std::min(before, t.elapsed());
+        ok = rekeyTexts(current, next) && ok;
+        before.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
         ok = mEncryption::rekeyOwner(journal, notes, 1, next, third) && ok;
-        after = after < 0 ? t.elapsed() : std::min(after, t.elapsed());
+        after.push_back(t.nsecsElapsed() / 1e6);
         current = third;
     }
-    std::printf("%-44s %7lld ms  (baseline: a statement per row)%s\n", "re-encipher them under a new key, before",
-                static_cast<long long>(before), ok ? "" : "  (failed)");
-    std::printf("%-44s %7lld ms  %.2fx faster (goal >= 1.5x)\n", "re-encipher them under a new key, now",
-                static_cast<long long>(after), after > 0 ? double(before) / double(after) : 0.0);
+    std::printf("re-encipher them under a new key, min/median/max of %d rounds:\n", kRounds);
+    std::printf("  one statement per table, text to text (before) %s ms%s\n", qPrintable(benchfigures::figures(before)),
+                ok ? "" : "  (failed)");
+    std::printf("  one statement per table, bytes to bytes (now)  %s ms, %.2fx the speed before\n",
+                qPrintable(benchfigures::figures(after)), benchfigures::median(before) / benchfigures::median(after));
     timed("decipher them", [&] {
         return mEncryption::convertOwner(journal, mSchema::kMain, 1, false, current)
             && mEncryption::convertOwner(notes, mSchema::kNote, 1, false, current);

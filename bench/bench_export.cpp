@@ -121,15 +121,13 @@ void measure(const char *what, qint32 owner, const QByteArray &password, const Q
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    benchhome::isolate(home.path());
-    kvJL_logn app(argc, argv);
-    if (!benchhome::open(app)) return 1;
+    benchhome::Program program(argc, argv);
+    if (!program.opened()) return 1;
     const QByteArray plainPwd = md5("plain"), hiddenPwd = md5("hidden");
     const QByteArray hiddenKey = md5(hiddenPwd);
     benchjournal::addEntries(1, 1, nullptr);
     benchjournal::addEntries(2, kRows + 1, &hiddenKey);
-    measure("plain", 1, plainPwd, home.path());
-    measure("enciphered", 2, hiddenPwd, home.path());
+    measure("plain", 1, plainPwd, program.home());
+    measure("enciphered", 2, hiddenPwd, program.home());
     return 0;
 }

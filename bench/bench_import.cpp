@@ -2,10 +2,13 @@
 // program as CSV and as XML, into another account through the journal's
 // File "Import..." (read, merge in one transaction, reload), and prints each
 // time beside `sqlite3`'s `.import` of the same rows, as CSV, into empty tables
-// of the same shape (goal for plain CSV: within 3x of it):
+// of the same shape (goals for a plain account: CSV within 3x of it, XML within
+// 2.5x), in interleaved rounds, min/median/max:
 // - into an account that does not encipher, and into one that does;
 // - into a journal whose keys are all free, and once more with every key of
-//   the file taken (each entry and note probed upward to a free key).
+//   the file taken (each entry and note probed upward to a free key);
+// - the reading of the file alone.
+#include "BenchFigures.h"
 #include "BenchHome.h"
 #include "BenchJournal.h"
 #include "Factories.h"
@@ -22,11 +25,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <vector>
 
 namespace {
 using benchjournal::kNotes;
 using benchjournal::kRows;
 constexpr qint32 kSource = 1, kPlain = 3, kHidden = 4;
+constexpr int kRounds = 3;
+using benchfigures::figures;
+using benchfigures::median;
 
 QByteArray md5(const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5); }
 
@@ -47,18 +54,22 @@ bool sqliteCsv(const QString &file, const QString &sql, const QString &to)
     return p.waitForFinished(60000) && p.exitCode() == 0;
 }
 
+// The source's rows as `sqlite3 -csv` writes them, for sqliteImport.
+bool sqliteSources(const QString &folder)
+{
+    return sqliteCsv(App()->path2Main(),
+                     QStringLiteral("select id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide,dadd,dmod,vers from main where ownr=%1")
+                         .arg(kSource),
+                     folder + QStringLiteral("/entries.csv")) &&
+           sqliteCsv(App()->path2Note(),
+                     QStringLiteral("select id,desc,ownr,main,hide,dadd,dmod,vers from kvJL where ownr=%1").arg(kSource),
+                     folder + QStringLiteral("/notes.csv"));
+}
+
 // `sqlite3` importing the entries and notes CSV into a new file holding the
 // journal's and the notes' tables, in ms.
-qint64 sqliteImport(const QString &folder)
+double sqliteImport(const QString &folder)
 {
-    const QString entries = folder + QStringLiteral("/entries.csv"), notes = folder + QStringLiteral("/notes.csv");
-    if (!sqliteCsv(App()->path2Main(),
-                   QStringLiteral("select id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide,dadd,dmod,vers from main where ownr=%1")
-                       .arg(kSource),
-                   entries) ||
-        !sqliteCsv(App()->path2Note(),
-                   QStringLiteral("select id,desc,ownr,main,hide,dadd,dmod,vers from kvJL where ownr=%1").arg(kSource), notes))
-        return -1;
     const QString target = folder + QStringLiteral("/baseline.db");
     QFile::remove(target);
     QProcess make;
@@ -67,10 +78,11 @@ qint64 sqliteImport(const QString &folder)
     QProcess p;
     QElapsedTimer clock;
     clock.start();
-    p.start(QStringLiteral("sqlite3"), {target, QStringLiteral(".mode csv"), QStringLiteral(".import %1 main").arg(entries),
-                                        QStringLiteral(".import %1 kvJL").arg(notes)});
+    p.start(QStringLiteral("sqlite3"), {target, QStringLiteral(".mode csv"),
+                                        QStringLiteral(".import %1/entries.csv main").arg(folder),
+                                        QStringLiteral(".import %1/notes.csv kvJL").arg(folder)});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) return -1;
-    return clock.elapsed();
+    return clock.nsecsElapsed() / 1e6;
 }
 
 wind_main *journal() { return qobject_cast<wind_main *>(App()->journalWindow()); }
@@ -91,7 +103,7 @@ qint64 count(const QString &file, const QString &table, qint32 owner)
 
 // One File "Import..." of the journal window, answering the owner question
 // with "Merge"; its time in ms. Tells what the import showed besides.
-qint64 importOnce(const QString &file)
+double importOnce(const QString &file)
 {
     wind_main *w = journal();
     if (!w) return -1;
@@ -100,14 +112,14 @@ qint64 importOnce(const QString &file)
     QElapsedTimer clock;
     clock.start();
     w->list_main->importRecords();
-    const qint64 ms = clock.elapsed();
+    const double ms = clock.nsecsElapsed() / 1e6;
     for (const mDialog::Shown &s : mDialog::shownLog())
         if (!s.buttons.contains(QStringLiteral("Merge"))) std::printf("  (shown: %s %s)\n", qPrintable(s.text), qPrintable(s.info));
     return ms;
 }
 
 // The parsing alone, in ms.
-qint64 readOnce(const QString &file, int format)
+double readOnce(const QString &file, int format)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return -1;
@@ -117,34 +129,42 @@ qint64 readOnce(const QString &file, int format)
     mImportRecords::Journal j;
     mImportFile::Failure failure;
     if (!mImportRecords::readJournal(bytes, format, j, failure)) std::printf("  (refused: %s)\n", qPrintable(failure.text()));
-    return clock.elapsed();
+    return clock.nsecsElapsed() / 1e6;
 }
 
-void measure(const char *what, qint32 owner, const QByteArray &password, const QString files[2], qint64 baseline)
+// The imports into the owner's journal beside sqlite3's, in interleaved rounds.
+void measure(const char *what, qint32 owner, const QByteArray &password, const QString files[2], const QString &folder)
 {
     App()->startSession(owner, QStringLiteral("bench"), password);
     QCoreApplication::processEvents();
-    for (const int format : {mExportText::CSV, mExportText::XML}) {
-        const QString &file = files[format == mExportText::CSV ? 0 : 1];
-        const char *kind = format == mExportText::CSV ? "CSV" : "XML";
-        removeRows(owner);
-        const qint64 read = readOnce(file, format);
-        const qint64 free = importOnce(file);
-        std::printf("%-10s %s %d entries, %d notes: import %lld ms (reading the file %lld ms); sqlite3 .import %lld ms "
-                    "(goal for plain CSV: %lld ms)\n",
-                    what, kind, kRows, kNotes, static_cast<long long>(free), static_cast<long long>(read),
-                    static_cast<long long>(baseline), static_cast<long long>(3 * baseline));
-        std::fflush(stdout);
-        const qint64 taken = importOnce(file);
-        std::printf("%-10s %s the same again, every key taken: import %lld ms; sqlite3 .import %lld ms\n", what, kind,
-                    static_cast<long long>(taken), static_cast<long long>(baseline));
-        std::fflush(stdout);
-        const qint64 entries = count(App()->path2Main(), QStringLiteral("main"), owner);
-        const qint64 notes = count(App()->path2Note(), QStringLiteral("kvJL"), owner);
-        if (entries != 2 * kRows || notes != 2 * kNotes)
-            std::printf("  (the account holds %lld entries and %lld notes, not %d and %d)\n", static_cast<long long>(entries),
-                        static_cast<long long>(notes), 2 * kRows, 2 * kNotes);
+    std::vector<double> baseline, read[2], freeKeys[2], taken[2];
+    for (int round = 0; round < kRounds; ++round) {
+        baseline.push_back(sqliteImport(folder));
+        for (const int k : {0, 1}) {
+            const int format = k == 0 ? mExportText::CSV : mExportText::XML;
+            removeRows(owner);
+            read[k].push_back(readOnce(files[k], format));
+            freeKeys[k].push_back(importOnce(files[k]));
+            taken[k].push_back(importOnce(files[k]));
+            const qint64 entries = count(App()->path2Main(), QStringLiteral("main"), owner);
+            const qint64 notes = count(App()->path2Note(), QStringLiteral("kvJL"), owner);
+            if (entries != 2 * kRows || notes != 2 * kNotes)
+                std::printf("  (the account holds %lld entries and %lld notes, not %d and %d)\n",
+                            static_cast<long long>(entries), static_cast<long long>(notes), 2 * kRows, 2 * kNotes);
+        }
     }
+    std::printf("%-10s %d entries, %d notes, min/median/max of %d rounds: sqlite3 .import %s ms\n", what, kRows, kNotes,
+                kRounds, qPrintable(figures(baseline)));
+    for (const int k : {0, 1}) {
+        const char *kind = k == 0 ? "CSV" : "XML";
+        std::printf("%-10s   %s import %s ms, %.2fx sqlite3 .import (goal for a plain account: within %s); "
+                    "reading the file %s ms\n",
+                    what, kind, qPrintable(figures(freeKeys[k])), median(freeKeys[k]) / median(baseline), k == 0 ? "3x" : "2.5x",
+                    qPrintable(figures(read[k])));
+        std::printf("%-10s   %s the same again, every key taken: import %s ms, %.2fx sqlite3 .import\n", what, kind,
+                    qPrintable(figures(taken[k])), median(taken[k]) / median(baseline));
+    }
+    std::fflush(stdout);
     removeRows(owner);
     benchhome::logOut();
 }
@@ -152,10 +172,8 @@ void measure(const char *what, qint32 owner, const QByteArray &password, const Q
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    benchhome::isolate(home.path());
-    kvJL_logn app(argc, argv);
-    if (!benchhome::open(app)) return 1;
+    benchhome::Program program(argc, argv);
+    if (!program.opened()) return 1;
     mDialog::setAnswerer([](const mDialog::Shown &) { return 0; }); // "Merge", "OK"
     const QByteArray sourcePwd = md5("source"), plainPwd = md5("plain"), hiddenPwd = md5("hidden");
     for (const auto &[id, hide] : {std::pair{kSource, 0}, std::pair{kPlain, 0}, std::pair{kHidden, 1}})
@@ -164,7 +182,7 @@ int main(int argc, char **argv)
 
     benchjournal::addEntries(kSource, 1, nullptr);
     App()->startSession(kSource, QStringLiteral("bench"), sourcePwd);
-    const QString folder = home.path();
+    const QString folder = program.home();
     QString files[2];
     for (const int format : {mExportText::CSV, mExportText::XML}) {
         benchjournal::exportJournal(kSource, format, folder);
@@ -173,10 +191,10 @@ int main(int argc, char **argv)
         QFile::rename(benchjournal::exportFile(format, folder), files[format == mExportText::CSV ? 0 : 1]);
     }
     benchhome::logOut();
-    const qint64 baseline = sqliteImport(folder);
+    if (!sqliteSources(folder)) std::printf("  (sqlite3 could not write the rows)\n");
     removeRows(kSource); // the journal the imports go into starts empty
 
-    measure("plain", kPlain, plainPwd, files, baseline);
-    measure("enciphered", kHidden, hiddenPwd, files, baseline);
+    measure("plain", kPlain, plainPwd, files, folder);
+    measure("enciphered", kHidden, hiddenPwd, files, folder);
     return 0;
 }

@@ -10,6 +10,7 @@
 //   every row selected beside the same step with one row selected.
 #include "BenchFigures.h"
 #include "BenchHome.h"
+#include "BenchJournal.h"
 #include "Factories.h"
 #include "core/kvJL_logn.h"
 #include "core/mCipherAlert.h"
@@ -42,39 +43,14 @@ QByteArray md5(const QByteArray &b) { return QCryptographicHash::hash(b, QCrypto
 // uncertain dates, half of them Events, categories 0 to 14.
 void addEntries(const QString &file, qint32 owner, qint32 firstKey, const QByteArray *key, int rows = kRows)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-fill"));
-    db.setDatabaseName(file);
-    db.open();
-    db.transaction();
-    mCipher cipher(key ? *key : QByteArray());
-    {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("insert into main (id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide,dadd,vers) "
-                                 "values (?,?,?,?,?,?,?,?,?,?,?,?)"));
-        for (int i = 0; i < rows; ++i) {
-            QString desc = QStringLiteral("Journal entry number %1 with some words of text").arg(i);
-            if (key) cipher.encrypt(desc, desc);
-            const bool event = i % 2;
-            const QString sdat = QStringLiteral("2024-%1-%2").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0'));
-            q.addBindValue(firstKey + i);
-            q.addBindValue(owner);
-            q.addBindValue(desc);
-            q.addBindValue(event ? 1 : 0);
-            q.addBindValue(sdat);
-            q.addBindValue(event ? (i % 4 == 1 ? QStringLiteral("9999-01-01") : QStringLiteral("2025-01-01")) : QString());
-            q.addBindValue(i % 5 == 0 ? 1 : 0);
-            q.addBindValue(i % 15);
-            q.addBindValue(i % 3 == 0 ? 1 : 0);
-            q.addBindValue(key ? 1 : 0);
-            q.addBindValue(QStringLiteral("2024-01-01"));
-            q.addBindValue(QStringLiteral("1.2"));
-            q.exec();
-        }
-    }
-    db.commit();
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-fill"));
+    benchjournal::writeEntries(file, owner, firstKey, rows, key, [](int i) {
+        const bool event = i % 2;
+        return benchjournal::Entry{
+            QStringLiteral("Journal entry number %1 with some words of text").arg(i), event,
+            QStringLiteral("2024-%1-%2").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0')),
+            event ? (i % 4 == 1 ? QStringLiteral("9999-01-01") : QStringLiteral("2025-01-01")) : QString(), i % 5 == 0,
+            i % 15, i % 3 == 0};
+    });
 }
 
 // One bare QSQLITE query reading every column of the owner's rows, in ms.
@@ -161,9 +137,8 @@ void logOut()
 // its rows (or, without rows, the journal window has painted), in ms.
 int childLogin(int argc, char **argv)
 {
-    benchhome::isolate(QString::fromLocal8Bit(argv[2]));
-    kvJL_logn app(argc, argv);
-    if (!benchhome::open(app)) return 1;
+    benchhome::Program program(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (!program.opened()) return 1;
     QCoreApplication::processEvents();
     const qint32 owner = QByteArray(argv[3]).toInt();
     const QByteArray password = md5(argv[4]);
@@ -273,18 +248,16 @@ void measure(const char *what, qint32 owner, const QByteArray &password)
 int main(int argc, char **argv)
 {
     if (argc > 4 && qstrcmp(argv[1], "--login") == 0) return childLogin(argc, argv);
-    QTemporaryDir home;
-    benchhome::isolate(home.path());
-    kvJL_logn app(argc, argv);
-    if (!benchhome::open(app)) return 1;
+    benchhome::Program program(argc, argv);
+    if (!program.opened()) return 1;
 
     const QByteArray plainPwd = md5("plain"), hiddenPwd = md5("hidden");
     const QByteArray hiddenKey = md5(hiddenPwd); // the session key of that password
     QElapsedTimer clock;
     clock.start();
-    addEntries(app.path2Main(), 1, 1, nullptr);
-    addEntries(app.path2Main(), 2, kRows + 1, &hiddenKey);
-    addEntries(app.path2Main(), 4, 2 * kRows + 1, nullptr, kLarge);
+    addEntries(App()->path2Main(), 1, 1, nullptr);
+    addEntries(App()->path2Main(), 2, kRows + 1, &hiddenKey);
+    addEntries(App()->path2Main(), 4, 2 * kRows + 1, nullptr, kLarge);
     std::printf("bench_journal: %d entries for each of two accounts and %d for a third written in %lld ms\n", kRows,
                 kLarge, static_cast<long long>(clock.elapsed()));
     measure("plain", 1, plainPwd);
@@ -292,13 +265,13 @@ int main(int argc, char **argv)
 
     // First logins, each in a fresh process, interleaved: account 3 has no entries.
     // This copy frees the data folder for them.
-    app.close();
+    program.close();
     std::vector<double> empty, plain, hidden, large;
     for (int run = 0; run < kLogins; ++run) {
-        empty.push_back(freshLogin(home.path(), 3, "plain"));
-        plain.push_back(freshLogin(home.path(), 1, "plain"));
-        hidden.push_back(freshLogin(home.path(), 2, "hidden"));
-        large.push_back(freshLogin(home.path(), 4, "plain"));
+        empty.push_back(freshLogin(program.home(), 3, "plain"));
+        plain.push_back(freshLogin(program.home(), 1, "plain"));
+        hidden.push_back(freshLogin(program.home(), 2, "hidden"));
+        large.push_back(freshLogin(program.home(), 4, "plain"));
     }
     std::printf("first login to rows shown, fresh process: no entries %s ms (baseline)\n", qPrintable(figures(empty)));
     std::printf("  %d plain entries %s ms, %.2fx baseline (goal within 2x)\n", kRows, qPrintable(figures(plain)),

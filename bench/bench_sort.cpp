@@ -5,6 +5,7 @@
 // each time until the list has painted; the two orders are checked equal.
 #include "BenchFigures.h"
 #include "BenchHome.h"
+#include "BenchJournal.h"
 #include "core/kvJL_logn.h"
 #include "journal/rbc_listMain.h"
 #include "journal/wind_main.h"
@@ -28,43 +29,17 @@ QByteArray md5(const QByteArray &b) { return QCryptographicHash::hash(b, QCrypto
 // no order of their keys, equal values among them, open ends, categories 0-14.
 void addEntries(qint32 owner, qint32 firstKey, int rows, const QByteArray *key)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-fill"));
-    db.setDatabaseName(App()->path2Main());
-    db.open();
-    db.transaction();
-    mCipher cipher(key ? *key : QByteArray());
-    {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("insert into main (id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide,dadd,vers) "
-                                 "values (?,?,?,?,?,?,?,?,?,?,?,?)"));
-        for (int i = 0; i < rows; ++i) {
-            const quint32 mix = quint32(i) * 2654435761u;
-            QString desc = QStringLiteral("%1 entry %2 about the day").arg(i % 7 ? "Visit" : "visit").arg(mix % 50000);
-            if (key) cipher.encrypt(desc, desc);
-            const bool event = i % 2;
-            const QString sdat = QStringLiteral("%1-%2-%3")
-                                     .arg(1990 + mix % 35)
-                                     .arg(1 + (mix >> 8) % 12, 2, 10, QChar('0'))
-                                     .arg(1 + (mix >> 12) % 28, 2, 10, QChar('0'));
-            q.addBindValue(firstKey + i);
-            q.addBindValue(owner);
-            q.addBindValue(desc);
-            q.addBindValue(event ? 1 : 0);
-            q.addBindValue(sdat);
-            q.addBindValue(event ? (i % 4 == 1 ? QStringLiteral("9999-01-01") : sdat) : QVariant());
-            q.addBindValue(i % 5 == 0 ? 1 : 0);
-            q.addBindValue(int(mix % 15));
-            q.addBindValue(i % 3 == 0 ? 1 : 0);
-            q.addBindValue(key ? 1 : 0);
-            q.addBindValue(QStringLiteral("2024-01-01"));
-            q.addBindValue(QStringLiteral("1.2"));
-            q.exec();
-        }
-    }
-    db.commit();
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-fill"));
+    benchjournal::writeEntries(App()->path2Main(), owner, firstKey, rows, key, [](int i) {
+        const quint32 mix = quint32(i) * 2654435761u;
+        const bool event = i % 2;
+        const QString sdat = QStringLiteral("%1-%2-%3")
+                                 .arg(1990 + mix % 35)
+                                 .arg(1 + (mix >> 8) % 12, 2, 10, QChar('0'))
+                                 .arg(1 + (mix >> 12) % 28, 2, 10, QChar('0'));
+        return benchjournal::Entry{QStringLiteral("%1 entry %2 about the day").arg(i % 7 ? "Visit" : "visit").arg(mix % 50000),
+                                   event, sdat, event ? (i % 4 == 1 ? QStringLiteral("9999-01-01") : sdat) : QString(),
+                                   i % 5 == 0, int(mix % 15), i % 3 == 0};
+    });
 }
 
 QStringList keys(rbc_listMain *list)
@@ -138,10 +113,8 @@ void measure(const char *what, qint32 owner, const QByteArray &password, double 
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    benchhome::isolate(home.path());
-    kvJL_logn app(argc, argv);
-    if (!benchhome::open(app)) return 1;
+    benchhome::Program program(argc, argv);
+    if (!program.opened()) return 1;
     const QByteArray plainPwd = md5("plain"), hiddenPwd = md5("hidden");
     const QByteArray hiddenKey = md5(hiddenPwd); // the session key of that password
     QElapsedTimer clock;

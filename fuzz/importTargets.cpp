@@ -106,9 +106,35 @@ Outcome csvBlocks(const QByteArray &bytes)
     return out;
 }
 
+// What a reader of XML hands over, every element's text asked for.
+class Recorder : public XmlHandler {
+public:
+    QStringList events;
+    bool start(const XmlStart &e) override
+    {
+        QString event = QStringLiteral("<%1 %2 %3:%4").arg(e.name).arg(e.depth).arg(e.line).arg(e.column);
+        for (qsizetype k = 0; k < e.attributeCount; ++k)
+            event += u' ' + e.attributes[k].first.toString() + u'=' + e.attributes[k].second.toString();
+        events << event;
+        return true;
+    }
+    void end(int depth, QString &text) override { events << QStringLiteral(">%1 %2").arg(depth).arg(text); }
+    void restart() override { events.clear(); }
+};
+
+// The document and its sections; the fastest reader hands over what
+// QXmlStreamReader does, or refuses as it does.
 Outcome xmlSections(const QByteArray &bytes)
 {
     Outcome out;
+    Recorder fastest, qt;
+    Failure fastestFailure, qtFailure;
+    const bool fastestRead = xmlStream(bytes, fastest, fastestFailure);
+    if (fastestRead != xmlStream(bytes, qt, qtFailure, XmlReader::QtOnly) || fastestFailure.text() != qtFailure.text() ||
+        fastest.events != qt.events) {
+        out.fault = QStringLiteral("the readers of XML differ");
+        return out;
+    }
     Node root;
     out.read = xmlDocument(bytes, root, out.failure);
     if (out.read) {

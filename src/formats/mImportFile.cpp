@@ -1,6 +1,9 @@
 #include "mImportFile.h"
 
 #include <QDate>
+#include <QVarLengthArray>
+
+#include <cstring>
 #include <QXmlStreamReader>
 
 namespace mImportFile {
@@ -35,6 +38,9 @@ qsizetype firstInvalidUtf8(QByteArrayView bytes)
         const uchar c = b[i];
         if (c < 0x80) {
             ++i;
+            // ASCII eight bytes at a time
+            quint64 word;
+            while (i + 8 <= n && (memcpy(&word, b + i, 8), (word & 0x8080808080808080ull) == 0)) i += 8;
             continue;
         }
         int more;
@@ -248,12 +254,354 @@ bool Node::hasAttribute(QLatin1StringView key) const
     return false;
 }
 
-bool xmlDocument(const QByteArray &bytes, Node &root, Failure &failure)
+QStringView XmlStart::attribute(QLatin1StringView key) const
 {
-    root = Node();
+    for (qsizetype k = 0; k < attributeCount; ++k)
+        if (attributes[k].first == key) return attributes[k].second;
+    return {};
+}
+
+namespace {
+
+// The reader of plain XML (see xmlStream): a strict part of XML, read much
+// faster than QXmlStreamReader reads it, handed over as QXmlStreamReader
+// would (places as its line and column: CR, LF and CR LF end a line, a column
+// counts UTF-16 units up to the end of the start tag; text with every CR LF
+// or CR as LF, references resolved). The bytes must be valid UTF-8. read()
+// answers false for anything outside that part; the handler must then forget
+// what it was handed.
+class PlainXml {
+public:
+    PlainXml(const QByteArray &bytes, XmlHandler &handler)
+        : m_b(reinterpret_cast<const uchar *>(bytes.constData())), m_n(bytes.size()), m_handler(handler)
+    {
+    }
+
+    bool read()
+    {
+        if (!declaration()) return false;
+        skipSpace();
+        if (m_i >= m_n || m_b[m_i] != '<') return false;
+        bool rootClosed = false;
+        while (m_i < m_n && !rootClosed) {
+            if (m_b[m_i] != '<') {
+                if (!text()) return false;
+            } else if (m_i + 1 < m_n && m_b[m_i + 1] == '/') {
+                if (!endTag()) return false;
+                rootClosed = m_depth == 0;
+            } else {
+                if (!startTag()) return false;
+                rootClosed = m_depth == 0;
+            }
+        }
+        if (!rootClosed) return false;
+        skipSpace();
+        return m_i == m_n;
+    }
+
+private:
+    struct Open {
+        qsizetype nameAt = 0, nameSize = 0;
+        QString text;
+        bool wanted = false, hasChildren = false, nonBlank = false;
+    };
+    struct Span {
+        qsizetype nameAt, nameSize, valueAt, valueSize;
+    };
+
+    static bool isSpace(uchar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    static bool isNameStart(uchar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+    static bool isName(uchar c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+
+    void skipSpace()
+    {
+        while (m_i < m_n && isSpace(m_b[m_i])) ++m_i;
+    }
+    bool at(const char *text) const { return at(m_i, text); }
+    bool at(qsizetype k, const char *text) const
+    {
+        const qsizetype size = qsizetype(strlen(text));
+        return m_n - k >= size && memcmp(m_b + k, text, size_t(size)) == 0;
+    }
+
+    // None, or the declaration as the export writes it.
+    bool declaration()
+    {
+        if (!at("<?")) return true;
+        static const char *const forms[] = {
+            "<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" standalone=\"yes\"?>",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"};
+        for (const char *form : forms)
+            if (at(form)) {
+                m_i += qsizetype(strlen(form));
+                return true;
+            }
+        return false;
+    }
+
+    qsizetype name()
+    {
+        const qsizetype from = m_i;
+        if (m_i >= m_n || !isNameStart(m_b[m_i])) return 0;
+        while (m_i < m_n && isName(m_b[m_i])) ++m_i;
+        return m_i - from;
+    }
+
+    // A reference at m_i ('&'): its character, or 0 when it is none this reader takes.
+    char32_t reference() { return reference(m_i); }
+    // The same at `at`, which moves past it.
+    char32_t reference(qsizetype &i) const
+    {
+        static const std::pair<const char *, char32_t> named[] = {
+            {"&amp;", U'&'}, {"&lt;", U'<'}, {"&gt;", U'>'}, {"&quot;", U'"'}, {"&apos;", U'\''}};
+        for (const auto &[text, c] : named)
+            if (at(i, text)) {
+                i += qsizetype(strlen(text));
+                return c;
+            }
+        if (!at(i, "&#")) return 0;
+        qsizetype k = i + 2;
+        const bool hex = k < m_n && m_b[k] == 'x';
+        if (hex) ++k;
+        const qsizetype digitsFrom = k;
+        char32_t c = 0;
+        for (; k < m_n && k - digitsFrom < 7; ++k) {
+            const uchar d = m_b[k];
+            int v;
+            if (d >= '0' && d <= '9') v = d - '0';
+            else if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
+            else if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
+            else break;
+            c = c * (hex ? 16 : 10) + char32_t(v);
+        }
+        if (k == digitsFrom || k >= m_n || m_b[k] != ';') return 0;
+        const bool isChar = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+        if (!isChar) return 0;
+        i = k + 1;
+        return c;
+    }
+
+    // A character that XML does not take (a control character, U+FFFE, U+FFFF) at m_i.
+    bool forbidden() const
+    {
+        const uchar c = m_b[m_i];
+        if (c < 0x20) return c != '\t' && c != '\n' && c != '\r';
+        return c == 0xEF && m_i + 2 < m_n && m_b[m_i + 1] == 0xBF && (m_b[m_i + 2] == 0xBE || m_b[m_i + 2] == 0xBF);
+    }
+
+    // Appends the bytes [from, to) (valid UTF-8, references and line ends as
+    // found there) to `out` as a text.
+    void decode(QString &out, qsizetype from, qsizetype to) const
+    {
+        qsizetype w = out.size();
+        out.resize(w + (to - from));
+        QChar *d = out.data();
+        for (qsizetype k = from; k < to;) {
+            const uchar c = m_b[k];
+            if (c < 0x80) {
+                if (c == '&') {
+                    const char32_t r = reference(k);
+                    if (r > 0xFFFF) {
+                        d[w++] = QChar::highSurrogate(r);
+                        d[w++] = QChar::lowSurrogate(r);
+                    } else d[w++] = QChar(char16_t(r));
+                    continue;
+                }
+                if (c == '\r') {
+                    d[w++] = u'\n';
+                    k += (k + 1 < to && m_b[k + 1] == '\n') ? 2 : 1;
+                    continue;
+                }
+                d[w++] = QChar(c);
+                ++k;
+                continue;
+            }
+            char32_t u;
+            int more;
+            if (c < 0xE0) u = c & 0x1F, more = 1;
+            else if (c < 0xF0) u = c & 0x0F, more = 2;
+            else u = c & 0x07, more = 3;
+            for (int m = 1; m <= more; ++m) u = (u << 6) | (m_b[k + m] & 0x3F);
+            k += more + 1;
+            if (u > 0xFFFF) {
+                d[w++] = QChar::highSurrogate(u);
+                d[w++] = QChar::lowSurrogate(u);
+            } else d[w++] = QChar(char16_t(u));
+        }
+        out.truncate(w);
+    }
+
+    // The line and column at byte `to`, counted on from the last place asked for.
+    void advance(qsizetype to)
+    {
+        for (; m_at < to; ++m_at) {
+            const uchar c = m_b[m_at];
+            if (c >= 0x20 && c < 0x80) {
+                ++m_column;
+                continue;
+            }
+            if (c == '\r' || (c == '\n' && (m_at == 0 || m_b[m_at - 1] != '\r'))) {
+                ++m_line;
+                m_column = 0;
+            } else if (c == '\n') {
+            } else if (c < 0x80 || (c >= 0xC0 && c < 0xF0)) ++m_column;
+            else if (c >= 0xF0) m_column += 2;
+        }
+    }
+
+    bool startTag()
+    {
+        ++m_i; // '<'
+        const qsizetype nameAt = m_i, nameSize = name();
+        if (nameSize == 0 || m_depth >= kMaxDepth ||
+            (nameSize >= 3 && qstrnicmp(reinterpret_cast<const char *>(m_b + nameAt), "xml", 3) == 0))
+            return false;
+        QVarLengthArray<Span, 8> spans;
+        bool empty = false;
+        for (;;) {
+            const qsizetype before = m_i;
+            while (m_i < m_n && (m_b[m_i] == ' ' || m_b[m_i] == '\t')) ++m_i;
+            if (m_i >= m_n) return false;
+            if (m_b[m_i] == '>') {
+                ++m_i;
+                break;
+            }
+            if (at("/>")) {
+                m_i += 2;
+                empty = true;
+                break;
+            }
+            if (m_i == before) return false; // attributes are set apart by blanks
+            Span a{m_i, name(), 0, 0};
+            if (a.nameSize == 0 || (a.nameSize >= 3 && qstrnicmp(reinterpret_cast<const char *>(m_b + a.nameAt), "xml", 3) == 0))
+                return false;
+            for (const Span &o : spans)
+                if (o.nameSize == a.nameSize && memcmp(m_b + o.nameAt, m_b + a.nameAt, size_t(a.nameSize)) == 0) return false;
+            while (m_i < m_n && (m_b[m_i] == ' ' || m_b[m_i] == '\t')) ++m_i;
+            if (m_i >= m_n || m_b[m_i] != '=') return false;
+            ++m_i;
+            while (m_i < m_n && (m_b[m_i] == ' ' || m_b[m_i] == '\t')) ++m_i;
+            if (m_i >= m_n || (m_b[m_i] != '"' && m_b[m_i] != '\'')) return false;
+            const uchar quote = m_b[m_i++];
+            a.valueAt = m_i;
+            while (m_i < m_n && m_b[m_i] != quote) {
+                const uchar c = m_b[m_i];
+                if (c == '<' || c == '\t' || c == '\r' || c == '\n' || forbidden()) return false;
+                if (c == '&') {
+                    if (at("&#") || !reference()) return false;
+                } else ++m_i;
+            }
+            if (m_i >= m_n) return false;
+            a.valueSize = m_i - a.valueAt;
+            ++m_i;
+            spans.append(a);
+        }
+        if (m_depth > 0) {
+            Open &parent = m_open[m_depth - 1];
+            if (parent.nonBlank) return false;
+            parent.hasChildren = true;
+            parent.text.truncate(0);
+        }
+        advance(m_i);
+        // The names and values into one text first, then views into it.
+        m_names.truncate(0);
+        for (qsizetype k = 0; k < nameSize; ++k) m_names.append(QChar(m_b[nameAt + k]));
+        QVarLengthArray<Span, 8> decoded; // offsets into m_names
+        for (const Span &a : spans) {
+            Span d{m_names.size(), a.nameSize, 0, 0};
+            for (qsizetype k = 0; k < a.nameSize; ++k) m_names.append(QChar(m_b[a.nameAt + k]));
+            d.valueAt = m_names.size();
+            decode(m_names, a.valueAt, a.valueAt + a.valueSize);
+            d.valueSize = m_names.size() - d.valueAt;
+            decoded.append(d);
+        }
+        const QStringView all(m_names);
+        QVarLengthArray<XmlStart::Attribute, 8> views;
+        for (const Span &d : decoded) views.append({all.mid(d.nameAt, d.nameSize), all.mid(d.valueAt, d.valueSize)});
+        const XmlStart element{m_depth + 1, all.left(nameSize), views.constData(), views.size(), m_line, m_column};
+        const bool wanted = m_handler.start(element);
+        Open &now = m_open[m_depth++];
+        now.nameAt = nameAt;
+        now.nameSize = nameSize;
+        now.text.truncate(0);
+        now.wanted = wanted;
+        now.hasChildren = now.nonBlank = false;
+        if (empty) close();
+        return true;
+    }
+
+    void close()
+    {
+        Open &now = m_open[--m_depth];
+        if (now.hasChildren) now.text.truncate(0);
+        m_handler.end(m_depth + 1, now.text);
+    }
+
+    bool endTag()
+    {
+        m_i += 2; // "</"
+        if (m_depth == 0) return false;
+        const Open &now = m_open[m_depth - 1];
+        const qsizetype nameAt = m_i, nameSize = name();
+        if (nameSize != now.nameSize || memcmp(m_b + nameAt, m_b + now.nameAt, size_t(nameSize)) != 0) return false;
+        while (m_i < m_n && (m_b[m_i] == ' ' || m_b[m_i] == '\t')) ++m_i;
+        if (m_i >= m_n || m_b[m_i] != '>') return false;
+        ++m_i;
+        close();
+        return true;
+    }
+
+    bool text()
+    {
+        if (m_depth == 0) return false;
+        Open &now = m_open[m_depth - 1];
+        const qsizetype from = m_i;
+        bool nonBlank = false;
+        while (m_i < m_n && m_b[m_i] != '<') {
+            const uchar c = m_b[m_i];
+            if (forbidden()) return false;
+            if (c == '&') {
+                if (!reference()) return false;
+                nonBlank = true;
+                continue;
+            }
+            if (c == ']' && at("]]>")) return false;
+            if (!isSpace(c)) nonBlank = true;
+            ++m_i;
+        }
+        if (nonBlank) {
+            if (now.hasChildren) return false;
+            now.nonBlank = true;
+        }
+        if (now.wanted && !now.hasChildren) decode(now.text, from, m_i);
+        return true;
+    }
+
+    const uchar *m_b;
+    qsizetype m_n;
+    qsizetype m_i = 0;
+    XmlHandler &m_handler;
+    Open m_open[kMaxDepth];
+    int m_depth = 0;
+    QString m_names; // the names and values of the start tag being handed over
+    qsizetype m_at = 0;
+    int m_line = 1, m_column = 0;
+};
+
+bool qtStream(const QByteArray &bytes, XmlHandler &handler, Failure &failure)
+{
     QXmlStreamReader xml(bytes);
     xml.setNamespaceProcessing(false);
-    QList<Node *> open;
+    // The open elements, the root first; a closed element's room is kept for
+    // the next one at its depth.
+    struct Open {
+        QString text;
+        bool wanted = false;
+        bool hasChildren = false;
+    };
+    Open open[kMaxDepth];
+    int depth = 0;
     bool haveRoot = false;
     auto fail = [&](const QString &what) {
         failure = {what, int(xml.lineNumber()), int(xml.columnNumber())};
@@ -266,39 +614,40 @@ bool xmlDocument(const QByteArray &bytes, Node &root, Failure &failure)
         case QXmlStreamReader::EntityReference:
             return fail(QStringLiteral("The document names an undeclared entity"));
         case QXmlStreamReader::StartElement: {
-            if (open.size() >= kMaxDepth) return fail(QStringLiteral("The elements nest too deeply"));
-            Node *node;
-            if (open.isEmpty()) {
+            if (depth >= kMaxDepth) return fail(QStringLiteral("The elements nest too deeply"));
+            if (depth == 0) {
                 if (haveRoot) return fail(QStringLiteral("The document has more than one root element"));
                 haveRoot = true;
-                node = &root;
-            } else {
+            } else if (Open &parent = open[depth - 1]; !parent.hasChildren) {
                 // White space before an element's first child is layout.
-                if (open.last()->children.isEmpty() && allBlank(open.last()->text)) open.last()->text.clear();
-                open.last()->children.append(Node());
-                node = &open.last()->children.last();
+                parent.hasChildren = true;
+                if (allBlank(parent.text)) parent.text.truncate(0);
             }
-            node->name = xml.name().toString();
-            node->line = int(xml.lineNumber());
-            node->column = int(xml.columnNumber());
-            const QXmlStreamAttributes attrs = xml.attributes();
-            node->attributes.reserve(attrs.size());
-            for (const QXmlStreamAttribute &a : attrs)
-                node->attributes.append({a.qualifiedName().toString(), a.value().toString()});
-            open.append(node);
+            const QXmlStreamAttributes attributes = xml.attributes();
+            QVarLengthArray<XmlStart::Attribute, 8> views;
+            for (const QXmlStreamAttribute &a : attributes) views.append({a.qualifiedName(), a.value()});
+            const XmlStart element{depth + 1, xml.name(), views.constData(), views.size(), int(xml.lineNumber()),
+                                   int(xml.columnNumber())};
+            Open &now = open[depth++];
+            now.text.truncate(0);
+            now.hasChildren = false;
+            now.wanted = handler.start(element);
             break;
         }
         case QXmlStreamReader::EndElement:
-            if (!open.isEmpty()) {
-                Node *node = open.takeLast();
-                if (!node->children.isEmpty() && allBlank(node->text)) node->text.clear();
+            if (depth > 0) {
+                Open &now = open[--depth];
+                if (now.hasChildren && allBlank(now.text)) now.text.truncate(0);
+                handler.end(depth + 1, now.text);
             }
             break;
         case QXmlStreamReader::Characters:
             // White space between child elements is layout; the text of an
             // element without children is kept whole, blanks only included.
-            if (!open.isEmpty() && (open.last()->children.isEmpty() || xml.isCDATA() || !allBlank(xml.text())))
-                open.last()->text += xml.text();
+            if (depth > 0) {
+                Open &now = open[depth - 1];
+                if (now.wanted && (!now.hasChildren || xml.isCDATA() || !allBlank(xml.text()))) now.text += xml.text();
+            }
             break;
         default: // comments, processing instructions, the declaration: no nodes
             break;
@@ -322,6 +671,62 @@ bool xmlDocument(const QByteArray &bytes, Node &root, Failure &failure)
     }
     if (!haveRoot) return fail(QStringLiteral("The document has no element"));
     return true;
+}
+
+} // namespace
+
+bool xmlStream(const QByteArray &bytes, XmlHandler &handler, Failure &failure, XmlReader reader)
+{
+    if (reader == XmlReader::Fastest && firstInvalidUtf8(bytes) < 0) {
+        if (PlainXml(bytes, handler).read()) return true;
+        handler.restart();
+    }
+    return qtStream(bytes, handler, failure);
+}
+
+namespace {
+// The tree of the whole document, built from the stream.
+class TreeBuilder : public XmlHandler {
+public:
+    explicit TreeBuilder(Node &root) : m_root(root) {}
+    bool start(const XmlStart &element) override
+    {
+        Node *node = &m_root;
+        if (!m_open.isEmpty()) {
+            m_open.last()->children.append(Node());
+            node = &m_open.last()->children.last();
+        }
+        node->name = element.name.toString();
+        node->line = element.line;
+        node->column = element.column;
+        node->attributes.reserve(element.attributeCount);
+        for (qsizetype k = 0; k < element.attributeCount; ++k)
+            node->attributes.append({element.attributes[k].first.toString(), element.attributes[k].second.toString()});
+        m_open.append(node);
+        return true;
+    }
+    void end(int, QString &text) override
+    {
+        Node *node = m_open.takeLast();
+        if (!text.isEmpty()) node->text = std::move(text);
+    }
+    void restart() override
+    {
+        m_root = Node();
+        m_open.clear();
+    }
+
+private:
+    Node &m_root;
+    QList<Node *> m_open;
+};
+} // namespace
+
+bool xmlDocument(const QByteArray &bytes, Node &root, Failure &failure)
+{
+    root = Node();
+    TreeBuilder builder(root);
+    return xmlStream(bytes, builder, failure);
 }
 
 const Node *section(const Node &root, QStringView path)

@@ -12,11 +12,14 @@
 // XML: a document with a DOCTYPE is refused (no entity is ever expanded);
 // comments, processing instructions and the white space between elements are
 // no nodes; only elements are records. An element without child elements keeps
-// its whole text, even one of blanks only.
+// its whole text, even one of blanks only. The document is read as a stream
+// (xmlStream); xmlDocument builds the tree of a small one from it.
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 namespace mImportFile {
 
@@ -107,6 +110,44 @@ struct Node {
 // the bytes are no well-formed XML, hold a DOCTYPE or nest too deep; a UTF-8
 // document with a byte that is no UTF-8 is refused at that byte's line and column.
 bool xmlDocument(const QByteArray &bytes, Node &root, Failure &failure);
+
+// An element's start as xmlStream hands it over; valid during the call only.
+struct XmlStart {
+    using Attribute = std::pair<QStringView, QStringView>; // name, value
+    int depth = 0; // the root is 1
+    QStringView name;
+    const Attribute *attributes = nullptr;
+    qsizetype attributeCount = 0;
+    int line = 0;
+    int column = 0;
+    // An attribute's value; empty when absent.
+    QStringView attribute(QLatin1StringView name) const;
+};
+// What a reader of the stream does with the elements, in document order.
+class XmlHandler {
+public:
+    virtual ~XmlHandler() = default;
+    // An element starts; true when its text is wanted at its end.
+    virtual bool start(const XmlStart &element) = 0;
+    // The innermost open element ends. `text` is its text as Node::text holds
+    // it when start wanted it, else empty; the handler may take it.
+    virtual void end(int depth, QString &text) = 0;
+    // The reading starts again from the document's beginning (another reader
+    // takes it): forget all that was handed over.
+    virtual void restart() = 0;
+};
+// Which reader reads: the fastest that takes the document, or QXmlStreamReader
+// alone (to compare; both hand over the same).
+enum class XmlReader { Fastest, QtOnly };
+// Hands the document's elements to `handler` as the reader meets them, with the
+// refusals of xmlDocument (which is made by it); the rest of the document is
+// read to its end either way: a false answer is the document's fault only.
+// The plain XML the program writes (ASCII names, no comment, processing
+// instruction, CDATA or reference but the predefined and character ones, no
+// text beside child elements) is read by a reader of that alone, which hands
+// over what QXmlStreamReader would; anything else goes to QXmlStreamReader.
+bool xmlStream(const QByteArray &bytes, XmlHandler &handler, Failure &failure,
+               XmlReader reader = XmlReader::Fastest);
 // The single element at an absolute path of element names ("/Halvorn/LogEntries");
 // null when none or several match.
 const Node *section(const Node &root, QStringView path);

@@ -86,9 +86,9 @@ bool loadCsv(const QByteArray &bytes, Lines &lines, Failure &failure)
     return text;
 }
 
-// The document of an XML file of the program: refused whole when it is empty,
-// does not begin with markup or its root element is not the program's.
-bool loadXml(const QByteArray &bytes, Node &root, Failure &failure)
+// Whether XML bytes may be a file of the program: refused whole when they
+// are empty or do not begin with markup.
+bool xmlStart(const QByteArray &bytes, Failure &failure)
 {
     if (bytes.isEmpty()) {
         failure = emptyFile();
@@ -103,13 +103,168 @@ bool loadXml(const QByteArray &bytes, Node &root, Failure &failure)
             return false;
         }
     }
-    if (!xmlDocument(bytes, root, failure)) return false;
-    if (root.name != QLatin1String("Halvorn")) {
+    return true;
+}
+
+bool isProgramRoot(QStringView name)
+{
+    return name == QLatin1String("Halvorn");
+}
+
+// The document of an XML file of the program: refused whole when it is empty,
+// does not begin with markup or its root element is not the program's.
+bool loadXml(const QByteArray &bytes, Node &root, Failure &failure)
+{
+    if (!xmlStart(bytes, failure) || !xmlDocument(bytes, root, failure)) return false;
+    if (!isProgramRoot(root.name)) {
         failure = foreignFile();
         return false;
     }
     return true;
 }
+
+// The records of sections of an XML file of the program, read as the file
+// streams by, with the answers a walk over the whole document would give: the
+// file is refused whole when it is empty, does not begin with markup or its
+// root is not the program's; a section is a child of the root whose name
+// stands there once (what was read from a name that comes again is dropped);
+// each child of a section is a record, whose children are its fields. A
+// refusal stops the reading of its section; a file that is no well-formed XML
+// is refused as such, else the first section (in the order given) that
+// refused a record is told.
+class SectionWalk : public XmlHandler {
+public:
+    bool read(const QByteArray &bytes, Failure &failure)
+    {
+        if (!xmlStart(bytes, failure) || !xmlStream(bytes, *this, failure)) return false;
+        if (!m_programRoot) {
+            failure = foreignFile();
+            return false;
+        }
+        for (const Section &sec : m_sections)
+            if (sec.count == 1 && sec.failure.isSet()) {
+                failure = sec.failure;
+                return false;
+            }
+        return true;
+    }
+
+protected:
+    explicit SectionWalk(std::initializer_list<QLatin1StringView> names)
+    {
+        for (QLatin1StringView name : names) {
+            Section sec;
+            sec.name = name;
+            m_sections.append(sec);
+        }
+    }
+    // A record of section `k` starts (its owner read); false when refused.
+    // `wantText`: whether recordEnd needs the record's text.
+    virtual bool record(int k, const XmlStart &element, qint32 owner, Checker &check, bool &wantText) = 0;
+    // A field of the record starts; true when fieldEnd needs its text.
+    virtual bool field(int, const XmlStart &) { return false; }
+    // The field ends (checked at its own place); false when refused.
+    virtual bool fieldEnd(int, QString &, Checker &) { return true; }
+    // The record ends (checked at its own place); false when refused.
+    virtual bool recordEnd(int k, QString &text, Checker &check) = 0;
+    // Section `k` stands twice: it is none.
+    virtual void drop(int k) = 0;
+
+    void restart() override
+    {
+        for (int k = 0; k < m_sections.size(); ++k) {
+            drop(k);
+            Section fresh;
+            fresh.name = m_sections[k].name;
+            m_sections[k] = fresh;
+        }
+        m_programRoot = m_inRecord = m_inField = false;
+        m_open = -1;
+    }
+
+    bool start(const XmlStart &e) override
+    {
+        switch (e.depth) {
+        case 1: m_programRoot = isProgramRoot(e.name); return false;
+        case 2: return openSection(e);
+        case 3: {
+            m_inRecord = false;
+            if (m_open < 0) return false;
+            Section &sec = m_sections[m_open];
+            if (sec.failure.isSet()) return false;
+            Checker check{sec.failure, sec.line, sec.column};
+            if (!sec.ownerRead && !check.key(QLatin1StringView("ownr"), sec.ownr, sec.owner)) return false;
+            sec.ownerRead = true;
+            check.line = m_recordLine = e.line;
+            check.col = m_recordColumn = e.column;
+            bool wantText = false;
+            m_inRecord = record(m_open, e, sec.owner, check, wantText);
+            return m_inRecord && wantText;
+        }
+        case 4:
+            m_inField = m_inRecord && !m_sections[m_open].failure.isSet();
+            if (!m_inField) return false;
+            m_fieldLine = e.line;
+            m_fieldColumn = e.column;
+            return field(m_open, e);
+        default: return false;
+        }
+    }
+
+    void end(int depth, QString &text) override
+    {
+        if (depth == 2) m_open = -1;
+        if ((depth != 3 && depth != 4) || !m_inRecord) return;
+        Section &sec = m_sections[m_open];
+        if (sec.failure.isSet()) return;
+        if (depth == 3) {
+            Checker check{sec.failure, m_recordLine, m_recordColumn};
+            m_inRecord = false;
+            recordEnd(m_open, text, check);
+        } else if (m_inField) {
+            Checker check{sec.failure, m_fieldLine, m_fieldColumn};
+            m_inField = false;
+            fieldEnd(m_open, text, check);
+        }
+    }
+
+private:
+    struct Section {
+        QLatin1StringView name;
+        int count = 0; // times it stands as a child of the root
+        Failure failure;
+        int line = 0, column = 0;
+        QString ownr; // its owner attribute, read at its first record
+        bool ownerRead = false;
+        qint32 owner = 0;
+    };
+
+    bool openSection(const XmlStart &e)
+    {
+        m_open = -1;
+        if (!m_programRoot) return false;
+        for (int k = 0; k < m_sections.size(); ++k) {
+            Section &sec = m_sections[k];
+            if (e.name != sec.name) continue;
+            if (++sec.count == 1) {
+                sec.line = e.line;
+                sec.column = e.column;
+                sec.ownr = e.attribute(QLatin1StringView("ownr")).toString();
+                m_open = k;
+            } else if (sec.count == 2) {
+                sec.failure = Failure();
+                drop(k);
+            }
+        }
+        return false;
+    }
+
+    QList<Section> m_sections;
+    bool m_programRoot = false;
+    int m_open = -1; // the section being read
+    bool m_inRecord = false, m_inField = false;
+    int m_recordLine = 0, m_recordColumn = 0, m_fieldLine = 0, m_fieldColumn = 0;
+};
 
 // The text of a note as the export writes it, on a line of its own between
 // its element's tags: the line end and indentation before it and the line end
@@ -200,75 +355,108 @@ bool csvJournal(const Lines &lines, Journal &out, Failure &failure)
     return true;
 }
 
-bool xmlJournal(const Node &root, Journal &out, Failure &failure)
-{
-    if (const Node *sec = section(root, u"/Halvorn/LogEntries")) {
-        Checker check{failure, sec->line, sec->column};
-        qint32 ownr = 0;
-        if (!sec->children.isEmpty() && !check.key(QLatin1StringView("ownr"), sec->attribute(QLatin1StringView("ownr")), ownr))
-            return false;
-        out.entries.reserve(sec->children.size());
-        for (const Node &log : sec->children) {
-            check.line = log.line;
-            check.col = log.column;
-            Entry e;
-            e.ownr = ownr;
-            if (!check.key(QLatin1StringView("id"), log.attribute(QLatin1StringView("id")), e.id) ||
-                !check.flag(QLatin1StringView("priv"), log.attribute(QLatin1StringView("priv")), e.priv))
-                return false;
-            bool haveEvnt = false, haveSdat = false;
-            for (const Node &field : log.children) {
-                check.line = field.line;
-                check.col = field.column;
-                const QString name = field.attribute(QLatin1StringView("field"));
-                if (name.isEmpty()) {
-                    if (!check.flag(QLatin1StringView("evnt"), field.attribute(QLatin1StringView("evnt")), e.evnt))
-                        return false;
-                    haveEvnt = true;
-                } else if (name.compare(QLatin1String("clas"), Qt::CaseInsensitive) == 0) {
-                    if (!check.key(QLatin1StringView("clas"), field.attribute(QLatin1StringView("id")), e.clas))
-                        return false;
-                    e.hasClasName = true;
-                    e.clasName = text(field.text);
-                } else if (name.compare(QLatin1String("sdat"), Qt::CaseInsensitive) == 0) {
-                    if (!check.optionalDate(QLatin1StringView("sdat"), field.text, e.sdat) ||
-                        !check.flag(QLatin1StringView("dunk"), field.attribute(QLatin1StringView("dunk")), e.dunk))
-                        return false;
-                    haveSdat = true;
-                } else if (name.compare(QLatin1String("edat"), Qt::CaseInsensitive) == 0) {
-                    if (!check.optionalDate(QLatin1StringView("edat"), field.text, e.edat)) return false;
-                } else if (name.compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0) {
-                    e.desc = text(field.text);
-                }
-            }
-            if (!haveEvnt || !haveSdat) {
-                failure = {QStringLiteral("The entry has no %1").arg(haveEvnt ? QStringLiteral("start date")
-                                                                               : QStringLiteral("type")),
-                           log.line, log.column};
-                return false;
-            }
-            out.entries.append(std::move(e));
-        }
+// The entries ("LogEntries") and notes ("LogNotes") of a journal file.
+class JournalWalk : public SectionWalk {
+public:
+    explicit JournalWalk(Journal &out)
+        : SectionWalk({QLatin1StringView("LogEntries"), QLatin1StringView("LogNotes")}), m_out(out)
+    {
     }
-    if (const Node *sec = section(root, u"/Halvorn/LogNotes")) {
-        Checker check{failure, sec->line, sec->column};
-        qint32 ownr = 0;
-        if (!sec->children.isEmpty() && !check.key(QLatin1StringView("ownr"), sec->attribute(QLatin1StringView("ownr")), ownr))
-            return false;
-        for (const Node &note : sec->children) {
-            check.line = note.line;
-            check.col = note.column;
-            Note n;
-            n.ownr = ownr;
-            if (!check.key(QLatin1StringView("id"), note.attribute(QLatin1StringView("id")), n.id) ||
-                !check.key(QLatin1StringView("main"), note.attribute(QLatin1StringView("main")), n.main))
-                return false;
-            n.desc = text(noteText(note.text));
-            out.notes.append(std::move(n));
+
+private:
+    enum { Entries, Notes };
+    // What a field of an entry holds, by its "field" attribute.
+    enum class Field { Type, Category, Start, End, Text, Other };
+
+    bool record(int k, const XmlStart &e, qint32 owner, Checker &check, bool &wantText) override
+    {
+        if (k == Entries) {
+            m_entry = Entry();
+            m_entry.ownr = owner;
+            m_haveEvnt = m_haveSdat = false;
+            return check.key(QLatin1StringView("id"), e.attribute(QLatin1StringView("id")), m_entry.id) &&
+                   check.flag(QLatin1StringView("priv"), e.attribute(QLatin1StringView("priv")), m_entry.priv);
         }
+        m_note = Note();
+        m_note.ownr = owner;
+        wantText = true;
+        return check.key(QLatin1StringView("id"), e.attribute(QLatin1StringView("id")), m_note.id) &&
+               check.key(QLatin1StringView("main"), e.attribute(QLatin1StringView("main")), m_note.main);
     }
-    return true;
-}
+
+    bool field(int k, const XmlStart &e) override
+    {
+        if (k != Entries) return false;
+        const QStringView name = e.attribute(QLatin1StringView("field"));
+        auto is = [&](const char *n) { return name.compare(QLatin1StringView(n), Qt::CaseInsensitive) == 0; };
+        m_attribute.clear();
+        if (name.isEmpty()) {
+            m_field = Field::Type;
+            m_attribute = e.attribute(QLatin1StringView("evnt")).toString();
+        } else if (is("clas")) {
+            m_field = Field::Category;
+            m_attribute = e.attribute(QLatin1StringView("id")).toString();
+        } else if (is("sdat")) {
+            m_field = Field::Start;
+            m_attribute = e.attribute(QLatin1StringView("dunk")).toString();
+        } else if (is("edat")) m_field = Field::End;
+        else if (is("desc")) m_field = Field::Text;
+        else m_field = Field::Other;
+        return m_field != Field::Type && m_field != Field::Other;
+    }
+
+    bool fieldEnd(int, QString &value, Checker &check) override
+    {
+        switch (m_field) {
+        case Field::Type:
+            m_haveEvnt = true;
+            return check.flag(QLatin1StringView("evnt"), m_attribute, m_entry.evnt);
+        case Field::Category:
+            if (!check.key(QLatin1StringView("clas"), m_attribute, m_entry.clas)) return false;
+            m_entry.hasClasName = true;
+            m_entry.clasName = text(value);
+            return true;
+        case Field::Start:
+            m_haveSdat = true;
+            return check.optionalDate(QLatin1StringView("sdat"), value, m_entry.sdat) &&
+                   check.flag(QLatin1StringView("dunk"), m_attribute, m_entry.dunk);
+        case Field::End: return check.optionalDate(QLatin1StringView("edat"), value, m_entry.edat);
+        case Field::Text: m_entry.desc = text(value); return true;
+        case Field::Other: return true;
+        }
+        return true;
+    }
+
+    bool recordEnd(int k, QString &value, Checker &check) override
+    {
+        if (k == Notes) {
+            m_note.desc = text(noteText(value));
+            m_out.notes.append(std::move(m_note));
+            return true;
+        }
+        if (!m_haveEvnt || !m_haveSdat) {
+            check.failure = {QStringLiteral("The entry has no %1").arg(m_haveEvnt ? QStringLiteral("start date")
+                                                                                   : QStringLiteral("type")),
+                             check.line, check.col};
+            return false;
+        }
+        m_out.entries.append(std::move(m_entry));
+        return true;
+    }
+
+    void drop(int k) override
+    {
+        if (k == Entries) m_out.entries.clear();
+        else m_out.notes.clear();
+    }
+
+    Journal &m_out;
+    Entry m_entry;
+    Note m_note;
+    bool m_haveEvnt = false, m_haveSdat = false;
+    Field m_field = Field::Other;
+    QString m_attribute; // the field's attribute its check reads
+};
 
 // ---- categories -------------------------------------------------------------------------
 
@@ -295,25 +483,30 @@ bool csvCategories(const Lines &lines, QList<Category> &out, Failure &failure)
     return true;
 }
 
-bool xmlCategories(const Node &root, QList<Category> &out, Failure &failure)
-{
-    const Node *sec = section(root, u"/Halvorn/CustomCategories");
-    if (!sec) return true;
-    Checker check{failure, sec->line, sec->column};
-    qint32 ownr = 0;
-    if (!sec->children.isEmpty() && !check.key(QLatin1StringView("ownr"), sec->attribute(QLatin1StringView("ownr")), ownr))
-        return false;
-    for (const Node &node : sec->children) {
-        check.line = node.line;
-        check.col = node.column;
-        Category cat;
-        cat.ownr = ownr;
-        if (!check.key(QLatin1StringView("id"), node.attribute(QLatin1StringView("id")), cat.id)) return false;
-        cat.name = text(node.text);
-        out.append(std::move(cat));
+// The custom categories ("CustomCategories") of a categories file.
+class CategoryWalk : public SectionWalk {
+public:
+    explicit CategoryWalk(QList<Category> &out) : SectionWalk({QLatin1StringView("CustomCategories")}), m_out(out) {}
+
+private:
+    bool record(int, const XmlStart &e, qint32 owner, Checker &check, bool &wantText) override
+    {
+        m_category = Category();
+        m_category.ownr = owner;
+        wantText = true;
+        return check.key(QLatin1StringView("id"), e.attribute(QLatin1StringView("id")), m_category.id);
     }
-    return true;
-}
+    bool recordEnd(int, QString &value, Checker &) override
+    {
+        m_category.name = text(value);
+        m_out.append(std::move(m_category));
+        return true;
+    }
+    void drop(int) override { m_out.clear(); }
+
+    QList<Category> &m_out;
+    Category m_category;
+};
 
 // ---- bio data ----------------------------------------------------------------------------
 
@@ -471,8 +664,8 @@ bool readJournal(const QByteArray &bytes, int format, Journal &out, Failure &fai
         Lines lines;
         ok = loadCsv(bytes, lines, failure) && csvJournal(lines, out, failure) && blocksClosed(lines, failure);
     } else if (format == kXML) {
-        Node root;
-        ok = loadXml(bytes, root, failure) && xmlJournal(root, out, failure);
+        JournalWalk walk(out);
+        ok = walk.read(bytes, failure);
     } else {
         failure = {QStringLiteral("The file is neither CSV nor XML")};
     }
@@ -489,8 +682,8 @@ bool readCategories(const QByteArray &bytes, int format, QList<Category> &out, F
         Lines lines;
         ok = loadCsv(bytes, lines, failure) && csvCategories(lines, out, failure) && blocksClosed(lines, failure);
     } else if (format == kXML) {
-        Node root;
-        ok = loadXml(bytes, root, failure) && xmlCategories(root, out, failure);
+        CategoryWalk walk(out);
+        ok = walk.read(bytes, failure);
     } else {
         failure = {QStringLiteral("The file is neither CSV nor XML")};
     }

@@ -68,3 +68,8 @@ bool readCategories(const QByteArray &bytes, int format, QList<Category> &out, m
 bool readBio(const QByteArray &bytes, int format, Bio &out, mImportFile::Failure &failure);
 
 } // namespace mImportRecords
+
+// Records hold texts only: a list of them grows by moving their bytes.
+Q_DECLARE_TYPEINFO(mImportRecords::Entry, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(mImportRecords::Note, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(mImportRecords::Category, Q_RELOCATABLE_TYPE);

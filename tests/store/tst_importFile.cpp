@@ -18,6 +18,8 @@ private slots:
     void journalRoundTrip();
     void refused_data();
     void refused();
+    void xmlReadOrder_data();
+    void xmlReadOrder();
     void categories();
     void bio();
 };
@@ -182,6 +184,105 @@ void tst_importFile::refused()
     QCOMPARE(f.kind, kind);
     QCOMPARE(f.line, line);
     if (column >= 0) QCOMPARE(f.column, column);
+}
+
+// The XML readers read the file as it streams by; what they answer must not
+// depend on that: a file that is no well-formed XML is refused as such even
+// where a value before the fault is bad, a refusal in the entries comes before
+// one in the notes wherever they stand, a section that occurs twice is none,
+// and an element's text is what stands in it between its children.
+void tst_importFile::xmlReadOrder_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("told");  // the refusal's text; empty when read
+    QTest::addColumn<int>("records");   // entries and notes (or categories) read
+    QTest::addColumn<QString>("first"); // the first entry's (or category's) text, then the first note's
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<Halvorn>\n";
+    auto log = [](const char *id, const QByteArray &fields = "<Description field=\"desc\">d</Description>") {
+        return "<Log id=\"" + QByteArray(id) + "\" priv=\"false\">" + fields +
+               "<Type evnt=\"false\">t</Type><StartDate field=\"sdat\" dunk=\"false\">2024-01-01</StartDate></Log>\n";
+    };
+    const QByteArray entries = "<LogEntries ownr=\"5\">\n" + log("1") + "</LogEntries>\n";
+    auto oneEntry = [&](const QByteArray &fields) {
+        return head + "<LogEntries ownr=\"5\">\n" + log("1", fields) + "</LogEntries></Halvorn>";
+    };
+    const QByteArray badEntries = "<LogEntries ownr=\"5\">\n" + log("x") + "</LogEntries>\n";
+    const QByteArray notes = "<LogNotes ownr=\"5\">\n<Note id=\"2\" main=\"1\">n</Note>\n</LogNotes>\n";
+    const QByteArray badNotes = "<LogNotes ownr=\"5\">\n<Note id=\"2\" main=\"y\">n</Note>\n</LogNotes>\n";
+    auto row = [](const char *name, const char *what, const QByteArray &bytes, const char *told, int records,
+                  const char *first = "") {
+        QTest::newRow(name) << QString::fromLatin1(what) << bytes << QString::fromUtf8(told) << records
+                            << QString::fromUtf8(first);
+    };
+    row("read", "journal", head + entries + notes + "</Halvorn>\n", "", 2, "d|n");
+    row("bad key, then cut short", "journal", head + badEntries + notes + "</Halv", "The file is not well-formed XML (Premature end of document) (line 9, column 6)", 0);
+    row("bad key, then a second root", "journal", head + badEntries + "</Halvorn>\n<Halvorn/>\n", "The file is not well-formed XML (Extra content at end of document) (line 7, column 10)", 0);
+    row("bad key, then not UTF-8", "journal", head + badEntries + "<LogNotes>\xE9</LogNotes></Halvorn>", "The file holds a byte that is not UTF-8 text (line 6, column 11)", 0);
+    row("bad key, then an entity", "journal", head + badEntries + "<LogNotes>&a;</LogNotes></Halvorn>", "The file is not well-formed XML (Entity 'a' not declared) (line 6, column 13)", 0);
+    row("bad key, then too deep", "journal", head + badEntries + QByteArray("<a>").repeated(40), "The elements nest too deeply (line 6, column 96)", 0);
+    row("bad note before a bad entry", "journal", head + badNotes + badEntries + "</Halvorn>", "The id \"x\" is not a whole number (line 7, column 25)", 0);
+    row("bad note, entries read", "journal", head + entries + badNotes + "</Halvorn>", "The main \"y\" is not a whole number (line 7, column 22)", 0);
+    row("bad entries twice are none", "journal", head + badEntries + badEntries + notes + "</Halvorn>", "", 1, "|n");
+    row("bad notes twice are none", "journal", head + badNotes + entries + badNotes + "</Halvorn>", "", 1, "d|");
+    row("a second section after a read one", "journal", head + entries + notes + entries + "</Halvorn>", "", 1, "|n");
+    row("entries deeper than a section", "journal", head + "<x>" + badEntries + "</x>" + notes + "</Halvorn>", "", 1, "|n");
+    row("bad owner, no entries", "journal", head + "<LogEntries ownr=\"q\"></LogEntries>" + notes + "</Halvorn>", "", 1, "|n");
+    row("bad owner", "journal", head + "<LogEntries ownr=\"q\">\n" + log("1") + "</LogEntries></Halvorn>", "The ownr \"q\" is not a whole number (line 3, column 21)", 0);
+    row("bad owner after a bad key", "journal", head + badNotes + "<LogEntries ownr=\"q\">\n" + log("x") + "</LogEntries></Halvorn>", "The ownr \"q\" is not a whole number (line 6, column 21)", 0);
+    row("other root with bad values", "journal", "<Other>\n" + badEntries + "</Other>", "The file is not an export of Halvorn", 0);
+    row("no start date", "journal", head + "<LogEntries ownr=\"5\">\n<Log id=\"1\" priv=\"false\">\n<Type evnt=\"false\"/>\n</Log>\n</LogEntries></Halvorn>", "The entry has no start date (line 4, column 25)", 0);
+    row("bad date after the entry's own refusal", "journal",
+        head + "<LogEntries ownr=\"5\">\n<Log id=\"1\" priv=\"no\"><StartDate field=\"sdat\">x</StartDate></Log></LogEntries></Halvorn>", "The priv \"no\" is not \"true\" or \"false\" (line 4, column 22)", 0);
+    row("a field within a field", "journal",
+        oneEntry("<Description field=\"desc\"> <b field=\"sdat\">x</b> \n</Description>"), "", 1, "|");
+    row("text around a field's child", "journal",
+        oneEntry("<Description field=\"desc\">  <b/>  te<!--c-->xt <b/>\n</Description>"), "", 1, "  text |");
+    row("text in pieces", "journal",
+        oneEntry("<Description field=\"desc\">a<!--c-->&amp;<![CDATA[ <c> ]]>b</Description>"), "", 1, "a& <c> b|");
+    row("the last description", "journal",
+        oneEntry("<Description field=\"desc\">a</Description><X field=\"DESC\">b</X>"), "", 1, "b|");
+    // Places count CR LF as one line end and a character past U+FFFF as two columns.
+    row("place after line ends of each kind and a four-byte character", "journal",
+        "<?xml version=\"1.0\"?>\r\n<Halvorn>\r\n<LogEntries ownr=\"5\">\r\r\n<Log note=\"\xF0\x9F\x98\x80 &amp; \xC3\xA9\" "
+        "id=\"x\" priv=\"false\"/>\r\n</LogEntries></Halvorn>\r\n",
+        "The id \"x\" is not a whole number (line 5, column 44)", 0);
+    row("categories, bad key then cut short", "categories",
+        head + "<CustomCategories ownr=\"5\"><Category id=\"z\">c</Category></CustomCategories>\n<a", "The file is not well-formed XML (Premature end of document) (line 4, column 2)", 0);
+    row("categories, bad ones twice", "categories",
+        head + "<CustomCategories ownr=\"5\"><Category id=\"z\">c</Category></CustomCategories>"
+               "<CustomCategories ownr=\"5\"><Category id=\"z\">c</Category></CustomCategories></Halvorn>", "", 0);
+    row("categories, text around a child", "categories",
+        head + "<CustomCategories ownr=\"5\"><Category id=\"1\"> <i/> c <i/> </Category></CustomCategories></Halvorn>", "", 1, " c ");
+}
+
+void tst_importFile::xmlReadOrder()
+{
+    QFETCH(QString, what);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, told);
+    QFETCH(int, records);
+    QFETCH(QString, first);
+    mImportFile::Failure f;
+    bool ok;
+    int read;
+    QString texts;
+    if (what == QLatin1String("categories")) {
+        QList<Category> c;
+        ok = readCategories(bytes, 4, c, f);
+        read = c.size();
+        texts = c.isEmpty() ? QString() : c.first().name;
+    } else {
+        Journal j;
+        ok = readJournal(bytes, 4, j, f);
+        read = j.entries.size() + j.notes.size();
+        texts = (j.entries.isEmpty() ? QString() : j.entries.first().desc) + u'|' +
+                (j.notes.isEmpty() ? QString() : j.notes.first().desc);
+    }
+    QCOMPARE(ok, told.isEmpty());
+    QCOMPARE(f.text(), told);
+    QCOMPARE(read, records);
+    if (records) QCOMPARE(texts, first);
 }
 
 void tst_importFile::categories()
