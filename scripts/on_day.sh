@@ -8,4 +8,6 @@ if ! command -v faketime >/dev/null 2>&1; then
     echo "faketime is not installed: the run on $day is skipped (Debian package faketime)"
     exit 77
 fi
+# Under the address sanitizer the clock library is loaded before its runtime.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 exec faketime -m --exclude-monotonic "$day 10:00:00" "$@"
