@@ -61,13 +61,7 @@ qint64 replay(const RecordingDevice &recorded, const QString &pdf)
         if (d.kind == Drawn::Text) {
             if (!fontOf || fontOf->family != d.family || fontOf->pointSize != d.pointSize || fontOf->bold != d.bold ||
                 fontOf->underline != d.underline) {
-                QFont f(d.family);
-                f.setPointSizeF(d.pointSize);
-                f.setBold(d.bold);
-                f.setUnderline(d.underline);
-                f.setKerning(false);
-                f.setStyleStrategy(QFont::PreferNoShaping);
-                painter.setFont(f);
+                painter.setFont(d.font());
                 fontOf = &d;
             }
             painter.drawText(d.at, d.text);

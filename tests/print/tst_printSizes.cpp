@@ -154,21 +154,10 @@ QString withoutBlanks(const QStringList &texts)
     return all;
 }
 
-QFont fontOf(const Drawn &d)
-{
-    QFont f(d.family);
-    f.setPointSizeF(d.pointSize);
-    f.setBold(d.bold);
-    f.setUnderline(d.underline);
-    f.setKerning(false);
-    f.setStyleStrategy(QFont::PreferNoShaping);
-    return f;
-}
-
 // A drawn text's box: its advance from the baseline start, ascent to descent.
 QRectF boxOf(const Drawn &d, QPaintDevice *dev)
 {
-    const QFontMetricsF fm(fontOf(d), dev);
+    const QFontMetricsF fm(d.font(), dev);
     return QRectF(d.at.x(), d.at.y() - fm.ascent(), fm.horizontalAdvance(d.text), fm.ascent() + fm.descent());
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "print/rbc_prntCore.h"
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QPageLayout>
 #include <QPaintDevice>
@@ -28,6 +29,18 @@ struct Drawn {
     bool underline = false;
     QString family;
     double pointSize = 0;
+
+    // The font a text was drawn in, as the printer sets it up.
+    QFont font() const
+    {
+        QFont f(family);
+        f.setPointSizeF(pointSize);
+        f.setBold(bold);
+        f.setUnderline(underline);
+        f.setKerning(false);
+        f.setStyleStrategy(QFont::PreferNoShaping);
+        return f;
+    }
 };
 
 class RecordingDevice : public QPaintDevice, public rbc_prntCore::Target {
