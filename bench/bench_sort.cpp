@@ -97,14 +97,12 @@ void measure(const char *what, qint32 owner, const QByteArray &password, double 
                 }));
                 same = same && keys(list) == sorted;
             }
-            // The query orders enciphered texts as stored; the list as they read.
-            const bool deciphered = c.first == rbc_listMain::ColDesc && qstrcmp(what, "enciphered") == 0;
             std::printf("%-10s %7d rows, %-11s %-4s: click %s ms (goal under %.0f ms) beside query %s ms, "
                         "ratio %.2f, same order: %s\n",
                         what, list->rowCount(), c.second, order == Qt::AscendingOrder ? "asc" : "desc",
                         qPrintable(figures(memory)), goal, qPrintable(figures(query)),
                         median(memory) / median(query),
-                        deciphered ? "n/a (sorted as they read)" : same ? "yes" : "NO");
+                        same ? "yes" : "NO");
         }
     benchhome::logOut();
     QCoreApplication::processEvents();

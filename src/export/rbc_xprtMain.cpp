@@ -12,7 +12,9 @@
 #include <QColor>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace mExportJournal;
 
@@ -69,6 +71,29 @@ private:
     QByteArray m_bytes;
     mExportText::ByteSink m_sink;
 };
+
+// An entry held for an order by the texts: whether its text is stored as text
+// (the engine's class) and the text it sorts by, as it reads.
+struct HeldEntry {
+    Entry entry;
+    bool textual = false;
+    QByteArray text;
+};
+const QByteArray kFailed = QByteArrayLiteral("Fail");
+
+// Held entries read in an order by the texts: the texts stand together between
+// the numbers and the blobs (the engine's classes); among them each sorts by
+// its bytes as it reads, equal ones by key, as the journal list orders them.
+void sortAsRead(std::vector<HeldEntry> &held, bool descending)
+{
+    auto first = std::find_if(held.begin(), held.end(), [](const HeldEntry &h) { return h.textual; });
+    auto last = std::find_if(first, held.end(), [](const HeldEntry &h) { return !h.textual; });
+    std::sort(first, last, [descending](const HeldEntry &a, const HeldEntry &b) {
+        const int c = a.text.compare(b.text);
+        if (c != 0) return descending ? c > 0 : c < 0;
+        return a.entry.id < b.entry.id;
+    });
+}
 
 // Bytes handed over without a copy, for as long as the view they come from holds.
 QByteArray raw(QByteArrayView bytes) { return QByteArray::fromRawData(bytes.data(), bytes.size()); }
@@ -149,6 +174,24 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
     Block block(out);
     bool any = false;
     Entry e;
+    // Writes an entry, its note numbered in the order written.
+    const auto put = [&](Entry &entry) {
+        entry.ntag = 0;
+        if (notes) {
+            const qint32 note = noteOf.value(entry.id, 0);
+            if (note != 0) {
+                noteList << note;
+                entry.ntag = int(noteList.size());
+            }
+        }
+        appendEntry(block.bytes(), format, entry, colours);
+        block.endLine();
+    };
+    // In an order by the texts, enciphered ones take their place as they
+    // read (as in the journal list): the entries are held, then written.
+    const bool byText = orderClause().startsWith(QLatin1String(" order by \"desc\""));
+    std::vector<HeldEntry> held;
+    bool enciphered = false;
     const bool entriesRead = mJournalRows::exportEntries(*db, userID, includePrivates(), orderClause(),
              [&](const mDatabase::Row &r) {
                  if (!any) {
@@ -167,26 +210,32 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
                  e.dmod = raw(dateText(r.utf8(11, cell[3])));
                  const auto name = names.constFind(e.clas);
                  e.ctag = name == names.cend() ? kNoCategory : *name;
+                 bool failed = false;
                  if (r.toBool(9)) {
-                     if (!decipher.text(r.utf8(2, cell[4]), plain))
+                     failed = !decipher.text(r.utf8(2, cell[4]), plain);
+                     if (failed)
                          m_undeciphered << QStringLiteral("the entry of ")
                                  + (e.sdat.isEmpty() ? QStringLiteral("no date") : QString::fromLatin1(e.sdat));
                      e.desc = plain;
+                     enciphered = true;
                  } else {
                      e.desc = raw(r.utf8(2, cell[4]));
                  }
-                 e.ntag = 0;
-                 if (notes) {
-                     const qint32 note = noteOf.value(e.id, 0);
-                     if (note != 0) {
-                         noteList << note;
-                         e.ntag = int(noteList.size());
-                     }
+                 if (!byText) {
+                     put(e);
+                     return true;
                  }
-                 appendEntry(block.bytes(), format, e, colours);
-                 block.endLine();
+                 HeldEntry h{e, r.kind(2) == mDatabase::Row::Kind::Text, failed ? kFailed : e.desc};
+                 for (QByteArray *b : {&h.entry.desc, &h.entry.sdat, &h.entry.edat, &h.entry.dadd, &h.entry.dmod})
+                     *b = QByteArray(b->constData(), b->size()); // its own bytes, past this row
+                 h.text = QByteArray(h.text.constData(), h.text.size());
+                 held.push_back(std::move(h));
                  return true;
              });
+    if (entriesRead && byText) {
+        if (enciphered) sortAsRead(held, orderClause().endsWith(QLatin1String(" desc")));
+        for (HeldEntry &h : held) put(h.entry);
+    }
     block.flush();
     if (!entriesRead) return giveUp(QStringLiteral("journal"), *db);
     if (opened) db->close();

@@ -210,6 +210,7 @@ void rbc_listMain::dataOpen()
     header()->setSortIndicator(-1, Qt::AscendingOrder);
     pOrd.clear();
     pArg.reset();
+    m_enciphered = false;
     setMultipleSelection(true);
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
@@ -240,7 +241,7 @@ rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
         QByteArray plain, scratch, aside;
         char number[16];
         int count = 0;
-        bool stopped = false;
+        bool stopped = false, enciphered = false;
         // The rows are read straight from the engine; a cell that is ASCII text
         // goes into the row as its bytes, any other through the same conversions
         // a QSqlQuery value would take.
@@ -299,6 +300,7 @@ rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
                 }
                 // It sorts as it reads.
                 tag |= quint64(KindText) << (kKindShift + 3 * kSortSlot[ColDesc]);
+                enciphered = true;
             } else {
                 const QByteArrayView text = r.ascii(3);
                 const QByteArrayView bytes = !text.isNull() ? text : r.utf8(3, scratch);
@@ -337,6 +339,7 @@ rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
         if (stopped) return;
         QVariantMap result;
         result.insert(QStringLiteral("failed"), QVariant::fromValue(failed));
+        result.insert(QStringLiteral("enciphered"), enciphered);
         // A read that stops part-way is no end of the journal: the person is told
         // (once the list is shown) how many entries it shows.
         if (!read)
@@ -358,6 +361,8 @@ rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
 void rbc_listMain::dataLoaded(const QVariant &result)
 {
     const QVariantMap outcome = result.toMap();
+    m_enciphered = m_enciphered || outcome.value(QStringLiteral("enciphered")).toBool();
+    if (!m_updating) sortAsRead();
     const QString damage = outcome.value(QStringLiteral("damage")).toString();
     m_partial = outcome.value(QStringLiteral("partial")).toString();
     if (!damage.isEmpty()) {
@@ -371,6 +376,26 @@ void rbc_listMain::dataLoaded(const QVariant &result)
     const bool news = !(failed - m_undeciphered).isEmpty();
     m_undeciphered = failed;
     if (news) QTimer::singleShot(0, this, [] { mEncryption::reportFailure(); });
+}
+
+void rbc_listMain::update()
+{
+    m_updating = true;
+    rbc_listData::update();
+    // Enciphered texts in an earlier reload: an order by the texts waits for
+    // every row, so the rows show at once in the order they read in.
+    if (m_enciphered && sortsByText()) completeRows();
+    m_updating = false;
+    if (!rowsPending()) sortAsRead();
+}
+
+bool rbc_listMain::sortsByText() const { return pOrd.startsWith(QLatin1String(" order by desc ")); }
+
+void rbc_listMain::sortAsRead()
+{
+    if (!m_enciphered || !sortsByText()) return;
+    std::vector<int> order;
+    if (sortOrder(ColDesc, pOrd.endsWith(QLatin1String(" desc")), order)) reorderRows(order);
 }
 
 void rbc_listMain::dataPrint(rbc_prntMain &printer)

@@ -98,7 +98,11 @@ public:
     // from the event loop (rbc_listData::dataReader); failures are told once
     // every row is in.
     Reader dataReader(mDatabase &db) override;
+    // An order by the entries' texts on rows some of which are enciphered
+    // puts them in the order they read in (as a header click does), not in
+    // the engine's order of the stored cipher texts.
     void dataLoaded(const QVariant &result) override;
+    void update() override;
     // The query and the user: with the file, all a reload's rows depend on.
     QString dataState() override;
     void dataDelete(mDatabase &db, qint32 key) override;
@@ -146,7 +150,15 @@ private:
     // apart; texts and blobs sixteen bytes at a time from keys gathered once.
     bool sortOrder(int column, bool descending, std::vector<int> &order) const;
 
+    // Whether the order clause is by the entries' texts; puts the rows in
+    // their order as read when the last reload met an enciphered text.
+    bool sortsByText() const;
+    void sortAsRead();
+
     QString pOrd;
+    // A reload since the list opened met an enciphered text; a reload is under way.
+    bool m_enciphered = false;
+    bool m_updating = false;
     // The kept criteria; empty (or null) when there is nothing to repeat.
     searchArguments pArg;
     // Keys whose text could not be deciphered, already reported.

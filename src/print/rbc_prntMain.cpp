@@ -10,6 +10,7 @@
 #include "store/mPrefKeys.h"
 
 #include <QDate>
+#include <algorithm>
 #include <cmath>
 
 const QString rbc_prntMain::kHeader = QStringLiteral("Log Entries%Began%Ended%Category");
@@ -147,9 +148,14 @@ bool rbc_prntMain::loadMain(mDatabase *db, qint32 userID)
     }
 
     QList<qint32> noteList;
+    // Each row's key and whether its text is stored as text, for an order by the texts.
+    std::vector<std::pair<qint32, bool>> sortBy;
+    bool enciphered = false;
     const bool read = mJournalRows::printEntries(*db, userID, includePrivates(), orderClause(), [&](const mDatabase::Row &r) {
         entryRow row;
         const qint32 key = r.toInt(0);
+        sortBy.emplace_back(key, r.kind(5) == mDatabase::Row::Kind::Text);
+        enciphered = enciphered || r.toBool(2);
         row.priv = r.toBool(1);
         row.hide = r.toBool(2);
         row.sdat = r.toText(3);
@@ -168,6 +174,7 @@ bool rbc_prntMain::loadMain(mDatabase *db, qint32 userID)
     });
     if (!read) return giveUp(QStringLiteral("journal"), *db);
     if (opened) db->close();
+    if (enciphered) sortAsRead(sortBy, noteList);
 
     if (!noteList.isEmpty() && notesOpen) {
         // The listed notes' texts; a note key that more than one row carries is left out.
@@ -185,6 +192,49 @@ bool rbc_prntMain::loadMain(mDatabase *db, qint32 userID)
             m_load.notes << (count.value(id) == 1 ? rows.value(id) : noteRow());
     }
     return true;
+}
+
+void rbc_prntMain::sortAsRead(const std::vector<std::pair<qint32, bool>> &sortBy, QList<qint32> &noteList)
+{
+    const QString order = orderClause();
+    if (!order.startsWith(QLatin1String(" order by \"desc\""))) return;
+    const bool descending = order.endsWith(QLatin1String(" desc"));
+    // The texts stand together between the numbers and the blobs (the
+    // engine's classes); among them each sorts by its bytes as it reads, equal
+    // ones by key, as the journal list orders them.
+    const qsizetype n = m_load.rows.size();
+    qsizetype first = 0;
+    while (first < n && !sortBy[size_t(first)].second) ++first;
+    qsizetype last = first;
+    while (last < n && sortBy[size_t(last)].second) ++last;
+    struct Item {
+        QByteArray text;
+        qint32 key;
+        entryRow row;
+    };
+    std::vector<Item> items;
+    items.reserve(size_t(last - first));
+    mCipher cipher(App()->userPwd());
+    for (qsizetype i = first; i < last; ++i) {
+        entryRow &row = m_load.rows[i];
+        QString plain = row.desc;
+        if (row.hide && !cipher.decrypt(row.desc, plain)) plain = kFail;
+        items.push_back({plain.toUtf8(), sortBy[size_t(i)].first, std::move(row)});
+    }
+    std::sort(items.begin(), items.end(), [descending](const Item &a, const Item &b) {
+        const int c = a.text.compare(b.text);
+        if (c != 0) return descending ? c > 0 : c < 0;
+        return a.key < b.key;
+    });
+    for (qsizetype i = first; i < last; ++i) m_load.rows[i] = std::move(items[size_t(i - first)].row);
+    // The notes are numbered down the page.
+    QList<qint32> numbered;
+    for (entryRow &row : m_load.rows)
+        if (row.ntag > 0) {
+            numbered << noteList.value(row.ntag - 1);
+            row.ntag = int(numbered.size());
+        }
+    noteList = numbered;
 }
 
 void rbc_prntMain::printMain(mDatabase *db, qint32 userID)

@@ -35,6 +35,8 @@
 #include <QList>
 #include <QStringList>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class mDatabase;
 
@@ -104,6 +106,10 @@ private:
     void prnt_noteKvJL(int index, const noteRow &row);
     // The deciphered text of a stored enciphered one; "Fail" when it can't be.
     QString plainText(const QString &stored);
+    // After an order by the entries' texts with enciphered ones among them:
+    // the rows loaded in the order they read in (sortBy: each row's key and
+    // whether its text is stored as text), their notes numbered anew.
+    void sortAsRead(const std::vector<std::pair<qint32, bool>> &sortBy, QList<qint32> &noteList);
 
     Dictionary pCol;
     QString pCon;

@@ -256,6 +256,32 @@ private slots:
         QCOMPARE(csvEntryIds(exportAs(mExportText::CSV, true, false)), ids);
     }
 
+    // In the order of the texts, enciphered ones go out where they read, as
+    // the list shows them, among the plain ones.
+    void encipheredSortOrder_data()
+    {
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("asc") << false << QStringList{"5", "1", "2", "6", "3"};
+        QTest::newRow("desc") << true << QStringList{"3", "6", "2", "1", "5"};
+    }
+    void encipheredSortOrder()
+    {
+        QFETCH(bool, descending);
+        QFETCH(QStringList, ids);
+        const QString main = App()->path2Main();
+        jfix::exec(main, QStringLiteral("update main set desc=?, hide=1 where id=1"), {cipherText(QStringLiteral("aaa"))});
+        jfix::exec(main, QStringLiteral("update main set desc=?, hide=1 where id=3"), {cipherText(QStringLiteral("zzz"))});
+        jfix::addEntry({.id = 5, .desc = QStringLiteral("AAA")});
+        jfix::addEntry({.id = 6, .desc = cipherText(QStringLiteral("mmm")), .hide = true});
+        w->list_main->header()->setSortIndicator(rbc_listMain::ColDesc, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        w->list_main->HeaderPressed(rbc_listMain::ColDesc);
+        QStringList shown;
+        for (int r = 0; r < w->list_main->rowCount(); ++r) shown << w->list_main->cell(r, rbc_listMain::ColKey);
+        QCOMPARE(shown, ids);
+        QCOMPARE(csvEntryIds(exportAs(mExportText::CSV, true, true)), ids);
+    }
+
     // Every format is written whole; the XML and XHTML files parse, and
     // iCalendar values never start a property of their own.
     void formats()

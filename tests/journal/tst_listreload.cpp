@@ -9,6 +9,7 @@
 #include "store/mRecordKey.h"
 
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <algorithm>
 
@@ -244,6 +245,68 @@ private slots:
         std::sort(texts.begin(), texts.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
         if (direction == Qt::DescendingOrder) std::reverse(texts.begin(), texts.end());
         QCOMPARE(cellsOf(list, rbc_listMain::ColDesc), texts);
+    }
+
+    // A reload in the order of the texts gives the order a header click gave:
+    // enciphered texts as they read, among the plain ones, not by their cipher.
+    void encipheredOrderKeptOnReload_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("first");
+        QTest::newRow("asc, all rows at once") << int(Qt::AscendingOrder) << 200;
+        QTest::newRow("desc, all rows at once") << int(Qt::DescendingOrder) << 200;
+        QTest::newRow("asc, rows in parts") << int(Qt::AscendingOrder) << 3;
+        QTest::newRow("desc, rows in parts") << int(Qt::DescendingOrder) << 3;
+    }
+    void encipheredOrderKeptOnReload()
+    {
+        QFETCH(int, direction);
+        QFETCH(int, first);
+        rbc_listData::setFirstRows(first);
+        const auto restore = qScopeGuard([] { rbc_listData::setFirstRows(200); });
+        wind_main *w = start({.encrypt = true});
+        QVERIFY(w);
+        const QString main = App()->path2Main();
+        mCipher cipher(App()->userPwd());
+        // Texts whose cipher texts sort apart from them; every other one plain.
+        const QStringList texts{"walk", "Apple", "apple", "Zoë", "zebra", "Ärger", "", "apple pie", "mango",
+                                "walk in the park", "apple", "banana", "Kiwi", "cherry", "date"};
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            QString stored = texts[i];
+            const bool hide = i % 2 == 0;
+            if (hide) QVERIFY(cipher.encrypt(texts[i], stored));
+            exec(main, "insert into main (id,ownr,desc,sdat,hide) values (?,17,?,'2024-01-01',?)",
+                 {qint32(i + 1), stored, int(hide)});
+        }
+        // A plain row stored as a number and one without a text.
+        exec(main, "insert into main (id,ownr,desc,sdat) values (40,17,42,'2024-01-01'),(41,17,null,'2024-01-01')");
+        // Texts by their UTF-8 bytes, equal ones by key; the number and null first.
+        QList<QPair<QByteArray, int>> read;
+        for (qsizetype i = 0; i < texts.size(); ++i) read.append({texts[i].toUtf8(), int(i + 1)});
+        std::sort(read.begin(), read.end());
+        QStringList want{"41", "40"};
+        for (const auto &r : read) want << QString::number(r.second);
+        if (direction == Qt::DescendingOrder) {
+            std::stable_sort(read.begin(), read.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+            want = QStringList();
+            for (const auto &r : read) want << QString::number(r.second);
+            want << "40" << "41";
+        }
+        rbc_listMain *list = w->list_main;
+        list->update();
+        list->header()->setSortIndicator(rbc_listMain::ColDesc, Qt::SortOrder(direction));
+        QVERIFY(list->HeaderPressed(rbc_listMain::ColDesc));
+        QCOMPARE(cellsOf(list, rbc_listMain::ColKey), want);
+        // A save: the file changed, the activation reloads.
+        exec(main, "update main set sdat='2024-01-02' where id=2");
+        w->Event_Activate();
+        QCOMPARE(cellsOf(list, rbc_listMain::ColKey), want);
+        // A reload of its own, then a view change and back.
+        list->update();
+        QCOMPARE(cellsOf(list, rbc_listMain::ColKey), want);
+        QVERIFY(w->_mi_view_Action(1));
+        QVERIFY(w->_mi_view_Action(3));
+        QCOMPARE(cellsOf(list, rbc_listMain::ColKey), want);
     }
 
     // An activation reloads only what changed since the last reload, and then

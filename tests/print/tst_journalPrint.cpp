@@ -402,6 +402,47 @@ private slots:
         QVERIFY(!dev->find(stored));
     }
 
+    // In an order by the texts, enciphered ones print where they read, among
+    // the plain ones (as the list shows them), their notes numbered down the page.
+    void encipheredInReadOrder_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QStringList>("printed");
+        QTest::newRow("asc") << " order by desc asc"
+                             << QStringList{"Kiwi", "apple [1] ", "banana", "cherry [2] ", "mango", "walk"};
+        QTest::newRow("desc") << " order by desc desc"
+                              << QStringList{"walk", "mango", "cherry [1] ", "banana", "apple [2] ", "Kiwi"};
+    }
+    void encipheredInReadOrder()
+    {
+        QFETCH(QString, order);
+        QFETCH(QStringList, printed);
+        jfix::end();
+        jfix::Account a;
+        a.encrypt = true;
+        w = jfix::start(a);
+        setPref(mPrefKeys::pfnt, kFont);
+        setPref(mPrefKeys::pnte, true);
+        mCipher cipher(App()->userPwd());
+        const QStringList texts{"walk", "banana", "apple", "Kiwi", "cherry", "mango"};
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            QString stored = texts[i];
+            if (i % 2 == 0) QVERIFY(cipher.encrypt(texts[i], stored));
+            jfix::addEntry({.id = qint32(i + 1), .desc = stored, .hide = i % 2 == 0});
+        }
+        addNote(5, 3, QStringLiteral("note apple"));
+        addNote(6, 5, QStringLiteral("note cherry"));
+        print(order);
+        QStringList got;
+        for (const QString &t : dev->textStrings())
+            for (const QString &want : printed)
+                if (t == want) got << t;
+        QCOMPARE(got, printed);
+        const QStringList t = dev->textStrings();
+        QVERIFY(t.indexOf(QStringLiteral("[1] note ") + (order.endsWith("desc") ? "cherry" : "apple")) > 0);
+        QVERIFY(t.indexOf(QStringLiteral("[2] note ") + (order.endsWith("desc") ? "apple" : "cherry")) > 0);
+    }
+
     // The order clause is rebuilt from the list's columns only.
     void orderClause_data()
     {
