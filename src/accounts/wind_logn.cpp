@@ -9,6 +9,7 @@
 #include "store/mAccount.h"
 #include "store/mDatabase.h"
 #include "store/mRecordKey.h"
+#include "store/mSchema.h"
 #include "records/rbc_popmRrcd.h"
 
 #include <QAction>
@@ -445,16 +446,19 @@ void wind_logn::btn_sqry_Action(int index)
         }
         break;
     }
-    case 2:
-        if (login_sqryChange(name, m_chgPass[0]->password())) {
+    case 2: {
+        QString failure;
+        if (login_sqryChange(name, m_chgPass[0]->password(), failure)) {
             mDialog::beep();
             m_pages->setCurrentIndex(0);
             m_user->setFocus();
         } else {
             mDialog::beep();
             mDialog::beep();
+            if (!failure.isEmpty()) App()->alertUser(1, QStringLiteral("Change Password"), failure);
         }
         break;
+    }
     default: break;
     }
 }
@@ -484,12 +488,18 @@ bool wind_logn::login_sqryCheck(const QString &name, const QString &answer)
     return mAccount::answerMatches(App()->path2User(), name, pSqry, answer);
 }
 
-bool wind_logn::login_sqryChange(const QString &name, const QByteArray &password)
+bool wind_logn::login_sqryChange(const QString &name, const QByteArray &password, QString &failure)
 {
+    failure.clear();
     // Only after an accepted answer, and only for the account that gave it.
     if (pSqry == 0 || !m_grp[4]->isEnabled()) return false;
     const QByteArray stored = mAccount::storedDigest(App()->path2User(), name, pSqry);
     if (stored.isNull()) return false;
     // The new digest and the texts under the new key go together, in one step.
-    return App()->changePassword(pSqry, stored, password) == mAccount::Change::Done;
+    QString cause;
+    switch (App()->changePassword(pSqry, stored, password, &cause)) {
+    case mAccount::Change::Done: return true;
+    case mAccount::Change::Failed: failure = mDatabase::withCause(mSchema::kPasswordNotWritten, cause); return false;
+    default: return false;
+    }
 }

@@ -74,7 +74,9 @@ private:
     bool login_sqryEnable(const QString &name);
     void login_sqryPrep(const QString &name);
     bool login_sqryCheck(const QString &name, const QString &answer);
-    bool login_sqryChange(const QString &name, const QByteArray &password);
+    // False when nothing was stored; `failure` then holds what to tell when the
+    // data files refused the write (empty when there is nothing to tell).
+    bool login_sqryChange(const QString &name, const QByteArray &password, QString &failure);
     void showPage(int page, QWidget *focus, bool refresh);
     // Return presses the page's default button, Escape its cancel button.
     void pressDefault();

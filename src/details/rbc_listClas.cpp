@@ -10,6 +10,8 @@
 #include "records/rbc_listDataPrinter.h"
 #include "store/mCategories.h"
 #include "store/mDatabase.h"
+#include "store/mSchema.h"
+#include "store/mRecordKey.h"
 
 #include <QDrag>
 #include <QHeaderView>
@@ -51,7 +53,11 @@ void rbc_listClas::dataDelete(mDatabase &db, qint32 key)
 {
     // Only a category of the account goes; its entries fall back to no
     // category in the same step, or neither happens.
-    mCategories::remove(db, key, dataSession().id);
+    // A category the query doesn't find is left alone without a word; a
+    // delete the file refused is told with its cause, and the rows stay.
+    if (!mCategories::remove(db, key, dataSession().id) && db.error())
+        App()->alertUser(1, mSchema::kErrorTitle,
+                         db.withCause(mRecordKey::fill(mSchema::kDeleteFailed, QStringLiteral("%TBL%"), mSchema::kClas)));
 }
 
 std::unique_ptr<rbc_listDataPrinter> rbc_listClas::makePrinter()

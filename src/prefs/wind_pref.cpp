@@ -23,6 +23,7 @@
 #include "print/wtQN_model.h"
 #include "store/mAccount.h"
 #include "store/mDatabase.h"
+#include "store/mSchema.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -735,9 +736,7 @@ void wind_pref::btn_cpwd_Action()
         break;
     case rbc_timrPwrd::Outcome::Failed:
         App()->alertUser(1, title,
-                         mDatabase::withCause(QStringLiteral("Your password was not changed: the data files could "
-                                                             "not be written.  Nothing was changed."),
-                                              m_tpwd->failureCause()));
+                         mDatabase::withCause(mSchema::kPasswordNotWritten, m_tpwd->failureCause()));
         break;
     }
     // Each field reports its change, so the empty texts fail validation.

@@ -31,7 +31,8 @@ bool isOwned(mDatabase &db, qint32 key, qint32 owner, bool &readable);
 
 // Deletes the category `key` of `owner` and moves every entry filed under it
 // to category 0, in one transaction; true when both happened. Nothing happens
-// for key 0, another account's category or a failed step.
+// for key 0, another account's category or a failed step; only a failed
+// step leaves db.error() set.
 bool remove(mDatabase &db, qint32 key, qint32 owner);
 
 // The columns and values of a new category row of `owner`, dated today.

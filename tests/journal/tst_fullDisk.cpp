@@ -1,5 +1,5 @@
 // Writes that the disk or the file refuses: saving a new or an edited entry,
-// deleting one, and an import whose commit fills the disk tell the cause in
+// deleting one or a category, a password changed through recovery, and an import whose commit fills the disk tell the cause in
 // words after their own message ("The disk is full.", "The file cannot be
 // written."), and every stored row stays as it was. The data folder is a
 // small RAM-backed mount of the test's own, filled or made read-only; where
@@ -8,12 +8,19 @@
 #include "JournalFixture.h"
 #include "Menus.h"
 
+#include "accounts/rbc_cmboLogn.h"
+#include "accounts/wind_logn.h"
+#include "controls/rbc_efldPass.h"
 #include "core/mSystemDialog.h"
+#include "details/rbc_listClas.h"
+#include "details/wind_clas.h"
 #include "formats/mExportText.h"
 #include "store/mImmunisations.h"
 #include "store/mNotes.h"
 
+#include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <cerrno>
 #include <cstring>
@@ -227,6 +234,83 @@ private slots:
                                     nullptr, nullptr, nullptr, &told) == mAccount::Created::Done;
         QVERIFY(!done);
         QCOMPARE(told, cause);
+
+        m_disk.restore();
+        QCOMPARE(stored(), before);
+    }
+
+    void windowWrites_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("cause");
+        for (const QString &cause : {kFull, kReadOnly})
+            for (const char *write : {"deleted category", "recovered password"})
+                QTest::newRow(qPrintable(QString::fromLatin1(write) + (cause == kFull ? ", full disk" : ", read-only")))
+                    << QString::fromLatin1(write) << cause;
+    }
+
+    // Deleting a category in the categories window, and the new password of
+    // the login window's recovery: the message with its cause, the files as
+    // they were, the category still listed, the recovery page still shown.
+    void windowWrites()
+    {
+        QFETCH(QString, write);
+        QFETCH(QString, cause);
+        QVERIFY(start());
+        addEntry({.id = 5, .clas = 101});
+        exec(App()->path2Main(), QStringLiteral("insert into clas (id, name, ownr, vers) values (101, 'Diet', ?, '1.0')"),
+             {kUser});
+        const QByteArray oldDigest = QCryptographicHash::hash("old password", QCryptographicHash::Md5);
+        exec(App()->path2User(), QStringLiteral("update logn set pwd=?, sask='Colour?', sans=? where id=?"),
+             {oldDigest, QCryptographicHash::hash("blue", QCryptographicHash::Md5), kUser});
+        const auto stored = [] {
+            return dbfix::texts(App()->path2Main(), QStringLiteral("select id, name, ownr from clas where ownr<>0")) +
+                   dbfix::texts(App()->path2Main(), QStringLiteral("select id, clas from main")) +
+                   dbfix::texts(App()->path2User(), QStringLiteral("select id, hex(pwd) from logn"));
+        };
+        const QList<QStringList> before = stored();
+
+        if (write == QLatin1String("deleted category")) {
+            auto w = std::make_unique<wind_clas>();
+            w->show();
+            w->list_category->setListIndex(0);
+            w->timr_updt_Action();
+            QVERIFY(w->btn_bar[1]->isEnabled());
+            refuse(cause);
+            if (QTest::currentTestFailed()) return;
+            mDialog::resetLog();
+            mDialog::queueAnswers({0}); // Yes, delete
+            w->btn_bar[1]->click();
+            QCOMPARE(lastShown(), QStringLiteral("Failed to delete the record from the database table 'clas'. ") + cause);
+            QCOMPARE(w->list_category->rowCount(), 1);
+            QCOMPARE(w->list_category->cell(0, 2), QStringLiteral("Diet"));
+        } else {
+            end();
+            auto *w = qobject_cast<wind_logn *>(App()->loginWindow());
+            QVERIFY(w);
+            const auto refresh = [w] {
+                w->timr_updt()->stop();
+                w->timr_updt_Action();
+            };
+            w->fld_user()->setEditText(QStringLiteral("ann"));
+            refresh();
+            w->btn_sqry(0)->click();
+            w->fld_new(7)->setText(QStringLiteral("blue"));
+            refresh();
+            w->btn_sqry(1)->click();
+            w->fld_chgPass(0)->setText(QStringLiteral("new password"));
+            w->fld_chgPass(1)->setText(QStringLiteral("new password"));
+            refresh();
+            QVERIFY(w->btn_sqry(2)->isEnabled());
+            refuse(cause);
+            if (QTest::currentTestFailed()) return;
+            mDialog::resetLog();
+            w->btn_sqry(2)->click();
+            QCOMPARE(lastShown(), QStringLiteral("Your password was not changed: the data files could not be "
+                                                 "written.  Nothing was changed. ") + cause);
+            QCOMPARE(mDialog::beepCount(), 2);
+            QCOMPARE(w->page_login()->currentIndex(), 3);
+        }
 
         m_disk.restore();
         QCOMPARE(stored(), before);
