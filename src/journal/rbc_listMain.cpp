@@ -41,7 +41,6 @@ const QList<int> rbc_listMain::kDragCells{ColKey, ColClas, ColDunk, ColDesc, Col
 namespace {
 const QString kNotesClosed =
     QStringLiteral("The entry was not deleted: the notes file %DBF% cannot be opened.");
-const QString kDeleteFailed = QStringLiteral("Failed to delete the record from the database table '%TBL%'.");
 const QString kFail = QStringLiteral("Fail");
 
 // The conditions of the View items 0 "Private", 1 "Milestones", 2 "Events"
@@ -743,7 +742,7 @@ bool rbc_listMain::deleteEntry(qint32 key, bool entry)
     completeRows();
     mDatabase *db = dbModel();
     if (!db || !db->connect()) {
-        App()->alertUser(1, mSchema::kErrorTitle, fill(kDeleteFailed, QStringLiteral("%TBL%"), mSchema::kMain));
+        App()->alertUser(1, mSchema::kErrorTitle, fill(mSchema::kDeleteFailed, QStringLiteral("%TBL%"), mSchema::kMain));
         return false;
     }
     const bool done = db_deleRows(*db, key, entry);
@@ -759,7 +758,7 @@ bool rbc_listMain::db_deleRows(mDatabase &db, qint32 key, bool entry)
         App()->alertUser(1, mSchema::kErrorTitle, fill(kNotesClosed, QStringLiteral("%DBF%"), mSchema::kNotesFile));
     else
         App()->alertUser(1, mSchema::kErrorTitle,
-                         db.withCause(fill(kDeleteFailed, QStringLiteral("%TBL%"), entry ? mSchema::kMain : mSchema::kImmu)));
+                         db.withCause(fill(mSchema::kDeleteFailed, QStringLiteral("%TBL%"), entry ? mSchema::kMain : mSchema::kImmu)));
     return false;
 }
 
