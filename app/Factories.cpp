@@ -15,8 +15,9 @@ void installFactories()
     windows.journal = [] { return static_cast<QWidget *>(new wind_main); };
     windows.prefs = [] { return static_cast<QWidget *>(new wind_pref); };
 
-    rbc_windData::setProgram({[] { return static_cast<const Dictionary *>(App()->prefs()); },
-                              [](const QString &title, const QString &message) { App()->alertUser(-1, title, message); }});
+    rbc_windData::setProgram(
+        {[] { return static_cast<const Dictionary *>(App()->prefs()); },
+         [](const QString &title, const QString &message) { App()->alertUser(-1, title, message); }});
 
     rbc_efldText::setSearchEditor([](const std::shared_ptr<Dictionary> &settings, QWidget *window) {
         wind_srchText dlg;

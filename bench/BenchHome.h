@@ -38,7 +38,9 @@ inline bool open(kvJL_logn &app)
 //     if (!program.opened()) return 1;
 class Program {
 public:
-    Program(int &argc, char **argv, const QString &home = QString()) : m_home(home), m_app(argc, argv), m_opened(open(m_app)) {}
+    Program(int &argc, char **argv, const QString &home = QString())
+        : m_home(home), m_app(argc, argv), m_opened(open(m_app))
+    {}
     bool opened() const { return m_opened; }
     QString home() const { return m_home.path; }
     // Frees the data folder (for a fresh process that opens it).

@@ -23,7 +23,8 @@ constexpr int kNotes = 20000;
 
 // Runs the insert `sql` on the file for i = 0 .. rows - 1 in one transaction,
 // `bind(i, query)` binding row i's values.
-template <typename Bind> void fill(const QString &file, const QString &sql, int rows, Bind bind)
+template <typename Bind>
+void fill(const QString &file, const QString &sql, int rows, Bind bind)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-fill"));
     db.setDatabaseName(file);
@@ -57,7 +58,8 @@ struct Entry {
 // Writes `rows` entries of the owner under the keys firstKey, firstKey + 1, ...
 // into the journal file in one transaction: `make(i)` gives entry i, its text
 // enciphered under `key` when one is given.
-template <typename Make> void writeEntries(const QString &file, qint32 owner, qint32 firstKey, int rows, const QByteArray *key, Make make)
+template <typename Make>
+void writeEntries(const QString &file, qint32 owner, qint32 firstKey, int rows, const QByteArray *key, Make make)
 {
     mCipher cipher(key ? *key : QByteArray());
     fill(file,
@@ -88,7 +90,8 @@ inline void addEntries(qint32 owner, qint32 firstKey, const QByteArray *key)
     writeEntries(App()->path2Main(), owner, firstKey, kRows, key, [](int i) {
         const bool event = i % 2;
         return Entry{QStringLiteral("Journal entry number %1 with some words of text about how the day went, "
-                                    "what the doctor said & what comes next").arg(i),
+                                    "what the doctor said & what comes next")
+                         .arg(i),
                      event,
                      QStringLiteral("2024-%1-%2").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0')),
                      event ? QStringLiteral("9999-01-01") : QString(),
@@ -97,12 +100,13 @@ inline void addEntries(qint32 owner, qint32 firstKey, const QByteArray *key)
                      i % 3 == 0};
     });
     mCipher cipher(key ? *key : QByteArray());
-    fill(App()->path2Note(), QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)"),
-         kNotes, [&](int i, QSqlQuery &q) {
+    fill(App()->path2Note(),
+         QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)"), kNotes,
+         [&](int i, QSqlQuery &q) {
              QString desc = QStringLiteral("Note %1: took the tablets twice a day, felt better after a week.").arg(i);
              if (key) cipher.encrypt(desc, desc);
-             for (const QVariant &v : QVariantList{firstKey + i, desc, owner, firstKey + i * (kRows / kNotes), key ? 1 : 0,
-                                                   QStringLiteral("2024-01-01"), QStringLiteral("1.2")})
+             for (const QVariant &v : QVariantList{firstKey + i, desc, owner, firstKey + i * (kRows / kNotes),
+                                                   key ? 1 : 0, QStringLiteral("2024-01-01"), QStringLiteral("1.2")})
                  q.addBindValue(v);
          });
 }

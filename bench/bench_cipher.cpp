@@ -37,7 +37,8 @@ int main(int argc, char **argv)
         j.transaction();
         n.transaction();
         for (int i = 0; i < rows; ++i) {
-            const QString text = QStringLiteral("Entry %1: blood pressure 120/80, felt dizzy after the new tablets").arg(i);
+            const QString text =
+                QStringLiteral("Entry %1: blood pressure 120/80, felt dizzy after the new tablets").arg(i);
             j.insert(mSchema::kMain, {"id", "ownr", "desc", "hide"}, {i + 1, 1, text, 0});
             n.insert(mSchema::kNote, {"id", "ownr", "main", "desc", "hide"}, {i + 1, 1, i + 1, text, 0});
         }
@@ -55,7 +56,7 @@ int main(int argc, char **argv)
     };
     timed("encipher 10,000 entries + 10,000 notes", [&] {
         return mEncryption::convertOwner(journal, mSchema::kMain, 1, true, key)
-            && mEncryption::convertOwner(notes, mSchema::kNote, 1, true, key);
+               && mEncryption::convertOwner(notes, mSchema::kNote, 1, true, key);
     });
     // The baseline: re-enciphering as it was before, one statement prepared
     // for each table, each text deciphered to a text and enciphered again.
@@ -69,7 +70,8 @@ int main(int argc, char **argv)
             QList<std::pair<qint64, QString>> rows;
             QSqlQuery q = db.exec(QStringLiteral("select rowid, desc, hide from %1 where ownr=?").arg(table), {1});
             while (q.next())
-                if (mDatabase::toBool(q.value(2))) rows.append({q.value(0).toLongLong(), mDatabase::toText(q.value(1))});
+                if (mDatabase::toBool(q.value(2)))
+                    rows.append({q.value(0).toLongLong(), mDatabase::toText(q.value(1))});
             q = QSqlQuery();
             QSqlQuery update = db.prepare(QStringLiteral("update %1 set desc=? where rowid=?").arg(table));
             if (db.error()) return false;
@@ -103,7 +105,7 @@ int main(int argc, char **argv)
                 qPrintable(benchfigures::figures(after)), benchfigures::median(before) / benchfigures::median(after));
     timed("decipher them", [&] {
         return mEncryption::convertOwner(journal, mSchema::kMain, 1, false, current)
-            && mEncryption::convertOwner(notes, mSchema::kNote, 1, false, current);
+               && mEncryption::convertOwner(notes, mSchema::kNote, 1, false, current);
     });
     return 0;
 }

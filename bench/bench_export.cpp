@@ -41,9 +41,11 @@ qint64 sqliteDump(qint32 owner, const QString &folder, double *cpu = nullptr)
     p.setStandardOutputFile(folder + QStringLiteral("/dump.csv"));
     QElapsedTimer clock;
     clock.start();
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), App()->path2Main(),
-                                        QStringLiteral("select id,ownr,\"desc\",evnt,sdat,edat,dunk,clas,priv,hide,dadd,dmod "
-                                                       "from main where ownr=%1 order by \"sdat\" asc").arg(owner)});
+    p.start(QStringLiteral("sqlite3"),
+            {QStringLiteral("-csv"), App()->path2Main(),
+             QStringLiteral("select id,ownr,\"desc\",evnt,sdat,edat,dunk,clas,priv,hide,dadd,dmod "
+                            "from main where ownr=%1 order by \"sdat\" asc")
+                 .arg(owner)});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) return -1;
     if (cpu) *cpu = cpuMs(RUSAGE_CHILDREN) - before;
     return clock.elapsed();
@@ -58,12 +60,13 @@ qint64 bareRead(qint32 owner)
     QElapsedTimer clock;
     clock.start();
     qint64 rows = 0;
-    db.read(QStringLiteral("select id,ownr,\"desc\",evnt,sdat,edat,dunk,clas,priv,hide,dadd,dmod from main where ownr=? "
-                           "order by \"sdat\" asc"),
-            {owner}, [&](const mDatabase::Row &) {
-                ++rows;
-                return true;
-            });
+    db.read(
+        QStringLiteral("select id,ownr,\"desc\",evnt,sdat,edat,dunk,clas,priv,hide,dadd,dmod from main where ownr=? "
+                       "order by \"sdat\" asc"),
+        {owner}, [&](const mDatabase::Row &) {
+            ++rows;
+            return true;
+        });
     const qint64 ms = clock.elapsed();
     db.close();
     return rows == kRows ? ms : -1;
@@ -98,22 +101,25 @@ void measure(const char *what, qint32 owner, const QByteArray &password, const Q
         return;
     }
     // The round of the median CSV ratio tells.
-    std::sort(rounds.begin(), rounds.end(),
-              [](const Round &a, const Round &b) { return double(a.csv) / double(a.dump) < double(b.csv) / double(b.dump); });
+    std::sort(rounds.begin(), rounds.end(), [](const Round &a, const Round &b) {
+        return double(a.csv) / double(a.dump) < double(b.csv) / double(b.dump);
+    });
     const Round &r = rounds[rounds.size() / 2];
-    std::printf("%-10s sqlite3 -csv dump of the %d entries: %lld ms (processor %.0f ms); bare read (mDatabase::read, no "
-                "writing): %lld ms\n",
-                what, kRows, static_cast<long long>(r.dump), r.dumpCpu, static_cast<long long>(r.bare));
+    std::printf(
+        "%-10s sqlite3 -csv dump of the %d entries: %lld ms (processor %.0f ms); bare read (mDatabase::read, no "
+        "writing): %lld ms\n",
+        what, kRows, static_cast<long long>(r.dump), r.dumpCpu, static_cast<long long>(r.bare));
     for (const int format : {mExportText::CSV, mExportText::XML}) {
         const bool csv = format == mExportText::CSV;
         const qint64 ms = csv ? r.csv : r.xml;
         const double cpu = csv ? r.csvCpu : r.xmlCpu;
-        std::printf("%-10s %-3s %d entries, %d notes: export %lld ms, %.2fx the dump (processor %.0f ms, %.2fx the dump's; "
-                    "the file's commit to disk %lld ms), %lld kB%s\n",
-                    what, csv ? "CSV" : "XML", kRows, kNotes, static_cast<long long>(ms), double(ms) / double(r.dump), cpu,
-                    r.dumpCpu > 0 ? cpu / r.dumpCpu : 0.0, static_cast<long long>(csv ? r.csvCommit : r.xmlCommit),
-                    static_cast<long long>(QFileInfo(benchjournal::exportFile(format, folder)).size() / 1024),
-                    csv && !qstrcmp(what, "plain") ? " (goal: within 2x)" : "");
+        std::printf(
+            "%-10s %-3s %d entries, %d notes: export %lld ms, %.2fx the dump (processor %.0f ms, %.2fx the dump's; "
+            "the file's commit to disk %lld ms), %lld kB%s\n",
+            what, csv ? "CSV" : "XML", kRows, kNotes, static_cast<long long>(ms), double(ms) / double(r.dump), cpu,
+            r.dumpCpu > 0 ? cpu / r.dumpCpu : 0.0, static_cast<long long>(csv ? r.csvCommit : r.xmlCommit),
+            static_cast<long long>(QFileInfo(benchjournal::exportFile(format, folder)).size() / 1024),
+            csv && !qstrcmp(what, "plain") ? " (goal: within 2x)" : "");
     }
     benchhome::logOut();
 }

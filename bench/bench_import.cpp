@@ -57,13 +57,16 @@ bool sqliteCsv(const QString &file, const QString &sql, const QString &to)
 // The source's rows as `sqlite3 -csv` writes them, for sqliteImport.
 bool sqliteSources(const QString &folder)
 {
-    return sqliteCsv(App()->path2Main(),
-                     QStringLiteral("select id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide,dadd,dmod,vers from main where ownr=%1")
-                         .arg(kSource),
-                     folder + QStringLiteral("/entries.csv")) &&
-           sqliteCsv(App()->path2Note(),
-                     QStringLiteral("select id,desc,ownr,main,hide,dadd,dmod,vers from kvJL where ownr=%1").arg(kSource),
-                     folder + QStringLiteral("/notes.csv"));
+    return sqliteCsv(
+               App()->path2Main(),
+               QStringLiteral(
+                   "select id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide,dadd,dmod,vers from main where ownr=%1")
+                   .arg(kSource),
+               folder + QStringLiteral("/entries.csv"))
+           && sqliteCsv(
+               App()->path2Note(),
+               QStringLiteral("select id,desc,ownr,main,hide,dadd,dmod,vers from kvJL where ownr=%1").arg(kSource),
+               folder + QStringLiteral("/notes.csv"));
 }
 
 // `sqlite3` importing the entries and notes CSV into a new file holding the
@@ -78,9 +81,9 @@ double sqliteImport(const QString &folder)
     QProcess p;
     QElapsedTimer clock;
     clock.start();
-    p.start(QStringLiteral("sqlite3"), {target, QStringLiteral(".mode csv"),
-                                        QStringLiteral(".import %1/entries.csv main").arg(folder),
-                                        QStringLiteral(".import %1/notes.csv kvJL").arg(folder)});
+    p.start(QStringLiteral("sqlite3"),
+            {target, QStringLiteral(".mode csv"), QStringLiteral(".import %1/entries.csv main").arg(folder),
+             QStringLiteral(".import %1/notes.csv kvJL").arg(folder)});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) return -1;
     return clock.nsecsElapsed() / 1e6;
 }
@@ -114,7 +117,8 @@ double importOnce(const QString &file)
     w->list_main->importRecords();
     const double ms = clock.nsecsElapsed() / 1e6;
     for (const mDialog::Shown &s : mDialog::shownLog())
-        if (!s.buttons.contains(QStringLiteral("Merge"))) std::printf("  (shown: %s %s)\n", qPrintable(s.text), qPrintable(s.info));
+        if (!s.buttons.contains(QStringLiteral("Merge")))
+            std::printf("  (shown: %s %s)\n", qPrintable(s.text), qPrintable(s.info));
     return ms;
 }
 
@@ -128,7 +132,8 @@ double readOnce(const QString &file, int format)
     const QByteArray bytes = f.readAll();
     mImportRecords::Journal j;
     mImportFile::Failure failure;
-    if (!mImportRecords::readJournal(bytes, format, j, failure)) std::printf("  (refused: %s)\n", qPrintable(failure.text()));
+    if (!mImportRecords::readJournal(bytes, format, j, failure))
+        std::printf("  (refused: %s)\n", qPrintable(failure.text()));
     return clock.nsecsElapsed() / 1e6;
 }
 
@@ -159,8 +164,8 @@ void measure(const char *what, qint32 owner, const QByteArray &password, const Q
         const char *kind = k == 0 ? "CSV" : "XML";
         std::printf("%-10s   %s import %s ms, %.2fx sqlite3 .import (goal for a plain account: within %s); "
                     "reading the file %s ms\n",
-                    what, kind, qPrintable(figures(freeKeys[k])), median(freeKeys[k]) / median(baseline), k == 0 ? "3x" : "2.5x",
-                    qPrintable(figures(read[k])));
+                    what, kind, qPrintable(figures(freeKeys[k])), median(freeKeys[k]) / median(baseline),
+                    k == 0 ? "3x" : "2.5x", qPrintable(figures(read[k])));
         std::printf("%-10s   %s the same again, every key taken: import %s ms, %.2fx sqlite3 .import\n", what, kind,
                     qPrintable(figures(taken[k])), median(taken[k]) / median(baseline));
     }

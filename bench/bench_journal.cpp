@@ -46,10 +46,13 @@ void addEntries(const QString &file, qint32 owner, qint32 firstKey, const QByteA
     benchjournal::writeEntries(file, owner, firstKey, rows, key, [](int i) {
         const bool event = i % 2;
         return benchjournal::Entry{
-            QStringLiteral("Journal entry number %1 with some words of text").arg(i), event,
+            QStringLiteral("Journal entry number %1 with some words of text").arg(i),
+            event,
             QStringLiteral("2024-%1-%2").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0')),
-            event ? (i % 4 == 1 ? QStringLiteral("9999-01-01") : QStringLiteral("2025-01-01")) : QString(), i % 5 == 0,
-            i % 15, i % 3 == 0};
+            event ? (i % 4 == 1 ? QStringLiteral("9999-01-01") : QStringLiteral("2025-01-01")) : QString(),
+            i % 5 == 0,
+            i % 15,
+            i % 3 == 0};
     });
 }
 
@@ -97,7 +100,10 @@ double engineRead(const QString &file, qint32 owner, const QString &sql)
                 case SQLITE_INTEGER: n += sqlite3_column_int64(st, c) != 0; break;
                 case SQLITE_FLOAT: n += sqlite3_column_double(st, c) != 0; break;
                 case SQLITE_NULL: break;
-                default: n += sqlite3_column_text(st, c) != nullptr; n += sqlite3_column_bytes(st, c); break;
+                default:
+                    n += sqlite3_column_text(st, c) != nullptr;
+                    n += sqlite3_column_bytes(st, c);
+                    break;
                 }
             }
     }
@@ -236,8 +242,8 @@ void measure(const char *what, qint32 owner, const QByteArray &password)
         int few = 0, most = 0;
         const qint64 one = selectionStep(w, false, &few);
         const qint64 many = selectionStep(w, true, &most);
-        std::printf("%-11s Shift+Up step to %d selected rows %lld us, to %d selected rows %lld us, ratio %.2f\n",
-                    what, most, static_cast<long long>(many), few, static_cast<long long>(one),
+        std::printf("%-11s Shift+Up step to %d selected rows %lld us, to %d selected rows %lld us, ratio %.2f\n", what,
+                    most, static_cast<long long>(many), few, static_cast<long long>(one),
                     one > 0 ? double(many) / double(one) : 0.0);
     }
     logOut();
@@ -276,9 +282,9 @@ int main(int argc, char **argv)
     std::printf("first login to rows shown, fresh process: no entries %s ms (baseline)\n", qPrintable(figures(empty)));
     std::printf("  %d plain entries %s ms, %.2fx baseline (goal within 2x)\n", kRows, qPrintable(figures(plain)),
                 median(plain) / median(empty));
-    std::printf("  %d enciphered entries %s ms, %.2fx baseline (goal within 2x)\n", kRows,
-                qPrintable(figures(hidden)), median(hidden) / median(empty));
-    std::printf("  %d plain entries %s ms, %.2fx baseline (goal under 1000 ms)\n", kLarge,
-                qPrintable(figures(large)), median(large) / median(empty));
+    std::printf("  %d enciphered entries %s ms, %.2fx baseline (goal within 2x)\n", kRows, qPrintable(figures(hidden)),
+                median(hidden) / median(empty));
+    std::printf("  %d plain entries %s ms, %.2fx baseline (goal under 1000 ms)\n", kLarge, qPrintable(figures(large)),
+                median(large) / median(empty));
     return 0;
 }

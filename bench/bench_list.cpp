@@ -27,8 +27,11 @@ QStringList texts(int i)
     return {QStringLiteral("2024-%1-%2").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0')),
             QStringLiteral("Category %1").arg(i % 40),
             QStringLiteral("Journal entry number %1 with some words of text").arg(i),
-            QStringLiteral("Continuing"), QString::number(i % 250), QStringLiteral("mg"),
-            QStringLiteral("%1 notes").arg(i % 5), QString::number(1000000 + i)};
+            QStringLiteral("Continuing"),
+            QString::number(i % 250),
+            QStringLiteral("mg"),
+            QStringLiteral("%1 notes").arg(i % 5),
+            QString::number(1000000 + i)};
 }
 
 } // namespace

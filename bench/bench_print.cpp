@@ -59,8 +59,8 @@ qint64 replay(const RecordingDevice &recorded, const QString &pdf)
         for (; page < d.page; ++page) printer.newPage();
         if (d.colour != pen) painter.setPen(pen = d.colour);
         if (d.kind == Drawn::Text) {
-            if (!fontOf || fontOf->family != d.family || fontOf->pointSize != d.pointSize || fontOf->bold != d.bold ||
-                fontOf->underline != d.underline) {
+            if (!fontOf || fontOf->family != d.family || fontOf->pointSize != d.pointSize || fontOf->bold != d.bold
+                || fontOf->underline != d.underline) {
                 painter.setFont(d.font());
                 fontOf = &d;
             }
@@ -88,13 +88,16 @@ void addEntries(qint32 owner, qint32 firstKey, const QByteArray *key)
         db.transaction();
         {
             QSqlQuery q(db);
-            q.prepare(notes ? QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)")
-                            : QStringLiteral("insert into main (id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide,dadd,vers) "
-                                             "values (?,?,?,?,?,?,?,?,?,?,?,?)"));
+            q.prepare(
+                notes ? QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)")
+                      : QStringLiteral("insert into main (id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide,dadd,vers) "
+                                       "values (?,?,?,?,?,?,?,?,?,?,?,?)"));
             for (int i = 0; i < kRows; ++i) {
-                QString desc = notes ? QStringLiteral("Note %1: took the tablets twice a day and felt better after a week.").arg(i)
-                                     : QStringLiteral("Journal entry number %1 with some words of text about how the day went, "
-                                                      "what the doctor said and what comes next").arg(i);
+                QString desc =
+                    notes ? QStringLiteral("Note %1: took the tablets twice a day and felt better after a week.").arg(i)
+                          : QStringLiteral("Journal entry number %1 with some words of text about how the day went, "
+                                           "what the doctor said and what comes next")
+                                .arg(i);
                 if (key) cipher.encrypt(desc, desc);
                 if (notes) {
                     for (const QVariant &v : QVariantList{firstKey + i, desc, owner, firstKey + i, key ? 1 : 0,
@@ -102,11 +105,13 @@ void addEntries(qint32 owner, qint32 firstKey, const QByteArray *key)
                         q.addBindValue(v);
                 } else {
                     const bool event = i % 2;
-                    const QString sdat = QStringLiteral("2024-%1-%2").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0'));
+                    const QString sdat = QStringLiteral("2024-%1-%2")
+                                             .arg(1 + i % 12, 2, 10, QChar('0'))
+                                             .arg(1 + i % 28, 2, 10, QChar('0'));
                     for (const QVariant &v : QVariantList{firstKey + i, owner, desc, event ? 1 : 0, sdat,
-                                                          event ? QStringLiteral("9999-01-01") : QString(), i % 5 == 0 ? 1 : 0,
-                                                          i % 15, i % 3 == 0 ? 1 : 0, key ? 1 : 0, QStringLiteral("2024-01-01"),
-                                                          QStringLiteral("1.2")})
+                                                          event ? QStringLiteral("9999-01-01") : QString(),
+                                                          i % 5 == 0 ? 1 : 0, i % 15, i % 3 == 0 ? 1 : 0, key ? 1 : 0,
+                                                          QStringLiteral("2024-01-01"), QStringLiteral("1.2")})
                         q.addBindValue(v);
                 }
                 q.exec();
@@ -127,7 +132,8 @@ qint64 bareQuery(qint32 owner)
     db.connect();
     qsizetype n = 0;
     {
-        QSqlQuery q = db.exec(QStringLiteral("select id,priv,hide,sdat,edat,desc,clas from main where ownr=?"), {owner});
+        QSqlQuery q =
+            db.exec(QStringLiteral("select id,priv,hide,sdat,edat,desc,clas from main where ownr=?"), {owner});
         while (q.next()) n += q.value(5).toString().size();
     }
     db.close();

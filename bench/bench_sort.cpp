@@ -36,9 +36,14 @@ void addEntries(qint32 owner, qint32 firstKey, int rows, const QByteArray *key)
                                  .arg(1990 + mix % 35)
                                  .arg(1 + (mix >> 8) % 12, 2, 10, QChar('0'))
                                  .arg(1 + (mix >> 12) % 28, 2, 10, QChar('0'));
-        return benchjournal::Entry{QStringLiteral("%1 entry %2 about the day").arg(i % 7 ? "Visit" : "visit").arg(mix % 50000),
-                                   event, sdat, event ? (i % 4 == 1 ? QStringLiteral("9999-01-01") : sdat) : QString(),
-                                   i % 5 == 0, int(mix % 15), i % 3 == 0};
+        return benchjournal::Entry{
+            QStringLiteral("%1 entry %2 about the day").arg(i % 7 ? "Visit" : "visit").arg(mix % 50000),
+            event,
+            sdat,
+            event ? (i % 4 == 1 ? QStringLiteral("9999-01-01") : sdat) : QString(),
+            i % 5 == 0,
+            int(mix % 15),
+            i % 3 == 0};
     });
 }
 
@@ -51,7 +56,8 @@ QStringList keys(rbc_listMain *list)
 }
 
 // Runs `step`, then lets the list paint; the time in ms.
-template <typename Step> double timed(Step step)
+template <typename Step>
+double timed(Step step)
 {
     QElapsedTimer clock;
     clock.start();
@@ -100,8 +106,7 @@ void measure(const char *what, qint32 owner, const QByteArray &password, double 
             std::printf("%-10s %7d rows, %-11s %-4s: click %s ms (goal under %.0f ms) beside query %s ms, "
                         "ratio %.2f, same order: %s\n",
                         what, list->rowCount(), c.second, order == Qt::AscendingOrder ? "asc" : "desc",
-                        qPrintable(figures(memory)), goal, qPrintable(figures(query)),
-                        median(memory) / median(query),
+                        qPrintable(figures(memory)), goal, qPrintable(figures(query)), median(memory) / median(query),
                         same ? "yes" : "NO");
         }
     benchhome::logOut();

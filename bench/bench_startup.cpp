@@ -60,8 +60,9 @@ bool makeHome(const QString &home, int rows)
     bool ok = db.open() && db.transaction();
     {
         QSqlQuery q(db);
-        ok = ok && q.prepare(QStringLiteral("insert into main (id,ownr,desc,evnt,sdat,dunk,clas,priv,hide,dadd,vers) "
-                                            "values (?,1,?,0,?,0,?,0,0,'2024-01-01','1.2')"));
+        ok = ok
+             && q.prepare(QStringLiteral("insert into main (id,ownr,desc,evnt,sdat,dunk,clas,priv,hide,dadd,vers) "
+                                         "values (?,1,?,0,?,0,?,0,0,'2024-01-01','1.2')"));
         for (int i = 0; ok && i < rows; ++i) {
             q.addBindValue(i + 1);
             q.addBindValue(QStringLiteral("Journal entry number %1 with some words of text").arg(i));

@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const importTargets::Outcome out = importTargets::run(target, bytes);
     if (!out.known || !out.fault.isEmpty()) {
-        std::fprintf(stderr, "%s: %s\n", HALVORN_FUZZ_TARGET,
-                     out.known ? qPrintable(out.fault) : "no such target");
+        std::fprintf(stderr, "%s: %s\n", HALVORN_FUZZ_TARGET, out.known ? qPrintable(out.fault) : "no such target");
         std::abort();
     }
     return 0;

@@ -35,11 +35,10 @@ void checkOutcome(const QByteArray &bytes, Outcome &out)
     if (!out.failure.isSet()) out.fault = QStringLiteral("refused without a reason");
     else if (out.failure.kind == Failure::Kind::Empty && !bytes.isEmpty())
         out.fault = QStringLiteral("a file with bytes refused as empty");
-    else if (out.failure.kind == Failure::Kind::Damaged &&
-             (out.failure.line < 1 || out.failure.line > physicalLines(bytes)))
+    else if (out.failure.kind == Failure::Kind::Damaged
+             && (out.failure.line < 1 || out.failure.line > physicalLines(bytes)))
         out.fault = QStringLiteral("refused without a position in the file: ") + out.failure.text();
-    else if (out.records != 0)
-        out.fault = QStringLiteral("refused but kept %1 records").arg(out.records);
+    else if (out.records != 0) out.fault = QStringLiteral("refused but kept %1 records").arg(out.records);
 }
 
 // A text read from a file, written again as a CSV value, reads back the same
@@ -65,9 +64,8 @@ Outcome csvBlocks(const QByteArray &bytes)
         return out;
     }
     static const std::pair<const char *, BlockEnd> tables[] = {
-        {"main", BlockEnd::Closed}, {"kvJL", BlockEnd::Closed}, {"clas", BlockEnd::Closed},
-        {"logn", BlockEnd::OneRow}, {"gnrl", BlockEnd::OneRow}, {"medi", BlockEnd::OneRow},
-        {"refr", BlockEnd::OneRow}};
+        {"main", BlockEnd::Closed}, {"kvJL", BlockEnd::Closed}, {"clas", BlockEnd::Closed}, {"logn", BlockEnd::OneRow},
+        {"gnrl", BlockEnd::OneRow}, {"medi", BlockEnd::OneRow}, {"refr", BlockEnd::OneRow}};
     out.read = true;
     for (const auto &[table, end] : tables) {
         {
@@ -87,7 +85,8 @@ Outcome csvBlocks(const QByteArray &bytes)
                         return out;
                     }
                     if (fields(lines[row].text).size() != block.columns.size()) {
-                        out.fault = QStringLiteral("a value line of line %1 with a wrong field count").arg(lines[row].number);
+                        out.fault =
+                            QStringLiteral("a value line of line %1 with a wrong field count").arg(lines[row].number);
                         return out;
                     }
                 }
@@ -130,18 +129,18 @@ Outcome xmlSections(const QByteArray &bytes)
     Recorder fastest, qt;
     Failure fastestFailure, qtFailure;
     const bool fastestRead = xmlStream(bytes, fastest, fastestFailure);
-    if (fastestRead != xmlStream(bytes, qt, qtFailure, XmlReader::QtOnly) || fastestFailure.text() != qtFailure.text() ||
-        fastest.events != qt.events) {
+    if (fastestRead != xmlStream(bytes, qt, qtFailure, XmlReader::QtOnly) || fastestFailure.text() != qtFailure.text()
+        || fastest.events != qt.events) {
         out.fault = QStringLiteral("the readers of XML differ");
         return out;
     }
     Node root;
     out.read = xmlDocument(bytes, root, out.failure);
     if (out.read) {
-        static const char16_t *const paths[] = {u"/Halvorn/LogEntries", u"/Halvorn/LogNotes",
+        static const char16_t *const paths[] = {u"/Halvorn/LogEntries",       u"/Halvorn/LogNotes",
                                                 u"/Halvorn/CustomCategories", u"/Halvorn/UserBio",
-                                                u"/Halvorn/UserBio/Login", u"/Halvorn/UserBio/General",
-                                                u"/Halvorn/UserBio/Medical", u"/Halvorn/UserBio/Contact"};
+                                                u"/Halvorn/UserBio/Login",    u"/Halvorn/UserBio/General",
+                                                u"/Halvorn/UserBio/Medical",  u"/Halvorn/UserBio/Contact"};
         for (const char16_t *path : paths)
             if (const Node *node = section(root, QStringView(path))) out.records += node->children.size() + 1;
     }
@@ -185,8 +184,7 @@ Outcome bio(const QByteArray &bytes, int format)
     mImportRecords::Bio b;
     out.read = mImportRecords::readBio(bytes, format, b, out.failure);
     out.records = b.logn.size() + b.gnrl.size() + b.medi.size() + b.refr.size();
-    if (b.hasLogin && !b.logn.contains(QStringLiteral("id")))
-        out.fault = QStringLiteral("an owner without a login id");
+    if (b.hasLogin && !b.logn.contains(QStringLiteral("id"))) out.fault = QStringLiteral("an owner without a login id");
     checkOutcome(bytes, out);
     return out;
 }

@@ -22,8 +22,8 @@
 namespace importTargets {
 
 struct Outcome {
-    bool known = false;   // the target exists
-    bool read = false;    // the input was accepted
+    bool known = false; // the target exists
+    bool read = false;  // the input was accepted
     mImportFile::Failure failure;
     qsizetype records = 0; // records (or blocks, or elements) it gave
     QString fault;         // a broken rule; empty when none

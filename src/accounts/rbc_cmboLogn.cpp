@@ -48,10 +48,7 @@ bool rbc_cmboLogn::dataRows(QList<mRecords::Keyed> &rows)
     return read;
 }
 
-void rbc_cmboLogn::contextMenuEvent(QContextMenuEvent *event)
-{
-    showMenu(event->pos());
-}
+void rbc_cmboLogn::contextMenuEvent(QContextMenuEvent *event) { showMenu(event->pos()); }
 
 void rbc_cmboLogn::showMenu(const QPoint &pos)
 {
@@ -75,9 +72,9 @@ bool rbc_cmboLogn::ContextualMenuAction(QAction *hitItem)
     const int chosen = contextMenu::tag(hitItem);
     const bool full = chosen == ItemDeleteJournal;
     if (!full && chosen != ItemDeleteAccount) return false;
-    const QString message = full
-        ? QStringLiteral("You are about to delete this user's account and journal.  Do you want to continue?")
-        : QStringLiteral("You are about to delete this user account.  Do you want to continue?");
+    const QString message =
+        full ? QStringLiteral("You are about to delete this user's account and journal.  Do you want to continue?")
+             : QStringLiteral("You are about to delete this user account.  Do you want to continue?");
     const QString info = full ? QStringLiteral("All data that belongs to this user will be completely lost.")
                               : QStringLiteral("This user's health journal may become unreadable as a result.");
     if (!mDialog::ask(window(), mDialog::Icon::Caution, message, info, QStringLiteral("Yes"), false)) return false;
@@ -113,7 +110,8 @@ void rbc_cmboLogn::db_deleProc(qint32 id, bool full)
     switch (mAccount::remove(App()->accountFiles(), id, digest, full, &failed, &cause)) {
     case mAccount::Removal::Done: break;
     case mAccount::Removal::WrongPassword:
-        mDialog::show(window(), mDialog::Icon::Caution, kDeleteTitle, kWrongPassword, {}, {QStringLiteral("OK")}, false);
+        mDialog::show(window(), mDialog::Icon::Caution, kDeleteTitle, kWrongPassword, {}, {QStringLiteral("OK")},
+                      false);
         return;
     case mAccount::Removal::Failed:
         App()->alertUser(1, QStringLiteral("Login Error"),
@@ -122,7 +120,8 @@ void rbc_cmboLogn::db_deleProc(qint32 id, bool full)
     }
     db_deleAutoLogin(id);
     mDialog::show(window(), mDialog::Icon::Note, kDeleteTitle,
-                  mRecordKey::fill(kDeleted, QStringLiteral("%NOM%"), currentText()), {}, {QStringLiteral("OK")}, false);
+                  mRecordKey::fill(kDeleted, QStringLiteral("%NOM%"), currentText()), {}, {QStringLiteral("OK")},
+                  false);
 }
 
 void rbc_cmboLogn::db_deleAutoLogin(qint32 id)

@@ -22,8 +22,8 @@ class rbc_cmboLogn : public rbc_cmboData {
 public:
     explicit rbc_cmboLogn(QWidget *parent = nullptr);
 
-    static const QString kDeleteAccount;  // "Delete this user's account"
-    static const QString kDeleteJournal;  // "Delete this user's account and journal"
+    static const QString kDeleteAccount; // "Delete this user's account"
+    static const QString kDeleteJournal; // "Delete this user's account and journal"
     // The contextual items' tags (controls/contextMenu.h).
     enum MenuItem { ItemDeleteAccount, ItemDeleteJournal };
 

@@ -28,8 +28,8 @@ namespace {
 const QString kLoginError = QStringLiteral("Login Error");
 const QString kTryAgain = QStringLiteral(
     "Neither user name nor password match the one on file  Please check your login information and try again.");
-const QString kLastTry = QStringLiteral(
-    "Are you sure you have the right login information?  Please check it again before using Halvorn.");
+const QString kLastTry =
+    QStringLiteral("Are you sure you have the right login information?  Please check it again before using Halvorn.");
 const QString kTaken = QStringLiteral("This username is already taken.  Please use a different name.");
 const QString kNoConnect = QStringLiteral("Unable to connect to the database file %DBF%.");
 const QString kNoQuestion = QStringLiteral("<security question>");
@@ -54,8 +54,7 @@ struct Placer {
 };
 } // namespace
 
-wind_logn::wind_logn(QWidget *parent)
-    : rbc_windData(parent, windowShell::kFixedFrame)
+wind_logn::wind_logn(QWidget *parent) : rbc_windData(parent, windowShell::kFixedFrame)
 {
     // Layout.
     setObjectName(QStringLiteral("wind_logn"));
@@ -98,8 +97,8 @@ wind_logn::wind_logn(QWidget *parent)
         m_lbl.insert(i, l);
         return l;
     };
-    auto field = [&](rbc_efldCore *f, const QString &name, QWidget *in, int x, int y, int w, int h,
-                     const QString &tip, int points = 11) {
+    auto field = [&](rbc_efldCore *f, const QString &name, QWidget *in, int x, int y, int w, int h, const QString &tip,
+                     int points = 11) {
         f->setObjectName(name);
         f->setFont(sized(points));
         f->setToolTip(tip);
@@ -141,12 +140,16 @@ wind_logn::wind_logn(QWidget *parent)
     m_user->setToolTip(QStringLiteral("Enter or choose your login name"));
     place(m_user, g0, 195, 162, 160, 20);
     m_password = new rbc_efldPass(g0);
-    field(m_password, QStringLiteral("fld_password"), g0, 195, 192, 160, 22, QStringLiteral("Enter your login password"), 12);
-    bevel(0, g0, 360, 192, 22, QStringLiteral("?"), QStringLiteral("Did you forget your password?"), 12)->setEnabled(false);
-    push(m_login, QStringLiteral("btn_login"), 0, page[0], 360, QStringLiteral("Enter"), QStringLiteral("Log into your account"))
+    field(m_password, QStringLiteral("fld_password"), g0, 195, 192, 160, 22,
+          QStringLiteral("Enter your login password"), 12);
+    bevel(0, g0, 360, 192, 22, QStringLiteral("?"), QStringLiteral("Did you forget your password?"), 12)
+        ->setEnabled(false);
+    push(m_login, QStringLiteral("btn_login"), 0, page[0], 360, QStringLiteral("Enter"),
+         QStringLiteral("Log into your account"))
         ->setEnabled(false);
     push(m_login, QStringLiteral("btn_login"), 1, page[0], 265, QStringLiteral("Quit"), QStringLiteral("Quit Halvorn"));
-    push(m_login, QStringLiteral("btn_login"), 2, page[0], 45, QStringLiteral("New User"), QStringLiteral("Create a new user account"));
+    push(m_login, QStringLiteral("btn_login"), 2, page[0], 45, QStringLiteral("New User"),
+         QStringLiteral("Create a new user account"));
 
     auto newField = [&](int i, QWidget *in, int x, int y, int w, const QString &tip, int points = 11) {
         auto *f = new rbc_efldCore(in);
@@ -154,8 +157,8 @@ wind_logn::wind_logn(QWidget *parent)
         m_new.insert(i, f);
         return f;
     };
-    auto passField = [&](QMap<int, rbc_efldPass *> &array, const QString &name, int i, QWidget *in, int x, int y,
-                         int w, const QString &tip) {
+    auto passField = [&](QMap<int, rbc_efldPass *> &array, const QString &name, int i, QWidget *in, int x, int y, int w,
+                         const QString &tip) {
         auto *f = new rbc_efldPass(in);
         field(f, QStringLiteral("%1_%2").arg(name).arg(i), in, x, y, w, 22, tip);
         array.insert(i, f);
@@ -170,11 +173,14 @@ wind_logn::wind_logn(QWidget *parent)
     label(11, page[1], 65, 182, 100, 20, QStringLiteral("PHN"), right)->setVisible(false);
     newField(0, page[1], 175, 117, 240, QStringLiteral("Type in your FIRST name in full (NO INITIALS)"));
     newField(1, page[1], 175, 149, 240, QStringLiteral("Type in your FAMILY name in full (NO INITIALS)"));
-    newField(2, page[1], 175, 180, 240, QStringLiteral("Enter your assigned Personal Health Number"))->setVisible(false);
+    newField(2, page[1], 175, 180, 240, QStringLiteral("Enter your assigned Personal Health Number"))
+        ->setVisible(false);
     g1->lower();
-    push(m_btnNew, QStringLiteral("btn_new"), 0, page[1], 360, QStringLiteral("Next"), QStringLiteral("Continue with the account setup"))
+    push(m_btnNew, QStringLiteral("btn_new"), 0, page[1], 360, QStringLiteral("Next"),
+         QStringLiteral("Continue with the account setup"))
         ->setEnabled(false);
-    push(m_btnNew, QStringLiteral("btn_new"), 1, page[1], 40, QStringLiteral("Cancel"), QStringLiteral("Return to the login panel"));
+    push(m_btnNew, QStringLiteral("btn_new"), 1, page[1], 40, QStringLiteral("Cancel"),
+         QStringLiteral("Return to the login panel"));
 
     // Page 2: login name, password, question and answer.
     label(6, page[2], 40, 32, 160, 25, QStringLiteral("New Account"), left, sized(24));
@@ -186,8 +192,10 @@ wind_logn::wind_logn(QWidget *parent)
     label(13, g2, 73, 183, 125, 20, QStringLiteral("Security Question"), right);
     label(14, g2, 73, 208, 125, 20, QStringLiteral("Security Answer"), right);
     newField(3, g2, 212, 102, 200, QStringLiteral("Type in your login name"));
-    passField(m_newPass, QStringLiteral("fld_newPass"), 0, g2, 212, 129, 200, QStringLiteral("Enter your new login password"));
-    passField(m_newPass, QStringLiteral("fld_newPass"), 1, g2, 212, 156, 200, QStringLiteral("Re-enter your new login password"));
+    passField(m_newPass, QStringLiteral("fld_newPass"), 0, g2, 212, 129, 200,
+              QStringLiteral("Enter your new login password"));
+    passField(m_newPass, QStringLiteral("fld_newPass"), 1, g2, 212, 156, 200,
+              QStringLiteral("Re-enter your new login password"));
     m_popSqry = new rbc_popmSQry(g2);
     m_popSqry->setObjectName(QStringLiteral("pop_sqry"));
     // The questions are long: the pop-up runs to the group's edge in a smaller size.
@@ -196,10 +204,13 @@ wind_logn::wind_logn(QWidget *parent)
     m_popSqry->setEnabled(false);
     place(m_popSqry, g2, 212, 183, 220, 20);
     newField(6, g2, 212, 208, 200, QStringLiteral("Enter your answer to the security question"))->setEnabled(false);
-    push(m_btnNew, QStringLiteral("btn_new"), 2, page[2], 360, QStringLiteral("Finish"), QStringLiteral("Create the user account"))
+    push(m_btnNew, QStringLiteral("btn_new"), 2, page[2], 360, QStringLiteral("Finish"),
+         QStringLiteral("Create the user account"))
         ->setEnabled(false);
-    push(m_btnNew, QStringLiteral("btn_new"), 3, page[2], 260, QStringLiteral("Previous"), QStringLiteral("Return to the last setup"));
-    push(m_btnNew, QStringLiteral("btn_new"), 4, page[2], 40, QStringLiteral("Cancel"), QStringLiteral("Return to the login panel"));
+    push(m_btnNew, QStringLiteral("btn_new"), 3, page[2], 260, QStringLiteral("Previous"),
+         QStringLiteral("Return to the last setup"));
+    push(m_btnNew, QStringLiteral("btn_new"), 4, page[2], 40, QStringLiteral("Cancel"),
+         QStringLiteral("Return to the login panel"));
 
     // Page 3: the security question and the new password.
     label(15, page[3], 40, 32, 300, 30, QStringLiteral("Forgot Your Password?"), left, sized(24));
@@ -207,15 +218,19 @@ wind_logn::wind_logn(QWidget *parent)
     label(16, g3, 55, 92, 350, 20, kNoQuestion, left);
     label(17, g3, 55, 116, 80, 20, QStringLiteral("Your Answer"), right);
     newField(7, g3, 145, 116, 260, QStringLiteral("Enter your answer to the security question"), 12);
-    bevel(1, g3, 350, 145, 55, QStringLiteral("Submit"), QStringLiteral("Check your answer to the question"))->setEnabled(false);
+    bevel(1, g3, 350, 145, 55, QStringLiteral("Submit"), QStringLiteral("Check your answer to the question"))
+        ->setEnabled(false);
     QGroupBox *g4 = group(4, page[3], 40, 182, 400, 80, QStringLiteral("Change your password"));
     label(18, g4, 55, 207, 100, 20, QStringLiteral("New password"), right);
     label(19, g4, 55, 232, 100, 20, QStringLiteral("CONFIRM"), right);
-    passField(m_chgPass, QStringLiteral("fld_chgPass"), 0, g4, 165, 207, 175, QStringLiteral("Enter your new login password"));
-    passField(m_chgPass, QStringLiteral("fld_chgPass"), 1, g4, 165, 232, 175, QStringLiteral("Re-enter your new login password"));
+    passField(m_chgPass, QStringLiteral("fld_chgPass"), 0, g4, 165, 207, 175,
+              QStringLiteral("Enter your new login password"));
+    passField(m_chgPass, QStringLiteral("fld_chgPass"), 1, g4, 165, 232, 175,
+              QStringLiteral("Re-enter your new login password"));
     bevel(2, g4, 350, 230, 55, QStringLiteral("Change"), QStringLiteral("Change my login password"));
     g4->setEnabled(false);
-    push(m_btnNew, QStringLiteral("btn_new"), 5, page[3], 40, QStringLiteral("Cancel"), QStringLiteral("Return to the login panel"));
+    push(m_btnNew, QStringLiteral("btn_new"), 5, page[3], 40, QStringLiteral("Cancel"),
+         QStringLiteral("Return to the login panel"));
     m_pages->setCurrentIndex(0);
 
     m_timer = windowShell::refreshTimer(this, [this] { timr_updt_Action(); });
@@ -385,10 +400,11 @@ void wind_logn::btn_new_Action(int index)
     case 3: showPage(1, m_new[0], false); break;
     case 2:
         if (!m_newPass[0]->isValid()) {
-            mDialog::show(this, mDialog::Icon::Stop, QString(),
-                          QStringLiteral("Your account password is too short.  Please use a longer password."),
-                          QStringLiteral("Passwords must be at least eight (8) characters long in order to be effective."),
-                          {QStringLiteral("OK")}, false);
+            mDialog::show(
+                this, mDialog::Icon::Stop, QString(),
+                QStringLiteral("Your account password is too short.  Please use a longer password."),
+                QStringLiteral("Passwords must be at least eight (8) characters long in order to be effective."),
+                {QStringLiteral("OK")}, false);
             m_newPass[1]->reset();
             showPage(2, m_newPass[0], true);
             return;
@@ -403,9 +419,9 @@ void wind_logn::btn_new_Action(int index)
 
 void wind_logn::login_create()
 {
-    const mAccount::NewAccount account{m_new[0]->text(), m_new[1]->text(), m_new[3]->text(),
-                                       m_popSqry->currentText().trimmed(), m_newPass[0]->password(),
-                                       mAccount::digest(m_new[6]->text().trimmed())};
+    const mAccount::NewAccount account{m_new[0]->text(),         m_new[1]->text(),
+                                       m_new[3]->text(),         m_popSqry->currentText().trimmed(),
+                                       m_newPass[0]->password(), mAccount::digest(m_new[6]->text().trimmed())};
     QString file, error, cause;
     switch (mAccount::create(App()->accountFiles(), account, nullptr, &file, &error, &cause)) {
     case mAccount::Created::Done: break;

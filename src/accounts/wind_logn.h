@@ -38,7 +38,7 @@ public:
     virtual void btn_sqry_Action(int index);  // 0 "?", 1 "Submit", 2 "Change"
     virtual void btn_login_Action(int index); // 0 "Enter", 1 "Quit", 2 "New User"
     virtual void fld_new_coreChanged(int index);
-    virtual void btn_new_Action(int index);   // 0 "Next", 1/4/5 "Cancel", 2 "Finish", 3 "Previous"
+    virtual void btn_new_Action(int index); // 0 "Next", 1/4/5 "Cancel", 2 "Finish", 3 "Previous"
     virtual void fld_newPass_coreChanged(int index);
     virtual void timr_updt_Action();
     virtual void fld_chgPass_coreChanged(int index);

@@ -15,8 +15,7 @@
 const QString wind_pwrd::kWrongPassword =
     QStringLiteral("That is not the password for %NOM%.  Type it again, or press Cancel.");
 
-wind_pwrd::wind_pwrd(QWidget *parent)
-    : QDialog(parent, windowShell::fixedFrame(Qt::Sheet))
+wind_pwrd::wind_pwrd(QWidget *parent) : QDialog(parent, windowShell::fixedFrame(Qt::Sheet))
 {
     setObjectName(QStringLiteral("wind_pwrd"));
     setWindowTitle(QStringLiteral("Confirm Change"));
@@ -63,7 +62,8 @@ wind_pwrd::wind_pwrd(QWidget *parent)
     setTabOrder(fld_pass[1], btn_bar[0]);
     setTabOrder(btn_bar[0], btn_bar[1]);
 
-    timr_updt = windowShell::refreshTimer(this, [this] { timr_updt_Action(); }, 100);
+    timr_updt = windowShell::refreshTimer(
+        this, [this] { timr_updt_Action(); }, 100);
 }
 
 wind_pwrd::~wind_pwrd()
@@ -95,8 +95,8 @@ void wind_pwrd::btn_bar_Action(int index)
         if (m_check && !m_check(typed)) {
             // Refused: the prompt stays, told why, for another try.
             mDialog::show(this, mDialog::Icon::Caution, windowTitle(),
-                          mRecordKey::fill(kWrongPassword, QStringLiteral("%NOM%"), m_name), {},
-                          {QStringLiteral("OK")}, false);
+                          mRecordKey::fill(kWrongPassword, QStringLiteral("%NOM%"), m_name), {}, {QStringLiteral("OK")},
+                          false);
             for (rbc_efldPass *f : fld_pass) f->setText(QString());
             fld_pass[0]->setFocus();
             return;

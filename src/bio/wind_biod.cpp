@@ -48,8 +48,8 @@ constexpr int kHeight = 340;
 // File items by index.
 enum FileItem { Save = 0, Revert = 1, Delete = 2, Import = 4, Export = 5, PageSetup = 6, Print = 7 };
 
-const QString kPhysicianId = QStringLiteral(
-    "The Physician ID must be a whole number from -2147483648 to 2147483647.  Nothing has been saved.");
+const QString kPhysicianId =
+    QStringLiteral("The Physician ID must be a whole number from -2147483648 to 2147483647.  Nothing has been saved.");
 const QString kNotRead = QStringLiteral("The stored bio data could not be read, so nothing is saved over it.  "
                                         "Revert reads it again.");
 const QString kMeasure = QStringLiteral("The %NOM% must be a plain number such as 172.5: digits with at most one "
@@ -162,13 +162,20 @@ void wind_biod::_CreateControls0()
         QRect r;
     };
     const Label labels[15] = {
-        {0, "Name", {5, 12, 100, 22}},          {0, "First", {110, 36, 100, 14}},
-        {0, "Middle", {215, 36, 100, 14}},     {0, "Last", {320, 36, 110, 14}},
-        {0, "Birth Date", {5, 60, 100, 22}},    {0, "Marital Status", {5, 158, 100, 22}},
-        {1, "PHN", {5, 12, 115, 22}},          {1, "Height", {5, 93, 115, 22}},
-        {1, "Weight", {5, 120, 115, 22}},      {2, "Name of contact", {5, 12, 115, 22}},
-        {2, "Phone", {5, 40, 115, 22}},        {2, "Relationship", {5, 96, 115, 22}},
-        {1, "Primary Physician", {5, 39, 115, 22}}, {1, "Physician ID", {5, 66, 115, 22}},
+        {0, "Name", {5, 12, 100, 22}},
+        {0, "First", {110, 36, 100, 14}},
+        {0, "Middle", {215, 36, 100, 14}},
+        {0, "Last", {320, 36, 110, 14}},
+        {0, "Birth Date", {5, 60, 100, 22}},
+        {0, "Marital Status", {5, 158, 100, 22}},
+        {1, "PHN", {5, 12, 115, 22}},
+        {1, "Height", {5, 93, 115, 22}},
+        {1, "Weight", {5, 120, 115, 22}},
+        {2, "Name of contact", {5, 12, 115, 22}},
+        {2, "Phone", {5, 40, 115, 22}},
+        {2, "Relationship", {5, 96, 115, 22}},
+        {1, "Primary Physician", {5, 39, 115, 22}},
+        {1, "Physician ID", {5, 66, 115, 22}},
         {2, "E-mail", {5, 68, 115, 22}},
     };
     for (int i = 0; i < 15; ++i) {
@@ -301,8 +308,8 @@ void wind_biod::_CreateControls1()
                                  "Load the last saved record"};
     const int xs[3] = {380, 290, 20};
     for (int i = 0; i < 3; ++i) {
-        btn_bar[i] = dialogShell::button(body, QStringLiteral("btn_bar_%1").arg(i), QString::fromLatin1(captions[i]),
-                                         i == 0);
+        btn_bar[i] =
+            dialogShell::button(body, QStringLiteral("btn_bar_%1").arg(i), QString::fromLatin1(captions[i]), i == 0);
         btn_bar[i]->setToolTip(QString::fromLatin1(tags[i]));
         btn_bar[i]->setGeometry(xs[i], 305, 80, 22);
         btn_bar[i]->setEnabled(i == 1);
@@ -369,7 +376,10 @@ void wind_biod::rb_gender_Open(int index) { rb_gender[index]->setChecked(index =
 
 void wind_biod::fld_name_coreChanged() { markChanged(); }
 
-rbc_efldDate *wind_biod::fld_birth_fieldNext(int index) { return index >= 0 && index < 2 ? fld_birth[index + 1] : nullptr; }
+rbc_efldDate *wind_biod::fld_birth_fieldNext(int index)
+{
+    return index >= 0 && index < 2 ? fld_birth[index + 1] : nullptr;
+}
 
 void wind_biod::fld_birth_coreChanged() { markChanged(); }
 
@@ -668,7 +678,8 @@ bool wind_biod::db_biodMakeMedi(mBiodata::Medical &row)
         double measure = 0;
         if (!mBiodata::readMeasure(fld_medical[i]->text(), measure)) {
             showField(fld_medical[i]);
-            App()->alertUser(1, kTitleNoName, mRecordKey::fill(kMeasure, QStringLiteral("%NOM%"), lbl_bio[i == 1 ? 7 : 8]->text()));
+            App()->alertUser(1, kTitleNoName,
+                             mRecordKey::fill(kMeasure, QStringLiteral("%NOM%"), lbl_bio[i == 1 ? 7 : 8]->text()));
             return false;
         }
         (i == 1 ? row.hval : row.wval) = measure;

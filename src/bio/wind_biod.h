@@ -71,7 +71,7 @@ public:
     // Controls.
     QTabWidget *tab_bio = nullptr;
     QLabel *lbl_bio[15] = {};
-    QGroupBox *grp_bio[2] = {};   // 0 "Gender", 1 "Blood Type"
+    QGroupBox *grp_bio[2] = {};      // 0 "Gender", 1 "Blood Type"
     QRadioButton *rb_gender[2] = {}; // 0 "Male", 1 "Female"
     rbc_efldCore *fld_name[3] = {};  // given, middle, family name
     rbc_efldDate *fld_birth[3] = {}; // year, month, day

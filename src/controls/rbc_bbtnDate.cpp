@@ -3,8 +3,7 @@
 #include "rbc_efldDate.h"
 #include "wind_dates.h"
 
-rbc_bbtnDate::rbc_bbtnDate(QWidget *parent)
-    : QToolButton(parent)
+rbc_bbtnDate::rbc_bbtnDate(QWidget *parent) : QToolButton(parent)
 {
     connect(this, &QToolButton::clicked, this, [this] { Event_Action(); });
 }

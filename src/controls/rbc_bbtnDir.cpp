@@ -7,8 +7,7 @@
 
 #include <QDir>
 
-rbc_bbtnDir::rbc_bbtnDir(QWidget *parent)
-    : QToolButton(parent)
+rbc_bbtnDir::rbc_bbtnDir(QWidget *parent) : QToolButton(parent)
 {
     connect(this, &QToolButton::clicked, this, [this] { Event_Action(); });
 }

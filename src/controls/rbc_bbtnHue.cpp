@@ -7,8 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-rbc_bbtnHue::rbc_bbtnHue(QWidget *parent)
-    : QToolButton(parent)
+rbc_bbtnHue::rbc_bbtnHue(QWidget *parent) : QToolButton(parent)
 {
     connect(this, &QToolButton::clicked, this, [this] { Event_Action(); });
     Event_Open();

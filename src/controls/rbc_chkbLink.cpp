@@ -18,8 +18,7 @@ int rbc_chkbLink::index() const
 QList<rbc_chkbLink *> rbc_chkbLink::group()
 {
     QList<rbc_chkbLink *> boxes;
-    for (rbc_chkbLink *box = this; box && !boxes.contains(box); box = box->linkNext())
-        boxes.append(box);
+    for (rbc_chkbLink *box = this; box && !boxes.contains(box); box = box->linkNext()) boxes.append(box);
     return boxes;
 }
 

@@ -6,10 +6,7 @@
 
 #include <algorithm>
 
-rbc_cnvsHue::rbc_cnvsHue(QWidget *parent)
-    : QWidget(parent)
-{
-}
+rbc_cnvsHue::rbc_cnvsHue(QWidget *parent) : QWidget(parent) {}
 
 void rbc_cnvsHue::update(const QColor &colour)
 {

@@ -137,8 +137,8 @@ QString rbc_efldBase::keyText(const QKeyEvent *event)
 bool rbc_efldBase::isMenuKey(const QKeyEvent *event)
 {
     if (mbar_main::instance()->isItemShortcut(event)) return true;
-    for (auto k : {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut, QKeySequence::Copy,
-                   QKeySequence::Paste, QKeySequence::SelectAll, QKeySequence::Deselect})
+    for (auto k : {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste,
+                   QKeySequence::SelectAll, QKeySequence::Deselect})
         if (event->matches(k)) return true;
     return false;
 }

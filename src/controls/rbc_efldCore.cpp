@@ -20,8 +20,7 @@ bool overrideEvent(QEvent *event)
 }
 } // namespace
 
-rbc_efldCore::rbc_efldCore(QWidget *parent)
-    : QLineEdit(parent)
+rbc_efldCore::rbc_efldCore(QWidget *parent) : QLineEdit(parent)
 {
     connect(this, &QLineEdit::textChanged, this, [this] { Event_TextChange(); });
 }
@@ -41,10 +40,7 @@ void rbc_efldCore::keyPressEvent(QKeyEvent *event)
     QLineEdit::keyPressEvent(event);
 }
 
-int rbc_efldCore::selStart() const
-{
-    return hasSelectedText() ? selectionStart() : cursorPosition();
-}
+int rbc_efldCore::selStart() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }
 
 void rbc_efldCore::select(int start, int length)
 {
@@ -64,8 +60,7 @@ void rbc_efldCore::replaceSelection(const QString &ins)
     setCursorPosition(start + int(ins.size()));
 }
 
-rbc_efldArea::rbc_efldArea(QWidget *parent)
-    : QPlainTextEdit(parent)
+rbc_efldArea::rbc_efldArea(QWidget *parent) : QPlainTextEdit(parent)
 {
     connect(this, &QPlainTextEdit::textChanged, this, [this] { Event_TextChange(); });
 }

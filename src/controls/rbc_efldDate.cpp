@@ -20,19 +20,13 @@ int component(const QDate &date, int part)
 }
 } // namespace
 
-rbc_efldDate::rbc_efldDate(int index, QWidget *parent)
-    : rbc_efldCore(parent)
-    , m_index(index)
-{
-    Event_Open();
-}
+rbc_efldDate::rbc_efldDate(int index, QWidget *parent) : rbc_efldCore(parent), m_index(index) { Event_Open(); }
 
 void rbc_efldDate::Event_Open()
 {
     const int places = m_index == Year ? 4 : 2;
     setMaxLength(places);
-    setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(places)), this));
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(places)), this));
 }
 
 int rbc_efldDate::value() const { return text().toInt(); }
@@ -126,8 +120,7 @@ rbc_efldDate *rbc_efldDate::completeDate()
 {
     const QDate date = getDate();
     rbc_efldDate *part = this;
-    while (part && part->value() > 0)
-        part = part->m_index == Day ? nullptr : part->fieldNext();
+    while (part && part->value() > 0) part = part->m_index == Day ? nullptr : part->fieldNext();
     if (part && date.isValid()) part->enterDate(date);
     return part;
 }

@@ -3,11 +3,7 @@
 #include <QCryptographicHash>
 #include <QMouseEvent>
 
-rbc_efldPass::rbc_efldPass(QWidget *parent)
-    : rbc_efldCore(parent)
-{
-    Event_Open();
-}
+rbc_efldPass::rbc_efldPass(QWidget *parent) : rbc_efldCore(parent) { Event_Open(); }
 
 void rbc_efldPass::Event_Open()
 {
@@ -23,10 +19,7 @@ bool rbc_efldPass::isValid() const
     return n == 0 || n >= 8;
 }
 
-QByteArray rbc_efldPass::password() const
-{
-    return QCryptographicHash::hash(text().toUtf8(), QCryptographicHash::Md5);
-}
+QByteArray rbc_efldPass::password() const { return QCryptographicHash::hash(text().toUtf8(), QCryptographicHash::Md5); }
 
 bool rbc_efldPass::confirm(const QString &other) const { return other == text(); }
 

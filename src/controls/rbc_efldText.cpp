@@ -1,7 +1,6 @@
 #include "rbc_efldText.h"
 #include "contextMenu.h"
 
-
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -37,11 +36,7 @@ bool enabledItemKey(const QKeyEvent *event)
 }
 } // namespace
 
-rbc_efldText::rbc_efldText(QWidget *parent)
-    : rbc_efldArea(parent)
-{
-    Event_Open();
-}
+rbc_efldText::rbc_efldText(QWidget *parent) : rbc_efldArea(parent) { Event_Open(); }
 
 void rbc_efldText::Event_Open()
 {
@@ -76,10 +71,11 @@ void rbc_efldText::keyPressEvent(QKeyEvent *event)
 
 bool rbc_efldText::Event_KeyDown(const QString &key)
 {
-    static const QList<QPair<QString, QString>> shortcuts = {
-        {QStringLiteral("f"), QStringLiteral("find")}, {QStringLiteral("]"), QStringLiteral("next")},
-        {QStringLiteral("["), QStringLiteral("prev")}, {QStringLiteral("r"), QStringLiteral("rplc")},
-        {QStringLiteral("="), QStringLiteral("rpla")}};
+    static const QList<QPair<QString, QString>> shortcuts = {{QStringLiteral("f"), QStringLiteral("find")},
+                                                             {QStringLiteral("]"), QStringLiteral("next")},
+                                                             {QStringLiteral("["), QStringLiteral("prev")},
+                                                             {QStringLiteral("r"), QStringLiteral("rplc")},
+                                                             {QStringLiteral("="), QStringLiteral("rpla")}};
     const QString k = key.toLower();
     for (const auto &s : shortcuts) {
         if (s.first == k) {

@@ -163,17 +163,14 @@ bool rbc_listCore::allowsMultipleSelection() const
     return mode == ExtendedSelection || mode == MultiSelection || mode == ContiguousSelection;
 }
 
-bool rbc_listCore::isRowSelected(int row) const
-{
-    return selectionModel()->isSelected(m_model->index(row, 0));
-}
+bool rbc_listCore::isRowSelected(int row) const { return selectionModel()->isSelected(m_model->index(row, 0)); }
 
 void rbc_listCore::setRowSelected(int row, bool selected)
 {
     if (row < 0 || row >= rowCount()) return;
-    selectionModel()->select(m_model->index(row, 0), (selected ? QItemSelectionModel::Select
-                                                               : QItemSelectionModel::Deselect) |
-                                                          QItemSelectionModel::Rows);
+    selectionModel()->select(m_model->index(row, 0),
+                             (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
+                                 | QItemSelectionModel::Rows);
 }
 
 const std::vector<char> &rbc_listCore::selectedRows() const
@@ -243,8 +240,8 @@ void rbc_listCore::setListIndex(int row)
         selectionModel()->clearSelection();
         return;
     }
-    selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::ClearAndSelect |
-                                                                   QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(m_model->index(row, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 bool rbc_listCore::hasSelections() const { return selectionModel()->hasSelection(); }
@@ -305,8 +302,8 @@ bool rbc_listCore::menuAction(const QString &name, int index)
 bool rbc_listCore::event(QEvent *event)
 {
     // The bar's shortcuts are the bar's: the view keeps none of them.
-    if (event->type() == QEvent::ShortcutOverride &&
-        mbar_main::instance()->isItemShortcut(static_cast<QKeyEvent *>(event))) {
+    if (event->type() == QEvent::ShortcutOverride
+        && mbar_main::instance()->isItemShortcut(static_cast<QKeyEvent *>(event))) {
         event->ignore();
         return true;
     }
@@ -316,8 +313,8 @@ bool rbc_listCore::event(QEvent *event)
 void rbc_listCore::keyPressEvent(QKeyEvent *event)
 {
     // The view's own select-all and copy keys would bypass the Edit menu.
-    if (mbar_main::instance()->isItemShortcut(event) || event->matches(QKeySequence::SelectAll) ||
-        event->matches(QKeySequence::Copy)) {
+    if (mbar_main::instance()->isItemShortcut(event) || event->matches(QKeySequence::SelectAll)
+        || event->matches(QKeySequence::Copy)) {
         event->accept();
         return;
     }

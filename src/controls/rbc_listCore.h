@@ -139,7 +139,7 @@ private:
     bool pLck = false;
     bool pRst = false; // a selection was there when the rows were reset
     void fitColumns();
-    QList<int> m_percent;  // column widths in percent; empty: the view's own
+    QList<int> m_percent;        // column widths in percent; empty: the view's own
     QList<QStringList> m_widest; // the widest texts of each column
-    int m_giver = -1;      // the column that takes what is left
+    int m_giver = -1;            // the column that takes what is left
 };

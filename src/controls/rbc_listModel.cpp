@@ -9,10 +9,7 @@ constexpr char kSep = '\x1f';
 
 rbc_listModel::rbc_listModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-int rbc_listModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
+int rbc_listModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 int rbc_listModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_columns; }
 
@@ -110,10 +107,7 @@ void rbc_listModel::RowCells::addUtf8(QByteArrayView utf8)
     if (utf8.contains(kSep)) std::replace(m_text.begin() + from, m_text.end(), kSep, ' ');
 }
 
-void rbc_listModel::RowCells::add(QStringView text)
-{
-    addUtf8(text.toUtf8());
-}
+void rbc_listModel::RowCells::add(QStringView text) { addUtf8(text.toUtf8()); }
 
 rbc_listModel::Row rbc_listModel::packed(const RowCells &cells, const QVariant &tag)
 {

@@ -14,14 +14,11 @@ bool isNumber(const QVariant &v, qint64 *n)
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Long:
-    case QMetaType::ULong:
-        *n = v.toLongLong();
-        return true;
+    case QMetaType::ULong: *n = v.toLongLong(); return true;
     case QMetaType::ULongLong:
         *n = qint64(qMin<quint64>(v.toULongLong(), quint64(std::numeric_limits<qint64>::max())));
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -33,11 +30,10 @@ void guardRows(QComboBox *box, bool *changing)
 {
     QAbstractItemModel *model = box->model();
     auto state = std::make_shared<QString>(); // the text before rows arrive
-    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, box,
-                     [box, changing, state] {
-                         *changing = true;
-                         *state = box->currentText();
-                     });
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, box, [box, changing, state] {
+        *changing = true;
+        *state = box->currentText();
+    });
     QObject::connect(model, &QAbstractItemModel::rowsInserted, box,
                      [box, changing, state](const QModelIndex &, int first, int last) {
                          // The toolkit chooses row 0 when an empty box gets rows.

@@ -47,10 +47,7 @@ rbc_popmFSiz::rbc_popmFSiz(QWidget *parent) : rbc_popmFontBase(parent)
     setSize(11);
 }
 
-int rbc_popmFSiz::getSize() const
-{
-    return currentIndex() < 0 ? 0 : currentText().trimmed().toInt();
-}
+int rbc_popmFSiz::getSize() const { return currentIndex() < 0 ? 0 : currentText().trimmed().toInt(); }
 
 void rbc_popmFSiz::setSize(int size)
 {
@@ -73,4 +70,3 @@ void rbc_popmFSiz::previewSize(int size)
         label->setFont(font);
     }
 }
-

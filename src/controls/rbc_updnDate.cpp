@@ -8,8 +8,7 @@
 
 #include <algorithm>
 
-rbc_updnDate::rbc_updnDate(QWidget *parent)
-    : QWidget(parent)
+rbc_updnDate::rbc_updnDate(QWidget *parent) : QWidget(parent)
 {
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);

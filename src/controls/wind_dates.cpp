@@ -35,8 +35,7 @@ QToolButton *bevel(QWidget *parent, const QString &name, const QString &caption,
 }
 } // namespace
 
-wind_dates::wind_dates(QWidget *parent)
-    : rbc_windEdit(parent, windowShell::kFixedFrame, mbar_main::Bar::KeysOnly)
+wind_dates::wind_dates(QWidget *parent) : rbc_windEdit(parent, windowShell::kFixedFrame, mbar_main::Bar::KeysOnly)
 {
     setObjectName(QStringLiteral("wind_dates"));
     setWindowTitle(QStringLiteral("Pick a Date"));
@@ -69,8 +68,8 @@ wind_dates::wind_dates(QWidget *parent)
     auto *monthGrid = new QGridLayout;
     monthGrid->setSpacing(2);
     for (int i = 0; i < 12; ++i) {
-        QToolButton *b = bevel(body, QStringLiteral("btn_mnth_%1").arg(i), QString::fromLatin1(months[i]),
-                               QSize(30, 20), true);
+        QToolButton *b =
+            bevel(body, QStringLiteral("btn_mnth_%1").arg(i), QString::fromLatin1(months[i]), QSize(30, 20), true);
         btn_mnth[i] = b;
         monthGrid->addWidget(b, i / 6, i % 6);
     }
@@ -88,7 +87,9 @@ wind_dates::wind_dates(QWidget *parent)
         l->setFont(sized(11, true));
         l->setAlignment(Qt::AlignCenter);
         QPalette pal = l->palette();
-        const QColor ink = col == 0 ? QColor(0xCC, 0x00, 0x00) : col == 6 ? QColor(0x33, 0x99, 0x33) : QColor(Qt::black);
+        const QColor ink = col == 0   ? QColor(0xCC, 0x00, 0x00)
+                           : col == 6 ? QColor(0x33, 0x99, 0x33)
+                                      : QColor(Qt::black);
         for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
             pal.setColor(group, QPalette::WindowText, ink);
         l->setPalette(pal);
@@ -135,14 +136,10 @@ wind_dates::wind_dates(QWidget *parent)
     // The cancel key presses "Cancel".
     windowShell::cancelKey(this, btn_bar[0]);
 
-    for (int i = 0; i < 2; ++i)
-        connect(btn_year[i], &QToolButton::clicked, this, [this, i] { btn_year_Action(i); });
-    for (int i = 0; i < 12; ++i)
-        connect(btn_mnth[i], &QToolButton::clicked, this, [this, i] { btn_mnth_Action(i); });
-    for (int i = 0; i < 42; ++i)
-        connect(btn_day[i], &QToolButton::clicked, this, [this, i] { btn_day_Action(i); });
-    for (int i = 0; i < 3; ++i)
-        connect(btn_bar[i], &QPushButton::clicked, this, [this, i] { btn_bar_Action(i); });
+    for (int i = 0; i < 2; ++i) connect(btn_year[i], &QToolButton::clicked, this, [this, i] { btn_year_Action(i); });
+    for (int i = 0; i < 12; ++i) connect(btn_mnth[i], &QToolButton::clicked, this, [this, i] { btn_mnth_Action(i); });
+    for (int i = 0; i < 42; ++i) connect(btn_day[i], &QToolButton::clicked, this, [this, i] { btn_day_Action(i); });
+    for (int i = 0; i < 3; ++i) connect(btn_bar[i], &QPushButton::clicked, this, [this, i] { btn_bar_Action(i); });
 }
 
 int wind_dates::monthLength(int year, int month)

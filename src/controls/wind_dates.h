@@ -51,8 +51,8 @@ public:
     QLabel *fld_year = nullptr;
     QToolButton *btn_mnth[12] = {};
     QToolButton *btn_day[42] = {};
-    QLabel *lbl_day[7] = {};       // Sunday .. Saturday
-    QPushButton *btn_bar[3] = {};  // 0 "Cancel", 1 "Today", 2 "Set"
+    QLabel *lbl_day[7] = {};      // Sunday .. Saturday
+    QPushButton *btn_bar[3] = {}; // 0 "Cancel", 1 "Today", 2 "Set"
 
 private:
     void date_load(const QDate &date);

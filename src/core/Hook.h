@@ -15,22 +15,28 @@
 #include <type_traits>
 #include <utility>
 
-template <class Sig> class Hook;
+template <class Sig>
+class Hook;
 
-template <class R, class... A> class Hook<R(A...)> {
+template <class R, class... A>
+class Hook<R(A...)> {
 public:
     Hook() = default;
-    Hook &operator=(std::function<R(A...)> f) { m_fn = std::move(f); return *this; }
+    Hook &operator=(std::function<R(A...)> f)
+    {
+        m_fn = std::move(f);
+        return *this;
+    }
 
     // Binds a handler of the owning window: a member, hook.bind(this, &Win::ctl_event),
     // or any callable that uses the window, hook.bind(this, [this, i] { ctl_event(i); }).
-    template <class Obj, class Fn> void bind(Obj *obj, Fn fn)
+    template <class Obj, class Fn>
+    void bind(Obj *obj, Fn fn)
     {
         std::function<R(A...)> call;
         if constexpr (std::is_member_function_pointer_v<Fn>)
             call = [obj, fn](A... a) -> R { return (obj->*fn)(std::forward<A>(a)...); };
-        else
-            call = std::move(fn);
+        else call = std::move(fn);
         if constexpr (std::is_base_of_v<QObject, Obj>) {
             // While the window is destroyed its dynamic class is one of its bases,
             // no longer the class the handler belongs to: the handler must not run.

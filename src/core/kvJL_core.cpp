@@ -26,8 +26,7 @@ const QString &kDigestKey = mPrefKeys::apwd;
 
 const QString kvJL_core::kLockFile = QStringLiteral(".halvorn.lock");
 
-kvJL_core::kvJL_core(int &argc, char **argv)
-    : QApplication(argc, argv)
+kvJL_core::kvJL_core(int &argc, char **argv) : QApplication(argc, argv)
 {
     connect(this, &QCoreApplication::aboutToQuit, this, [this] { close(); });
     // Preference colours are stored as mColour; the windows read and write QColor.
@@ -62,10 +61,7 @@ QString kvJL_core::documentsLocation()
     return QDir::cleanPath(docs);
 }
 
-QString kvJL_core::dataFolderIn(const QString &place)
-{
-    return QDir::cleanPath(place + QLatin1Char('/') + kMaker);
-}
+QString kvJL_core::dataFolderIn(const QString &place) { return QDir::cleanPath(place + QLatin1Char('/') + kMaker); }
 
 void kvJL_core::open()
 {
@@ -87,8 +83,8 @@ void kvJL_core::open()
     if (!lockDataFolder()) return;
     // The folder and the program's files in it are the person's alone; an older
     // folder made readable by others is tightened without a word.
-    mDataFolder::makePrivate(pDoc, {mSchema::kJournalFile, mSchema::kBioFile, mSchema::kNotesFile,
-                                    mSchema::kUsersFile, mSchema::kJournalBackup, mSchema::kNotesBackup, kLockFile});
+    mDataFolder::makePrivate(pDoc, {mSchema::kJournalFile, mSchema::kBioFile, mSchema::kNotesFile, mSchema::kUsersFile,
+                                    mSchema::kJournalBackup, mSchema::kNotesBackup, kLockFile});
 
     coreOpen();
 }
@@ -120,11 +116,11 @@ bool kvJL_core::lockDataFolder()
     // Another copy runs on this folder: say so and quit, touching nothing.
     m_fatal = true;
     m_keepPrefs = true;
-    mDialog::show(nullptr, mDialog::Icon::Stop, QStringLiteral("Halvorn"),
-                  QStringLiteral("Halvorn is already running with the data folder %1.")
-                      .arg(QDir::toNativeSeparators(pDoc)),
-                  QStringLiteral("Only one copy of Halvorn can use a data folder at a time. "
-                                 "This copy quits without changing anything."));
+    mDialog::show(
+        nullptr, mDialog::Icon::Stop, QStringLiteral("Halvorn"),
+        QStringLiteral("Halvorn is already running with the data folder %1.").arg(QDir::toNativeSeparators(pDoc)),
+        QStringLiteral("Only one copy of Halvorn can use a data folder at a time. "
+                       "This copy quits without changing anything."));
     exit(1);
     return false;
 }
@@ -231,13 +227,14 @@ void kvJL_core::core_prefLoad(Dictionary &p)
         core_prefSave(p);
         QString text = QStringLiteral("The preferences file was damaged. ");
         text += lost.isEmpty() ? QStringLiteral("Every setting it held was read.")
-                               : QStringLiteral("These settings went back to their defaults: %1.").arg(lost.join(QStringLiteral(", ")));
-        const QString where = kept.isEmpty() ? QStringLiteral("The damaged file could not be kept.")
-                                             : QStringLiteral("The damaged file was kept as %1.").arg(QDir::toNativeSeparators(kept));
+                               : QStringLiteral("These settings went back to their defaults: %1.")
+                                     .arg(lost.join(QStringLiteral(", ")));
+        const QString where =
+            kept.isEmpty() ? QStringLiteral("The damaged file could not be kept.")
+                           : QStringLiteral("The damaged file was kept as %1.").arg(QDir::toNativeSeparators(kept));
         mDialog::show(nullptr, mDialog::Icon::Note, QStringLiteral("Preferences"), text, where);
     }
 }
-
 
 bool kvJL_core::core_prefSave(Dictionary &p)
 {

@@ -84,9 +84,11 @@ void kvJL_data::coreOpen()
 
     // A change to several files that a crash cut short is undone in all of them
     // before any is opened, even when the folder was at another place then.
-    const mDataFolder::Settled settled = mDataFolder::settleJournals(folder, {kJournalFile, kBioFile, kNotesFile, kUsersFile});
+    const mDataFolder::Settled settled =
+        mDataFolder::settleJournals(folder, {kJournalFile, kBioFile, kNotesFile, kUsersFile});
     if (settled.refused)
-        return fatal(mRecordKey::fillAll(kMovedMidChange, QStringLiteral("%DIR%"), QDir::toNativeSeparators(settled.originalFolder)));
+        return fatal(mRecordKey::fillAll(kMovedMidChange, QStringLiteral("%DIR%"),
+                                         QDir::toNativeSeparators(settled.originalFolder)));
 
     pDBm = db_initKvJL(folder, kJournalFile);
     if (isFatal()) return;
@@ -276,8 +278,7 @@ bool kvJL_data::db_noteUpdtKvJL(const QString &folder, const QString &name, bool
 
 QString kvJL_data::encryptData(const QString &text, const QByteArray &key, bool encrypt, bool *ok)
 {
-    if (!ok)
-        return encrypt ? mEncryption::fEncryptString(key, text) : mEncryption::fDecryptString(key, text);
+    if (!ok) return encrypt ? mEncryption::fEncryptString(key, text) : mEncryption::fDecryptString(key, text);
     if (!m_cipher || m_cipherKey != key) {
         forgetCipher();
         m_cipher = std::make_unique<mCipher>(key);

@@ -9,9 +9,6 @@
 #include <functional>
 #include <memory>
 
-
-
-
 class kvJL_data : public kvJL_core {
     Q_OBJECT
 public:

@@ -40,8 +40,7 @@ void kvJL_logn::dataOpen()
     if (isFatal()) return;
     pDBu = db_userInit(path2Doc(), kUsersFile);
     if (isFatal()) return;
-    if (path2User().isEmpty())
-        return fatal(fill(kFileFailed, QStringLiteral("%DBF%"), kUsersFile));
+    if (path2User().isEmpty()) return fatal(fill(kFileFailed, QStringLiteral("%DBF%"), kUsersFile));
 
     Dictionary *p = prefs();
     if (!p || !p->boolean(mPrefKeys::alog)) return startLogin(false);
@@ -100,15 +99,9 @@ QString kvJL_logn::userFull() { return mAccount::fullName(path2User(), userID())
 
 QString kvJL_logn::userPHN() { return mAccount::healthNumber(path2User(), userID()); }
 
-mAccount::Files kvJL_logn::accountFiles() const
-{
-    return {path2Main(), path2Note(), path2Biod(), path2User()};
-}
+mAccount::Files kvJL_logn::accountFiles() const { return {path2Main(), path2Note(), path2Biod(), path2User()}; }
 
-mSession kvJL_logn::session() const
-{
-    return {userID(), pUsr, userPwd(), userEncrypt(), accountFiles()};
-}
+mSession kvJL_logn::session() const { return {userID(), pUsr, userPwd(), userEncrypt(), accountFiles()}; }
 
 void kvJL_logn::startEncrypt(bool encrypt)
 {

@@ -9,29 +9,35 @@ QString FileType::filter() const
 
 const FileType &kvJL_type::HTML()
 {
-    static const FileType t{QStringLiteral("text/html"), {QStringLiteral(".htm"), QStringLiteral(".html")},
-                            QStringLiteral("TEXT"), QStringLiteral("sfri")};
+    static const FileType t{QStringLiteral("text/html"),
+                            {QStringLiteral(".htm"), QStringLiteral(".html")},
+                            QStringLiteral("TEXT"),
+                            QStringLiteral("sfri")};
     return t;
 }
 
 const FileType &kvJL_type::CSV()
 {
-    static const FileType t{QStringLiteral("text/comma-separated-values"), {QStringLiteral(".csv")},
-                            QStringLiteral("TEXT"), QStringLiteral("OOO2")};
+    static const FileType t{QStringLiteral("text/comma-separated-values"),
+                            {QStringLiteral(".csv")},
+                            QStringLiteral("TEXT"),
+                            QStringLiteral("OOO2")};
     return t;
 }
 
 const FileType &kvJL_type::XML()
 {
-    static const FileType t{QStringLiteral("text/xml"), {QStringLiteral(".xml")}, QStringLiteral("TEXT"),
-                            QStringLiteral("R*ch")};
+    static const FileType t{
+        QStringLiteral("text/xml"), {QStringLiteral(".xml")}, QStringLiteral("TEXT"), QStringLiteral("R*ch")};
     return t;
 }
 
 const FileType &kvJL_type::iCalendar()
 {
-    static const FileType t{QStringLiteral("text/ics"), {QStringLiteral(".ics"), QStringLiteral(".ical")},
-                            QStringLiteral("TEXT"), QStringLiteral("wrbt")};
+    static const FileType t{QStringLiteral("text/ics"),
+                            {QStringLiteral(".ics"), QStringLiteral(".ical")},
+                            QStringLiteral("TEXT"),
+                            QStringLiteral("wrbt")};
     return t;
 }
 

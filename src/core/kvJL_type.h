@@ -4,7 +4,7 @@
 #include <QStringList>
 
 struct FileType {
-    QString name;        // media type
+    QString name;           // media type
     QStringList extensions; // each with its leading dot
     QString macType;
     QString macCreator;

@@ -22,8 +22,8 @@ QMessageBox::Icon toQt(Icon i)
 }
 } // namespace
 
-int show(QWidget *parent, Icon icon, const QString &title, const QString &text,
-         const QString &info, const QStringList &buttons, bool appModal, int defaultButton)
+int show(QWidget *parent, Icon icon, const QString &title, const QString &text, const QString &info,
+         const QStringList &buttons, bool appModal, int defaultButton)
 {
     Shown s{icon, title, text, info, buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons};
     s.defaultButton = defaultButton >= 0 && defaultButton < s.buttons.size() ? defaultButton : 0;
@@ -49,11 +49,12 @@ int show(QWidget *parent, Icon icon, const QString &title, const QString &text,
     return idx < 0 ? int(made.size()) - 1 : idx;
 }
 
-bool ask(QWidget *parent, Icon icon, const QString &text, const QString &info,
-         const QString &action, bool appModal, bool cancelIsDefault)
+bool ask(QWidget *parent, Icon icon, const QString &text, const QString &info, const QString &action, bool appModal,
+         bool cancelIsDefault)
 {
     return show(parent, icon, QString(), text, info, {action, QStringLiteral("Cancel")}, appModal,
-                cancelIsDefault ? 1 : 0) == 0;
+                cancelIsDefault ? 1 : 0)
+           == 0;
 }
 
 void beep()

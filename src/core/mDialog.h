@@ -15,8 +15,8 @@ struct Shown {
     Icon icon = Icon::None;
     QString title;
     QString text;
-    QString info;       // explanation under the message
-    QStringList buttons; // the first is the action button
+    QString info;          // explanation under the message
+    QStringList buttons;   // the first is the action button
     int defaultButton = 0; // the index Return presses
 };
 
@@ -24,9 +24,8 @@ struct Shown {
 // Return presses button `defaultButton`; Escape (or closing the box) answers
 // the last button. With appModal false and a parent given, the box is modal
 // within that window only.
-int show(QWidget *parent, Icon icon, const QString &title, const QString &text,
-         const QString &info = {}, const QStringList &buttons = {QStringLiteral("OK")},
-         bool appModal = true, int defaultButton = 0);
+int show(QWidget *parent, Icon icon, const QString &title, const QString &text, const QString &info = {},
+         const QStringList &buttons = {QStringLiteral("OK")}, bool appModal = true, int defaultButton = 0);
 
 // A question with an action button and Cancel; true when the action was chosen.
 // Return presses the action, or Cancel when `cancelIsDefault` (a question

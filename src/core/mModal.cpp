@@ -10,12 +10,14 @@ namespace {
 class HideWatch : public QObject {
 public:
     explicit HideWatch(QEventLoop *loop) : m_loop(loop) {}
+
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
         if (e->type() == QEvent::Hide) m_loop->quit();
         return QObject::eventFilter(o, e);
     }
+
 private:
     QEventLoop *m_loop;
 };

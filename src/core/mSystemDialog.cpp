@@ -87,8 +87,10 @@ bool filePageSetup(QWidget *parent, QPrinter *printer, const Request &r)
     turn->addWidget(landscape);
     form->addRow(QStringLiteral("Orientation"), turn);
     const QMarginsF m = now.margins(QPageLayout::Point);
-    const QList<QPair<QString, double>> sides{{QStringLiteral("Top"), m.top()}, {QStringLiteral("Left"), m.left()},
-                                             {QStringLiteral("Right"), m.right()}, {QStringLiteral("Bottom"), m.bottom()}};
+    const QList<QPair<QString, double>> sides{{QStringLiteral("Top"), m.top()},
+                                              {QStringLiteral("Left"), m.left()},
+                                              {QStringLiteral("Right"), m.right()},
+                                              {QStringLiteral("Bottom"), m.bottom()}};
     QList<QDoubleSpinBox *> boxes;
     for (const auto &[side, value] : sides) {
         auto *box = new QDoubleSpinBox(&dlg);
@@ -106,10 +108,10 @@ bool filePageSetup(QWidget *parent, QPrinter *printer, const Request &r)
     form->addRow(buttons);
     dlg.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     if (dlg.exec() != QDialog::Accepted) return false;
-    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::PageSizeId(paper->currentData().toInt())),
-                                       landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                       QMarginsF(boxes[1]->value(), boxes[0]->value(), boxes[2]->value(), boxes[3]->value()),
-                                       QPageLayout::Point));
+    printer->setPageLayout(QPageLayout(
+        QPageSize(QPageSize::PageSizeId(paper->currentData().toInt())),
+        landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(boxes[1]->value(), boxes[0]->value(), boxes[2]->value(), boxes[3]->value()), QPageLayout::Point));
     return true;
 }
 

@@ -23,11 +23,11 @@ enum class Kind { OpenFile, SaveFile, Folder, Colour, Print, PageSetup };
 struct Request {
     Kind kind = Kind::OpenFile;
     QString title;
-    QString prompt;   // a line of explanation shown in the dialog
-    QString accept;   // the accept button's caption (empty: the dialog's own)
-    QString start;    // the folder or file the dialog starts in
+    QString prompt; // a line of explanation shown in the dialog
+    QString accept; // the accept button's caption (empty: the dialog's own)
+    QString start;  // the folder or file the dialog starts in
     QStringList filters;
-    QColor colour;    // the colour a colour dialog starts with
+    QColor colour; // the colour a colour dialog starts with
 };
 
 struct Answer {

@@ -35,8 +35,7 @@ mbar_main *mbar_main::instance()
     return s_instance;
 }
 
-mbar_main::mbar_main(QObject *parent)
-    : QObject(parent)
+mbar_main::mbar_main(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("mbar_main"));
     Untitled0();
@@ -48,10 +47,7 @@ mbar_main::mbar_main(QObject *parent)
     if (parent) parent->installEventFilter(this);
 }
 
-void mbar_main::addMenu(const QString &name, const QString &title)
-{
-    m_menus.append({name, title, {}});
-}
+void mbar_main::addMenu(const QString &name, const QString &title) { m_menus.append({name, title, {}}); }
 
 QAction *mbar_main::addItem(const QString &menu, const QString &name, int index, const QString &text,
                             const QString &shortcut)
@@ -178,7 +174,8 @@ QMenuBar *mbar_main::attach(QWidget *window, Bar shown)
     for (const Menu &m : m_menus) {
         QMenu *menu = bar->addMenu(m.title);
         menu->setObjectName(m.name);
-        menu->menuAction()->setObjectName(m.name == QLatin1String("menu_file") ? m.name + QStringLiteral("_0") : m.name);
+        menu->menuAction()->setObjectName(m.name == QLatin1String("menu_file") ? m.name + QStringLiteral("_0")
+                                                                               : m.name);
         menu->addActions(m.items);
         // A menu opened from a window's own bar makes that window the front one.
         connect(menu, &QMenu::aboutToShow, this, [this, window] {
@@ -259,8 +256,7 @@ bool mbar_main::eventFilter(QObject *watched, QEvent *event)
     // Before a shortcut is looked up the focused widget is offered the key as
     // a ShortcutOverride: the items are enabled first, so the look-up finds
     // only commands that are usable now.
-    if (event->type() == QEvent::ShortcutOverride && isItemShortcut(static_cast<QKeyEvent *>(event)))
-        enableItems();
+    if (event->type() == QEvent::ShortcutOverride && isItemShortcut(static_cast<QKeyEvent *>(event))) enableItems();
     return QObject::eventFilter(watched, event);
 }
 

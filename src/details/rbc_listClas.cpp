@@ -56,8 +56,9 @@ void rbc_listClas::dataDelete(mDatabase &db, qint32 key)
     // A category the query doesn't find is left alone without a word; a
     // delete the file refused is told with its cause, and the rows stay.
     if (!mCategories::remove(db, key, dataSession().id) && db.error())
-        App()->alertUser(1, mSchema::kErrorTitle,
-                         db.withCause(mRecordKey::fill(mSchema::kDeleteFailed, QStringLiteral("%TBL%"), mSchema::kClas)));
+        App()->alertUser(
+            1, mSchema::kErrorTitle,
+            db.withCause(mRecordKey::fill(mSchema::kDeleteFailed, QStringLiteral("%TBL%"), mSchema::kClas)));
 }
 
 std::unique_ptr<rbc_listDataPrinter> rbc_listClas::makePrinter()
@@ -150,9 +151,10 @@ void rbc_listClas::dataImport(rbc_mprtClas &parser)
         App()->alertUser(0, title, QStringLiteral("There are no categories available for import."));
         return;
     }
-    if (!parser.checkOwner(dataSession().id) &&
-        !mDialog::ask(window(), mDialog::Icon::Note, QStringLiteral("The imported categories belong to another user."),
-                      QStringLiteral("Do you want to add them to your categories?"), QStringLiteral("Add"), false))
+    if (!parser.checkOwner(dataSession().id)
+        && !mDialog::ask(window(), mDialog::Icon::Note,
+                         QStringLiteral("The imported categories belong to another user."),
+                         QStringLiteral("Do you want to add them to your categories?"), QStringLiteral("Add"), false))
         return;
     QList<mImportRecords::Category> list;
     parser.getCategories(list);

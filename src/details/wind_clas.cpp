@@ -28,8 +28,7 @@ constexpr int kNameLength = 25;
 
 // ---- the window -------------------------------------------------------------------------
 
-wind_clas::wind_clas(QWidget *parent)
-    : rbc_windData(parent, windowShell::kFixedFrame)
+wind_clas::wind_clas(QWidget *parent) : rbc_windData(parent, windowShell::kFixedFrame)
 {
     setObjectName(QStringLiteral("wind_clas"));
     setWindowTitle(QStringLiteral("Custom Categories"));

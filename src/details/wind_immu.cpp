@@ -133,10 +133,7 @@ void wind_immu::showDetails(qint32 key, QWidget *parent)
 
 rbc_efldDate *wind_immu::btn_idat_fieldYear() { return fld_idat[0]; }
 
-rbc_efldDate *wind_immu::updn_idat_fieldDate(int index)
-{
-    return index >= 0 && index < 3 ? fld_idat[index] : nullptr;
-}
+rbc_efldDate *wind_immu::updn_idat_fieldDate(int index) { return index >= 0 && index < 3 ? fld_idat[index] : nullptr; }
 
 void wind_immu::fld_idat_fieldLock(int index, bool focused)
 {

@@ -32,12 +32,12 @@ public:
     virtual void showDetails(qint32 key, QWidget *parent);
 
     // Controls.
-    QLabel *lbl_immu[2] = {};  // 0 "Vaccine", 1 "Received On"
+    QLabel *lbl_immu[2] = {}; // 0 "Vaccine", 1 "Received On"
     rbc_cmboImmu *cmb_immu = nullptr;
     rbc_efldDate *fld_idat[3] = {};
     rbc_updnDate *updn_idat = nullptr;
     rbc_bbtnDate *btn_idat = nullptr;
-    QPushButton *btn_bar[2] = {};  // 0 "Save", 1 "Cancel"
+    QPushButton *btn_bar[2] = {}; // 0 "Save", 1 "Cancel"
     QTimer *timr_updt = nullptr;
 
     // Handlers.

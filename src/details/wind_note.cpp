@@ -30,8 +30,7 @@ QFont pointFont(const QFont &base, int points, bool bold = false)
 }
 } // namespace
 
-wind_note::wind_note(QWidget *parent)
-    : rbc_windData(parent, windowShell::kFixedFrame)
+wind_note::wind_note(QWidget *parent) : rbc_windData(parent, windowShell::kFixedFrame)
 {
     setObjectName(QStringLiteral("wind_note"));
     setWindowTitle(QStringLiteral("Log Notes"));
@@ -44,8 +43,8 @@ wind_note::wind_note(QWidget *parent)
 
     // The search row at the top right: "[", "Find...", "]", "Replace".
     static const char *const captions[] = {"Find...", "[", "]", "Replace"};
-    static const char *const tags[] = {"Start a new search", "Search for the previous item",
-                                       "Search for the next item", "Replace the selected item"};
+    static const char *const tags[] = {"Start a new search", "Search for the previous item", "Search for the next item",
+                                       "Replace the selected item"};
     auto *search = new QHBoxLayout;
     search->addStretch(1);
     for (int i = 0; i < 4; ++i) {

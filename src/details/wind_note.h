@@ -34,11 +34,11 @@ public:
     virtual void showNotes(qint32 key);
 
     // Controls.
-    QToolButton *btn_srch[4] = {};  // 0 "Find...", 1 "[", 2 "]", 3 "Replace"
-    QLabel *lbl_date[2] = {};       // 0 "Created", 1 "Changed"
+    QToolButton *btn_srch[4] = {}; // 0 "Find...", 1 "[", 2 "]", 3 "Replace"
+    QLabel *lbl_date[2] = {};      // 0 "Created", 1 "Changed"
     QLabel *fld_date[2] = {};
     rbc_efldText *fld_note = nullptr;
-    QPushButton *btn_bar[3] = {};   // 0 "Save", 1 "Cancel", 2 "Revert"
+    QPushButton *btn_bar[3] = {}; // 0 "Save", 1 "Cancel", 2 "Revert"
     QTimer *timr_updt = nullptr;
 
     // Handlers.

@@ -57,7 +57,11 @@ wind_about::wind_about(QWidget *parent)
 
 QString wind_about::shortVersion() { return kVersion; }
 
-QString wind_about::longVersion() { return kProduct + QStringLiteral(" ") + kVersion + QStringLiteral(" (Qt ") + QStringLiteral(QT_VERSION_STR) + QStringLiteral(")"); }
+QString wind_about::longVersion()
+{
+    return kProduct + QStringLiteral(" ") + kVersion + QStringLiteral(" (Qt ") + QStringLiteral(QT_VERSION_STR)
+           + QStringLiteral(")");
+}
 
 void wind_about::Event_Open()
 {

@@ -14,8 +14,7 @@
 #include <QVBoxLayout>
 #include <limits>
 
-wind_goto::wind_goto(QWidget *parent)
-    : QDialog(parent, windowShell::kFixedFrame)
+wind_goto::wind_goto(QWidget *parent) : QDialog(parent, windowShell::kFixedFrame)
 {
     setObjectName(QStringLiteral("wind_goto"));
     setWindowTitle(QStringLiteral("Go To Line"));
@@ -65,8 +64,7 @@ bool wind_goto::eventFilter(QObject *watched, QEvent *event)
 
 bool wind_goto::fld_goto_KeyDown(const QString &key, bool commandHeld)
 {
-    if (key.size() == 1 && key.at(0) >= QLatin1Char('0') && key.at(0) <= QLatin1Char('9'))
-        return false;
+    if (key.size() == 1 && key.at(0) >= QLatin1Char('0') && key.at(0) <= QLatin1Char('9')) return false;
     if (rbc_efldBase::isControl(commandHeld ? key.toLower() : key, commandHeld)) return false;
     mDialog::beep();
     return true;

@@ -27,8 +27,7 @@ const QString &kNone = rbc_popmClass::kUncategorized;
 const QString kNoneValue = QStringLiteral("----");
 } // namespace
 
-wind_srchMain::wind_srchMain(QWidget *parent)
-    : QDialog(parent, windowShell::kFixedFrame)
+wind_srchMain::wind_srchMain(QWidget *parent) : QDialog(parent, windowShell::kFixedFrame)
 {
     setObjectName(QStringLiteral("wind_srchMain"));
     setWindowTitle(QStringLiteral("Search and Select"));
@@ -46,7 +45,8 @@ wind_srchMain::wind_srchMain(QWidget *parent)
         fld_srch[i]->setObjectName(QStringLiteral("fld_srch_%1").arg(i));
     }
     fld_srch[1]->setMaxLength(4);
-    fld_srch[1]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), fld_srch[1]));
+    fld_srch[1]->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), fld_srch[1]));
     pop_class = new rbc_popmClass(App()->session(), this);
     pop_class->setObjectName(QStringLiteral("pop_class"));
 

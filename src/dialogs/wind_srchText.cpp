@@ -14,8 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-wind_srchText::wind_srchText(QWidget *parent)
-    : QDialog(parent, windowShell::kFixedFrame)
+wind_srchText::wind_srchText(QWidget *parent) : QDialog(parent, windowShell::kFixedFrame)
 {
     setObjectName(QStringLiteral("wind_srchText"));
     setWindowTitle(QStringLiteral("Search and Replace"));

@@ -192,46 +192,47 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
     const bool byText = orderClause().startsWith(QLatin1String(" order by \"desc\""));
     std::vector<HeldEntry> held;
     bool enciphered = false;
-    const bool entriesRead = mJournalRows::exportEntries(*db, userID, includePrivates(), orderClause(),
-             [&](const mDatabase::Row &r) {
-                 if (!any) {
-                     out->write(entryHead(format, userID, fullName));
-                     any = true;
-                 }
-                 e.id = r.toInt(0);
-                 e.ownr = r.toInt(1);
-                 e.evnt = r.toBool(3);
-                 e.sdat = raw(dateText(r.utf8(4, cell[0])));
-                 e.edat = raw(dateText(r.utf8(5, cell[1])));
-                 e.dunk = r.toBool(6);
-                 e.clas = r.toInt(7);
-                 e.priv = r.toBool(8);
-                 e.dadd = raw(dateText(r.utf8(10, cell[2])));
-                 e.dmod = raw(dateText(r.utf8(11, cell[3])));
-                 const auto name = names.constFind(e.clas);
-                 e.ctag = name == names.cend() ? kNoCategory : *name;
-                 bool failed = false;
-                 if (r.toBool(9)) {
-                     failed = !decipher.text(r.utf8(2, cell[4]), plain);
-                     if (failed)
-                         m_undeciphered << QStringLiteral("the entry of ")
-                                 + (e.sdat.isEmpty() ? QStringLiteral("no date") : QString::fromLatin1(e.sdat));
-                     e.desc = plain;
-                     enciphered = true;
-                 } else {
-                     e.desc = raw(r.utf8(2, cell[4]));
-                 }
-                 if (!byText) {
-                     put(e);
-                     return true;
-                 }
-                 HeldEntry h{e, r.kind(2) == mDatabase::Row::Kind::Text, failed ? kFailed : e.desc};
-                 for (QByteArray *b : {&h.entry.desc, &h.entry.sdat, &h.entry.edat, &h.entry.dadd, &h.entry.dmod})
-                     *b = QByteArray(b->constData(), b->size()); // its own bytes, past this row
-                 h.text = QByteArray(h.text.constData(), h.text.size());
-                 held.push_back(std::move(h));
-                 return true;
-             });
+    const bool entriesRead =
+        mJournalRows::exportEntries(*db, userID, includePrivates(), orderClause(), [&](const mDatabase::Row &r) {
+            if (!any) {
+                out->write(entryHead(format, userID, fullName));
+                any = true;
+            }
+            e.id = r.toInt(0);
+            e.ownr = r.toInt(1);
+            e.evnt = r.toBool(3);
+            e.sdat = raw(dateText(r.utf8(4, cell[0])));
+            e.edat = raw(dateText(r.utf8(5, cell[1])));
+            e.dunk = r.toBool(6);
+            e.clas = r.toInt(7);
+            e.priv = r.toBool(8);
+            e.dadd = raw(dateText(r.utf8(10, cell[2])));
+            e.dmod = raw(dateText(r.utf8(11, cell[3])));
+            const auto name = names.constFind(e.clas);
+            e.ctag = name == names.cend() ? kNoCategory : *name;
+            bool failed = false;
+            if (r.toBool(9)) {
+                failed = !decipher.text(r.utf8(2, cell[4]), plain);
+                if (failed)
+                    m_undeciphered << QStringLiteral("the entry of ")
+                                          + (e.sdat.isEmpty() ? QStringLiteral("no date")
+                                                              : QString::fromLatin1(e.sdat));
+                e.desc = plain;
+                enciphered = true;
+            } else {
+                e.desc = raw(r.utf8(2, cell[4]));
+            }
+            if (!byText) {
+                put(e);
+                return true;
+            }
+            HeldEntry h{e, r.kind(2) == mDatabase::Row::Kind::Text, failed ? kFailed : e.desc};
+            for (QByteArray *b : {&h.entry.desc, &h.entry.sdat, &h.entry.edat, &h.entry.dadd, &h.entry.dmod})
+                *b = QByteArray(b->constData(), b->size()); // its own bytes, past this row
+            h.text = QByteArray(h.text.constData(), h.text.size());
+            held.push_back(std::move(h));
+            return true;
+        });
     if (entriesRead && byText) {
         if (enciphered) sortAsRead(held, orderClause().endsWith(QLatin1String(" desc")));
         for (HeldEntry &h : held) put(h.entry);
@@ -250,19 +251,19 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
     QHash<qint32, Note> rows;
     QSet<qint32> hidden;
     const bool notesRead = !notesOpen || mJournalRows::exportNotes(nd, userID, [&](const mDatabase::Row &r) {
-            const qint32 id = r.toInt(0);
-            const auto w = wanted.find(id);
-            if (w == wanted.end() || ++w.value() > 1) return true;
-            Note &n = rows[id];
-            n.id = id;
-            n.ownr = r.toInt(1);
-            n.main = r.toInt(2);
-            n.desc = r.utf8(3, cell[0]).toByteArray();
-            if (r.toBool(4)) hidden.insert(id);
-            n.dadd = dateText(r.utf8(5, cell[1])).toByteArray();
-            n.dmod = dateText(r.utf8(6, cell[2])).toByteArray();
-            return true;
-        });
+        const qint32 id = r.toInt(0);
+        const auto w = wanted.find(id);
+        if (w == wanted.end() || ++w.value() > 1) return true;
+        Note &n = rows[id];
+        n.id = id;
+        n.ownr = r.toInt(1);
+        n.main = r.toInt(2);
+        n.desc = r.utf8(3, cell[0]).toByteArray();
+        if (r.toBool(4)) hidden.insert(id);
+        n.dadd = dateText(r.utf8(5, cell[1])).toByteArray();
+        n.dmod = dateText(r.utf8(6, cell[2])).toByteArray();
+        return true;
+    });
     if (!notesRead) return giveUp(QStringLiteral("notes"), nd);
     nd.close();
 

@@ -21,8 +21,8 @@
 
 const QString wind_xprt::kTitle = QStringLiteral("Export Assistant");
 const QString wind_xprt::kPrompt = QStringLiteral("Save exported files in this directory.");
-const QString wind_xprt::kBadName =
-    QStringLiteral("Please enter a file name for the export. The name may not be empty or contain \"/\", \"\\\" or \"..\".");
+const QString wind_xprt::kBadName = QStringLiteral(
+    "Please enter a file name for the export. The name may not be empty or contain \"/\", \"\\\" or \"..\".");
 const QString wind_xprt::kNoFolder =
     QStringLiteral("Please choose an existing destination folder for the export with the \"...\" button.");
 
@@ -61,8 +61,7 @@ QLabel *boldLabel(QWidget *parent, int index, const QString &text, Qt::Alignment
 }
 } // namespace
 
-wind_xprt::wind_xprt(QWidget *parent)
-    : QDialog(parent, windowShell::kFixedFrame)
+wind_xprt::wind_xprt(QWidget *parent) : QDialog(parent, windowShell::kFixedFrame)
 {
     setObjectName(QStringLiteral("wind_xprt"));
     setWindowTitle(kTitle);
@@ -260,7 +259,8 @@ void wind_xprt::timr_updt_Action()
 {
     const bool output = page_xprt->currentIndex() == 1;
     btn_xprtBar[0]->setText(output ? QStringLiteral("Export") : QStringLiteral("Next"));
-    btn_xprtBar[0]->setToolTip(output ? QStringLiteral("Start exporting") : QStringLiteral("Go to the next setup panel"));
+    btn_xprtBar[0]->setToolTip(output ? QStringLiteral("Start exporting")
+                                      : QStringLiteral("Go to the next setup panel"));
     btn_xprtBar[1]->setEnabled(output);
 }
 

@@ -2,7 +2,6 @@
 
 #include "formats/mExportText.h"
 
-
 using namespace mExportText;
 
 namespace mExportBiod {
@@ -19,7 +18,6 @@ const QString kNom = QStringLiteral("%NOM%");
 // The version of the bio rows, written in the XML sections.
 const QString kRowVersion = QStringLiteral("1.2");
 
-
 // ---- head and foot
 const QString kICalHead = QStringLiteral("COMMENT: user bio\r");
 const QString kHtmlHead = QStringLiteral("<center>\r\t<h1>Patient: %NOM%</h1>\r</center>\r\r");
@@ -28,122 +26,112 @@ const QString kCsvFoot = QStringLiteral("table,end\r");
 const QString kXmlFoot = QStringLiteral("\t</UserBio>\r\r");
 
 // ---- general
-const QString kGnrlXml = QStringLiteral(
-    "\t\t<Login table=\"logn\">\r"
-    "\t\t\t<ProName field=\"pnom\">%VAL%</ProName>\r"
-    "\t\t\t<MidName field=\"mnom\">%VAL%</MidName>\r"
-    "\t\t\t<SurName field=\"snom\">%VAL%</SurName>\r"
-    "\t\t\t<PHN field=\"phn\">%VAL%</PHN>\r"
-    "\t\t</Login>\r"
-    "\t\t\r"
-    "\t\t<General table=\"gnrl\" vers=\"%VER%\">\r"
-    "\t\t\t<BirthDate field=\"bday\">%CLK%</BirthDate>\r"
-    "\t\t\t<Male field=\"male\">%FLG%</Male>\r"
-    "\t\t\t<MaritalStatus field=\"stat\" key=\"%KEY%\">%VAL%</MaritalStatus>\r"
-    "\t\t</General>\r");
-const QString kGnrlICal = QStringLiteral(
-    "X-LOGN-USER-NAME:%VAL%\r"
-    "X-KVJL-BIOD-GNRL-DTBIRTH:%CLK%\r"
-    "X-KVJL-BIOD-GNRL-GENDER:%VAL%\r"
-    "X-KVJL-BIOD-GNRL-STATUS:%VAL%\r");
-const QString kGnrlHtml = QStringLiteral(
-    "<h2>General</h2>\r"
-    "<dl>\r"
-    "\t<dt>Name</dt>\r"
-    "\t\t<dd>%VAL%</dd>\r"
-    "\t<dt>Birth Date</dt>\r"
-    "\t\t<dd>%CLK%</dd>\r"
-    "\t<dt>Gender</dt>\r"
-    "\t\t<dd>%VAL%</dd>\r"
-    "\t<dt>Status</dt>\r"
-    "\t\t<dd>%VAL%</dd>\r"
-    "</dl>\r");
-const QString kGnrlCsv = QStringLiteral(
-    "table,logn\r"
-    "id,pnom,mnom,snom\r"
-    "%KEY%,%VAL%,%VAL%,%VAL%\r"
-    "table,gnrl\r"
-    "id,bday,male,stat\r"
-    "%KEY%,%CLK%,%FLG%,%KEY%\r");
+const QString kGnrlXml = QStringLiteral("\t\t<Login table=\"logn\">\r"
+                                        "\t\t\t<ProName field=\"pnom\">%VAL%</ProName>\r"
+                                        "\t\t\t<MidName field=\"mnom\">%VAL%</MidName>\r"
+                                        "\t\t\t<SurName field=\"snom\">%VAL%</SurName>\r"
+                                        "\t\t\t<PHN field=\"phn\">%VAL%</PHN>\r"
+                                        "\t\t</Login>\r"
+                                        "\t\t\r"
+                                        "\t\t<General table=\"gnrl\" vers=\"%VER%\">\r"
+                                        "\t\t\t<BirthDate field=\"bday\">%CLK%</BirthDate>\r"
+                                        "\t\t\t<Male field=\"male\">%FLG%</Male>\r"
+                                        "\t\t\t<MaritalStatus field=\"stat\" key=\"%KEY%\">%VAL%</MaritalStatus>\r"
+                                        "\t\t</General>\r");
+const QString kGnrlICal = QStringLiteral("X-LOGN-USER-NAME:%VAL%\r"
+                                         "X-KVJL-BIOD-GNRL-DTBIRTH:%CLK%\r"
+                                         "X-KVJL-BIOD-GNRL-GENDER:%VAL%\r"
+                                         "X-KVJL-BIOD-GNRL-STATUS:%VAL%\r");
+const QString kGnrlHtml = QStringLiteral("<h2>General</h2>\r"
+                                         "<dl>\r"
+                                         "\t<dt>Name</dt>\r"
+                                         "\t\t<dd>%VAL%</dd>\r"
+                                         "\t<dt>Birth Date</dt>\r"
+                                         "\t\t<dd>%CLK%</dd>\r"
+                                         "\t<dt>Gender</dt>\r"
+                                         "\t\t<dd>%VAL%</dd>\r"
+                                         "\t<dt>Status</dt>\r"
+                                         "\t\t<dd>%VAL%</dd>\r"
+                                         "</dl>\r");
+const QString kGnrlCsv = QStringLiteral("table,logn\r"
+                                        "id,pnom,mnom,snom\r"
+                                        "%KEY%,%VAL%,%VAL%,%VAL%\r"
+                                        "table,gnrl\r"
+                                        "id,bday,male,stat\r"
+                                        "%KEY%,%CLK%,%FLG%,%KEY%\r");
 
 // ---- medical
-const QString kMediXml = QStringLiteral(
-    "\t\t<Medical table=\"medi\" vers=\"%VER%\">\r"
-    "\t\t\t<PhysicianName field=\"mphy\">%VAL%</PhysicianName>\r"
-    "\t\t\t<PhysicianID field=\"mnum\" mspn=\"%FLG%\">%VAL%</PhysicianID>\r"
-    "\t\t\t<Height field=\"hval\" hunt=\"%KEY%\">%VAL%</Height>\r"
-    "\t\t\t<Weight field=\"wval\" wunt=\"%KEY%\">%VAL%</Weight>\r"
-    "\t\t\t<BloodType field=\"blut\" key=\"%KEY%\" rhes=\"%FLG%\">%VAL%</BloodType>\r"
-    "\t\t\t<Thermometre field=\"thrm\">%FLG%</Thermometre>\r"
-    "\t\t</Medical>\r");
-const QString kMediICal = QStringLiteral(
-    "X-LOGN-USER-PHN:%VAL%\r"
-    "X-KVJL-BIOD-MEDI-PRO:%VAL%\r"
-    "X-KVJL-BIOD-MEDI-MSP:%VAL%;%TYP%\r"
-    "X-KVJL-BIOD-MEDI-HGT:%VAL%;%UNT%\r"
-    "X-KVJL-BIOD-MEDI-WGT:%VAL%;%UNT%\r"
-    "X-KVJL-BIOD-MEDI-BLD:%VAL%;%VAL%\r"
-    "X-KVJL-BIOD-MEDI-THR:%FLG%\r");
-const QString kMediHtml = QStringLiteral(
-    "<h2>Medical</h2>\r"
-    "<dl>\r"
-    "\t<dt>PHN</dt>\r"
-    "\t\t<dd>%VAL%</dd>\r"
-    "\t<dt>Primary Physician</dt>\r"
-    "\t\t<dd>%VAL%</dd>\r"
-    "\t<dt>Physician ID</dt>\r"
-    "\t\t<dd>%VAL% (%TYP%)</dd>\r"
-    "\t<dt>Height</dt>\r"
-    "\t\t<dd>%VAL%</dd>\r"
-    "\t<dt>Weight</dt>\r"
-    "\t\t<dd>%VAL%</dd>\r"
-    "\t<dt>Blood Type</dt>\r"
-    "\t\t<dd>%VAL%</dd>\r"
-    "\t<dt>Has Home Thermometer</dt>\r"
-    "\t\t<dd>%FLG%</dd>\r"
-    "</dl>\r");
-const QString kMediCsv = QStringLiteral(
-    "table,logn\r"
-    "id,phn\r"
-    "%KEY%,%VAL%\r"
-    "table,medi\r"
-    "id,mphy,mnum,mspn,hval,hunt,wval,wunt,blut,rhes,thrm\r"
-    "%KEY%,%VAL%,%VAL%,%FLG%,%VAL%,%KEY%,%VAL%,%KEY%,%KEY%,%FLG%,%FLG%\r");
+const QString kMediXml =
+    QStringLiteral("\t\t<Medical table=\"medi\" vers=\"%VER%\">\r"
+                   "\t\t\t<PhysicianName field=\"mphy\">%VAL%</PhysicianName>\r"
+                   "\t\t\t<PhysicianID field=\"mnum\" mspn=\"%FLG%\">%VAL%</PhysicianID>\r"
+                   "\t\t\t<Height field=\"hval\" hunt=\"%KEY%\">%VAL%</Height>\r"
+                   "\t\t\t<Weight field=\"wval\" wunt=\"%KEY%\">%VAL%</Weight>\r"
+                   "\t\t\t<BloodType field=\"blut\" key=\"%KEY%\" rhes=\"%FLG%\">%VAL%</BloodType>\r"
+                   "\t\t\t<Thermometre field=\"thrm\">%FLG%</Thermometre>\r"
+                   "\t\t</Medical>\r");
+const QString kMediICal = QStringLiteral("X-LOGN-USER-PHN:%VAL%\r"
+                                         "X-KVJL-BIOD-MEDI-PRO:%VAL%\r"
+                                         "X-KVJL-BIOD-MEDI-MSP:%VAL%;%TYP%\r"
+                                         "X-KVJL-BIOD-MEDI-HGT:%VAL%;%UNT%\r"
+                                         "X-KVJL-BIOD-MEDI-WGT:%VAL%;%UNT%\r"
+                                         "X-KVJL-BIOD-MEDI-BLD:%VAL%;%VAL%\r"
+                                         "X-KVJL-BIOD-MEDI-THR:%FLG%\r");
+const QString kMediHtml = QStringLiteral("<h2>Medical</h2>\r"
+                                         "<dl>\r"
+                                         "\t<dt>PHN</dt>\r"
+                                         "\t\t<dd>%VAL%</dd>\r"
+                                         "\t<dt>Primary Physician</dt>\r"
+                                         "\t\t<dd>%VAL%</dd>\r"
+                                         "\t<dt>Physician ID</dt>\r"
+                                         "\t\t<dd>%VAL% (%TYP%)</dd>\r"
+                                         "\t<dt>Height</dt>\r"
+                                         "\t\t<dd>%VAL%</dd>\r"
+                                         "\t<dt>Weight</dt>\r"
+                                         "\t\t<dd>%VAL%</dd>\r"
+                                         "\t<dt>Blood Type</dt>\r"
+                                         "\t\t<dd>%VAL%</dd>\r"
+                                         "\t<dt>Has Home Thermometer</dt>\r"
+                                         "\t\t<dd>%FLG%</dd>\r"
+                                         "</dl>\r");
+const QString kMediCsv = QStringLiteral("table,logn\r"
+                                        "id,phn\r"
+                                        "%KEY%,%VAL%\r"
+                                        "table,medi\r"
+                                        "id,mphy,mnum,mspn,hval,hunt,wval,wunt,blut,rhes,thrm\r"
+                                        "%KEY%,%VAL%,%VAL%,%FLG%,%VAL%,%KEY%,%VAL%,%KEY%,%KEY%,%FLG%,%FLG%\r");
 
 // ---- contact
-const QString kRefrXml = QStringLiteral(
-    "\t\t<Contact table=\"refr\" vers=\"%VER%\">\r"
-    "\t\t\t<ContactName field=\"name\" adir=\"%FLG%\" adnr=\"%FLG%\">%VAL%</ContactName>\r"
-    "\t\t\t<ContactType field=\"type\" key=\"%KEY%\">%VAL%</ContactType>\r"
-    "\t\t\t<ContactNumber field=\"phon\">%VAL%</ContactNumber>\r"
-    "\t\t\t<ContactEmail field=\"mail\">%VAL%</ContactEmail>\r"
-    "\t\t</Contact>\r");
-const QString kRefrICal = QStringLiteral(
-    "X-KVJL-BIOD-REFR-NOM:%VAL%\r"
-    "X-KVJL-BIOD-REFR-TYP:%VAL%\r"
-    "X-KVJL-BIOD-REFR-PHN:%VAL%\r"
-    "X-KVJL-BIOD-REFR-EML:%VAL%\r"
-    "X-KVJL-BIOD-REFR-ADR:%FLG%\r"
-    "X-KVJL-BIOD-REFR-DNR:%FLG%\r");
-const QString kRefrHtml = QStringLiteral(
-    "<h2>Contact</h2>\r"
-    "<dl>\r"
-    "\t<dt>Name</dt>\r"
-    "\t\t<dd>%VAL%</dd>\r"
-    "\t<dt>Relationship</dt>\r"
-    "\t\t<dd>%VAL%</dd>\r"
-    "\t<dt>Phone Number</dt>\r"
-    "\t\t<dd>%VAL%</dd>\r"
-    "\t<dt>E-Mail Address</dt>\r"
-    "\t\t<dd>%VAL%</dd>\r"
-    "\t<dt>Authority</dt>\r"
-    "\t\t<dd>Advanced Directives: %FLG%</dd>\r"
-    "\t\t<dd>Do Not Resuscitate: %FLG%</dd>\r"
-    "</dl>\r");
-const QString kRefrCsv = QStringLiteral(
-    "table,refr\r"
-    "id,name,type,phon,mail,adir,adnr\r"
-    "%KEY%,%VAL%,%KEY%,%VAL%,%VAL%,%FLG%,%FLG%\r");
+const QString kRefrXml =
+    QStringLiteral("\t\t<Contact table=\"refr\" vers=\"%VER%\">\r"
+                   "\t\t\t<ContactName field=\"name\" adir=\"%FLG%\" adnr=\"%FLG%\">%VAL%</ContactName>\r"
+                   "\t\t\t<ContactType field=\"type\" key=\"%KEY%\">%VAL%</ContactType>\r"
+                   "\t\t\t<ContactNumber field=\"phon\">%VAL%</ContactNumber>\r"
+                   "\t\t\t<ContactEmail field=\"mail\">%VAL%</ContactEmail>\r"
+                   "\t\t</Contact>\r");
+const QString kRefrICal = QStringLiteral("X-KVJL-BIOD-REFR-NOM:%VAL%\r"
+                                         "X-KVJL-BIOD-REFR-TYP:%VAL%\r"
+                                         "X-KVJL-BIOD-REFR-PHN:%VAL%\r"
+                                         "X-KVJL-BIOD-REFR-EML:%VAL%\r"
+                                         "X-KVJL-BIOD-REFR-ADR:%FLG%\r"
+                                         "X-KVJL-BIOD-REFR-DNR:%FLG%\r");
+const QString kRefrHtml = QStringLiteral("<h2>Contact</h2>\r"
+                                         "<dl>\r"
+                                         "\t<dt>Name</dt>\r"
+                                         "\t\t<dd>%VAL%</dd>\r"
+                                         "\t<dt>Relationship</dt>\r"
+                                         "\t\t<dd>%VAL%</dd>\r"
+                                         "\t<dt>Phone Number</dt>\r"
+                                         "\t\t<dd>%VAL%</dd>\r"
+                                         "\t<dt>E-Mail Address</dt>\r"
+                                         "\t\t<dd>%VAL%</dd>\r"
+                                         "\t<dt>Authority</dt>\r"
+                                         "\t\t<dd>Advanced Directives: %FLG%</dd>\r"
+                                         "\t\t<dd>Do Not Resuscitate: %FLG%</dd>\r"
+                                         "</dl>\r");
+const QString kRefrCsv = QStringLiteral("table,refr\r"
+                                        "id,name,type,phon,mail,adir,adnr\r"
+                                        "%KEY%,%VAL%,%KEY%,%VAL%,%VAL%,%FLG%,%FLG%\r");
 
 QString flag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 // A Boolean column's text: empty for a NULL column.
@@ -208,9 +196,11 @@ QString general(const mBiodata::Record &rec, int format, const QString &idText)
                                {kKey, num(g.stat)},
                                {kVal, status}});
     case ICal:
-        return fill(kGnrlICal, {{kVal, icalText(displayName(n))}, {kClk, icalText(g.bday)}, {kVal, gender}, {kVal, status}});
+        return fill(kGnrlICal,
+                    {{kVal, icalText(displayName(n))}, {kClk, icalText(g.bday)}, {kVal, gender}, {kVal, status}});
     case HTML:
-        return fill(kGnrlHtml, {{kVal, htmlText(displayName(n))}, {kClk, htmlText(g.bday)}, {kVal, gender}, {kVal, status}});
+        return fill(kGnrlHtml,
+                    {{kVal, htmlText(displayName(n))}, {kClk, htmlText(g.bday)}, {kVal, gender}, {kVal, status}});
     case CSV:
         return fill(kGnrlCsv, {{kKey, csvValue(idText)},
                                {kVal, csvValue(n.pnom)},
@@ -259,14 +249,15 @@ QString medical(const mBiodata::Record &rec, int format, const QString &idText)
                                 {kVal, rhesus},
                                 {kFlg, flag(rec, "thrm", m.thrm)}});
     case HTML:
-        return fill(kMediHtml, {{kVal, htmlText(phn)},
-                                {kVal, htmlText(m.mphy)},
-                                {kVal, num(m.mnum)},
-                                {kTyp, mspn},
-                                {kVal, measureText(m.hval) + QLatin1Char(' ') + keyedItem(mBiodata::heightUnits(), m.hunt)},
-                                {kVal, measureText(m.wval) + QLatin1Char(' ') + keyedItem(mBiodata::weightUnits(), m.wunt)},
-                                {kVal, blood + rhesus},
-                                {kFlg, choice(m.thrm, "Yes", "No")}});
+        return fill(kMediHtml,
+                    {{kVal, htmlText(phn)},
+                     {kVal, htmlText(m.mphy)},
+                     {kVal, num(m.mnum)},
+                     {kTyp, mspn},
+                     {kVal, measureText(m.hval) + QLatin1Char(' ') + keyedItem(mBiodata::heightUnits(), m.hunt)},
+                     {kVal, measureText(m.wval) + QLatin1Char(' ') + keyedItem(mBiodata::weightUnits(), m.wunt)},
+                     {kVal, blood + rhesus},
+                     {kFlg, choice(m.thrm, "Yes", "No")}});
     case CSV:
         return fill(kMediCsv, {{kKey, csvValue(idText)},
                                {kVal, csvValue(phn)},

@@ -24,23 +24,24 @@ const QString kVersion = QStringLiteral("1.2");
 // ---- entries ----
 const QString kCsvEntryHead = QStringLiteral("table,main\rid,ownr,desc,evnt,sdat,edat,dunk,clas,priv\r");
 const QString kICalEntryHead = QStringLiteral("COMMENT:health journal\rX-KVJL-MAIN-GRP:%GRP%\r");
-const QString kHtmlEntryHead = QStringLiteral(
-    "<center>\r"
-    "\t<h1>%NOM%'s Health Log</h1>\r"
-    "</center>\r"
-    "<table align=\"center\" border=\"0\" frame=\"hsides\" cellspacing=\"5\" width=\"100%\">\r"
-    "\t<col width=\"60%\" />\r"
-    "\t<col width=\"10%\" />\r"
-    "\t<col width=\"10%\" />\r"
-    "\t<col width=\"20%\" />\r"
-    "\t<tr>\r"
-    "\t\t<td align=\"center\">Log Entries</td>\r"
-    "\t\t<td align=\"center\">Start Date</td>\r"
-    "\t\t<td align=\"center\">Stop Date</td>\r"
-    "\t\t<td align=\"center\">Category</td>\r"
-    "\t</tr>\r"
-    "\t\r");
-const QString kXmlEntryHead = QStringLiteral("\t<LogEntries table=\"main\" ownr=\"%KEY%\" grup=\"%GRP%\" vers=\"%VER%\">\r");
+const QString kHtmlEntryHead =
+    QStringLiteral("<center>\r"
+                   "\t<h1>%NOM%'s Health Log</h1>\r"
+                   "</center>\r"
+                   "<table align=\"center\" border=\"0\" frame=\"hsides\" cellspacing=\"5\" width=\"100%\">\r"
+                   "\t<col width=\"60%\" />\r"
+                   "\t<col width=\"10%\" />\r"
+                   "\t<col width=\"10%\" />\r"
+                   "\t<col width=\"20%\" />\r"
+                   "\t<tr>\r"
+                   "\t\t<td align=\"center\">Log Entries</td>\r"
+                   "\t\t<td align=\"center\">Start Date</td>\r"
+                   "\t\t<td align=\"center\">Stop Date</td>\r"
+                   "\t\t<td align=\"center\">Category</td>\r"
+                   "\t</tr>\r"
+                   "\t\r");
+const QString kXmlEntryHead =
+    QStringLiteral("\t<LogEntries table=\"main\" ownr=\"%KEY%\" grup=\"%GRP%\" vers=\"%VER%\">\r");
 
 // ---- record templates, split once at their placeholders ----
 // How a value goes into a record.
@@ -124,7 +125,9 @@ private:
 // A key or number as decimal digits ("-" before a negative).
 class Number {
 public:
-    explicit Number(qint64 value) : m_size(int(std::to_chars(m_digits, m_digits + sizeof m_digits, value).ptr - m_digits)) {}
+    explicit Number(qint64 value)
+        : m_size(int(std::to_chars(m_digits, m_digits + sizeof m_digits, value).ptr - m_digits))
+    {}
     Number(const Number &) = delete;
     operator QByteArrayView() const { return QByteArrayView(m_digits, m_size); }
     Value value() const { return {*this}; }
@@ -146,7 +149,8 @@ const Template kHtmlEntry("\t<tr>\r"
                           "\t\t<td  align=\"center\" bgcolor=\"#%HUE%\">%CLS%</td>\r"
                           "\t</tr>\r",
                           {"%HUE%", "%HUE%", "%HUE%", "%HUE%", "%CLS%", "%LOG%", "%MRK%", "%BGN%", "%END%"});
-const Template kHtmlMarker("<sup id=\"log%MRK%\"><a href=\"#note%REF%\">[%NUM%]</a></sup>\r", {"%MRK%", "%REF%", "%NUM%"});
+const Template kHtmlMarker("<sup id=\"log%MRK%\"><a href=\"#note%REF%\">[%NUM%]</a></sup>\r",
+                           {"%MRK%", "%REF%", "%NUM%"});
 const Template kXmlEntry("\t\t<Log id=\"%KEY%\" priv=\"%FLG%\" dadd=\"%ADD%\" dmod=\"%MOD%\">\r"
                          "\t\t\t<Description field=\"desc\">%LOG%</Description>\r"
                          "\t\t\t<Type evnt=\"%FLG%\">%VAL%</Type>\r"
@@ -155,8 +159,8 @@ const Template kXmlEntry("\t\t<Log id=\"%KEY%\" priv=\"%FLG%\" dadd=\"%ADD%\" dm
                          "\t\t\t<Category field=\"clas\" id=\"%KEY%\">%CLS%</Category>\r"
                          "\t\t</Log>\r"
                          "\t\t",
-                         {"%KEY%", "%FLG%", "%ADD%", "%MOD%", "%LOG%", "%FLG%", "%VAL%", "%FLG%", "%BGN%", "%END%", "%KEY%",
-                          "%CLS%"});
+                         {"%KEY%", "%FLG%", "%ADD%", "%MOD%", "%LOG%", "%FLG%", "%VAL%", "%FLG%", "%BGN%", "%END%",
+                          "%KEY%", "%CLS%"});
 const QString kCsvEntryFoot = QStringLiteral("table,end\r");
 const QString kHtmlEntryFoot = QStringLiteral("</table>\r");
 const QString kXmlEntryFoot = QStringLiteral("\t</LogEntries>\r");
@@ -325,13 +329,22 @@ void appendEntry(ByteSink &out, int format, const Entry &e, const Colours &colou
     switch (format) {
     case CSV: {
         const Number ownr(e.ownr), clas(e.clas);
-        kCsvEntry.append(out, {id.value(), ownr.value(), {e.desc, Esc::CsvDescription}, {flag(e.evnt)}, {e.sdat}, {e.edat},
-                               {flag(e.dunk)}, clas.value(), {flag(e.priv)}});
+        kCsvEntry.append(out, {id.value(),
+                               ownr.value(),
+                               {e.desc, Esc::CsvDescription},
+                               {flag(e.evnt)},
+                               {e.sdat},
+                               {e.edat},
+                               {flag(e.dunk)},
+                               clas.value(),
+                               {flag(e.priv)}});
         return;
     }
     case ICal: appendICalEntry(out, e); return;
     case HTML: {
-        const QByteArrayView hue = e.priv ? QByteArrayView(colours.priv) : e.dunk ? QByteArrayView(colours.unsure) : kPlainRow;
+        const QByteArrayView hue = e.priv   ? QByteArrayView(colours.priv)
+                                   : e.dunk ? QByteArrayView(colours.unsure)
+                                            : kPlainRow;
         QByteArray marker;
         if (e.ntag > 0) {
             const Number n(e.ntag);

@@ -60,7 +60,8 @@ bool mExportStream::writeBlock(const char *data, qsizetype size)
 {
     const qint64 written = m_file.write(data, size);
     if (written == size) return true;
-    if (written >= 0 || m_file.error() == QFileDevice::NoError) m_error = QStringLiteral("the disk refused part of the file");
+    if (written >= 0 || m_file.error() == QFileDevice::NoError)
+        m_error = QStringLiteral("the disk refused part of the file");
     fail();
     return false;
 }

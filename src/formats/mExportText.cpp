@@ -35,14 +35,16 @@ int hexValue(QChar c)
 }
 
 // "\x" and two hex digits start at i.
-template <class Unit> bool isEscapeAt(const Unit *p, qsizetype n, qsizetype i)
+template <class Unit>
+bool isEscapeAt(const Unit *p, qsizetype n, qsizetype i)
 {
     return i + 3 < n && unit(p[i]) == '\\' && (unit(p[i + 1]) == 'x' || unit(p[i + 1]) == 'X') && isHex(unit(p[i + 2]))
-        && isHex(unit(p[i + 3]));
+           && isHex(unit(p[i + 3]));
 }
 bool isEscapeAt(QStringView text, qsizetype i) { return isEscapeAt(text.utf16(), text.size(), i); }
 
-template <class Out> void appendEscape(Out &out, unsigned c)
+template <class Out>
+void appendEscape(Out &out, unsigned c)
 {
     static const char digits[] = "0123456789ABCDEF";
     const char e[4] = {'\\', 'x', digits[(c >> 4) & 0xF], digits[c & 0xF]};
@@ -50,7 +52,8 @@ template <class Out> void appendEscape(Out &out, unsigned c)
 }
 
 // How many units the line end at i takes (CR LF is one line end); 0 for none.
-template <class Unit> int lineEndAt(const Unit *p, qsizetype n, qsizetype i)
+template <class Unit>
+int lineEndAt(const Unit *p, qsizetype n, qsizetype i)
 {
     if (unit(p[i]) == '\r') return i + 1 < n && unit(p[i + 1]) == '\n' ? 2 : 1;
     return unit(p[i]) == '\n' ? 1 : 0;
@@ -175,7 +178,8 @@ constexpr CharSet kHtmlTextUtf8{{'&', '<', '>', '\r', '\n'}, true, true};
 const CharSet &htmlSet(char16_t) { return kHtmlText; }
 const CharSet &htmlSet(char) { return kHtmlTextUtf8; }
 
-template <class Out, class Unit> void escapeHtml(Out &out, const Unit *p, qsizetype n)
+template <class Out, class Unit>
+void escapeHtml(Out &out, const Unit *p, qsizetype n)
 {
     const CharSet &set = htmlSet(Unit());
     escapeRuns(
@@ -203,7 +207,8 @@ constexpr CharSet kCsv{{'"', ',', '\\', '\r', '\n'}};
 
 // A CSV value: each line end as "\x0D", a double quote, comma and backslash
 // as their escapes; a journal entry's description writes its comma as "\x2c".
-template <class Out, class Unit> void escapeCsv(Out &out, const Unit *p, qsizetype n, bool description)
+template <class Out, class Unit>
+void escapeCsv(Out &out, const Unit *p, qsizetype n, bool description)
 {
     escapeRuns(
         out, p, n, [](unsigned u) { return kCsv.has(u); },
@@ -221,7 +226,8 @@ template <class Out, class Unit> void escapeCsv(Out &out, const Unit *p, qsizety
 
 constexpr CharSet kIcal{{'\\', ';', ',', 0x7F}, true};
 
-template <class Out, class Unit> void escapeIcal(Out &out, const Unit *p, qsizetype n)
+template <class Out, class Unit>
+void escapeIcal(Out &out, const Unit *p, qsizetype n)
 {
     escapeRuns(
         out, p, n, [](unsigned u) { return kIcal.has(u) && u != '\t'; },
@@ -269,18 +275,18 @@ QString xhtmlHead(const QString &title)
                           "<head>\r"
                           "\t<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\" />\r"
                           "\t<title>")
-        + title
-        + QStringLiteral("</title>\r"
-                         "\t<meta name=\"generator\" content=\"Halvorn\" />\r"
-                         "</head>\r"
-                         "<body>\r"
-                         "\r");
+           + title
+           + QStringLiteral("</title>\r"
+                            "\t<meta name=\"generator\" content=\"Halvorn\" />\r"
+                            "</head>\r"
+                            "<body>\r"
+                            "\r");
 }
 
 QString xmlHead()
 {
     return QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>\r<Halvorn type=\"kvJl\" bundle-id=\"")
-        + markupAttribute(bundleId()) + QStringLiteral("\">\r\r");
+           + markupAttribute(bundleId()) + QStringLiteral("\">\r\r");
 }
 
 QString head(int format)

@@ -13,10 +13,7 @@ constexpr int kMaxDepth = 32; // the program's files nest four elements deep
 
 // XML's own white space: blank, tab, line feed, carriage return (not every
 // character Unicode calls a space: a no-break space is text).
-bool isXmlSpace(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
+bool isXmlSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
 bool allBlank(QStringView text)
 {
@@ -90,20 +87,11 @@ QString Failure::text() const
     return QStringLiteral("%1 (line %2, column %3)").arg(what).arg(line).arg(column);
 }
 
-QStringView lineEnd()
-{
-    return u"\n";
-}
+QStringView lineEnd() { return u"\n"; }
 
-Failure emptyFile()
-{
-    return {QStringLiteral("The file is empty"), 0, 0, Failure::Kind::Empty};
-}
+Failure emptyFile() { return {QStringLiteral("The file is empty"), 0, 0, Failure::Kind::Empty}; }
 
-Failure foreignFile()
-{
-    return {QStringLiteral("The file is not an export of Halvorn"), 0, 0, Failure::Kind::Foreign};
-}
+Failure foreignFile() { return {QStringLiteral("The file is not an export of Halvorn"), 0, 0, Failure::Kind::Foreign}; }
 
 // ---- CSV -----------------------------------------------------------------------------
 
@@ -128,10 +116,7 @@ bool csvLines(const QByteArray &bytes, Lines &out, Failure &failure)
     return false;
 }
 
-QStringList fields(const QString &line)
-{
-    return line.split(QLatin1Char(','), Qt::KeepEmptyParts);
-}
+QStringList fields(const QString &line) { return line.split(QLatin1Char(','), Qt::KeepEmptyParts); }
 
 void fields(QStringView line, QList<QStringView> &out)
 {
@@ -144,10 +129,7 @@ void fields(QStringView line, QList<QStringView> &out)
     out.append(line.mid(from));
 }
 
-bool isLine(const QString &line, QLatin1StringView text)
-{
-    return line.compare(text, Qt::CaseInsensitive) == 0;
-}
+bool isLine(const QString &line, QLatin1StringView text) { return line.compare(text, Qt::CaseInsensitive) == 0; }
 
 int column(const QStringList &columns, QLatin1StringView name, bool last)
 {
@@ -160,17 +142,14 @@ int column(const QStringList &columns, QLatin1StringView name, bool last)
     return found;
 }
 
-static bool isStartLine(const QString &line)
-{
-    return line.startsWith(QLatin1String("table,"), Qt::CaseInsensitive);
-}
+static bool isStartLine(const QString &line) { return line.startsWith(QLatin1String("table,"), Qt::CaseInsensitive); }
 
 bool hasProgramBlock(const Lines &lines)
 {
-    static const QLatin1StringView starts[] = {
-        QLatin1StringView("table,main"), QLatin1StringView("table,kvJL"), QLatin1StringView("table,clas"),
-        QLatin1StringView("table,logn"), QLatin1StringView("table,gnrl"), QLatin1StringView("table,medi"),
-        QLatin1StringView("table,refr")};
+    static const QLatin1StringView starts[] = {QLatin1StringView("table,main"), QLatin1StringView("table,kvJL"),
+                                               QLatin1StringView("table,clas"), QLatin1StringView("table,logn"),
+                                               QLatin1StringView("table,gnrl"), QLatin1StringView("table,medi"),
+                                               QLatin1StringView("table,refr")};
     for (const Line &line : lines)
         for (QLatin1StringView start : starts)
             if (isLine(line.text, start)) return true;
@@ -190,8 +169,7 @@ bool blocksClosed(const Lines &lines, Failure &failure)
     return false;
 }
 
-bool tableBlock(const Lines &lines, QLatin1StringView name, int from, BlockEnd end, Block &block,
-                Failure &failure)
+bool tableBlock(const Lines &lines, QLatin1StringView name, int from, BlockEnd end, Block &block, Failure &failure)
 {
     block = Block();
     const QString start = QLatin1String("table,") + name;
@@ -274,8 +252,7 @@ class PlainXml {
 public:
     PlainXml(const QByteArray &bytes, XmlHandler &handler)
         : m_b(reinterpret_cast<const uchar *>(bytes.constData())), m_n(bytes.size()), m_handler(handler)
-    {
-    }
+    {}
 
     bool read()
     {
@@ -328,9 +305,9 @@ private:
     bool declaration()
     {
         if (!at("<?")) return true;
-        static const char *const forms[] = {
-            "<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" standalone=\"yes\"?>",
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"};
+        static const char *const forms[] = {"<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" standalone=\"yes\"?>",
+                                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+                                            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"};
         for (const char *form : forms)
             if (at(form)) {
                 m_i += qsizetype(strlen(form));
@@ -375,8 +352,8 @@ private:
             c = c * (hex ? 16 : 10) + char32_t(v);
         }
         if (k == digitsFrom || k >= m_n || m_b[k] != ';') return 0;
-        const bool isChar = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-                            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+        const bool isChar = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF)
+                            || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
         if (!isChar) return 0;
         i = k + 1;
         return c;
@@ -454,8 +431,8 @@ private:
     {
         ++m_i; // '<'
         const qsizetype nameAt = m_i, nameSize = name();
-        if (nameSize == 0 || m_depth >= kMaxDepth ||
-            (nameSize >= 3 && qstrnicmp(reinterpret_cast<const char *>(m_b + nameAt), "xml", 3) == 0))
+        if (nameSize == 0 || m_depth >= kMaxDepth
+            || (nameSize >= 3 && qstrnicmp(reinterpret_cast<const char *>(m_b + nameAt), "xml", 3) == 0))
             return false;
         QVarLengthArray<Span, 8> spans;
         bool empty = false;
@@ -474,10 +451,12 @@ private:
             }
             if (m_i == before) return false; // attributes are set apart by blanks
             Span a{m_i, name(), 0, 0};
-            if (a.nameSize == 0 || (a.nameSize >= 3 && qstrnicmp(reinterpret_cast<const char *>(m_b + a.nameAt), "xml", 3) == 0))
+            if (a.nameSize == 0
+                || (a.nameSize >= 3 && qstrnicmp(reinterpret_cast<const char *>(m_b + a.nameAt), "xml", 3) == 0))
                 return false;
             for (const Span &o : spans)
-                if (o.nameSize == a.nameSize && memcmp(m_b + o.nameAt, m_b + a.nameAt, size_t(a.nameSize)) == 0) return false;
+                if (o.nameSize == a.nameSize && memcmp(m_b + o.nameAt, m_b + a.nameAt, size_t(a.nameSize)) == 0)
+                    return false;
             while (m_i < m_n && (m_b[m_i] == ' ' || m_b[m_i] == '\t')) ++m_i;
             if (m_i >= m_n || m_b[m_i] != '=') return false;
             ++m_i;
@@ -611,8 +590,7 @@ bool qtStream(const QByteArray &bytes, XmlHandler &handler, Failure &failure)
         switch (xml.readNext()) {
         case QXmlStreamReader::DTD:
             return fail(QStringLiteral("The document has a document type declaration, which is not accepted"));
-        case QXmlStreamReader::EntityReference:
-            return fail(QStringLiteral("The document names an undeclared entity"));
+        case QXmlStreamReader::EntityReference: return fail(QStringLiteral("The document names an undeclared entity"));
         case QXmlStreamReader::StartElement: {
             if (depth >= kMaxDepth) return fail(QStringLiteral("The elements nest too deeply"));
             if (depth == 0) {
@@ -626,8 +604,8 @@ bool qtStream(const QByteArray &bytes, XmlHandler &handler, Failure &failure)
             const QXmlStreamAttributes attributes = xml.attributes();
             QVarLengthArray<XmlStart::Attribute, 8> views;
             for (const QXmlStreamAttribute &a : attributes) views.append({a.qualifiedName(), a.value()});
-            const XmlStart element{depth + 1, xml.name(), views.constData(), views.size(), int(xml.lineNumber()),
-                                   int(xml.columnNumber())};
+            const XmlStart element{
+                depth + 1, xml.name(), views.constData(), views.size(), int(xml.lineNumber()), int(xml.columnNumber())};
             Open &now = open[depth++];
             now.text.truncate(0);
             now.hasChildren = false;

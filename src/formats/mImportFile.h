@@ -73,8 +73,8 @@ struct Block {
 };
 // How a block's value lines end.
 enum class BlockEnd {
-    Closed,  // up to "table,end", which must be there
-    OneRow,  // exactly one value line (the bio blocks, closed together later)
+    Closed, // up to "table,end", which must be there
+    OneRow, // exactly one value line (the bio blocks, closed together later)
 };
 // True when the list holds a start line of one of the program's tables
 // ("table,main", "table,kvJL", "table,clas" and the bio tables).
@@ -87,8 +87,7 @@ bool blocksClosed(const Lines &lines, Failure &failure);
 // False with `failure` set when the block is cut short, has no closing line,
 // or a value line's field count differs from the column line. A missing block
 // is no failure (found stays false).
-bool tableBlock(const Lines &lines, QLatin1StringView name, int from, BlockEnd end, Block &block,
-                Failure &failure);
+bool tableBlock(const Lines &lines, QLatin1StringView name, int from, BlockEnd end, Block &block, Failure &failure);
 // The column index of a name (without regard to case), the last one when
 // `last`, else the first; -1 when absent.
 int column(const QStringList &columns, QLatin1StringView name, bool last = true);
@@ -97,8 +96,8 @@ int column(const QStringList &columns, QLatin1StringView name, bool last = true)
 struct Node {
     QString name;
     QList<QPair<QString, QString>> attributes;
-    QString text;        // the element's own text (not trimmed); empty when none, and
-                         // empty when it is white space around child elements
+    QString text;         // the element's own text (not trimmed); empty when none, and
+                          // empty when it is white space around child elements
     QList<Node> children; // child elements, in document order
     int line = 0;
     int column = 0;
@@ -114,7 +113,7 @@ bool xmlDocument(const QByteArray &bytes, Node &root, Failure &failure);
 // An element's start as xmlStream hands it over; valid during the call only.
 struct XmlStart {
     using Attribute = std::pair<QStringView, QStringView>; // name, value
-    int depth = 0; // the root is 1
+    int depth = 0;                                         // the root is 1
     QStringView name;
     const Attribute *attributes = nullptr;
     qsizetype attributeCount = 0;
@@ -146,8 +145,7 @@ enum class XmlReader { Fastest, QtOnly };
 // instruction, CDATA or reference but the predefined and character ones, no
 // text beside child elements) is read by a reader of that alone, which hands
 // over what QXmlStreamReader would; anything else goes to QXmlStreamReader.
-bool xmlStream(const QByteArray &bytes, XmlHandler &handler, Failure &failure,
-               XmlReader reader = XmlReader::Fastest);
+bool xmlStream(const QByteArray &bytes, XmlHandler &handler, Failure &failure, XmlReader reader = XmlReader::Fastest);
 // The single element at an absolute path of element names ("/Halvorn/LogEntries");
 // null when none or several match.
 const Node *section(const Node &root, QStringView path);

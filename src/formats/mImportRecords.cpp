@@ -50,8 +50,8 @@ struct Checker {
 };
 
 // Column indices of a block, all required.
-bool columnsOf(const Lines &lines, const Block &block, std::initializer_list<QLatin1StringView> names,
-               QList<int> &at, Failure &failure)
+bool columnsOf(const Lines &lines, const Block &block, std::initializer_list<QLatin1StringView> names, QList<int> &at,
+               Failure &failure)
 {
     at.clear();
     for (QLatin1StringView name : names) {
@@ -106,10 +106,7 @@ bool xmlStart(const QByteArray &bytes, Failure &failure)
     return true;
 }
 
-bool isProgramRoot(QStringView name)
-{
-    return name == QLatin1String("Halvorn");
-}
+bool isProgramRoot(QStringView name) { return name == QLatin1String("Halvorn"); }
 
 // The document of an XML file of the program: refused whole when it is empty,
 // does not begin with markup or its root element is not the program's.
@@ -318,14 +315,14 @@ bool csvJournal(const Lines &lines, Journal &out, Failure &failure)
             fields(lines[row].text, f);
             Checker check{failure, lines[row].number};
             Entry e;
-            if (!check.key(QLatin1StringView("id"), f[c[0]], e.id) ||
-                !check.key(QLatin1StringView("ownr"), f[c[1]], e.ownr) ||
-                !check.flag(QLatin1StringView("evnt"), f[c[3]], e.evnt) ||
-                !check.optionalDate(QLatin1StringView("sdat"), f[c[4]], e.sdat) ||
-                !check.optionalDate(QLatin1StringView("edat"), f[c[5]], e.edat) ||
-                !check.flag(QLatin1StringView("dunk"), f[c[6]], e.dunk) ||
-                !check.key(QLatin1StringView("clas"), f[c[7]], e.clas) ||
-                !check.flag(QLatin1StringView("priv"), f[c[8]], e.priv))
+            if (!check.key(QLatin1StringView("id"), f[c[0]], e.id)
+                || !check.key(QLatin1StringView("ownr"), f[c[1]], e.ownr)
+                || !check.flag(QLatin1StringView("evnt"), f[c[3]], e.evnt)
+                || !check.optionalDate(QLatin1StringView("sdat"), f[c[4]], e.sdat)
+                || !check.optionalDate(QLatin1StringView("edat"), f[c[5]], e.edat)
+                || !check.flag(QLatin1StringView("dunk"), f[c[6]], e.dunk)
+                || !check.key(QLatin1StringView("clas"), f[c[7]], e.clas)
+                || !check.flag(QLatin1StringView("priv"), f[c[8]], e.priv))
                 return false;
             e.desc = text(f[c[2]]);
             out.entries.append(std::move(e));
@@ -344,9 +341,9 @@ bool csvJournal(const Lines &lines, Journal &out, Failure &failure)
             fields(lines[row].text, f);
             Checker check{failure, lines[row].number};
             Note n;
-            if (!check.key(QLatin1StringView("id"), f[c[0]], n.id) ||
-                !check.key(QLatin1StringView("ownr"), f[c[1]], n.ownr) ||
-                !check.key(QLatin1StringView("main"), f[c[2]], n.main))
+            if (!check.key(QLatin1StringView("id"), f[c[0]], n.id)
+                || !check.key(QLatin1StringView("ownr"), f[c[1]], n.ownr)
+                || !check.key(QLatin1StringView("main"), f[c[2]], n.main))
                 return false;
             n.desc = text(f[c[3]]);
             out.notes.append(std::move(n));
@@ -360,8 +357,7 @@ class JournalWalk : public SectionWalk {
 public:
     explicit JournalWalk(Journal &out)
         : SectionWalk({QLatin1StringView("LogEntries"), QLatin1StringView("LogNotes")}), m_out(out)
-    {
-    }
+    {}
 
 private:
     enum { Entries, Notes };
@@ -374,14 +370,14 @@ private:
             m_entry = Entry();
             m_entry.ownr = owner;
             m_haveEvnt = m_haveSdat = false;
-            return check.key(QLatin1StringView("id"), e.attribute(QLatin1StringView("id")), m_entry.id) &&
-                   check.flag(QLatin1StringView("priv"), e.attribute(QLatin1StringView("priv")), m_entry.priv);
+            return check.key(QLatin1StringView("id"), e.attribute(QLatin1StringView("id")), m_entry.id)
+                   && check.flag(QLatin1StringView("priv"), e.attribute(QLatin1StringView("priv")), m_entry.priv);
         }
         m_note = Note();
         m_note.ownr = owner;
         wantText = true;
-        return check.key(QLatin1StringView("id"), e.attribute(QLatin1StringView("id")), m_note.id) &&
-               check.key(QLatin1StringView("main"), e.attribute(QLatin1StringView("main")), m_note.main);
+        return check.key(QLatin1StringView("id"), e.attribute(QLatin1StringView("id")), m_note.id)
+               && check.key(QLatin1StringView("main"), e.attribute(QLatin1StringView("main")), m_note.main);
     }
 
     bool field(int k, const XmlStart &e) override
@@ -408,9 +404,7 @@ private:
     bool fieldEnd(int, QString &value, Checker &check) override
     {
         switch (m_field) {
-        case Field::Type:
-            m_haveEvnt = true;
-            return check.flag(QLatin1StringView("evnt"), m_attribute, m_entry.evnt);
+        case Field::Type: m_haveEvnt = true; return check.flag(QLatin1StringView("evnt"), m_attribute, m_entry.evnt);
         case Field::Category:
             if (!check.key(QLatin1StringView("clas"), m_attribute, m_entry.clas)) return false;
             m_entry.hasClasName = true;
@@ -418,8 +412,8 @@ private:
             return true;
         case Field::Start:
             m_haveSdat = true;
-            return check.optionalDate(QLatin1StringView("sdat"), value, m_entry.sdat) &&
-                   check.flag(QLatin1StringView("dunk"), m_attribute, m_entry.dunk);
+            return check.optionalDate(QLatin1StringView("sdat"), value, m_entry.sdat)
+                   && check.flag(QLatin1StringView("dunk"), m_attribute, m_entry.dunk);
         case Field::End: return check.optionalDate(QLatin1StringView("edat"), value, m_entry.edat);
         case Field::Text: m_entry.desc = text(value); return true;
         case Field::Other: return true;
@@ -435,8 +429,8 @@ private:
             return true;
         }
         if (!m_haveEvnt || !m_haveSdat) {
-            check.failure = {QStringLiteral("The entry has no %1").arg(m_haveEvnt ? QStringLiteral("start date")
-                                                                                   : QStringLiteral("type")),
+            check.failure = {QStringLiteral("The entry has no %1")
+                                 .arg(m_haveEvnt ? QStringLiteral("start date") : QStringLiteral("type")),
                              check.line, check.col};
             return false;
         }
@@ -474,8 +468,8 @@ bool csvCategories(const Lines &lines, QList<Category> &out, Failure &failure)
         fields(lines[row].text, f);
         Checker check{failure, lines[row].number};
         Category cat;
-        if (!check.key(QLatin1StringView("id"), f[c[0]], cat.id) ||
-            !check.key(QLatin1StringView("ownr"), f[c[1]], cat.ownr))
+        if (!check.key(QLatin1StringView("id"), f[c[0]], cat.id)
+            || !check.key(QLatin1StringView("ownr"), f[c[1]], cat.ownr))
             return false;
         cat.name = text(f[c[2]]);
         out.append(std::move(cat));
@@ -515,13 +509,13 @@ enum class Kind { Text, Key, Whole, Flag, Date, Number };
 Kind kindOf(const QString &name)
 {
     static const QHash<QString, Kind> kinds = {
-        {QStringLiteral("id"), Kind::Key},     {QStringLiteral("stat"), Kind::Key},
-        {QStringLiteral("hunt"), Kind::Whole}, {QStringLiteral("wunt"), Kind::Whole},
-        {QStringLiteral("blut"), Kind::Whole}, {QStringLiteral("type"), Kind::Key},
-        {QStringLiteral("male"), Kind::Flag},  {QStringLiteral("mspn"), Kind::Flag},
-        {QStringLiteral("rhes"), Kind::Flag},  {QStringLiteral("thrm"), Kind::Flag},
-        {QStringLiteral("adir"), Kind::Flag},  {QStringLiteral("adnr"), Kind::Flag},
-        {QStringLiteral("bday"), Kind::Date},  {QStringLiteral("mnum"), Kind::Whole},
+        {QStringLiteral("id"), Kind::Key},      {QStringLiteral("stat"), Kind::Key},
+        {QStringLiteral("hunt"), Kind::Whole},  {QStringLiteral("wunt"), Kind::Whole},
+        {QStringLiteral("blut"), Kind::Whole},  {QStringLiteral("type"), Kind::Key},
+        {QStringLiteral("male"), Kind::Flag},   {QStringLiteral("mspn"), Kind::Flag},
+        {QStringLiteral("rhes"), Kind::Flag},   {QStringLiteral("thrm"), Kind::Flag},
+        {QStringLiteral("adir"), Kind::Flag},   {QStringLiteral("adnr"), Kind::Flag},
+        {QStringLiteral("bday"), Kind::Date},   {QStringLiteral("mnum"), Kind::Whole},
         {QStringLiteral("hval"), Kind::Number}, {QStringLiteral("wval"), Kind::Number},
     };
     return kinds.value(name, Kind::Text);
@@ -549,11 +543,13 @@ bool bioValue(Section &sec, const QString &key, const QString &value, bool keepF
     }
     case Kind::Flag: { // "true", "false", or none (a column without a value)
         bool v;
-        if (!value.isEmpty() && !readBool(value, v)) return check.fail(QLatin1StringView("\"true\" or \"false\""), label, name + u'=' + value);
+        if (!value.isEmpty() && !readBool(value, v))
+            return check.fail(QLatin1StringView("\"true\" or \"false\""), label, name + u'=' + value);
         break;
     }
     case Kind::Date:
-        if (!readOptionalDate(value, out)) return check.fail(QLatin1StringView("a date that exists"), label, name + u'=' + value);
+        if (!readOptionalDate(value, out))
+            return check.fail(QLatin1StringView("a date that exists"), label, name + u'=' + value);
         break;
     case Kind::Number: {
         double v;
@@ -612,7 +608,8 @@ bool xmlBioSection(const Node &root, QStringView name, QLatin1StringView coded, 
         check.col = child.column;
         const QString field = child.attribute(QLatin1StringView("field")).toLower();
         if (field.isEmpty()) continue;
-        const QString value = (!coded.isEmpty() && field == coded) ? child.attribute(QLatin1StringView("key")) : child.text;
+        const QString value =
+            (!coded.isEmpty() && field == coded) ? child.attribute(QLatin1StringView("key")) : child.text;
         if (!bioValue(sec, field, value, false, check)) return false;
         static const QList<std::pair<QString, QString>> extras = {
             {QStringLiteral("mnum"), QStringLiteral("mspn")}, {QStringLiteral("hval"), QStringLiteral("hunt")},
@@ -631,10 +628,10 @@ bool xmlBioSection(const Node &root, QStringView name, QLatin1StringView coded, 
 
 bool xmlBio(const Node &root, Bio &out, Failure &failure)
 {
-    if (!xmlBioSection(root, u"Login", QLatin1StringView(), out.logn, failure) ||
-        !xmlBioSection(root, u"General", QLatin1StringView("stat"), out.gnrl, failure) ||
-        !xmlBioSection(root, u"Medical", QLatin1StringView("blut"), out.medi, failure) ||
-        !xmlBioSection(root, u"Contact", QLatin1StringView("type"), out.refr, failure))
+    if (!xmlBioSection(root, u"Login", QLatin1StringView(), out.logn, failure)
+        || !xmlBioSection(root, u"General", QLatin1StringView("stat"), out.gnrl, failure)
+        || !xmlBioSection(root, u"Medical", QLatin1StringView("blut"), out.medi, failure)
+        || !xmlBioSection(root, u"Contact", QLatin1StringView("type"), out.refr, failure))
         return false;
     // The sections' id is the account's; only a file with login data names an owner.
     if (!section(root, u"/Halvorn/UserBio/Login")) out.logn.clear();

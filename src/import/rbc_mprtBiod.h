@@ -13,8 +13,16 @@ public:
     const mImportRecords::Section *getBiod(const QString &section) const;
 
 protected:
-    void importBegin() override { pBio = {}; pOpen = true; }
-    void importEnd() override { pBio = {}; pOpen = false; }
+    void importBegin() override
+    {
+        pBio = {};
+        pOpen = true;
+    }
+    void importEnd() override
+    {
+        pBio = {};
+        pOpen = false;
+    }
     bool importRead(const QByteArray &bytes, int format, mImportFile::Failure &failure) override
     {
         return mImportRecords::readBio(bytes, format, pBio, failure);

@@ -34,10 +34,7 @@ bool rbc_mprtCore::open(QWidget *parent)
     return usable;
 }
 
-QString rbc_mprtCore::fileName() const
-{
-    return QFileInfo(pPth).fileName();
-}
+QString rbc_mprtCore::fileName() const { return QFileInfo(pPth).fileName(); }
 
 void rbc_mprtCore::import()
 {
@@ -69,7 +66,4 @@ void rbc_mprtCore::refuse(const mImportFile::Failure &failure)
     App()->alertUser(1, QStringLiteral("Import Alert"), text + QStringLiteral(" Nothing was imported."));
 }
 
-void rbc_mprtCore::close()
-{
-    importEnd();
-}
+void rbc_mprtCore::close() { importEnd(); }

@@ -5,8 +5,7 @@
 #include "store/mSchema.h"
 #include "details/wind_immu.h"
 
-rbc_bbtnImmu::rbc_bbtnImmu(QWidget *parent)
-    : rbc_bbtnLog(parent)
+rbc_bbtnImmu::rbc_bbtnImmu(QWidget *parent) : rbc_bbtnLog(parent)
 {
     setLook(QStringLiteral("btn_immu"), QStringLiteral("Immunization..."),
             QStringLiteral("Record the vaccine and the date of this immunization"));

@@ -13,8 +13,7 @@ const QString kAdd = QStringLiteral("Add Notes");
 const QString kHas = QStringLiteral("Has Notes");
 } // namespace
 
-rbc_bbtnNote::rbc_bbtnNote(QWidget *parent)
-    : rbc_bbtnLog(parent)
+rbc_bbtnNote::rbc_bbtnNote(QWidget *parent) : rbc_bbtnLog(parent)
 {
     setLook(QStringLiteral("btn_note"), QStringLiteral("Notes..."), QStringLiteral("Attach a note to this activity"));
     connect(this, &QToolButton::clicked, this, [this] {
@@ -28,10 +27,7 @@ rbc_bbtnNote::~rbc_bbtnNote() = default;
 
 void rbc_bbtnNote::Event_Open() {}
 
-QStringList rbc_bbtnNote::menuRows() const
-{
-    return contextMenu::rows(pMenu);
-}
+QStringList rbc_bbtnNote::menuRows() const { return contextMenu::rows(pMenu); }
 
 int rbc_bbtnNote::menuChoice()
 {

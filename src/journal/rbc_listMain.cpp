@@ -39,8 +39,7 @@ const QStringList rbc_listMain::kDragTypes{QStringLiteral("id"),   QStringLitera
 const QList<int> rbc_listMain::kDragCells{ColKey, ColClas, ColDunk, ColDesc, ColEvnt, ColPriv, ColSdat, ColEdat};
 
 namespace {
-const QString kNotesClosed =
-    QStringLiteral("The entry was not deleted: the notes file %DBF% cannot be opened.");
+const QString kNotesClosed = QStringLiteral("The entry was not deleted: the notes file %DBF% cannot be opened.");
 const QString kFail = QStringLiteral("Fail");
 
 // The conditions of the View items 0 "Private", 1 "Milestones", 2 "Events"
@@ -319,8 +318,7 @@ rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
             cells.addUtf8(r.toBool(6) ? mark : QByteArrayView());
             if (r.kind(7) == mDatabase::Row::Kind::Integer && r.value(7).toLongLong() == clas)
                 tag |= quint32(clas) | quint64(KindInteger) << (kKindShift + 3 * kSortSlot[ColClas]);
-            else
-                keep(7, ColClas, {});
+            else keep(7, ColClas, {});
             if (undeciphered) tag |= kUndeciphered;
             QVariant tagged;
             if (aside.isEmpty()) {
@@ -343,9 +341,9 @@ rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
         // (once the list is shown) how many entries it shows.
         if (!read)
             result.insert(QStringLiteral("damage"),
-                          mJournalRows::damaged(QStringLiteral("journal"), file,
-                                                QStringLiteral("The list shows only the %1 entries read before the damage.")
-                                                    .arg(count)));
+                          mJournalRows::damaged(
+                              QStringLiteral("journal"), file,
+                              QStringLiteral("The list shows only the %1 entries read before the damage.").arg(count)));
         // A search goes only through these rows: it says so each time.
         if (!read)
             result.insert(QStringLiteral("partial"),
@@ -462,8 +460,7 @@ bool rbc_listMain::HeaderPressed(int column)
     std::vector<int> order;
     if (current && sortOrder(column, !name.isEmpty() && pOrd.endsWith(QLatin1String(" desc")), order))
         reorderRows(order);
-    else
-        update();
+    else update();
     return true;
 }
 
@@ -742,7 +739,8 @@ bool rbc_listMain::deleteEntry(qint32 key, bool entry)
     completeRows();
     mDatabase *db = dbModel();
     if (!db || !db->connect()) {
-        App()->alertUser(1, mSchema::kErrorTitle, fill(mSchema::kDeleteFailed, QStringLiteral("%TBL%"), mSchema::kMain));
+        App()->alertUser(1, mSchema::kErrorTitle,
+                         fill(mSchema::kDeleteFailed, QStringLiteral("%TBL%"), mSchema::kMain));
         return false;
     }
     const bool done = db_deleRows(*db, key, entry);
@@ -758,7 +756,8 @@ bool rbc_listMain::db_deleRows(mDatabase &db, qint32 key, bool entry)
         App()->alertUser(1, mSchema::kErrorTitle, fill(kNotesClosed, QStringLiteral("%DBF%"), mSchema::kNotesFile));
     else
         App()->alertUser(1, mSchema::kErrorTitle,
-                         db.withCause(fill(mSchema::kDeleteFailed, QStringLiteral("%TBL%"), entry ? mSchema::kMain : mSchema::kImmu)));
+                         db.withCause(fill(mSchema::kDeleteFailed, QStringLiteral("%TBL%"),
+                                           entry ? mSchema::kMain : mSchema::kImmu)));
     return false;
 }
 

@@ -19,15 +19,16 @@ void rbc_listMain::dataImport(rbc_mprtMain &importer)
         App()->alertUser(0, kImportTitle, QStringLiteral("There are no log entries available for import."));
         return;
     }
-    if (!parser->checkOwner(App()->userID()) &&
-        !mDialog::ask(window(), mDialog::Icon::Note, QStringLiteral("The imported log entries belong to another user."),
-                      QStringLiteral("Do you want to merge them with your log?"), QStringLiteral("Merge"), false))
+    if (!parser->checkOwner(App()->userID())
+        && !mDialog::ask(window(), mDialog::Icon::Note,
+                         QStringLiteral("The imported log entries belong to another user."),
+                         QStringLiteral("Do you want to merge them with your log?"), QStringLiteral("Merge"), false))
         return;
     QString why, cause;
     int withoutCategory = 0;
-    if (!mJournal::merge(App()->session(), parser->entries(),
-                         [parser](qint32 id) { return parser->getNote(id); }, why, withoutCategory, textCipher(),
-                         &cause)) {
+    if (!mJournal::merge(
+            App()->session(), parser->entries(), [parser](qint32 id) { return parser->getNote(id); }, why,
+            withoutCategory, textCipher(), &cause)) {
         parser->setFailed();
         App()->alertUser(1, kImportTitle,
                          mDatabase::withCause(QStringLiteral("The log entries of \"%1\" could not be imported: %2. "
@@ -39,12 +40,12 @@ void rbc_listMain::dataImport(rbc_mprtMain &importer)
     }
     update();
     if (withoutCategory > 0)
-        App()->alertUser(0, kImportTitle,
-                         withoutCategory == 1
-                             ? QStringLiteral("1 entry came from a category this account does not have; it was imported "
-                                              "without a category. Import the categories first to keep them.")
-                             : QStringLiteral("%1 entries came from categories this account does not have; they were "
-                                              "imported without a category. Import the categories first to keep them.")
-                                   .arg(withoutCategory));
+        App()->alertUser(
+            0, kImportTitle,
+            withoutCategory == 1
+                ? QStringLiteral("1 entry came from a category this account does not have; it was imported "
+                                 "without a category. Import the categories first to keep them.")
+                : QStringLiteral("%1 entries came from categories this account does not have; they were "
+                                 "imported without a category. Import the categories first to keep them.")
+                      .arg(withoutCategory));
 }
-

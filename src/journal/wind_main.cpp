@@ -85,8 +85,8 @@ void wind_main::Layout()
 {
     setObjectName(QStringLiteral("wind_main"));
     setWindowTitle(QStringLiteral("User Journal"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMinMaxButtonsHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowMinMaxButtonsHint);
     m_body = new QWidget(this);
     m_body->setObjectName(QStringLiteral("body"));
     setCentralWidget(m_body);
@@ -207,8 +207,8 @@ void wind_main::CreateControls()
     chk_private->on_coreChanged.bind(this, &wind_main::chk_private_coreChanged);
 
     // The two dates: parts, arrows and calendar button in one row each.
-    auto dateRow = [&](rbc_efldDate **parts, rbc_updnDate *&arrows, int button, const QString &name,
-                       const QString &tag, int y, int arrowWidth) {
+    auto dateRow = [&](rbc_efldDate **parts, rbc_updnDate *&arrows, int button, const QString &name, const QString &tag,
+                       int y, int arrowWidth) {
         const int xs[3] = {95, 150, 185}, ws[3] = {50, 30, 30};
         for (int i = 0; i < 3; ++i) {
             parts[i] = new rbc_efldDate(i, panel);
@@ -231,8 +231,8 @@ void wind_main::CreateControls()
         btn_date[button]->setGeometry(240, y, 22, 22);
         btn_date[button]->on_fieldYear.bind(this, [this, button] { return btn_date_fieldYear(button); });
     };
-    dateRow(fld_start, updn_start, 0, QStringLiteral("fld_start"), QStringLiteral("Date when the activity began"),
-            125, 16);
+    dateRow(fld_start, updn_start, 0, QStringLiteral("fld_start"), QStringLiteral("Date when the activity began"), 125,
+            16);
     updn_start->setObjectName(QStringLiteral("updn_start"));
     for (rbc_efldDate *p : fld_start) {
         p->on_fieldNext.bind(this, &wind_main::fld_start_fieldNext);
@@ -240,8 +240,8 @@ void wind_main::CreateControls()
         p->on_fieldLock.bind(this, &wind_main::fld_start_fieldLock);
     }
     updn_start->on_fieldDate.bind(this, &wind_main::updn_start_fieldDate);
-    dateRow(fld_stop, updn_stop, 1, QStringLiteral("fld_stop"), QStringLiteral("Date when the activity ended"),
-            155, 13);
+    dateRow(fld_stop, updn_stop, 1, QStringLiteral("fld_stop"), QStringLiteral("Date when the activity ended"), 155,
+            13);
     updn_stop->setObjectName(QStringLiteral("updn_stop"));
     for (rbc_efldDate *p : fld_stop) {
         p->setEnabled(false);
@@ -297,7 +297,7 @@ void wind_main::CreateControls()
 
     // Keyboard order.
     setTabOrder(list_main, fld_entry);
-    QWidget *chain[] = {rb_type[0], rb_type[1], fld_entry, pop_class, chk_private, fld_start[0], fld_start[1],
+    QWidget *chain[] = {rb_type[0],   rb_type[1],   fld_entry,   pop_class,   chk_private, fld_start[0], fld_start[1],
                         fld_start[2], chk_dateUnkn, fld_stop[0], fld_stop[1], fld_stop[2], chk_dateCont};
     for (size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 
@@ -406,8 +406,7 @@ void wind_main::db_opsReset()
     chk_dateCont->setState(false);
     chk_dateUnkn->setState(false);
     const Dictionary *prefs = App()->prefs();
-    if (prefs && prefs->value(mPrefKeys::cuse).toBool())
-        pop_class->setKey(prefs->value(mPrefKeys::ckey).toInt());
+    if (prefs && prefs->value(mPrefKeys::cuse).toBool()) pop_class->setKey(prefs->value(mPrefKeys::ckey).toInt());
     setChanged(false);
     dbSetKey(0);
     m_attachKey = 0;
@@ -519,8 +518,7 @@ bool wind_main::checkStopDate()
 {
     if (!isEvent() || chk_dateCont->isChecked()) return true;
     if (fld_stop[0]->getDate() > fld_start[0]->getDate()) return true;
-    mDialog::show(this, mDialog::Icon::Note, QString(), kStopMessage, kStopExplanation, {QStringLiteral("Yes")},
-                  false);
+    mDialog::show(this, mDialog::Icon::Note, QString(), kStopMessage, kStopExplanation, {QStringLiteral("Yes")}, false);
     fld_stop[1]->setFocus();
     return false;
 }
@@ -610,8 +608,14 @@ void wind_main::chk_dateCont_coreChanged() { db_opsChanged(); }
 void wind_main::chk_dateCont_coreLock(bool) {}
 void wind_main::fld_entry_coreChanged() { db_opsChanged(); }
 
-rbc_efldDate *wind_main::fld_start_fieldNext(int index) { return index >= 0 && index < 2 ? fld_start[index + 1] : nullptr; }
-rbc_efldDate *wind_main::fld_stop_fieldNext(int index) { return index >= 0 && index < 2 ? fld_stop[index + 1] : nullptr; }
+rbc_efldDate *wind_main::fld_start_fieldNext(int index)
+{
+    return index >= 0 && index < 2 ? fld_start[index + 1] : nullptr;
+}
+rbc_efldDate *wind_main::fld_stop_fieldNext(int index)
+{
+    return index >= 0 && index < 2 ? fld_stop[index + 1] : nullptr;
+}
 void wind_main::fld_start_fieldLock(int, bool focused) { updn_start->setEnabled(focused); }
 void wind_main::fld_stop_fieldLock(int, bool focused) { updn_stop->setEnabled(focused); }
 rbc_efldDate *wind_main::updn_start_fieldDate(int part) { return part >= 0 && part < 3 ? fld_start[part] : nullptr; }

@@ -21,8 +21,18 @@ const QString wind_main::kMakerFeedback = kMakerSite + QStringLiteral("/Brondwic
 
 namespace {
 // File items by index.
-enum FileItem { Save = 0, Edit = 1, Delete = 2, Close = 3, Import = 4, Export = 5, PageSetup = 6, Print = 7,
-                LogOut = 8, Report = 9 };
+enum FileItem {
+    Save = 0,
+    Edit = 1,
+    Delete = 2,
+    Close = 3,
+    Import = 4,
+    Export = 5,
+    PageSetup = 6,
+    Print = 7,
+    LogOut = 8,
+    Report = 9
+};
 // The Search item that goes to a line; the others search.
 constexpr int kGoTo = 3;
 constexpr int kViewItems = 4;
@@ -53,8 +63,8 @@ void wind_main::dataMenuEnable()
     const bool rows = list_main->rowCount() > 0;
     if (rows) {
         for (const int i : {PageSetup, Print, Import, Export}) enableFile(i);
-        enableFile(Report, reportObject() && prefs && prefs->boolean(mPrefKeys::wtQn) && hasText(prefs, mPrefKeys::mhst) &&
-                               hasText(prefs, mPrefKeys::mprt));
+        enableFile(Report, reportObject() && prefs && prefs->boolean(mPrefKeys::wtQn) && hasText(prefs, mPrefKeys::mhst)
+                               && hasText(prefs, mPrefKeys::mprt));
     }
     enableFile(LogOut, !(prefs && prefs->boolean(mPrefKeys::alog)));
     enable(QStringLiteral("mi_prefs"), -1);

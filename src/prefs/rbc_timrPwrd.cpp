@@ -28,8 +28,8 @@ void rbc_timrPwrd::confirm(const QString &oldText, const QString &newText, const
 {
     pVerified = false;
     // An empty old password is tested like any other (its digest is that of the empty text).
-    const bool valid = characters(newText) >= kMinLength &&
-                       characters(again) >= kMinLength && oldText != newText && again == newText;
+    const bool valid =
+        characters(newText) >= kMinLength && characters(again) >= kMinLength && oldText != newText && again == newText;
     if (!valid) {
         stop();
         passLock(false);

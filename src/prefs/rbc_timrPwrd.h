@@ -28,10 +28,10 @@ public:
 
     enum class Outcome {
         Done,
-        NotVerified,   // no verified set: nothing was tried
-        NotChanged,    // the stored digest is no longer the old password's, or the account is gone
-        CipherFailed,  // an enciphered text could not be read under the old key
-        Failed         // a database failure
+        NotVerified,  // no verified set: nothing was tried
+        NotChanged,   // the stored digest is no longer the old password's, or the account is gone
+        CipherFailed, // an enciphered text could not be read under the old key
+        Failed        // a database failure
     };
 
     // Binds the check to the users database file. A missing file does nothing.

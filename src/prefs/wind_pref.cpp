@@ -65,7 +65,8 @@ const QString kChange = QStringLiteral("Change...");
 struct Place {
     int left = 0;
     int top = 0;
-    template <class W> W *put(W *w, int x, int y, int width, int height, const QString &name) const
+    template <class W>
+    W *put(W *w, int x, int y, int width, int height, const QString &name) const
     {
         w->setObjectName(name);
         w->setGeometry(x - left, y - top, width, height);
@@ -92,7 +93,8 @@ QToolButton *bevel(QWidget *parent, const QString &text, const QString &tag)
     return b;
 }
 
-template <class B> B *tagged(B *b, const QString &text, const QString &tag)
+template <class B>
+B *tagged(B *b, const QString &text, const QString &tag)
 {
     b->setText(text);
     b->setToolTip(tag);
@@ -100,8 +102,7 @@ template <class B> B *tagged(B *b, const QString &text, const QString &tag)
 }
 } // namespace
 
-wind_pref::wind_pref(QWidget *parent)
-    : rbc_windData(parent, windowShell::kFixedFrame | Qt::WindowMinimizeButtonHint)
+wind_pref::wind_pref(QWidget *parent) : rbc_windData(parent, windowShell::kFixedFrame | Qt::WindowMinimizeButtonHint)
 {
     setObjectName(QStringLiteral("wind_pref"));
     setWindowTitle(QStringLiteral("Halvorn Preferences"));
@@ -167,12 +168,21 @@ void wind_pref::buildPages()
         const char *caption;
     };
     static const Group groups[] = {
-        {0, 25, 100, "Display Option"}, {0, 135, 80, "Private Entries"}, {0, 225, 80, "Uncertain Entries"},
-        {1, 25, 100, "Print Defaults"}, {1, 135, 175, "When printing the Health Log..."},
-        {2, 25, 125, "Export Defaults"}, {2, 160, 150, "When exporting the Health Log..."},
-        {3, 25, 100, "Storage"}, {3, 135, 75, "Default Category"}, {3, 220, 60, "Ask to confirm when..."},
-        {4, 25, 60, "Login Option"}, {4, 90, 130, "Change Password"}, {4, 230, 100, "Change Security Challenge"},
-        {5, 25, 55, "Data Security"}, {5, 92, 140, "Data Reports"},
+        {0, 25, 100, "Display Option"},
+        {0, 135, 80, "Private Entries"},
+        {0, 225, 80, "Uncertain Entries"},
+        {1, 25, 100, "Print Defaults"},
+        {1, 135, 175, "When printing the Health Log..."},
+        {2, 25, 125, "Export Defaults"},
+        {2, 160, 150, "When exporting the Health Log..."},
+        {3, 25, 100, "Storage"},
+        {3, 135, 75, "Default Category"},
+        {3, 220, 60, "Ask to confirm when..."},
+        {4, 25, 60, "Login Option"},
+        {4, 90, 130, "Change Password"},
+        {4, 230, 100, "Change Security Challenge"},
+        {5, 25, 55, "Data Security"},
+        {5, 92, 140, "Data Reports"},
     };
     QList<QWidget *> pages;
     const Place panel{180, 14};
@@ -218,7 +228,8 @@ void wind_pref::buildPages()
         QGroupBox *g = m_grpb[1 + i];
         const Place &at = in[1 + i];
         const int y = i == 0 ? 160 : 250;
-        m_dprf << tagged(at.put(new rbc_chkbCore(g), i == 0 ? 210 : 205, y, 150, 20, member("chk_dprf", i)), kMarkColour,
+        m_dprf << tagged(at.put(new rbc_chkbCore(g), i == 0 ? 210 : 205, y, 150, 20, member("chk_dprf", i)),
+                         kMarkColour,
                          i == 0 ? QStringLiteral("Show all private entries in this colour")
                                 : QStringLiteral("Show all entries with unknown dates using this color"));
         m_dhue << at.put(new rbc_bbtnHue(g), 370, y, 60, i == 0 ? 22 : 20, member("btn_dhue", i));
@@ -315,9 +326,9 @@ void wind_pref::buildPages()
                                               "Ask me if I really want to discard changes to a record",
                                               "Ask me if I really want to delete the notes to an entry"};
         for (int i = 0; i < 3; ++i) {
-            m_schk << tagged(in[9].put(new rbc_chkbLink(k), 205 + 135 * i, 248, i == 2 ? 120 : 125, 20,
-                                       member("chk_schk", i)),
-                             QString::fromLatin1(asks[i]), QString::fromLatin1(askTags[i]));
+            m_schk << tagged(
+                in[9].put(new rbc_chkbLink(k), 205 + 135 * i, 248, i == 2 ? 120 : 125, 20, member("chk_schk", i)),
+                QString::fromLatin1(asks[i]), QString::fromLatin1(askTags[i]));
             m_schk[i]->setIndex(i);
         }
     }
@@ -346,8 +357,8 @@ void wind_pref::buildPages()
                             70, 22, QStringLiteral("btn_cpwd"));
         m_cpwd->setEnabled(false);
         // The rule of a new password, beside the fields it governs.
-        m_lpwd = in[11].put(staticText(h, QStringLiteral("8 or more characters, typed twice"), Qt::AlignLeft), 205,
-                            190, 300, 20, QStringLiteral("lbl_pwrd"));
+        m_lpwd = in[11].put(staticText(h, QStringLiteral("8 or more characters, typed twice"), Qt::AlignLeft), 205, 190,
+                            300, 20, QStringLiteral("lbl_pwrd"));
         m_tpwd = new rbc_timrPwrd(this);
         m_tpwd->setObjectName(QStringLiteral("timr_cpwd"));
 
@@ -371,15 +382,15 @@ void wind_pref::buildPages()
         const Place &at = in[14];
         m_wtqn = at.put(new rbc_chkbCore(QStringLiteral("Enable Corlaven link"), g), 205, 120, 200, 20,
                         QStringLiteral("chk_wtQN"));
-        m_lbl[13] = at.put(staticText(g, QStringLiteral("host"), Qt::AlignRight), 230, 145, 50, 20,
-                           member("lbl_prefs", 13));
+        m_lbl[13] =
+            at.put(staticText(g, QStringLiteral("host"), Qt::AlignRight), 230, 145, 50, 20, member("lbl_prefs", 13));
         m_fwtqn << at.put(new rbc_efldCore(g), 292, 145, 175, 22, member("fld_wtQN", 0));
-        m_lbl[14] = at.put(staticText(g, QStringLiteral("port"), Qt::AlignRight), 230, 170, 50, 20,
-                           member("lbl_prefs", 14));
+        m_lbl[14] =
+            at.put(staticText(g, QStringLiteral("port"), Qt::AlignRight), 230, 170, 50, 20, member("lbl_prefs", 14));
         m_fwtqn << at.put(new rbc_efldCore(g), 292, 170, 75, 22, member("fld_wtQN", 1));
         m_fwtqn[1]->setMaxLength(6);
-        m_fwtqn[1]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")),
-                                                                 m_fwtqn[1]));
+        m_fwtqn[1]->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), m_fwtqn[1]));
         m_bwtqn = at.put(bevel(g, QStringLiteral("Test Connection..."), QString()), 470, 200, 120, 22,
                          QStringLiteral("btn_wtQN"));
         for (auto *f : m_fwtqn) f->setEnabled(false);
@@ -708,10 +719,7 @@ void wind_pref::chk_lprf_coreChanged()
                                         "again."));
 }
 
-void wind_pref::fld_pass_coreChanged(int)
-{
-    m_tpwd->confirm(m_pass[0]->text(), m_pass[1]->text(), m_pass[2]->text());
-}
+void wind_pref::fld_pass_coreChanged(int) { m_tpwd->confirm(m_pass[0]->text(), m_pass[1]->text(), m_pass[2]->text()); }
 
 void wind_pref::btn_cpwd_Action()
 {
@@ -735,8 +743,7 @@ void wind_pref::btn_cpwd_Action()
                                         "could not be read with the old password.  Nothing was changed."));
         break;
     case rbc_timrPwrd::Outcome::Failed:
-        App()->alertUser(1, title,
-                         mDatabase::withCause(mSchema::kPasswordNotWritten, m_tpwd->failureCause()));
+        App()->alertUser(1, title, mDatabase::withCause(mSchema::kPasswordNotWritten, m_tpwd->failureCause()));
         break;
     }
     // Each field reports its change, so the empty texts fail validation.
@@ -771,8 +778,8 @@ void wind_pref::sqry_load(const QString &usersFile)
 wind_pref::Question wind_pref::sqry_pending() const
 {
     const QString answer = m_fsqry->text().trimmed();
-    const bool newQuestion =
-        m_sqryChosen && m_sqry->currentIndex() >= 0 && m_sqry->currentText().compare(m_sqryStored, Qt::CaseInsensitive) != 0;
+    const bool newQuestion = m_sqryChosen && m_sqry->currentIndex() >= 0
+                             && m_sqry->currentText().compare(m_sqryStored, Qt::CaseInsensitive) != 0;
     if (!answer.isEmpty()) return Question::Write;
     return newQuestion ? Question::NeedsAnswer : Question::Unchanged;
 }

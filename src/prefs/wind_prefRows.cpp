@@ -99,10 +99,37 @@ QString wind_pref::rowKey(int row)
 {
     using namespace mPrefKeys;
     static const QString keys[] = {
-        QString(), lfnt, lsiz, dprv, dhue, umrk, uhue, pfnt, psiz, pprv, pmrk, phue, pbio, pnte, xfmt, xpth,
-        xprv, xbio, xnte, spth, cuse, ckey, mflg, alog, auid, aunm, apwd, QString(),
+        QString(),
+        lfnt,
+        lsiz,
+        dprv,
+        dhue,
+        umrk,
+        uhue,
+        pfnt,
+        psiz,
+        pprv,
+        pmrk,
+        phue,
+        pbio,
+        pnte,
+        xfmt,
+        xpth,
+        xprv,
+        xbio,
+        xnte,
+        spth,
+        cuse,
+        ckey,
+        mflg,
+        alog,
+        auid,
+        aunm,
+        apwd,
+        QString(),
         QStringLiteral("wtQN"), // the Dictionary's "wtQn": keys match without regard to case
-        mhst, mprt,
+        mhst,
+        mprt,
     };
     return row >= 1 && row <= RowCount ? keys[row] : QString();
 }
@@ -235,8 +262,8 @@ void wind_pref::pref_save(Dictionary *prefs)
     // A save that confirmed no password keeps the stored digest while automatic
     // login stays on for the same account.
     const qint32 oldAccount = prefs->integer(mPrefKeys::auid);
-    m_keepDigest = m_lprf->isChecked() && prefs->boolean(mPrefKeys::alog) &&
-                   (oldAccount == 0 ? App()->userID() : oldAccount) == m_logn->getKey();
+    m_keepDigest = m_lprf->isChecked() && prefs->boolean(mPrefKeys::alog)
+                   && (oldAccount == 0 ? App()->userID() : oldAccount) == m_logn->getKey();
     const QString oldPlace = prefs->text(mPrefKeys::spth);
     bool failed = false;
     for (int row = 1; row <= RowCount; ++row) {

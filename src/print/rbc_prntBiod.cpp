@@ -70,9 +70,11 @@ void rbc_prntBiod::prnt_section(const QString &heading, const QString &labels, c
 void rbc_prntBiod::prnt_biodGnrl(const mBiodata::Record &r)
 {
     const mBiodata::General &g = r.gnrl;
-    const QString name = trimBlanks(r.names.snom + QStringLiteral(", ") + r.names.pnom) + QLatin1Char(' ') + r.names.mnom;
-    prnt_section(kGnrlHead, kGnrlLabels,
-                 {name, longDate(g.bday), choice(kGender, g.male), mBiodata::listItem(mBiodata::maritalList(), g.stat)});
+    const QString name =
+        trimBlanks(r.names.snom + QStringLiteral(", ") + r.names.pnom) + QLatin1Char(' ') + r.names.mnom;
+    prnt_section(
+        kGnrlHead, kGnrlLabels,
+        {name, longDate(g.bday), choice(kGender, g.male), mBiodata::listItem(mBiodata::maritalList(), g.stat)});
 }
 
 void rbc_prntBiod::prnt_biodMedi(const mBiodata::Record &r)

@@ -34,7 +34,6 @@ constexpr double kDefaultSize = 11;
 const QString kIndent = QStringLiteral("     ");
 const QString kFail = QStringLiteral("Fail");
 
-
 const QColor kHeaderFill(0xCC, 0xCC, 0xCC);
 const QColor kHeaderLine(0xFF, 0xFF, 0xFF);
 const QColor kBlack(0, 0, 0);
@@ -151,27 +150,28 @@ bool rbc_prntMain::loadMain(mDatabase *db, qint32 userID)
     // Each row's key and whether its text is stored as text, for an order by the texts.
     std::vector<std::pair<qint32, bool>> sortBy;
     bool enciphered = false;
-    const bool read = mJournalRows::printEntries(*db, userID, includePrivates(), orderClause(), [&](const mDatabase::Row &r) {
-        entryRow row;
-        const qint32 key = r.toInt(0);
-        sortBy.emplace_back(key, r.kind(5) == mDatabase::Row::Kind::Text);
-        enciphered = enciphered || r.toBool(2);
-        row.priv = r.toBool(1);
-        row.hide = r.toBool(2);
-        row.sdat = r.toText(3);
-        row.edat = r.toText(4);
-        row.desc = r.toText(5);
-        row.ctag = names.value(r.toInt(6), kNone);
-        if (notes) {
-            const qint32 note = noteOf.value(key, 0);
-            if (note != 0) {
-                noteList << note;
-                row.ntag = int(noteList.size());
+    const bool read =
+        mJournalRows::printEntries(*db, userID, includePrivates(), orderClause(), [&](const mDatabase::Row &r) {
+            entryRow row;
+            const qint32 key = r.toInt(0);
+            sortBy.emplace_back(key, r.kind(5) == mDatabase::Row::Kind::Text);
+            enciphered = enciphered || r.toBool(2);
+            row.priv = r.toBool(1);
+            row.hide = r.toBool(2);
+            row.sdat = r.toText(3);
+            row.edat = r.toText(4);
+            row.desc = r.toText(5);
+            row.ctag = names.value(r.toInt(6), kNone);
+            if (notes) {
+                const qint32 note = noteOf.value(key, 0);
+                if (note != 0) {
+                    noteList << note;
+                    row.ntag = int(noteList.size());
+                }
             }
-        }
-        m_load.rows << row;
-        return true;
-    });
+            m_load.rows << row;
+            return true;
+        });
     if (!read) return giveUp(QStringLiteral("journal"), *db);
     if (opened) db->close();
     if (enciphered) sortAsRead(sortBy, noteList);

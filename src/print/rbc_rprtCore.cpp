@@ -6,8 +6,7 @@
 
 #include <QDateTime>
 
-const QString rbc_rprtCore::kSubmitFailed =
-    QStringLiteral("[rbc_rprtCore] Failed to submit data to the report server");
+const QString rbc_rprtCore::kSubmitFailed = QStringLiteral("[rbc_rprtCore] Failed to submit data to the report server");
 const QString rbc_rprtCore::kRowVersion = QStringLiteral("1.0");
 
 namespace {
@@ -39,10 +38,7 @@ Dictionary writable(const Dictionary &record, const QStringList &skip = {})
 }
 } // namespace
 
-rbc_rprtCore::rbc_rprtCore()
-    : pSum(App()->path2User(), App()->path2Biod(), App()->path2Main())
-{
-}
+rbc_rprtCore::rbc_rprtCore() : pSum(App()->path2User(), App()->path2Biod(), App()->path2Main()) {}
 
 rbc_rprtCore::~rbc_rprtCore() = default;
 

@@ -77,10 +77,7 @@ wtQN_model::Failure classify(int code)
 QString quoted(const QString &name) { return QLatin1Char('`') + name + QLatin1Char('`'); }
 } // namespace
 
-wtQN_model::wtQN_model()
-    : m_name(QStringLiteral("halvorn-report-%1").arg(++g_serial))
-{
-}
+wtQN_model::wtQN_model() : m_name(QStringLiteral("halvorn-report-%1").arg(++g_serial)) {}
 
 wtQN_model::~wtQN_model() { Close(); }
 
@@ -128,7 +125,8 @@ bool wtQN_model::Connect()
 {
     Close();
     m_failure = Failure::None;
-    if (!settingsUsable()) return fail(Failure::Settings, QStringLiteral("The report server's host or port is not set."));
+    if (!settingsUsable())
+        return fail(Failure::Settings, QStringLiteral("The report server's host or port is not set."));
     // Never try a login without the password: the server would see the account
     // with an empty one.
     if (m_password.isEmpty())

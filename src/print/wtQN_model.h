@@ -24,7 +24,7 @@ public:
     // Seconds before a connect or a read gives up.
     static constexpr int kTimeout = 10;
 
-    static const QString kAlertTitle;   // "Corlaven Error"
+    static const QString kAlertTitle; // "Corlaven Error"
     // The alert of a failed test: the two sentences of kAlertStart and
     // kAlertEnd with the cause between them.
     static const QString kAlertStart; // "Unable to connect to the Corlaven server."

@@ -3,7 +3,6 @@
 #include "store/mDatabase.h"
 #include "store/mRecords.h"
 
-
 rbc_cmboData::rbc_cmboData(QWidget *parent) : rbc_cmboCore(parent) {}
 
 rbc_cmboData::~rbc_cmboData() = default;

@@ -47,7 +47,7 @@ qint32 leadingKey(const QString &text)
 } // namespace
 
 namespace {
-int g_firstRows = 200;     // more than a screen holds
+int g_firstRows = 200; // more than a screen holds
 bool g_holdRest = false;
 constexpr size_t kBatch = 32768; // rows handed over at a time after the first
 } // namespace
@@ -99,7 +99,12 @@ struct rbc_listData::Load final : rbc_listData::RowFeed {
         woken = true;
         moved.notify_all();
         if (wake)
-            QMetaObject::invokeMethod(list, [owner = list] { if (owner) owner->takeRows(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                list,
+                [owner = list] {
+                    if (owner) owner->takeRows();
+                },
+                Qt::QueuedConnection);
         if (std::exchange(first, false) && g_holdRest) moved.wait(hold, [this] { return stop || release; });
         return !stop;
     }
@@ -401,10 +406,7 @@ void rbc_listData::update()
     }
 }
 
-bool rbc_listData::rowsCurrent()
-{
-    return m_watch && pRDB && !m_watch->changed() && dataState() == m_loadedState;
-}
+bool rbc_listData::rowsCurrent() { return m_watch && pRDB && !m_watch->changed() && dataState() == m_loadedState; }
 
 void rbc_listData::reorderRows(const std::vector<int> &order)
 {

@@ -24,7 +24,8 @@ public:
     virtual void writeRecords() {}
 
     // A writer of class W whose records `write` writes.
-    template <class W> static std::unique_ptr<rbc_listDataExporter> bound(std::function<void(W &)> write)
+    template <class W>
+    static std::unique_ptr<rbc_listDataExporter> bound(std::function<void(W &)> write)
     {
         class Bound final : public W {
         public:

@@ -28,7 +28,8 @@ public:
     virtual void storeRecords() {}
 
     // A parser of class P whose records `store` stores.
-    template <class P> static std::unique_ptr<rbc_listDataImporter> bound(std::function<void(P &)> store)
+    template <class P>
+    static std::unique_ptr<rbc_listDataImporter> bound(std::function<void(P &)> store)
     {
         class Bound final : public P {
         public:

@@ -26,7 +26,8 @@ public:
     virtual void printPages() {}
 
     // A printer of class P whose pages `pages` draws.
-    template <class P> static std::unique_ptr<rbc_listDataPrinter> bound(std::function<void(P &)> pages)
+    template <class P>
+    static std::unique_ptr<rbc_listDataPrinter> bound(std::function<void(P &)> pages)
     {
         class Bound final : public P {
         public:

@@ -5,7 +5,6 @@
 
 const QString rbc_popmClass::kUncategorized = QStringLiteral("UNCATEGORIZED");
 
-
 rbc_popmClass::rbc_popmClass(const mSession &session, QWidget *parent) : rbc_popmRrcd(parent), m_session(session)
 {
     open();

@@ -57,26 +57,22 @@ void rbc_popmRrcd::coreChanged()
 
 // ---- the fixed lists ---------------------------------------------------------
 
-const QString rbc_popmSQry::kList = QStringLiteral(
-    "What was your childhood nickname?%"
-    "What is the name of your favorite childhood friend?%"
-    "What school did you attend for sixth grade?%"
-    "What was the name of your first stuffed animal?%"
-    "In what town was your first job?%"
-    "What is your spouse's mother's maiden name?%"
-    "What was your dream job as a child?%"
-    "Who was your childhood hero?%"
-    "What is your mother's maiden name?%"
-    "What is your mother's middle name?%"
-    "What is your pet's name?%"
-    "What is the name of the High School you graduated from?%"
-    "What is the name of the first school you attended?");
+const QString rbc_popmSQry::kList = QStringLiteral("What was your childhood nickname?%"
+                                                   "What is the name of your favorite childhood friend?%"
+                                                   "What school did you attend for sixth grade?%"
+                                                   "What was the name of your first stuffed animal?%"
+                                                   "In what town was your first job?%"
+                                                   "What is your spouse's mother's maiden name?%"
+                                                   "What was your dream job as a child?%"
+                                                   "Who was your childhood hero?%"
+                                                   "What is your mother's maiden name?%"
+                                                   "What is your mother's middle name?%"
+                                                   "What is your pet's name?%"
+                                                   "What is the name of the High School you graduated from?%"
+                                                   "What is the name of the first school you attended?");
 const QString rbc_popmFrmt::kList = QStringLiteral("CSV%iCal%HTML%XML");
 const QString rbc_popmRefr::kList = mBiodata::relations();
 const QString rbc_popmBlood::kList = mBiodata::bloodGroups();
 const QString rbc_popmMarital::kList = mBiodata::maritalList();
 
-rbc_popmList::rbc_popmList(const QString &list, QWidget *parent) : rbc_popmRrcd(parent), m_list(list)
-{
-    open();
-}
+rbc_popmList::rbc_popmList(const QString &list, QWidget *parent) : rbc_popmRrcd(parent), m_list(list) { open(); }

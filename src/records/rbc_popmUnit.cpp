@@ -13,8 +13,7 @@ const rbc_popmUnit::Chain rbc_popmHunt::kChain{{1, 2, 4, 3}, {{100, true}, {2.54
 
 rbc_popmUnit::rbc_popmUnit(const QString &list, const Chain &chain, QWidget *parent)
     : rbc_popmList(list, parent), m_chain(chain)
-{
-}
+{}
 
 double rbc_popmUnit::convert(const Chain &chain, double value, qint32 from, qint32 to)
 {
@@ -67,8 +66,8 @@ QString rbc_popmUnit::format(double value)
     const qint64 hundredths = std::llround(value * 100);
     const qint64 tenths = (hundredths + (hundredths < 0 ? -5 : 5)) / 10;
     const qint64 whole = (tenths < 0 ? -tenths : tenths);
-    return (tenths < 0 ? QStringLiteral("-") : QString()) + QString::number(whole / 10) + QLatin1Char('.') +
-           QString::number(whole % 10);
+    return (tenths < 0 ? QStringLiteral("-") : QString()) + QString::number(whole / 10) + QLatin1Char('.')
+           + QString::number(whole % 10);
 }
 
 bool rbc_popmUnit::inChain(qint32 key) const

@@ -60,7 +60,7 @@ private:
     bool inChain(qint32 key) const;
 
     const Chain &m_chain;
-    QString m_source;     // the number as typed or shown, in unit m_sourceKey
+    QString m_source; // the number as typed or shown, in unit m_sourceKey
     qint32 m_sourceKey = 0;
-    QString m_written;    // what the last conversion wrote; null: no source kept
+    QString m_written; // what the last conversion wrote; null: no source kept
 };

@@ -14,15 +14,9 @@ using namespace mSchema;
 
 namespace mAccount {
 
-QByteArray sessionKey(const QByteArray &digest)
-{
-    return QCryptographicHash::hash(digest, QCryptographicHash::Md5);
-}
+QByteArray sessionKey(const QByteArray &digest) { return QCryptographicHash::hash(digest, QCryptographicHash::Md5); }
 
-QByteArray digest(const QString &text)
-{
-    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5);
-}
+QByteArray digest(const QString &text) { return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5); }
 
 namespace {
 // The rows of logn whose login name is `name`, compared as the text it reads
@@ -87,15 +81,16 @@ QList<Listed> list(const QString &usersFile, bool *ok)
     if (ok) *ok = read;
     QList<Listed> out;
     if (read)
-        for (const QVariantList &row : std::as_const(r)) out.append({mDatabase::toInt(row.value(0)), mDatabase::toText(row.value(1))});
+        for (const QVariantList &row : std::as_const(r))
+            out.append({mDatabase::toInt(row.value(0)), mDatabase::toText(row.value(1))});
     return out;
 }
 
 bool encrypts(const QString &usersFile, qint32 id)
 {
     QList<QVariantList> r;
-    return usersRows(usersFile, QStringLiteral("select hide from logn where id=?"), {id}, r) && r.size() == 1 &&
-           mDatabase::toBool(r.first().value(0));
+    return usersRows(usersFile, QStringLiteral("select hide from logn where id=?"), {id}, r) && r.size() == 1
+           && mDatabase::toBool(r.first().value(0));
 }
 
 QString fullName(const QString &usersFile, qint32 id)
@@ -130,8 +125,9 @@ qint32 freeId(mDatabase &users, const Files &files, qint32 start, QString *faile
             if (file.isEmpty() || !QFileInfo(file).isFile()) continue;
             mDatabase db(file);
             const QList<QVariantList> r =
-                db.connect() ? db.rows(QStringLiteral("select 1 from %1 where %2=? limit 1").arg(t.table, t.column), {key})
-                             : QList<QVariantList>();
+                db.connect()
+                    ? db.rows(QStringLiteral("select 1 from %1 where %2=? limit 1").arg(t.table, t.column), {key})
+                    : QList<QVariantList>();
             if (!db.isOpen() || db.error()) {
                 if (failedFile) *failedFile = QFileInfo(file).fileName();
                 return 0;
@@ -170,7 +166,7 @@ Created create(const Files &files, const NewAccount &account, qint32 *id, QStrin
         if (failedFile) *failedFile = unread;
         return Created::NoConnect;
     }
-    const QStringList columns{QStringLiteral("id"),  QStringLiteral("pnom"), QStringLiteral("snom"),
+    const QStringList columns{QStringLiteral("id"),   QStringLiteral("pnom"), QStringLiteral("snom"),
                               QStringLiteral("user"), QStringLiteral("hide"), QStringLiteral("pwd"),
                               QStringLiteral("dadd"), QStringLiteral("vers"), QStringLiteral("sask"),
                               QStringLiteral("sans")};
@@ -196,8 +192,9 @@ Created create(const Files &files, const NewAccount &account, qint32 *id, QStrin
 bool hasQuestion(const QString &usersFile, const QString &name)
 {
     QList<QVariantList> r;
-    return usersRows(usersFile, QStringLiteral("select cast(sans as blob), sask from logn where ") + kByName, {name}, r) &&
-           r.size() == 1 && !r.first().value(0).toByteArray().isEmpty() && !mDatabase::toText(r.first().value(1)).isEmpty();
+    return usersRows(usersFile, QStringLiteral("select cast(sans as blob), sask from logn where ") + kByName, {name}, r)
+           && r.size() == 1 && !r.first().value(0).toByteArray().isEmpty()
+           && !mDatabase::toText(r.first().value(1)).isEmpty();
 }
 
 qint32 question(const QString &usersFile, const QString &name, QString *question)
@@ -212,7 +209,8 @@ qint32 question(const QString &usersFile, const QString &name, QString *question
 bool question(const QString &usersFile, qint32 id, QString *question)
 {
     QList<QVariantList> r;
-    if (!usersRows(usersFile, QStringLiteral("select sask from logn where id=?"), {id}, r) || r.size() != 1) return false;
+    if (!usersRows(usersFile, QStringLiteral("select sask from logn where id=?"), {id}, r) || r.size() != 1)
+        return false;
     if (question) *question = mDatabase::toText(r.first().value(0));
     return true;
 }
@@ -243,8 +241,8 @@ bool setQuestion(const QString &usersFile, qint32 id, const QString &question, c
 QByteArray storedDigest(const QString &usersFile, const QString &name, qint32 id)
 {
     QList<QVariantList> r;
-    if (!usersRows(usersFile, QStringLiteral("select cast(pwd as blob) from logn where ") + kByNameAndId, {name, id}, r) ||
-        r.size() != 1)
+    if (!usersRows(usersFile, QStringLiteral("select cast(pwd as blob) from logn where ") + kByNameAndId, {name, id}, r)
+        || r.size() != 1)
         return {};
     return r.first().value(0).toByteArray();
 }
@@ -303,10 +301,10 @@ Removal remove(const Files &files, qint32 id, const QByteArray &digest, bool wit
 const QList<OwnedTable> &ownedTables()
 {
     static const QString ownr = QStringLiteral("ownr"), id = QStringLiteral("id");
-    static const QList<OwnedTable> tables{
-        {File::Notes, kNote, ownr},   {File::Journal, kImmu, ownr}, {File::Journal, kClas, ownr},
-        {File::Journal, kMain, ownr}, {File::Bio, kGnrl, id},       {File::Bio, kMedi, id},
-        {File::Bio, kRefr, id}};
+    static const QList<OwnedTable> tables{{File::Notes, kNote, ownr},   {File::Journal, kImmu, ownr},
+                                          {File::Journal, kClas, ownr}, {File::Journal, kMain, ownr},
+                                          {File::Bio, kGnrl, id},       {File::Bio, kMedi, id},
+                                          {File::Bio, kRefr, id}};
     return tables;
 }
 
@@ -368,8 +366,9 @@ Change changePassword(const Files &files, qint32 id, const QByteArray &oldDigest
         return Change::Failed;
     }
     // The old digest in the condition: a digest changed meanwhile changes nothing.
-    QSqlQuery q = db.exec(QStringLiteral("update %1.logn set pwd=? where id=? and cast(pwd as blob)=?").arg(kUsersSchema),
-                          {newDigest, id, oldDigest});
+    QSqlQuery q =
+        db.exec(QStringLiteral("update %1.logn set pwd=? where id=? and cast(pwd as blob)=?").arg(kUsersSchema),
+                {newDigest, id, oldDigest});
     if (db.error()) {
         tell(errorText, db, cause);
         return Change::Failed;
@@ -420,7 +419,8 @@ bool setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray &k
         }
         failed += n;
     }
-    QSqlQuery q = db.exec(QStringLiteral("update %1.logn set hide=? where id=?").arg(kUsersSchema), {encrypt ? 1 : 0, id});
+    QSqlQuery q =
+        db.exec(QStringLiteral("update %1.logn set hide=? where id=?").arg(kUsersSchema), {encrypt ? 1 : 0, id});
     if (db.error() || q.numRowsAffected() != 1) {
         tell(errorText, db, cause);
         return false;

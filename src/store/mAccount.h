@@ -106,8 +106,8 @@ enum class Removal {
 // it touches: all or nothing, also when the program is killed part-way. The
 // password is checked inside the transaction. A notes file that does not exist
 // holds no notes.
-Removal remove(const Files &files, qint32 id, const QByteArray &digest, bool withJournal,
-               QString *failedFile = nullptr, QString *cause = nullptr);
+Removal remove(const Files &files, qint32 id, const QByteArray &digest, bool withJournal, QString *failedFile = nullptr,
+               QString *cause = nullptr);
 
 // The files that hold an account's rows.
 enum class File { Journal, Notes, Bio };

@@ -57,15 +57,18 @@ bool store(mDatabase &db, const QString &table, const QStringList &columns, cons
     for (const QString &c : columns) sets << c + QStringLiteral("=?");
     int changed = 0;
     {
-        QSqlQuery q = db.exec(QStringLiteral("update %1 set %2, dmod=? where id=?").arg(table, sets.join(QLatin1Char(','))),
-                              QVariantList(values) << mDatabase::today() << id);
+        QSqlQuery q =
+            db.exec(QStringLiteral("update %1 set %2, dmod=? where id=?").arg(table, sets.join(QLatin1Char(','))),
+                    QVariantList(values) << mDatabase::today() << id);
         if (db.error()) return false;
         changed = q.numRowsAffected();
     }
     if (changed == 1) return true;
     if (changed != 0) return false;
-    return db.insert(table, QStringList{QStringLiteral("id")} + columns + QStringList{QStringLiteral("dadd"), QStringLiteral("vers")},
-                     QVariantList{id} + values + QVariantList{mDatabase::today(), mDatabase::text(mSchema::kRowVersion)});
+    return db.insert(
+        table,
+        QStringList{QStringLiteral("id")} + columns + QStringList{QStringLiteral("dadd"), QStringLiteral("vers")},
+        QVariantList{id} + values + QVariantList{mDatabase::today(), mDatabase::text(mSchema::kRowVersion)});
 }
 } // namespace
 
@@ -103,7 +106,7 @@ bool read(mDatabase &bio, const QString &userFile, qint32 id, Record &out, QStri
         const QVariantList &v = m.first();
         out.hasMedi = true;
         out.medi = {mDatabase::toText(v[0]), mDatabase::toInt(v[1]), mDatabase::toBool(v[2]), toReal(v[3]),
-                    mDatabase::toInt(v[4]), toReal(v[5]), mDatabase::toInt(v[6]), mDatabase::toInt(v[7]),
+                    mDatabase::toInt(v[4]),  toReal(v[5]),           mDatabase::toInt(v[6]),  mDatabase::toInt(v[7]),
                     mDatabase::toBool(v[8]), mDatabase::toBool(v[9])};
         addNulls(v, kMediColumns, out.nulls);
     }
@@ -111,7 +114,7 @@ bool read(mDatabase &bio, const QString &userFile, qint32 id, Record &out, QStri
         const QVariantList &v = c.first();
         out.hasRefr = true;
         out.refr = {mDatabase::toText(v[0]), mDatabase::toText(v[1]), mDatabase::toText(v[2]),
-                    mDatabase::toInt(v[3]), mDatabase::toBool(v[4]), mDatabase::toBool(v[5])};
+                    mDatabase::toInt(v[3]),  mDatabase::toBool(v[4]), mDatabase::toBool(v[5])};
         addNulls(v, kRefrColumns, out.nulls);
     }
     return true;
@@ -153,8 +156,7 @@ bool write(mDatabase &bio, const QString &userFile, qint32 id, const Record &rec
                          c.adir ? 1 : 0, c.adnr ? 1 : 0},
                         id))
             fail(failed, mSchema::kRefr);
-        else if (!(ok = t.commit()))
-            fail(failed, mSchema::kGnrl);
+        else if (!(ok = t.commit())) fail(failed, mSchema::kGnrl);
     }
     bio.close();
     return ok;

@@ -93,12 +93,12 @@ bool readMeasure(const QString &text, double &value);
 // The one home of each list whose 1-based positions the bio rows store: the
 // pop-ups, the printout and the export read them here. Items are separated by
 // "%"; an item starting with "!" is shown but can't be chosen.
-const QString &maritalList();  // "stat"
-const QString &heightUnits();  // "hunt"
-const QString &weightUnits();  // "wunt"
-const QString &bloodGroups();  // "blut"
-const QString &relations();    // "type" of the contact row
-const QString &numberKinds();  // "mspn": 1 College, 2 MSP
+const QString &maritalList(); // "stat"
+const QString &heightUnits(); // "hunt"
+const QString &weightUnits(); // "wunt"
+const QString &bloodGroups(); // "blut"
+const QString &relations();   // "type" of the contact row
+const QString &numberKinds(); // "mspn": 1 College, 2 MSP
 
 // The item at the 1-based position `key` of a "%"-list, as the list holds it
 // (a hidden item's "!" included); empty for 0, a negative key or one past the end.

@@ -29,11 +29,7 @@ bool isDamageCode(const QSqlError &e)
 }
 } // namespace
 
-mDatabase::mDatabase(const QString &path)
-    : m_path(path)
-    , m_name(QStringLiteral("halvorn-db-%1").arg(++g_serial))
-{
-}
+mDatabase::mDatabase(const QString &path) : m_path(path), m_name(QStringLiteral("halvorn-db-%1").arg(++g_serial)) {}
 
 mDatabase::~mDatabase() { close(); }
 
@@ -235,8 +231,7 @@ mDatabase::State checked(QSqlQuery &q, const QString &sql, bool anyRows)
 {
     if (!q.exec(sql)) return isDamageCode(q.lastError()) ? mDatabase::State::Damaged : mDatabase::State::Unreadable;
     if (anyRows) {
-        while (q.next()) {
-        }
+        while (q.next()) {}
         return q.lastError().isValid() && isDamageCode(q.lastError()) ? mDatabase::State::Damaged
                                                                       : mDatabase::State::Ok;
     }
@@ -297,7 +292,8 @@ mDatabase::State mDatabase::probe(const QString &path, Check depth)
                     state = checked(q, QStringLiteral("pragma quick_check"), false);
                 } else if (state == State::Ok) {
                     if (!headerSound(path)) state = State::Damaged;
-                    if (state == State::Ok) state = checked(q, QStringLiteral("pragma quick_check(sqlite_master)"), false);
+                    if (state == State::Ok)
+                        state = checked(q, QStringLiteral("pragma quick_check(sqlite_master)"), false);
                     QStringList tables;
                     if (state == State::Ok
                         && q.exec(QStringLiteral("select name from sqlite_master where type='table' and rootpage>0"))) {
@@ -313,8 +309,7 @@ mDatabase::State mDatabase::probe(const QString &path, Check depth)
                                 if (isDamageCode(q.lastError())) state = State::Damaged;
                                 continue; // a table without rowids is read by the full check only
                             }
-                            while (q.next()) {
-                            }
+                            while (q.next()) {}
                             if (q.lastError().isValid() && isDamageCode(q.lastError())) state = State::Damaged;
                         }
                     }
@@ -379,8 +374,8 @@ QVariant mDatabase::text(const QString &s)
     for (const QChar c : s) {
         const char16_t u = c.unicode();
         if (u >= '0' && u <= '9') digit = true;
-        else if (!(u == '+' || u == '-' || u == '.' || u == 'e' || u == 'E' || u == ' ' || u == '\t'
-                   || u == '\n' || u == '\r' || u == '\f' || u == '\v'))
+        else if (!(u == '+' || u == '-' || u == '.' || u == 'e' || u == 'E' || u == ' ' || u == '\t' || u == '\n'
+                   || u == '\r' || u == '\f' || u == '\v'))
             return s;
     }
     return digit ? QVariant(s.toUtf8()) : QVariant(s);
@@ -641,9 +636,9 @@ mDatabase::Statement mDatabase::statement(const QString &sql)
     }
     sqlite3_stmt *st = nullptr;
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v3(engine, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
-            SQLITE_OK ||
-        !st) {
+    if (sqlite3_prepare_v3(engine, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr)
+            != SQLITE_OK
+        || !st) {
         setError(true, QString::fromUtf8(sqlite3_errmsg(engine)));
         sqlite3_finalize(st);
         return Statement(this, nullptr);

@@ -56,8 +56,8 @@ bool mCipher::run(bool encrypt, QByteArray &bytes)
     if (bytes.isEmpty()) return true;
     auto *p = reinterpret_cast<unsigned char *>(bytes.data());
     const size_t n = size_t(bytes.size());
-    const gcry_error_t err = encrypt ? gcry_cipher_encrypt(h, p, n, nullptr, 0)
-                                     : gcry_cipher_decrypt(h, p, n, nullptr, 0);
+    const gcry_error_t err =
+        encrypt ? gcry_cipher_encrypt(h, p, n, nullptr, 0) : gcry_cipher_decrypt(h, p, n, nullptr, 0);
     return err == 0;
 }
 
@@ -163,8 +163,9 @@ bool convertRows(mDatabase &db, const QString &table, qint32 owner, Step step, m
     }
     if (todo.isEmpty()) return true;
     // A new key leaves the flag as it is.
-    QSqlQuery update = db.prepare(step == Step::Rekey ? QStringLiteral("update %1 set desc=? where rowid=?").arg(table)
-                                                      : QStringLiteral("update %1 set desc=?, hide=? where rowid=?").arg(table));
+    QSqlQuery update =
+        db.prepare(step == Step::Rekey ? QStringLiteral("update %1 set desc=? where rowid=?").arg(table)
+                                       : QStringLiteral("update %1 set desc=?, hide=? where rowid=?").arg(table));
     if (db.error()) return false;
     const int hide = step == Step::Decrypt ? 0 : 1;
     for (const TextRow &row : std::as_const(todo)) {
@@ -181,15 +182,16 @@ bool convertRows(mDatabase &db, const QString &table, qint32 owner, Step step, m
             ++failed; // the row keeps its text and its flag
             continue;
         }
-        if (!db.run(update, step == Step::Rekey ? QVariantList{stored, row.rowid} : QVariantList{stored, hide, row.rowid}))
+        if (!db.run(update,
+                    step == Step::Rekey ? QVariantList{stored, row.rowid} : QVariantList{stored, hide, row.rowid}))
             return false;
     }
     if (failures) *failures = failed;
     return true;
 }
 
-bool convertOwner(const QString &file, const QString &table, qint32 owner, bool encrypt,
-                  const QByteArray &key, int *failures)
+bool convertOwner(const QString &file, const QString &table, qint32 owner, bool encrypt, const QByteArray &key,
+                  int *failures)
 {
     if (failures) *failures = 0;
     mDatabase db(file);
@@ -202,8 +204,8 @@ bool convertOwner(const QString &file, const QString &table, qint32 owner, bool 
     return t.commit();
 }
 
-bool rekeyOwner(const QString &journalFile, const QString &notesFile, qint32 owner,
-                const QByteArray &oldKey, const QByteArray &newKey)
+bool rekeyOwner(const QString &journalFile, const QString &notesFile, qint32 owner, const QByteArray &oldKey,
+                const QByteArray &newKey)
 {
     mCipher from(oldKey), to(newKey);
     if (!from.isValid() || !to.isValid()) return false;

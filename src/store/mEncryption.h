@@ -71,13 +71,13 @@ bool convertRows(mDatabase &db, const QString &table, qint32 owner, Step step, m
 // rows already in that form are left as they are. A row whose text the cipher
 // can't convert is left unchanged and counted in failures. False when the file
 // can't be opened or the transaction fails (then nothing changed).
-bool convertOwner(const QString &file, const QString &table, qint32 owner, bool encrypt,
-                  const QByteArray &key, int *failures = nullptr);
+bool convertOwner(const QString &file, const QString &table, qint32 owner, bool encrypt, const QByteArray &key,
+                  int *failures = nullptr);
 
 // Re-enciphers every enciphered entry and note text of the owner from oldKey to
 // newKey, in the journal file and (when it exists) the notes file, in one
 // transaction over both: all or nothing. False when anything failed.
-bool rekeyOwner(const QString &journalFile, const QString &notesFile, qint32 owner,
-                const QByteArray &oldKey, const QByteArray &newKey);
+bool rekeyOwner(const QString &journalFile, const QString &notesFile, qint32 owner, const QByteArray &oldKey,
+                const QByteArray &newKey);
 
 } // namespace mEncryption

@@ -32,9 +32,9 @@ bool insert(const mSession &s, qint32 key, const Record &r, QString *cause)
 {
     mDatabase db(s.files.journal);
     const bool done = db.connect()
-        && db.insert(mSchema::kImmu, {"id", "immu", "ownr", "name", "dimm", "dadd", "vers"},
-                     {key, r.vaccine, s.id, mDatabase::text(r.name), r.received.toString(Qt::ISODate),
-                      mDatabase::today(), mDatabase::text(mSchema::kListVersion)});
+                      && db.insert(mSchema::kImmu, {"id", "immu", "ownr", "name", "dimm", "dadd", "vers"},
+                                   {key, r.vaccine, s.id, mDatabase::text(r.name), r.received.toString(Qt::ISODate),
+                                    mDatabase::today(), mDatabase::text(mSchema::kListVersion)});
     if (cause) *cause = done ? QString() : db.cause();
     return done;
 }
@@ -44,8 +44,8 @@ bool update(const mSession &s, qint32 key, const Record &r, QString *cause)
     if (cause) cause->clear();
     mDatabase db(s.files.journal);
     if (!db.connect()) return false;
-    QSqlQuery q = db.exec(kUpdate, {r.vaccine, mDatabase::text(r.name), r.received.toString(Qt::ISODate),
-                                    mDatabase::today(), key, s.id});
+    QSqlQuery q = db.exec(
+        kUpdate, {r.vaccine, mDatabase::text(r.name), r.received.toString(Qt::ISODate), mDatabase::today(), key, s.id});
     if (db.error() && cause) *cause = db.cause();
     return !db.error() && q.numRowsAffected() == 1;
 }

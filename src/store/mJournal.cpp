@@ -13,8 +13,7 @@
 namespace mJournal {
 
 namespace {
-const QString kSelectList =
-    QStringLiteral("select id,priv,evnt,desc,sdat,edat,dunk,clas,hide from main where ownr=?");
+const QString kSelectList = QStringLiteral("select id,priv,evnt,desc,sdat,edat,dunk,clas,hide from main where ownr=?");
 const QString kSelectCategories = QStringLiteral("select id,name from clas where ownr=0 or ownr=?");
 const QString kSelectImmu = QStringLiteral("select id from immu where id=? and ownr=?");
 const QString kDeleteImmu = QStringLiteral("delete from immu where id=? and ownr=?");
@@ -94,8 +93,8 @@ public:
     }
 
 private:
-    QSet<qint32> m_usable;                               // built-in and the account's own
-    QHash<qint32, QString> m_anyName;                    // every category of the file
+    QSet<qint32> m_usable;                              // built-in and the account's own
+    QHash<qint32, QString> m_anyName;                   // every category of the file
     QHash<QString, std::pair<qint32, qint32>> m_byName; // usable ones: name -> key, owner
 };
 
@@ -130,7 +129,12 @@ bool newRow(const mSession &s, qint32 key, const Entry &e, QStringList &columns,
         columns << "edat";
         values << stopValue(e);
     }
-    columns << "dunk" << "clas" << "priv" << "hide" << "dadd" << "vers";
+    columns << "dunk"
+            << "clas"
+            << "priv"
+            << "hide"
+            << "dadd"
+            << "vers";
     values << (e.dunk ? 1 : 0) << e.clas << (e.priv ? 1 : 0) << (s.encrypt ? 1 : 0) << mDatabase::today()
            << mDatabase::text(mSchema::kRowVersion);
     return true;
@@ -279,9 +283,9 @@ bool merge(const mSession &s, const QList<mImportRecords::Entry> &entries,
     // file, read once, file each entry.
     mRecordKey::FreeKeys usedMain, usedNote;
     CategoryMatch categories;
-    if (!readKeys(db, QStringLiteral("select id from main"), {}, usedMain) ||
-        !readKeys(db, QStringLiteral("select id from note.kvJL where ownr=?"), {owner}, usedNote) ||
-        !categories.read(db, owner)) {
+    if (!readKeys(db, QStringLiteral("select id from main"), {}, usedMain)
+        || !readKeys(db, QStringLiteral("select id from note.kvJL where ownr=?"), {owner}, usedNote)
+        || !categories.read(db, owner)) {
         why = db.errorText();
         return false;
     }
@@ -297,11 +301,11 @@ bool merge(const mSession &s, const QList<mImportRecords::Entry> &entries,
     };
 
     // One statement each, prepared once for every row.
-    mDatabase::Statement insertMain = db.statement(QStringLiteral(
-        "insert into main (id, ownr, desc, hide, evnt, sdat, edat, dunk, clas, priv, dadd, vers) "
-        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    mDatabase::Statement insertNote = db.statement(QStringLiteral(
-        "insert into note.kvJL (id, main, ownr, desc, hide, dadd, vers) values (?, ?, ?, ?, ?, ?, ?)"));
+    mDatabase::Statement insertMain = db.statement(
+        QStringLiteral("insert into main (id, ownr, desc, hide, evnt, sdat, edat, dunk, clas, priv, dadd, vers) "
+                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    mDatabase::Statement insertNote = db.statement(
+        QStringLiteral("insert into note.kvJL (id, main, ownr, desc, hide, dadd, vers) values (?, ?, ?, ?, ?, ?, ?)"));
     if (!insertMain.isValid() || !insertNote.isValid()) {
         why = db.errorText();
         return false;
@@ -336,8 +340,9 @@ bool merge(const mSession &s, const QList<mImportRecords::Entry> &entries,
         if (!note) continue;
         const qint32 nid = usedNote.take(note->id);
         if (nid == 0 || !stored(note->desc, desc)) {
-            why = QStringLiteral("the note of entry %1 could not be %2").arg(n).arg(
-                nid == 0 ? QStringLiteral("given a key") : QStringLiteral("enciphered"));
+            why = QStringLiteral("the note of entry %1 could not be %2")
+                      .arg(n)
+                      .arg(nid == 0 ? QStringLiteral("given a key") : QStringLiteral("enciphered"));
             return false;
         }
         if (!insertNote.run({nid, id, vOwner, desc, vHide, vToday, vVersion})) {

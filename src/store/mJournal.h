@@ -35,13 +35,13 @@ bool isOngoing(const QString &edat);
 
 // An entry as the editor shows it.
 struct Entry {
-    QString desc{};     // deciphered
-    bool evnt = false;  // an Event (true) or a Milestone
-    QString sdat{};     // ISO start date
-    QString edat{};     // ISO stop date (an Event that has ended)
+    QString desc{};       // deciphered
+    bool evnt = false;    // an Event (true) or a Milestone
+    QString sdat{};       // ISO start date
+    QString edat{};       // ISO stop date (an Event that has ended)
     bool ongoing = false; // an Event that has not ended
-    bool dunk = false;  // the dates are uncertain
-    qint32 clas = 0;    // category key
+    bool dunk = false;    // the dates are uncertain
+    qint32 clas = 0;      // category key
     bool priv = false;
 };
 
@@ -51,8 +51,7 @@ bool newRow(const mSession &s, qint32 key, const Entry &e, QStringList &columns,
             const Cipher &cipher = {});
 // A stored row with the editor's values in place (text in the row's own form,
 // `dmod` today); false when the text could not be enciphered.
-bool editedRow(const mSession &s, const QSqlRecord &stored, const Entry &e, QSqlRecord &out,
-               const Cipher &cipher = {});
+bool editedRow(const mSession &s, const QSqlRecord &stored, const Entry &e, QSqlRecord &out, const Cipher &cipher = {});
 // The entry of a stored row and its key; false when its text can't be deciphered.
 bool readRow(const mSession &s, const QSqlRecord &row, Entry &out, qint32 &key, const Cipher &cipher = {});
 

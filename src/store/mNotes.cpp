@@ -71,7 +71,8 @@ Result add(const mSession &s, qint32 id, qint32 entry, const QString &text, cons
     QString stored = text;
     if (!storedText(s, s.encrypt, stored)) return Result::CipherFailed;
     mDatabase db(s.files.notes);
-    const bool done = db.connect()
+    const bool done =
+        db.connect()
         && db.insert(mSchema::kNote, {"id", "desc", "ownr", "main", "hide", "dadd", "vers"},
                      {id, stored, s.id, entry, s.encrypt ? 1 : 0, dadd, mDatabase::text(mSchema::kRowVersion)});
     if (!done && cause) *cause = db.cause();

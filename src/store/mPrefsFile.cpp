@@ -9,10 +9,7 @@
 namespace mPrefsFile {
 
 namespace {
-bool readExact(QIODevice &in, char *buf, qint64 n)
-{
-    return n >= 0 && in.read(buf, n) == n;
-}
+bool readExact(QIODevice &in, char *buf, qint64 n) { return n >= 0 && in.read(buf, n) == n; }
 } // namespace
 
 Reading read(QIODevice &in, Dictionary &prefs)
@@ -50,10 +47,8 @@ Reading read(QIODevice &in, Dictionary &prefs)
             QByteArray text = in.read(bytes);
             if (text.size() != bytes) return r;
             // The automatic-login digest is raw bytes, not text.
-            if (QString::fromLatin1(key, 4).compare(mPrefKeys::apwd, Qt::CaseInsensitive) == 0)
-                value = text;
-            else
-                value = QString::fromUtf8(text);
+            if (QString::fromLatin1(key, 4).compare(mPrefKeys::apwd, Qt::CaseInsensitive) == 0) value = text;
+            else value = QString::fromUtf8(text);
             break;
         }
         case Boolean: {
@@ -108,15 +103,11 @@ QByteArray write(const Dictionary &prefs, const QStringList &skip)
             continue;
         }
         switch (v.typeId()) {
-        case QMetaType::Bool:
-            s << qint8(Boolean) << quint8(v.toBool() ? 1 : 0);
-            break;
+        case QMetaType::Bool: s << qint8(Boolean) << quint8(v.toBool() ? 1 : 0); break;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-            s << qint8(Int32) << qint32(v.toInt());
-            break;
+        case QMetaType::ULongLong: s << qint8(Int32) << qint32(v.toInt()); break;
         default: {
             const QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
             s << qint8(Text) << qint32(bytes.size());

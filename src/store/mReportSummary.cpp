@@ -59,11 +59,8 @@ bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); 
 } // namespace
 
 mReportSummary::mReportSummary(const QString &users, const QString &bio, const QString &journal)
-    : pBio(bio)
-    , pLog(journal)
-    , pUsr(users)
-{
-}
+    : pBio(bio), pLog(journal), pUsr(users)
+{}
 
 QString mReportSummary::message(Step step)
 {

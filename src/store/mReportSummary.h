@@ -20,7 +20,7 @@ public:
     // The record's keys (the server row's column names).
     static const QString kId, kPnom, kMnom, kSnom, kPhn, kMphy, kMspn, kMcid, kImmu, kAdnr, kD1st, kDlst, kMflg;
     // The text that stands in for a missing physician number or name.
-    static const QString kNoNumber; // "----"
+    static const QString kNoNumber;    // "----"
     static const QString kNoPhysician; // "none"
 
     // The message of a failed step.

@@ -53,8 +53,9 @@ bool createCategories(mDatabase &db)
         QString name = names[n - 1];
         while (name.startsWith(QLatin1Char(' '))) name.remove(0, 1);
         while (name.endsWith(QLatin1Char(' '))) name.chop(1);
-        db.insert(kClas, {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("ownr"),
-                          QStringLiteral("dadd"), QStringLiteral("vers")},
+        db.insert(kClas,
+                  {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("ownr"), QStringLiteral("dadd"),
+                   QStringLiteral("vers")},
                   {n, mDatabase::text(name), 0, today, mDatabase::text(kListVersion)});
     }
     return true;
@@ -72,15 +73,16 @@ struct Layout {
     QStringList dates;    // carried over as stored; missing stays missing
 };
 
-const Layout kMainLayout{kMain, QStringLiteral("mXXX"), kCreateMain,
-                         {QStringLiteral("id"), QStringLiteral("ownr"), QStringLiteral("clas")},
-                         {QStringLiteral("evnt"), QStringLiteral("priv"), QStringLiteral("dunk")},
-                         {QStringLiteral("sdat"), QStringLiteral("edat"), QStringLiteral("dadd"),
-                          QStringLiteral("dmod")}};
-const Layout kNoteLayout{kNote, QStringLiteral("pXXX"), kCreateNote,
-                         {QStringLiteral("id"), QStringLiteral("ownr"), QStringLiteral("main")},
-                         {},
-                         {QStringLiteral("dadd"), QStringLiteral("dmod")}};
+const Layout kMainLayout{
+    kMain,
+    QStringLiteral("mXXX"),
+    kCreateMain,
+    {QStringLiteral("id"), QStringLiteral("ownr"), QStringLiteral("clas")},
+    {QStringLiteral("evnt"), QStringLiteral("priv"), QStringLiteral("dunk")},
+    {QStringLiteral("sdat"), QStringLiteral("edat"), QStringLiteral("dadd"), QStringLiteral("dmod")}};
+const Layout kNoteLayout{kNote,       QStringLiteral("pXXX"),
+                         kCreateNote, {QStringLiteral("id"), QStringLiteral("ownr"), QStringLiteral("main")},
+                         {},          {QStringLiteral("dadd"), QStringLiteral("dmod")}};
 
 const QStringList kMainColumns{"id",   "ownr", "desc", "evnt", "sdat", "edat", "dunk",
                                "clas", "priv", "hide", "dadd", "dmod", "vers"};
@@ -103,8 +105,10 @@ qint64 countRows(mDatabase &db, const QString &table)
 // What identifies a copied row when a conversion resumes.
 QString rowIdentity(const QVariant &id, const QVariant &owner, const QVariant &desc)
 {
-    return QStringLiteral("%1|%2|%3").arg(mDatabase::toInt(id)).arg(mDatabase::toInt(owner)).arg(
-        mDatabase::toText(desc));
+    return QStringLiteral("%1|%2|%3")
+        .arg(mDatabase::toInt(id))
+        .arg(mDatabase::toInt(owner))
+        .arg(mDatabase::toText(desc));
 }
 
 bool convert(mDatabase &db, const Layout &L)
@@ -184,9 +188,9 @@ bool journalNeedsUpdate(mDatabase &db)
     if (lacksColumn(db, kMain, kMainColumns)) return true;
     // An upgrade converts every row of a file at once: the rows at both ends of the
     // table tell the file's version without reading the others.
-    const QList<QVariantList> versions = db.rows(QStringLiteral(
-        "select vers from (select vers from main order by rowid limit 1) "
-        "union all select vers from (select vers from main order by rowid desc limit 1)"));
+    const QList<QVariantList> versions =
+        db.rows(QStringLiteral("select vers from (select vers from main order by rowid limit 1) "
+                               "union all select vers from (select vers from main order by rowid desc limit 1)"));
     if (db.error()) return false;
     for (const QVariantList &v : versions)
         if (mDatabase::toText(v.value(0)) != kRowVersion) return true;

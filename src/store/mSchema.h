@@ -49,13 +49,15 @@ inline const QString kTableFailed = QStringLiteral("Failed to create the table %
 inline const QString kUpdateFailed = QStringLiteral("Failed to update the database table '%TBL%'.");
 inline const QString kDeleteFailed = QStringLiteral("Failed to delete the record from the database table '%TBL%'.");
 inline const QString kReadFailed = QStringLiteral("Failed to read the database table '%TBL%'.");
-inline const QString kDamaged = QStringLiteral("The database file %DBF% is damaged or is not a database. It has been left as it is.");
-inline const QString kUnreadable = QStringLiteral("The database file %DBF% cannot be opened. It has been left as it is.");
+inline const QString kDamaged =
+    QStringLiteral("The database file %DBF% is damaged or is not a database. It has been left as it is.");
+inline const QString kUnreadable =
+    QStringLiteral("The database file %DBF% cannot be opened. It has been left as it is.");
 
 // A password change that the data files refused (title "Change Password"),
 // from the preferences or from the login window's recovery.
-inline const QString kPasswordNotWritten = QStringLiteral(
-    "Your password was not changed: the data files could not be written.  Nothing was changed.");
+inline const QString kPasswordNotWritten =
+    QStringLiteral("Your password was not changed: the data files could not be written.  Nothing was changed.");
 
 // Runs a create statement; true when the engine reported no error.
 bool createTable(mDatabase &db, const QString &statement);

@@ -8,9 +8,9 @@
 #include <QString>
 
 struct mSession {
-    qint32 id = 0;          // the account's id (0: nobody is logged in)
-    QString name;           // the account's login name
-    QByteArray key;         // the session key (16 raw bytes); never log or show it
-    bool encrypt = false;   // the account enciphers its entry and note texts
-    mAccount::Files files;  // the data folder's files
+    qint32 id = 0;         // the account's id (0: nobody is logged in)
+    QString name;          // the account's login name
+    QByteArray key;        // the session key (16 raw bytes); never log or show it
+    bool encrypt = false;  // the account enciphers its entry and note texts
+    mAccount::Files files; // the data folder's files
 };

@@ -70,10 +70,14 @@ private slots:
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QByteArray>("password");
-        QTest::newRow("same") << "secret12" << "secret12" << true << true << md5("secret12");
-        QTest::newRow("letter case") << "secret12" << "Secret12" << true << false << QByteArray();
-        QTest::newRow("trailing blank") << "secret12" << "secret12 " << true << false << QByteArray();
-        QTest::newRow("cancelled") << "secret12" << "secret12" << false << true << QByteArray();
+        QTest::newRow("same") << "secret12"
+                              << "secret12" << true << true << md5("secret12");
+        QTest::newRow("letter case") << "secret12"
+                                     << "Secret12" << true << false << QByteArray();
+        QTest::newRow("trailing blank") << "secret12"
+                                        << "secret12 " << true << false << QByteArray();
+        QTest::newRow("cancelled") << "secret12"
+                                   << "secret12" << false << true << QByteArray();
     }
     void prompt()
     {
@@ -160,15 +164,17 @@ private slots:
         const QString deleted = "The account \"ann\" was deleted.";
         const QString wrong = "The password is not correct. The account was not deleted.";
         const QString all = "1 3 1 1 1 1";
-        QTest::newRow("account only") << "ann" << false << true << "secret12" << true << "0 0 1 1 1 1" << all << deleted;
-        QTest::newRow("account and journal") << "ann" << true << true << "secret12" << true << "0 0 0 0 0 0" << all << deleted;
+        QTest::newRow("account only") << "ann" << false << true << "secret12" << true << "0 0 1 1 1 1" << all
+                                      << deleted;
+        QTest::newRow("account and journal")
+            << "ann" << true << true << "secret12" << true << "0 0 0 0 0 0" << all << deleted;
         QTest::newRow("wrong password") << "ann" << true << true << "secret13" << true << all << all << wrong;
         QTest::newRow("prompt cancelled") << "ann" << true << true << "secret12" << false << all << all << "";
         QTest::newRow("question cancelled") << "ann" << true << false << "secret12" << true << all << all << "";
         QTest::newRow("empty digest on file, prompt cancelled")
             << "eve" << true << true << "" << false << all << all << "";
-        QTest::newRow("empty digest on file, empty password confirmed") << "eve" << true << true << "" << true << all
-                                                                         << all << "";
+        QTest::newRow("empty digest on file, empty password confirmed")
+            << "eve" << true << true << "" << true << all << all << "";
     }
     void deletion()
     {

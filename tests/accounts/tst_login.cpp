@@ -122,15 +122,33 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("enterAndQuery");
-        QTest::newRow("nothing") << "" << "" << "00";
-        QTest::newRow("one character") << "a" << "" << "10";
-        QTest::newRow("blanks") << "  " << "" << "10";
-        QTest::newRow("question on file") << "ann" << "" << "11";
-        QTest::newRow("7-byte password") << "ann" << "1234567" << "10";
-        QTest::newRow("8-byte password") << "ann" << "12345678" << "11";
-        QTest::newRow("trailing blank") << "ann " << "" << "10";
-        QTest::newRow("other case") << "Ann" << "" << "10";
-        QTest::newRow("no question") << "bob" << "" << "10";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << "00";
+        QTest::newRow("one character") << "a"
+                                       << ""
+                                       << "10";
+        QTest::newRow("blanks") << "  "
+                                << ""
+                                << "10";
+        QTest::newRow("question on file") << "ann"
+                                          << ""
+                                          << "11";
+        QTest::newRow("7-byte password") << "ann"
+                                         << "1234567"
+                                         << "10";
+        QTest::newRow("8-byte password") << "ann"
+                                         << "12345678"
+                                         << "11";
+        QTest::newRow("trailing blank") << "ann "
+                                        << ""
+                                        << "10";
+        QTest::newRow("other case") << "Ann"
+                                    << ""
+                                    << "10";
+        QTest::newRow("no question") << "bob"
+                                     << ""
+                                     << "10";
     }
     void loginPageEnabling()
     {
@@ -260,8 +278,8 @@ private slots:
         w->btn_new(2)->click();
         typeAccount("Ann", "Lee", "ann3", "", "", "");
         w->btn_new(2)->click();
-        const QList<QStringList> ids = dbfix::texts(App()->path2User(), "select id - ? from logn order by id",
-                                                    {App()->hash("AnnLee")});
+        const QList<QStringList> ids =
+            dbfix::texts(App()->path2User(), "select id - ? from logn order by id", {App()->hash("AnnLee")});
         QCOMPARE(ids, (QList<QStringList>{{"0"}, {"1"}, {"3"}}));
     }
 
@@ -275,8 +293,8 @@ private slots:
                                  << QStringList{": Your account password is too short.  Please use a longer password."}
                                  << 1;
         QTest::newRow("8 bytes, name taken")
-            << "12345678" << 0 << QStringList{"Login Error: This username is already taken.  Please use a different name."}
-            << 1;
+            << "12345678" << 0
+            << QStringList{"Login Error: This username is already taken.  Please use a different name."} << 1;
     }
     void newAccountRefused()
     {
@@ -307,15 +325,24 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("id");
-        QTest::newRow("right") << "ann" << "secret12" << 7;
-        QTest::newRow("empty password on file") << "eve" << "" << 9;
-        QTest::newRow("quotes and semicolon") << "o'neil\"; drop table logn;" << "secret12" << 10;
-        QTest::newRow("digits only") << "007" << "secret12" << 11;
-        QTest::newRow("wrong password") << "ann" << "secret13" << 0;
-        QTest::newRow("letter case of password") << "ann" << "Secret12" << 0;
-        QTest::newRow("unknown name") << "zed" << "secret12" << 0;
-        QTest::newRow("trailing blank") << "ann " << "secret12" << 0;
-        QTest::newRow("two accounts of one name") << "twin" << "secret12" << 0;
+        QTest::newRow("right") << "ann"
+                               << "secret12" << 7;
+        QTest::newRow("empty password on file") << "eve"
+                                                << "" << 9;
+        QTest::newRow("quotes and semicolon") << "o'neil\"; drop table logn;"
+                                              << "secret12" << 10;
+        QTest::newRow("digits only") << "007"
+                                     << "secret12" << 11;
+        QTest::newRow("wrong password") << "ann"
+                                        << "secret13" << 0;
+        QTest::newRow("letter case of password") << "ann"
+                                                 << "Secret12" << 0;
+        QTest::newRow("unknown name") << "zed"
+                                      << "secret12" << 0;
+        QTest::newRow("trailing blank") << "ann "
+                                        << "secret12" << 0;
+        QTest::newRow("two accounts of one name") << "twin"
+                                                  << "secret12" << 0;
     }
     void loginAttempts()
     {
@@ -448,11 +475,16 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("as stored") << "ann" << "Blue Sky" << true;
-        QTest::newRow("blanks around") << "ann" << "  Blue Sky " << true;
-        QTest::newRow("letter case") << "ann" << "blue sky" << false;
-        QTest::newRow("blank answer on file") << "bob" << "   " << false;
-        QTest::newRow("wrong, then the other account") << "ann" << "Red" << false;
+        QTest::newRow("as stored") << "ann"
+                                   << "Blue Sky" << true;
+        QTest::newRow("blanks around") << "ann"
+                                       << "  Blue Sky " << true;
+        QTest::newRow("letter case") << "ann"
+                                     << "blue sky" << false;
+        QTest::newRow("blank answer on file") << "bob"
+                                              << "   " << false;
+        QTest::newRow("wrong, then the other account") << "ann"
+                                                       << "Red" << false;
     }
     void recoveryAnswers()
     {
@@ -536,7 +568,8 @@ private slots:
         QCOMPARE(App()->encryptData(note.first().first(), newKey, false), QString("my note"));
         mDatabase db(App()->path2User());
         QVERIFY(db.connect());
-        const QList<QVariantList> r = db.rows("select id, cast(pwd as blob), cast(sans as blob), sask, hide from logn order by id");
+        const QList<QVariantList> r =
+            db.rows("select id, cast(pwd as blob), cast(sans as blob), sask, hide from logn order by id");
         db.close();
         QCOMPARE(r[0][1].toByteArray(), md5("new password"));
         QCOMPARE(r[0][2].toByteArray(), md5("blue"));

@@ -52,7 +52,10 @@ private slots:
         App()->prefs()->setValue(QStringLiteral("mflg"), 7);
         mDialog::resetLog();
     }
-    void cleanup() { mDialog::setAnswerer([](const mDialog::Shown &s) { return int(s.buttons.size()) - 1; }); }
+    void cleanup()
+    {
+        mDialog::setAnswerer([](const mDialog::Shown &s) { return int(s.buttons.size()) - 1; });
+    }
 
     void returnKeepsEdits_data()
     {

@@ -100,7 +100,8 @@ QString shown(wind_biod &w, const QString &control)
 {
     if (control == "birth")
         return QStringList{w.fld_birth[0]->text(), w.fld_birth[1]->text(), w.fld_birth[2]->text()}.join('/');
-    if (control == "gender") return w.rb_gender[0]->isChecked() ? "male" : w.rb_gender[1]->isChecked() ? "female" : "none";
+    if (control == "gender")
+        return w.rb_gender[0]->isChecked() ? "male" : w.rb_gender[1]->isChecked() ? "female" : "none";
     if (auto *f = w.findChild<QLineEdit *>(control)) return f->text();
     if (auto *c = w.findChild<rbc_chkbCore *>(control)) return c->isChecked() ? "1" : "0";
     if (auto *p = w.findChild<rbc_popmRrcd *>(control)) return QString::number(p->getKey());
@@ -142,8 +143,8 @@ private slots:
              {kUser, mDatabase::text("Ann"), mDatabase::text("B"), mDatabase::text("Lee"),
               mDatabase::text("0123456789"), mDatabase::text("ann"), 0, mDatabase::text("1.0")});
         exec(users(), "insert into logn (id,pnom,snom,phn,user,hide,vers) values (?,?,?,?,?,?,?)",
-             {kOther, mDatabase::text("Cy"), mDatabase::text("Orr"), mDatabase::text("999"),
-              mDatabase::text("cy"), 0, mDatabase::text("1.0")});
+             {kOther, mDatabase::text("Cy"), mDatabase::text("Orr"), mDatabase::text("999"), mDatabase::text("cy"), 0,
+              mDatabase::text("1.0")});
         sessionfix::login(kUser);
     }
     void init()
@@ -198,13 +199,20 @@ void tst_biod::masks_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("whole");   // "######"
     QTest::addColumn<QString>("decimal"); // "#####.00###"
-    QTest::newRow("zero") << 0.0 << "" << "";
-    QTest::newRow("whole") << 180.0 << "180" << "180.00";
-    QTest::newRow("one decimal") << 70.5 << "" << "70.50";
-    QTest::newRow("five decimals") << 1.23456 << "" << "1.23456";
-    QTest::newRow("rounded at five") << 1.234567 << "" << "1.23457";
-    QTest::newRow("negative") << -3.0 << "-3" << "-3.00";
-    QTest::newRow("no grouping") << 1234567.0 << "1234567" << "1234567.00";
+    QTest::newRow("zero") << 0.0 << ""
+                          << "";
+    QTest::newRow("whole") << 180.0 << "180"
+                           << "180.00";
+    QTest::newRow("one decimal") << 70.5 << ""
+                                 << "70.50";
+    QTest::newRow("five decimals") << 1.23456 << ""
+                                   << "1.23456";
+    QTest::newRow("rounded at five") << 1.234567 << ""
+                                     << "1.23457";
+    QTest::newRow("negative") << -3.0 << "-3"
+                              << "-3.00";
+    QTest::newRow("no grouping") << 1234567.0 << "1234567"
+                                 << "1234567.00";
 }
 
 void tst_biod::masks()
@@ -430,12 +438,12 @@ void tst_biod::otherAccountUntouched()
 void tst_biod::failedSaveKeepsWindow_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::addColumn<bool>("stored"); // the account had rows before
+    QTest::addColumn<bool>("stored");   // the account had rows before
     QTest::addColumn<QString>("table"); // named in the message
-    QTest::newRow("refr insert refused") << "create trigger no before insert on refr begin select raise(abort,'no'); end"
-                                         << false << "refr";
-    QTest::newRow("medi update refused") << "create trigger no before update on medi begin select raise(abort,'no'); end"
-                                         << true << "medi";
+    QTest::newRow("refr insert refused")
+        << "create trigger no before insert on refr begin select raise(abort,'no'); end" << false << "refr";
+    QTest::newRow("medi update refused")
+        << "create trigger no before update on medi begin select raise(abort,'no'); end" << true << "medi";
     QTest::newRow("medi table missing") << "drop table medi" << false << "medi";
     QTest::newRow("no account row") << "delete from logn where id=31" << true << "logn";
 }
@@ -653,16 +661,21 @@ void tst_biod::unitFlipsKeepNumber_data()
     QTest::addColumn<QStringList>("steps"); // a unit chosen, or "=text" typed
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("stored"); // value:unit
-    QTest::newRow("168 cm, feet, cm") << "fld_medical_1" << "168" << QStringList{"feet", "centimeters"} << "168"
+    QTest::newRow("168 cm, feet, cm") << "fld_medical_1"
+                                      << "168" << QStringList{"feet", "centimeters"} << "168"
                                       << "168.0:2";
-    QTest::newRow("cm, inches, feet, cm") << "fld_medical_1" << "167.55"
-                                          << QStringList{"inches", "feet", "centimeters"} << "167.55" << "167.55:2";
-    QTest::newRow("62.5 kg, pounds, stones, kg") << "fld_medical_2" << "62.5"
-                                                 << QStringList{"pounds", "stones", "kilograms"} << "62.5" << "62.5:2";
-    QTest::newRow("kg to pounds stays pounds") << "fld_medical_2" << "70" << QStringList{"pounds"} << "154.3"
+    QTest::newRow("cm, inches, feet, cm") << "fld_medical_1"
+                                          << "167.55" << QStringList{"inches", "feet", "centimeters"} << "167.55"
+                                          << "167.55:2";
+    QTest::newRow("62.5 kg, pounds, stones, kg") << "fld_medical_2"
+                                                 << "62.5" << QStringList{"pounds", "stones", "kilograms"} << "62.5"
+                                                 << "62.5:2";
+    QTest::newRow("kg to pounds stays pounds") << "fld_medical_2"
+                                               << "70" << QStringList{"pounds"} << "154.3"
                                                << "154.3:3";
-    QTest::newRow("typed after a flip is the source") << "fld_medical_1" << "168"
-                                                      << QStringList{"feet", "=6", "centimeters"} << "182.9" << "182.9:2";
+    QTest::newRow("typed after a flip is the source") << "fld_medical_1"
+                                                      << "168" << QStringList{"feet", "=6", "centimeters"} << "182.9"
+                                                      << "182.9:2";
 }
 
 void tst_biod::unitFlipsKeepNumber()
@@ -672,8 +685,8 @@ void tst_biod::unitFlipsKeepNumber()
     QFETCH(QStringList, steps);
     wind_biod w;
     auto *f = w.findChild<QLineEdit *>(field);
-    rbc_popmRrcd *unit = field == "fld_medical_1" ? static_cast<rbc_popmRrcd *>(w.pop_hunit)
-                                                  : static_cast<rbc_popmRrcd *>(w.pop_wunit);
+    rbc_popmRrcd *unit =
+        field == "fld_medical_1" ? static_cast<rbc_popmRrcd *>(w.pop_hunit) : static_cast<rbc_popmRrcd *>(w.pop_wunit);
     type(f, typed);
     for (const QString &step : steps) {
         if (step.startsWith('=')) type(f, step.mid(1));
@@ -763,9 +776,12 @@ void tst_biod::title_data()
 {
     QTest::addColumn<QString>("names"); // given/middle/family
     QTest::addColumn<QString>("title");
-    QTest::newRow("full name") << "Ann/B/Lee" << "Ann B Lee's Bio";
-    QTest::newRow("no middle name") << "Ann//Lee" << "Ann Lee's Bio";
-    QTest::newRow("no name") << "//" << "User Bio";
+    QTest::newRow("full name") << "Ann/B/Lee"
+                               << "Ann B Lee's Bio";
+    QTest::newRow("no middle name") << "Ann//Lee"
+                                    << "Ann Lee's Bio";
+    QTest::newRow("no name") << "//"
+                             << "User Bio";
 }
 
 void tst_biod::title()

@@ -32,7 +32,8 @@ constexpr qint32 kUser = 31;
 
 using dbfix::exec;
 
-template <class T> T *child(QWidget *w, const QString &name)
+template <class T>
+T *child(QWidget *w, const QString &name)
 {
     T *c = w->findChild<T *>(name);
     if (!c) qFatal("no control %s", qPrintable(name));
@@ -68,13 +69,14 @@ void addRows()
 }
 
 // The CSV bio part of the stored rows, byte for byte.
-const QByteArray kCsvPart = "table,logn\rid,pnom,mnom,snom\r31,Zo\xC3\xAB,Q,Doe\\x2C Jr\r"
-                            "table,gnrl\rid,bday,male,stat\r31,1970-03-05,false,3\r"
-                            "table,logn\rid,phn\r31,982 114 305\r"
-                            "table,medi\rid,mphy,mnum,mspn,hval,hunt,wval,wunt,blut,rhes,thrm\r"
-                            "31,North Clinic & Lab,807,true,180.00,2,75.50,2,4,false,true\r"
-                            "table,refr\rid,name,type,phon,mail,adir,adnr\r31,Ann <Lee>,3,555\\x2C1234,a@b.c,true,false\r"
-                            "table,end\r";
+const QByteArray kCsvPart =
+    "table,logn\rid,pnom,mnom,snom\r31,Zo\xC3\xAB,Q,Doe\\x2C Jr\r"
+    "table,gnrl\rid,bday,male,stat\r31,1970-03-05,false,3\r"
+    "table,logn\rid,phn\r31,982 114 305\r"
+    "table,medi\rid,mphy,mnum,mspn,hval,hunt,wval,wunt,blut,rhes,thrm\r"
+    "31,North Clinic & Lab,807,true,180.00,2,75.50,2,4,false,true\r"
+    "table,refr\rid,name,type,phon,mail,adir,adnr\r31,Ann <Lee>,3,555\\x2C1234,a@b.c,true,false\r"
+    "table,end\r";
 
 // A writer on a file of its own, with the assistant's choice made in code.
 class Probe : public rbc_xprtCore {
@@ -126,7 +128,8 @@ private slots:
     {
         mDatabase db(App()->path2Biod());
         QVERIFY(db.connect());
-        for (const QString &t : {mSchema::kGnrl, mSchema::kMedi, mSchema::kRefr}) db.exec(QStringLiteral("delete from ") + t);
+        for (const QString &t : {mSchema::kGnrl, mSchema::kMedi, mSchema::kRefr})
+            db.exec(QStringLiteral("delete from ") + t);
         db.close();
         mDialog::resetLog();
     }
@@ -181,7 +184,8 @@ private slots:
             QVERIFY2(icsread::read(path, found, why), qPrintable(why));
             QCOMPARE(found.size(), 1);
             QCOMPARE(found[0].value("X-LOGN-USER-NAME").toString(), rows ? QString("Doe, Jr, Zoë Q") : QString());
-            QCOMPARE(found[0].value("X-KVJL-BIOD-MEDI-PRO").toString(), rows ? QString("North Clinic & Lab") : QString());
+            QCOMPARE(found[0].value("X-KVJL-BIOD-MEDI-PRO").toString(),
+                     rows ? QString("North Clinic & Lab") : QString());
             QCOMPARE(found[0].value("X-KVJL-BIOD-REFR-PHN").toString(), rows ? QString("555,1234") : QString());
         }
         if (rows) {
@@ -225,12 +229,15 @@ private slots:
         QTest::newRow("csv") << int(CSV) << QStringList{"\r31,,,0\r", "\r31,,0,,.00,,.00,,,,\r", "\r31,,0,,,,\r"};
         QTest::newRow("ical") << int(ICal)
                               << QStringList{"\rX-KVJL-BIOD-MEDI-MSP:;College\r", "\rX-KVJL-BIOD-MEDI-BLD:;-\r",
-                                             "\rX-KVJL-BIOD-MEDI-THR:\r", "\rX-KVJL-BIOD-REFR-ADR:\rX-KVJL-BIOD-REFR-DNR:\r"};
+                                             "\rX-KVJL-BIOD-MEDI-THR:\r",
+                                             "\rX-KVJL-BIOD-REFR-ADR:\rX-KVJL-BIOD-REFR-DNR:\r"};
         QTest::newRow("html") << int(HTML)
-                              << QStringList{"<dd>0 (College)</dd>", "<dd>-</dd>\r\t<dt>Has Home Thermometer</dt>\r\t\t<dd>No</dd>",
+                              << QStringList{"<dd>0 (College)</dd>",
+                                             "<dd>-</dd>\r\t<dt>Has Home Thermometer</dt>\r\t\t<dd>No</dd>",
                                              "<dd>Advanced Directives: </dd>\r\t\t<dd>Do Not Resuscitate: </dd>"};
         QTest::newRow("xml") << int(XML)
-                             << QStringList{"<Male field=\"male\"></Male>", "<PhysicianID field=\"mnum\" mspn=\"\">0</PhysicianID>",
+                             << QStringList{"<Male field=\"male\"></Male>",
+                                            "<PhysicianID field=\"mnum\" mspn=\"\">0</PhysicianID>",
                                             "<Height field=\"hval\" hunt=\"\">.00</Height>",
                                             "<Weight field=\"wval\" wunt=\"\">.00</Weight>",
                                             "<BloodType field=\"blut\" key=\"\" rhes=\"\"></BloodType>",

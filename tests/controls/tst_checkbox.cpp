@@ -54,7 +54,8 @@ private slots:
         QTest::newRow("user click on checked") << true << "click" << QStringList{lockF, changed};
         QTest::newRow("setState to the same state") << false << "setState(false)" << QStringList{lockF};
         QTest::newRow("setState to the other state") << false << "setState(true)" << QStringList{lockT, lockT};
-        QTest::newRow("value set by code without setState") << false << "setChecked(true)" << QStringList{lockT, changed};
+        QTest::newRow("value set by code without setState")
+            << false << "setChecked(true)" << QStringList{lockT, changed};
     }
     void events()
     {

@@ -70,7 +70,10 @@ void tst_colour::picker()
     rbc_bbtnHue btn;
     btn.resize(60, 22);
     int changes = 0, samples = 0;
-    btn.on_hueSample = [&] { ++samples; return &sample; };
+    btn.on_hueSample = [&] {
+        ++samples;
+        return &sample;
+    };
     btn.on_hueChanged = [&] { ++changes; };
     btn.setHue(QColor(0x10, 0x20, 0x30));
     QCOMPARE(changes, 0);

@@ -71,9 +71,13 @@ private slots:
 
         // A menu left empty is not shown at all.
         int asked = 0;
-        contextMenu::setChooser([&](const QStringList &) { ++asked; return 0; });
+        contextMenu::setChooser([&](const QStringList &) {
+            ++asked;
+            return 0;
+        });
         QWidget owner;
-        contextMenu::run(&owner, QPoint(), [](QMenu *) { return true; }, [](QAction *) { return true; });
+        contextMenu::run(
+            &owner, QPoint(), [](QMenu *) { return true; }, [](QAction *) { return true; });
         QCOMPARE(asked, 0);
     }
 };

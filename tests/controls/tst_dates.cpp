@@ -81,10 +81,10 @@ public:
 // "first..last" of their indexes; checks that they are numbered 1 upwards.
 struct Shown {
     QString year;
-    int month = -1;      // the one pressed month button, -1 for none or several
-    int firstDay = -1;   // index of the first visible day button
-    int length = 0;      // visible day buttons
-    int pressedDay = 0;  // caption of the pressed visible day button, 0 for none
+    int month = -1;     // the one pressed month button, -1 for none or several
+    int firstDay = -1;  // index of the first visible day button
+    int length = 0;     // visible day buttons
+    int pressedDay = 0; // caption of the pressed visible day button, 0 for none
     bool numbered = true;
 };
 
@@ -224,8 +224,7 @@ void tst_dates::weekdaysAgreeWithCalendar()
     for (int y = 1900; y < 2200; ++y)
         for (int m = 1; m <= 12; ++m) {
             const QDate first(y, m, 1);
-            if (wind_dates::dayOfWeek(y, m, 1) != (first.dayOfWeek() + 1) % 7)
-                wrong << first.toString(Qt::ISODate);
+            if (wind_dates::dayOfWeek(y, m, 1) != (first.dayOfWeek() + 1) % 7) wrong << first.toString(Qt::ISODate);
             if (wind_dates::monthLength(y, m) != first.daysInMonth()) wrong << first.toString("yyyy-MM length");
         }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
@@ -307,7 +306,8 @@ void tst_dates::pickerWindow()
     for (int i : {1, 2, 3, 4, 5, 6, 0}) labels << p.lbl_day[i]->text();
     QCOMPARE(labels, (QStringList{"Su", "M", "Tu", "W", "Th", "F", "Sa"}));
     QCOMPARE(p.btn_mnth[11]->text(), QString("DEC"));
-    for (const char *name : {"btn_year_0", "btn_year_1", "fld_year", "btn_mnth_11", "btn_day_41", "lbl_day_0", "sep_dates", "btn_bar_2"})
+    for (const char *name :
+         {"btn_year_0", "btn_year_1", "fld_year", "btn_mnth_11", "btn_day_41", "lbl_day_0", "sep_dates", "btn_bar_2"})
         QVERIFY2(p.findChild<QWidget *>(name), name);
     QCOMPARE(p.btn_day[0]->focusPolicy(), Qt::NoFocus);
 

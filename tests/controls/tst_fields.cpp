@@ -158,12 +158,18 @@ void tst_fields::editCommands_data()
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<int>("changes");
     // Start: "hello world", clipboard "XY", undo text afterwards = "hello world" for 1..4.
-    QTest::newRow("clear, nothing selected empties all") << 4 << 3 << 0 << "" << "XY" << 1;
-    QTest::newRow("clear selection") << 4 << 5 << 6 << "hello" << "XY" << 1;
-    QTest::newRow("cut") << 1 << 0 << 6 << "world" << "hello " << 1;
-    QTest::newRow("copy") << 2 << 6 << 5 << "hello world" << "world" << 0;
-    QTest::newRow("paste over selection") << 3 << 0 << 5 << "XY world" << "XY" << 1;
-    QTest::newRow("paste at caret") << 3 << 11 << 0 << "hello worldXY" << "XY" << 1;
+    QTest::newRow("clear, nothing selected empties all") << 4 << 3 << 0 << ""
+                                                         << "XY" << 1;
+    QTest::newRow("clear selection") << 4 << 5 << 6 << "hello"
+                                     << "XY" << 1;
+    QTest::newRow("cut") << 1 << 0 << 6 << "world"
+                         << "hello " << 1;
+    QTest::newRow("copy") << 2 << 6 << 5 << "hello world"
+                          << "world" << 0;
+    QTest::newRow("paste over selection") << 3 << 0 << 5 << "XY world"
+                                          << "XY" << 1;
+    QTest::newRow("paste at caret") << 3 << 11 << 0 << "hello worldXY"
+                                    << "XY" << 1;
 }
 
 void tst_fields::editCommands()
@@ -235,23 +241,53 @@ void tst_fields::coreChangedFromUserNotFromSetString()
     const QList<Step> steps{
         {"typing a letter", [&] { QTest::keyClicks(f, "a"); }, 1},
         {"setString", [&] { f->setString("filled"); }, 0},
-        {"setString under the lock", [&] { f->setLock(true); f->setString("locked"); }, 0},
+        {"setString under the lock",
+         [&] {
+             f->setLock(true);
+             f->setString("locked");
+         },
+         0},
         {"typing after it (lock left off)", [&] { QTest::keyClicks(f, "b"); }, 1},
         {"reset", [&] { f->reset(); }, 0},
-        {"code assignment under the lock", [&] { f->setLock(true); f->setText("x"); f->setLock(false); }, 0},
+        {"code assignment under the lock",
+         [&] {
+             f->setLock(true);
+             f->setText("x");
+             f->setLock(false);
+         },
+         0},
         {"code assignment without the lock", [&] { f->setText("y"); }, 1},
-        {"Select All", [&] { mbar_main::instance()->enableItems(); mi_edit(5)->trigger(); }, 0},
-        {"Clear", [&] { mbar_main::instance()->enableItems(); mi_edit(4)->trigger(); }, 1},
-        {"Undo", [&] { mbar_main::instance()->enableItems(); mi_edit(0)->trigger(); }, 1},
-        {"typing in the text area", [&] { w->area->setFocus(); QTest::keyClicks(w->area, "n"); }, 1},
+        {"Select All",
+         [&] {
+             mbar_main::instance()->enableItems();
+             mi_edit(5)->trigger();
+         },
+         0},
+        {"Clear",
+         [&] {
+             mbar_main::instance()->enableItems();
+             mi_edit(4)->trigger();
+         },
+         1},
+        {"Undo",
+         [&] {
+             mbar_main::instance()->enableItems();
+             mi_edit(0)->trigger();
+         },
+         1},
+        {"typing in the text area",
+         [&] {
+             w->area->setFocus();
+             QTest::keyClicks(w->area, "n");
+         },
+         1},
         {"setString in the text area", [&] { w->area->setString("note"); }, 0},
     };
     QStringList wrong;
     for (const Step &s : steps) {
         const int before = w->changes;
         s.run();
-        if (w->changes - before != s.changes)
-            wrong << QString("%1: %2 changes").arg(s.what).arg(w->changes - before);
+        if (w->changes - before != s.changes) wrong << QString("%1: %2 changes").arg(s.what).arg(w->changes - before);
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
     QVERIFY(!f->hasString() || f->text() == "y");

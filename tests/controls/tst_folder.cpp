@@ -52,9 +52,14 @@ void tst_folder::dialogRequest_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("shownPrompt");
     QTest::addColumn<QString>("shownStart"); // "docs": the Documents folder
-    QTest::newRow("unanswered") << "" << "" << "Choose a new directory" << "docs";
-    QTest::newRow("window's prompt and folder")
-        << "Save exported files in this directory." << "/tmp" << "Save exported files in this directory." << "/tmp";
+    QTest::newRow("unanswered") << ""
+                                << ""
+                                << "Choose a new directory"
+                                << "docs";
+    QTest::newRow("window's prompt and folder") << "Save exported files in this directory."
+                                                << "/tmp"
+                                                << "Save exported files in this directory."
+                                                << "/tmp";
 }
 
 void tst_folder::dialogRequest()
@@ -90,7 +95,8 @@ void tst_folder::chooseOrCancel_data()
     const QString b = QDir::tempPath() + "/b";
     QTest::newRow("chosen") << true << QStringList{a} << a << a << 1;
     QTest::newRow("path cleaned") << true << QStringList{QDir::tempPath() + "//a/./"} << a << a << 1;
-    QTest::newRow("cancelled") << true << QStringList{""} << "" << "before" << 0;
+    QTest::newRow("cancelled") << true << QStringList{""} << ""
+                               << "before" << 0;
     QTest::newRow("chosen, then cancelled") << true << QStringList{a, ""} << a << a << 1;
     QTest::newRow("chosen twice") << true << QStringList{a, b} << b << b << 2;
     QTest::newRow("no preview field") << false << QStringList{a} << a << "before" << 0;
@@ -123,8 +129,12 @@ void tst_folder::setLocation_data()
     const QString kept = QDir::tempPath() + "/kept";
     QTest::newRow("empty changes nothing") << "" << kept << kept;
     QTest::newRow("relative changes nothing") << "Documents/x" << kept << kept;
-    QTest::newRow("absolute folder") << "/srv/exports" << "/srv/exports" << "/srv/exports";
-    QTest::newRow("cleaned") << "/srv//exports/../data/" << "/srv/data" << "/srv/data";
+    QTest::newRow("absolute folder") << "/srv/exports"
+                                     << "/srv/exports"
+                                     << "/srv/exports";
+    QTest::newRow("cleaned") << "/srv//exports/../data/"
+                             << "/srv/data"
+                             << "/srv/data";
 }
 
 void tst_folder::setLocation()

@@ -6,7 +6,8 @@
 #include <QLabel>
 
 // A pop-up wired to a preview label, counting the owner's events.
-template <class Popup> struct Owner {
+template <class Popup>
+struct Owner {
     Popup popup;
     QLabel label{QStringLiteral("The quick brown fox")};
     int fontChanged = 0;
@@ -73,7 +74,7 @@ private slots:
         QCOMPARE(owner.label.font().pointSize(), 12);
         QCOMPARE(owner.fontChanged, 1);
         QCOMPARE(owner.coreChanged, 0); // taken over by the pop-up
-        rbc_popmFSiz alone; // without a preview label the choice still counts
+        rbc_popmFSiz alone;             // without a preview label the choice still counts
         alone.show();
         QTest::keyClick(&alone, Qt::Key_Up);
         QCOMPARE(alone.getSize(), 10);
@@ -106,8 +107,7 @@ private slots:
     void storedFontThatIsNotInstalledIsKept()
     {
         const QString stored = QStringLiteral("Helvetica");
-        if (QFontDatabase::families().contains(stored, Qt::CaseInsensitive))
-            QSKIP("Helvetica is installed here");
+        if (QFontDatabase::families().contains(stored, Qt::CaseInsensitive)) QSKIP("Helvetica is installed here");
         Owner<rbc_popmFnom> owner;
         QCOMPARE(owner.popup.currentText(), stored); // chosen on opening
         owner.popup.setFont(QFontDatabase::families().constFirst());

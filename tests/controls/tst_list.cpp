@@ -14,7 +14,7 @@
 class List : public rbc_listCore {
 public:
     int selects = 0;
-    QList<QPoint> colourAsks; // (column, row)
+    QList<QPoint> colourAsks;    // (column, row)
     QHash<int, quint32> colours; // row -> answer
     List()
     {
@@ -61,8 +61,8 @@ struct ListWindow {
 static QString selectItems()
 {
     mbar_main::instance()->enableItems();
-    return QString(mi_edit(5)->isEnabled() ? QLatin1Char('A') : QLatin1Char('-')) +
-           (mi_edit(6)->isEnabled() ? QLatin1Char('N') : QLatin1Char('-'));
+    return QString(mi_edit(5)->isEnabled() ? QLatin1Char('A') : QLatin1Char('-'))
+           + (mi_edit(6)->isEnabled() ? QLatin1Char('N') : QLatin1Char('-'));
 }
 
 static QString hex(QRgb rgb) { return QString::number(rgb & 0xFFFFFF, 16).toUpper().rightJustified(6, '0'); }
@@ -75,13 +75,20 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("colour");
         QTest::addColumn<QString>("why");
-        QTest::newRow("0") << 0 << "base" << "even, no colour: the toolkit's background";
-        QTest::newRow("1") << 1 << "FCFCE3" << "odd: striped";
-        QTest::newRow("2") << 2 << "FFD0D0" << "even, coloured by the owner";
-        QTest::newRow("3") << 3 << "FCFCE3" << "odd, owner answers black: no colour";
-        QTest::newRow("4") << 4 << "highlight" << "selected, although the owner colours it";
-        QTest::newRow("5") << 5 << "D0FFD0" << "odd, coloured by the owner";
-        QTest::newRow("6") << 6 << "base" << "even, no colour";
+        QTest::newRow("0") << 0 << "base"
+                           << "even, no colour: the toolkit's background";
+        QTest::newRow("1") << 1 << "FCFCE3"
+                           << "odd: striped";
+        QTest::newRow("2") << 2 << "FFD0D0"
+                           << "even, coloured by the owner";
+        QTest::newRow("3") << 3 << "FCFCE3"
+                           << "odd, owner answers black: no colour";
+        QTest::newRow("4") << 4 << "highlight"
+                           << "selected, although the owner colours it";
+        QTest::newRow("5") << 5 << "D0FFD0"
+                           << "odd, coloured by the owner";
+        QTest::newRow("6") << 6 << "base"
+                           << "even, no colour";
     }
     void rowBackgrounds()
     {
@@ -96,7 +103,7 @@ private slots:
         list.colourAsks.clear();
         const QImage image = list.viewport()->grab().toImage();
 
-        const QString expected = colour == QLatin1String("base")        ? hex(list.palette().color(QPalette::Base).rgb())
+        const QString expected = colour == QLatin1String("base") ? hex(list.palette().color(QPalette::Base).rgb())
                                  : colour == QLatin1String("highlight") ? hex(list.highlightColour().rgb())
                                                                         : colour;
         for (int column = 0; column < list.columnCount(); ++column) {
@@ -209,7 +216,10 @@ private slots:
     {
         List list;
         int asked = 0;
-        list.on_coreReady = [&asked] { ++asked; return true; };
+        list.on_coreReady = [&asked] {
+            ++asked;
+            return true;
+        };
         QVERIFY(!list.isReady());
         QCOMPARE(asked, 0);
         list.fill(1);
@@ -242,7 +252,11 @@ private slots:
     {
         List list;
         list.setColumnCount(3);
-        list.addRow({"a", "b\x1f" "c", "Zürich ✓"}, 42);
+        list.addRow({"a",
+                     "b\x1f"
+                     "c",
+                     "Zürich ✓"},
+                    42);
         list.insertRow(0, {"first"}, QStringLiteral("tag"));
         QCOMPARE(list.rowCount(), 2);
         QCOMPARE(list.cell(0, 0), QStringLiteral("first"));
@@ -264,7 +278,10 @@ private slots:
     // and a replacement of all rows tells the view once.
     void rowsBuiltCellByCell()
     {
-        const QList<QStringList> rows{{"a", "b\x1f" "c", "Zürich ✓"},
+        const QList<QStringList> rows{{"a",
+                                       "b\x1f"
+                                       "c",
+                                       "Zürich ✓"},
                                       {},
                                       {"", "", ""},
                                       {QStringLiteral("nul%1in").arg(QChar(0)), "\x1f", "𝄞\x1f"}};
@@ -314,7 +331,9 @@ private slots:
             QVERIFY2(list->listIndex() == int(flags.indexOf(true)), step);
             QVERIFY2(list->hasSelections() == (count > 0), step);
         };
-        auto key = [list](int code, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(list, Qt::Key(code), modifiers); };
+        auto key = [list](int code, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::keyClick(list, Qt::Key(code), modifiers);
+        };
         list->setListIndex(10);
         check("one row");
         key(Qt::Key_Down, Qt::ShiftModifier);

@@ -6,7 +6,10 @@
 class Popup : public rbc_popmCore {
 public:
     QStringList log;
-    Popup() { on_coreChanged = [this] { log << QStringLiteral("coreChanged"); }; }
+    Popup()
+    {
+        on_coreChanged = [this] { log << QStringLiteral("coreChanged"); };
+    }
     using rbc_popmCore::isLocked;
 };
 
@@ -86,7 +89,8 @@ private slots:
         QTest::newRow("typing one character") << "type" << QStringList{"coreChanged", "coreSelected"};
         QTest::newRow("row chosen from the list")
             << "down" << QStringList{"coreChanged", "coreSelected", "coreSelected"};
-        QTest::newRow("text set by code without setChoice") << "setEditText" << QStringList{"coreChanged", "coreSelected"};
+        QTest::newRow("text set by code without setChoice")
+            << "setEditText" << QStringList{"coreChanged", "coreSelected"};
         QTest::newRow("setChoice by text") << "setChoice text" << QStringList{};
         QTest::newRow("setChoice by number") << "setChoice number" << QStringList{};
     }

@@ -304,9 +304,15 @@ void tst_textsearch::findDialog_data()
     QTest::addColumn<QString>("find");     // the settings afterwards
     QTest::addColumn<QString>("selected"); // after the search that follows
     // The field holds "Flu shot, flu again", caret at 1, find "shot" before.
-    QTest::newRow("Find with a new text") << true << "FLU" << "FLU" << "10,3";
-    QTest::newRow("Cancel keeps the old text") << false << "FLU" << "shot" << "4,4";
-    QTest::newRow("Find keeps blanks") << true << " again" << " again" << "13,6";
+    QTest::newRow("Find with a new text") << true << "FLU"
+                                          << "FLU"
+                                          << "10,3";
+    QTest::newRow("Cancel keeps the old text") << false << "FLU"
+                                               << "shot"
+                                               << "4,4";
+    QTest::newRow("Find keeps blanks") << true << " again"
+                                       << " again"
+                                       << "13,6";
 }
 
 void tst_textsearch::findDialog()

@@ -27,8 +27,10 @@ class TestCipher : public QObject {
             QVERIFY(u.insert(kLogn, {"id", "user", "pwd", "hide"}, {id, "user" + QString::number(id), md5("pw"), 0}));
             for (int i = 0; i < 3; ++i) {
                 const QString text = QStringLiteral("Entry %1 of %2 – Zoë").arg(i).arg(id);
-                QVERIFY(j.insert(kMain, {"id", "ownr", "desc", "hide", "dmod"}, {id * 10 + i, id, text, 0, "2001-01-01"}));
-                QVERIFY(n.insert(kNote, {"id", "ownr", "main", "desc", "hide"}, {id * 10 + i, id, id * 10 + i, text, 0}));
+                QVERIFY(
+                    j.insert(kMain, {"id", "ownr", "desc", "hide", "dmod"}, {id * 10 + i, id, text, 0, "2001-01-01"}));
+                QVERIFY(
+                    n.insert(kNote, {"id", "ownr", "main", "desc", "hide"}, {id * 10 + i, id, id * 10 + i, text, 0}));
             }
         }
     }
@@ -39,7 +41,7 @@ class TestCipher : public QObject {
     QList<QStringList> all()
     {
         return rows(App()->path2Main(), kMain) + rows(App()->path2Note(), kNote)
-             + dbfix::texts(App()->path2Main(), "select * from clas order by id");
+               + dbfix::texts(App()->path2Main(), "select * from clas order by id");
     }
     QStringList texts(int owner, const QString &file, const QString &table)
     {
@@ -120,7 +122,8 @@ private slots:
         QCOMPARE(App()->userPwd(), md5(md5("pw")));
         const QStringList plainMain = texts(1, App()->path2Main(), kMain);
         const QStringList plainNotes = texts(1, App()->path2Note(), kNote);
-        const QList<QStringList> other = rows(App()->path2Main(), kMain).mid(3) + rows(App()->path2Note(), kNote).mid(3);
+        const QList<QStringList> other =
+            rows(App()->path2Main(), kMain).mid(3) + rows(App()->path2Note(), kNote).mid(3);
         const QList<QStringList> clas = dbfix::texts(App()->path2Main(), "select * from clas");
 
         App()->startEncrypt(true);
@@ -133,7 +136,8 @@ private slots:
         }
         QCOMPARE(rows(App()->path2Main(), kMain).mid(3) + rows(App()->path2Note(), kNote).mid(3), other);
         QCOMPARE(dbfix::texts(App()->path2Main(), "select * from clas"), clas);
-        QCOMPARE(dbfix::texts(App()->path2Main(), "select distinct dmod from main"), (QList<QStringList>{{"2001-01-01"}}));
+        QCOMPARE(dbfix::texts(App()->path2Main(), "select distinct dmod from main"),
+                 (QList<QStringList>{{"2001-01-01"}}));
 
         // Again: nothing changes.
         const QList<QStringList> once = all();
@@ -185,10 +189,13 @@ private slots:
         QFETCH(QString, table);
         seed();
         App()->startSession(1, "user1", md5("pw"));
-        const QString file = table == "main" ? App()->path2Main() : table == "kvJL" ? App()->path2Note() : App()->path2User();
+        const QString file = table == "main"   ? App()->path2Main()
+                             : table == "kvJL" ? App()->path2Note()
+                                               : App()->path2User();
         mDatabase db(file);
         QVERIFY(db.connect());
-        db.exec(QStringLiteral("create trigger refuse before update on %1 begin select raise(abort, 'refused'); end").arg(table));
+        db.exec(QStringLiteral("create trigger refuse before update on %1 begin select raise(abort, 'refused'); end")
+                    .arg(table));
         QVERIFY(!db.error());
         db.close();
         const QList<QStringList> before = all();
@@ -220,7 +227,8 @@ private slots:
         const QByteArray oldKey = App()->userPwd(), newKey = md5(md5("new pw"));
         const QStringList plain = {QStringLiteral("Entry 0 of 1 – Zoë"), QStringLiteral("Entry 1 of 1 – Zoë"),
                                    QStringLiteral("Entry 2 of 1 – Zoë")};
-        const QList<QStringList> other = rows(App()->path2Main(), kMain).mid(3) + rows(App()->path2Note(), kNote).mid(3);
+        const QList<QStringList> other =
+            rows(App()->path2Main(), kMain).mid(3) + rows(App()->path2Note(), kNote).mid(3);
 
         QVERIFY(App()->reencryptTexts(1, oldKey, newKey));
         for (const auto &[file, table] : {std::pair{App()->path2Main(), kMain}, std::pair{App()->path2Note(), kNote}}) {

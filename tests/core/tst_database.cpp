@@ -26,8 +26,10 @@ class TestDatabase : public QObject {
     QStringList tableSql(const QString &name)
     {
         QStringList out;
-        for (const QStringList &r : dbfix::texts(file(name), "select sql from sqlite_master where type='table' order by rowid"))
-            out << QString(r.first()).replace(QLatin1String("CREATE TABLE"), QLatin1String("create table")); // the engine capitalises these words
+        for (const QStringList &r :
+             dbfix::texts(file(name), "select sql from sqlite_master where type='table' order by rowid"))
+            out << QString(r.first()).replace(QLatin1String("CREATE TABLE"),
+                                              QLatin1String("create table")); // the engine capitalises these words
         return out;
     }
 
@@ -46,12 +48,20 @@ private slots:
         QCOMPARE(tableSql(kNotesFile), (QStringList{kCreateNote}));
         QCOMPARE(tableSql(kUsersFile), (QStringList{kCreateLogn}));
 
-        const QList<QStringList> clas = dbfix::texts(file(kJournalFile),
-                                                     "select id, name, ownr, dadd, dmod, vers from clas order by id");
-        const QStringList names{"Growth Tracking",      "Immunization Record",    "Allergies",
-                                "Medications",          "Medical Tests/Surgery",  "Obstetrical History",
-                                "Biographical (General)", "Positive Life Events", "Traumatic Experience",
-                                "Travel Log",           "Education",              "Future Goals"};
+        const QList<QStringList> clas =
+            dbfix::texts(file(kJournalFile), "select id, name, ownr, dadd, dmod, vers from clas order by id");
+        const QStringList names{"Growth Tracking",
+                                "Immunization Record",
+                                "Allergies",
+                                "Medications",
+                                "Medical Tests/Surgery",
+                                "Obstetrical History",
+                                "Biographical (General)",
+                                "Positive Life Events",
+                                "Traumatic Experience",
+                                "Travel Log",
+                                "Education",
+                                "Future Goals"};
         QCOMPARE(clas.size(), 12);
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         for (int n = 1; n <= 12; ++n)
@@ -63,7 +73,8 @@ private slots:
     {
         open();
         QHash<QString, QByteArray> before;
-        for (const QString &f : {kJournalFile, kBioFile, kNotesFile, kUsersFile}) before[f] = testenv::readFile(file(f));
+        for (const QString &f : {kJournalFile, kBioFile, kNotesFile, kUsersFile})
+            before[f] = testenv::readFile(file(f));
         open();
         for (const QString &f : {kJournalFile, kBioFile, kNotesFile, kUsersFile})
             QVERIFY2(testenv::readFile(file(f)) == before[f], qPrintable(f));
@@ -79,7 +90,8 @@ private slots:
         // that are there stay as they are), or a journal without its categories.
         QTest::newRow("bio") << kBioFile << "create table gnrl (id integer);\n"
                              << QStringList{"create table gnrl (id integer)", kCreateMedi, kCreateRefr};
-        QTest::newRow("journal") << kJournalFile << kCreateMain + ";\n" << QStringList{kCreateMain, kCreateClas, kCreateImmu};
+        QTest::newRow("journal") << kJournalFile << kCreateMain + ";\n"
+                                 << QStringList{kCreateMain, kCreateClas, kCreateImmu};
         QTest::newRow("users") << kUsersFile << "create table other (x integer);\n"
                                << QStringList{"create table other (x integer)", kCreateLogn};
     }
@@ -148,8 +160,7 @@ private slots:
         open();
         mDatabase db(App()->path2Main());
         QVERIFY(db.connect());
-        for (int id : {2147483647, int(-2147483647 - 1), -1, 1, 3})
-            QVERIFY(db.insert(kMain, {"id", "ownr"}, {id, 9}));
+        for (int id : {2147483647, int(-2147483647 - 1), -1, 1, 3}) QVERIFY(db.insert(kMain, {"id", "ownr"}, {id, 9}));
         qint32 key = 0;
         QVERIFY(mRecordKey::freeKey(db, kMain, 2147483647, key));
         QCOMPARE(key, -2147483647);
@@ -164,8 +175,8 @@ private slots:
     void textsRoundTrip_data()
     {
         QTest::addColumn<QString>("text");
-        for (const char *t : {"007", "0123456789", "1.0", " 12 ", "-0", "1e5", "+3", "12345678901234567890", "Ann",
-                              "", "e", "2009-03-04"})
+        for (const char *t : {"007", "0123456789", "1.0", " 12 ", "-0", "1e5", "+3", "12345678901234567890", "Ann", "",
+                              "e", "2009-03-04"})
             QTest::newRow(t) << QString::fromUtf8(t);
         QTest::newRow("accents") << QStringLiteral("Zoë Ångström");
     }
@@ -175,8 +186,8 @@ private slots:
         open();
         mDatabase db(App()->path2User());
         QVERIFY(db.connect());
-        QVERIFY(db.insert(kLogn, {"id", "pnom", "phn", "vers"}, {7, mDatabase::text(text), mDatabase::text(text),
-                                                                   mDatabase::text("1.0")}));
+        QVERIFY(db.insert(kLogn, {"id", "pnom", "phn", "vers"},
+                          {7, mDatabase::text(text), mDatabase::text(text), mDatabase::text("1.0")}));
         const QList<QVariantList> r = db.rows("select pnom, phn, vers from logn where phn=?", {mDatabase::text(text)});
         QCOMPARE(r.size(), 1);
         QCOMPARE(mDatabase::toText(r[0][0]), text);
@@ -190,14 +201,22 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("integer");
         QTest::addColumn<bool>("boolean");
-        QTest::newRow("integer") << "7" << "7" << 7 << true;
-        QTest::newRow("real") << "1.0e0" << "1.0" << 1 << true;
-        QTest::newRow("real fraction") << "1.1" << "1.1" << 1 << true;
-        QTest::newRow("zero") << "0" << "0" << 0 << false;
-        QTest::newRow("text true") << "'True'" << "True" << 0 << true;
-        QTest::newRow("text number") << "'12'" << "12" << 12 << true;
-        QTest::newRow("blob") << "x'4c6565'" << "Lee" << 0 << false;
-        QTest::newRow("null") << "null" << "" << 0 << false;
+        QTest::newRow("integer") << "7"
+                                 << "7" << 7 << true;
+        QTest::newRow("real") << "1.0e0"
+                              << "1.0" << 1 << true;
+        QTest::newRow("real fraction") << "1.1"
+                                       << "1.1" << 1 << true;
+        QTest::newRow("zero") << "0"
+                              << "0" << 0 << false;
+        QTest::newRow("text true") << "'True'"
+                                   << "True" << 0 << true;
+        QTest::newRow("text number") << "'12'"
+                                     << "12" << 12 << true;
+        QTest::newRow("blob") << "x'4c6565'"
+                              << "Lee" << 0 << false;
+        QTest::newRow("null") << "null"
+                              << "" << 0 << false;
     }
     void valuesOfOtherWriters()
     {
@@ -270,14 +289,17 @@ private slots:
     void upgradeResumesInterruptedRun()
     {
         QFETCH(bool, newTableMade);
-        QString journal = dbfix::fixture("journal_v11.sql").replace("create table main", "create table mXXX")
+        QString journal = dbfix::fixture("journal_v11.sql")
+                              .replace("create table main", "create table mXXX")
                               .replace("insert into main", "insert into mXXX");
         QString notes = dbfix::fixture("notes_v11.sql").replace("kvJL", "pXXX");
         if (newTableMade) {
-            journal += kCreateMain + ";\ninsert into main (id, ownr, clas, desc, evnt, priv, dunk, hide, vers) "
-                                     "values (-1712050732, 1, 3, 'Peanut allergy found', 1, 0, 1, 0, '1.2');\n";
-            notes += kCreateNote + ";\ninsert into kvJL (id, ownr, main, desc, hide, vers) "
-                                   "values (11, 1, -1712050732, 'Epi-pen prescribed', 0, '1.2');\n";
+            journal += kCreateMain
+                       + ";\ninsert into main (id, ownr, clas, desc, evnt, priv, dunk, hide, vers) "
+                         "values (-1712050732, 1, 3, 'Peanut allergy found', 1, 0, 1, 0, '1.2');\n";
+            notes += kCreateNote
+                     + ";\ninsert into kvJL (id, ownr, main, desc, hide, vers) "
+                       "values (11, 1, -1712050732, 'Epi-pen prescribed', 0, '1.2');\n";
         }
         dbfix::build(file(kJournalFile), journal);
         dbfix::build(file(kNotesFile), notes);
@@ -320,8 +342,9 @@ private slots:
 
     void currentJournalGainsImmuOnly()
     {
-        dbfix::build(file(kJournalFile), kCreateMain + ";\n" + kCreateClas +
-                                             ";\ninsert into main (id, ownr, desc, hide, vers) values (1, 1, 'x', 0, '1.2');\n");
+        dbfix::build(file(kJournalFile),
+                     kCreateMain + ";\n" + kCreateClas
+                         + ";\ninsert into main (id, ownr, desc, hide, vers) values (1, 1, 'x', 0, '1.2');\n");
         open();
         QVERIFY(!QFileInfo::exists(file(kJournalBackup)));
         QCOMPARE(tableSql(kJournalFile), (QStringList{kCreateMain, kCreateClas, kCreateImmu}));

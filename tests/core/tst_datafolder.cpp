@@ -102,9 +102,12 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
         QTest::addColumn<bool>("due");
-        QTest::newRow("current") << "1.2" << "1.2" << false;
-        QTest::newRow("old first row") << "1.1" << "1.2" << true;
-        QTest::newRow("old last row") << "1.2" << "1.0" << true;
+        QTest::newRow("current") << "1.2"
+                                 << "1.2" << false;
+        QTest::newRow("old first row") << "1.1"
+                                       << "1.2" << true;
+        QTest::newRow("old last row") << "1.2"
+                                      << "1.0" << true;
     }
     void oldVersionAtEitherEndIsFound()
     {
@@ -137,7 +140,8 @@ private slots:
             dbfix::build(file(kUsersFile), kCreateLogn + QStringLiteral(";\n"));
             testenv::writeFile(file(kJournalFile + QStringLiteral("-journal")), {});
             testenv::writeFile(stranger, "a,b\r");
-            for (const QString &f : {file(kUsersFile), file(kJournalFile + "-journal"), stranger}) QVERIFY(::chmod(QFile::encodeName(f), 0644) == 0);
+            for (const QString &f : {file(kUsersFile), file(kJournalFile + "-journal"), stranger})
+                QVERIFY(::chmod(QFile::encodeName(f), 0644) == 0);
             QVERIFY(::chmod(QFile::encodeName(folder()), 0755) == 0);
         }
         QFile::remove(kvJL_core::prefsFilePath());
@@ -156,7 +160,8 @@ private slots:
         if (oldFolder) own << kJournalFile + "-journal";
         for (const QString &name : std::as_const(own))
             if (QFileInfo::exists(file(name))) QCOMPARE((std::pair{name, mode(file(name))}), (std::pair{name, 0600}));
-        for (const QString &name : {kJournalFile, kUsersFile}) QVERIFY2(QFileInfo::exists(file(name)), qPrintable(name));
+        for (const QString &name : {kJournalFile, kUsersFile})
+            QVERIFY2(QFileInfo::exists(file(name)), qPrintable(name));
         QCOMPARE(mode(kvJL_core::prefsFilePath()), 0600);
         // A file the person put there is theirs to share.
         if (oldFolder) QCOMPARE(mode(stranger), 0644);
@@ -231,8 +236,8 @@ private slots:
         App()->open();
         QVERIFY(App()->isFatal());
         QCOMPARE(mDialog::shownLog().size(), 1);
-        QCOMPARE(mDialog::shownLog()[0].text,
-                 QStringLiteral("Halvorn is already running with the data folder %1.").arg(QDir::toNativeSeparators(folder())));
+        QCOMPARE(mDialog::shownLog()[0].text, QStringLiteral("Halvorn is already running with the data folder %1.")
+                                                  .arg(QDir::toNativeSeparators(folder())));
         QCOMPARE(files(), before);
         App()->close(); // what quitting runs: the preferences stay as they were
         QVERIFY(!QFileInfo::exists(prefs));

@@ -36,13 +36,15 @@ QStringList describe(const QList<QAction *> &items)
     QStringList out;
     for (QAction *a : items) {
         if (a->isSeparator()) {
-            out << mbar_main::itemName(a) + QLatin1Char(':') + QString::number(mbar_main::itemIndex(a)) + QStringLiteral(" -");
+            out << mbar_main::itemName(a) + QLatin1Char(':') + QString::number(mbar_main::itemIndex(a))
+                       + QStringLiteral(" -");
             continue;
         }
         QString line = mbar_main::itemName(a);
         if (mbar_main::itemIndex(a) >= 0) line += QLatin1Char(':') + QString::number(mbar_main::itemIndex(a));
         line += QLatin1Char(' ') + a->text();
-        if (!a->shortcut().isEmpty()) line += QStringLiteral(" [") + a->shortcut().toString(QKeySequence::PortableText) + QLatin1Char(']');
+        if (!a->shortcut().isEmpty())
+            line += QStringLiteral(" [") + a->shortcut().toString(QKeySequence::PortableText) + QLatin1Char(']');
         out << line;
     }
     return out;
@@ -68,31 +70,52 @@ void tst_menubar::menus_data()
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("items");
-    QTest::newRow("file") << "menu_file" << "&File"
-                          << QStringList{"mi_file:0 Save Record [Ctrl+S]", "mi_file:1 Edit Record [Ctrl+E]",
-                                         "mi_file:2 Delete Record", "mi_separate:0 -",
-                                         "mi_file:3 Close Window [Ctrl+W]", "mi_separate:1 -", "mi_file:4 Import...",
-                                         "mi_file:5 Export... [Ctrl+Shift+S]", "mi_file:9 Report... [Ctrl+R]",
-                                         "mi_separate:2 -", "mi_file:6 Page Setup... [Ctrl+Shift+P]",
-                                         "mi_file:7 Print... [Ctrl+P]", "mi_separate:9 -",
-                                         "mi_file:8 Log Out [Ctrl+Shift+L]", "mi_separate:3 -", "mi_quit &Quit [Ctrl+Q]"};
-    QTest::newRow("edit") << "menu_edit" << "&Edit"
-                          << QStringList{"mi_edit:0 &Undo [Ctrl+Z]", "mi_separate:4 -", "mi_edit:1 Cu&t [Ctrl+X]",
-                                         "mi_edit:2 &Copy [Ctrl+C]", "mi_edit:3 &Paste [Ctrl+V]", "mi_edit:4 Clear",
-                                         "mi_separate:5 -", "mi_edit:5 Select All [Ctrl+A]",
-                                         "mi_edit:6 Select None [Ctrl+Shift+A]", "mi_separate:6 -",
+    QTest::newRow("file") << "menu_file"
+                          << "&File"
+                          << QStringList{"mi_file:0 Save Record [Ctrl+S]",
+                                         "mi_file:1 Edit Record [Ctrl+E]",
+                                         "mi_file:2 Delete Record",
+                                         "mi_separate:0 -",
+                                         "mi_file:3 Close Window [Ctrl+W]",
+                                         "mi_separate:1 -",
+                                         "mi_file:4 Import...",
+                                         "mi_file:5 Export... [Ctrl+Shift+S]",
+                                         "mi_file:9 Report... [Ctrl+R]",
+                                         "mi_separate:2 -",
+                                         "mi_file:6 Page Setup... [Ctrl+Shift+P]",
+                                         "mi_file:7 Print... [Ctrl+P]",
+                                         "mi_separate:9 -",
+                                         "mi_file:8 Log Out [Ctrl+Shift+L]",
+                                         "mi_separate:3 -",
+                                         "mi_quit &Quit [Ctrl+Q]"};
+    QTest::newRow("edit") << "menu_edit"
+                          << "&Edit"
+                          << QStringList{"mi_edit:0 &Undo [Ctrl+Z]",
+                                         "mi_separate:4 -",
+                                         "mi_edit:1 Cu&t [Ctrl+X]",
+                                         "mi_edit:2 &Copy [Ctrl+C]",
+                                         "mi_edit:3 &Paste [Ctrl+V]",
+                                         "mi_edit:4 Clear",
+                                         "mi_separate:5 -",
+                                         "mi_edit:5 Select All [Ctrl+A]",
+                                         "mi_edit:6 Select None [Ctrl+Shift+A]",
+                                         "mi_separate:6 -",
                                          "mi_prefs Preferences... [Ctrl+;]"};
-    QTest::newRow("search") << "menu_navi" << "Search"
+    QTest::newRow("search") << "menu_navi"
+                            << "Search"
                             << QStringList{"mi_navi:0 Find... [Ctrl+F]", "mi_navi:1 Find Next [Ctrl+]]",
                                            "mi_navi:2 Find Previous [Ctrl+[]", "mi_separate:7 -",
                                            "mi_navi:3 Go To... [Ctrl+L]"};
-    QTest::newRow("view") << "menu_view" << "View"
+    QTest::newRow("view") << "menu_view"
+                          << "View"
                           << QStringList{"mi_view:0 Private", "mi_view:1 Milestones", "mi_view:2 Events",
                                          "mi_separate:8 -", "mi_view:3 All"};
-    QTest::newRow("window") << "menu_wind" << "Window"
+    QTest::newRow("window") << "menu_wind"
+                            << "Window"
                             << QStringList{"mi_wind:0 Minimize [Ctrl+M]", "mi_wind:1 Zoom", "mi_separate:10 -",
                                            "mi_wind:2 Custom Categories... [Ctrl+1]", "mi_wind:3 User Bio... [Ctrl+2]"};
-    QTest::newRow("help") << "menu_help" << "Help"
+    QTest::newRow("help") << "menu_help"
+                          << "Help"
                           << QStringList{"mi_about About Halvorn...", "mi_bw7K:0 About Brondwick...",
                                          "UntitledSeparator:-1 -", "mi_bw7K:1 Report a Bug..."};
 }
@@ -138,10 +161,10 @@ void tst_menubar::accessors()
     QFETCH(QString, which);
     QFETCH(int, index);
     QFETCH(QString, text);
-    QAction *a = which == "file" ? mi_file(index)
-               : which == "edit" ? mi_edit(index)
-               : which == "view" ? mi_view(index)
-                                 : mi_wind(index);
+    QAction *a = which == "file"   ? mi_file(index)
+                 : which == "edit" ? mi_edit(index)
+                 : which == "view" ? mi_view(index)
+                                   : mi_wind(index);
     QCOMPARE(a ? a->text() : QString(), text);
     if (a) QCOMPARE(mbar_main::itemIndex(a), index);
 }

@@ -28,11 +28,35 @@ struct Raw {
         return *this;
     }
     Raw &integer(const char *k, qint32 v) { return key(k, 2).be32(v); }
-    Raw &text(const char *k, const QByteArray &t) { key(k, 8).be32(qint32(t.size())); bytes.append(t); return *this; }
-    Raw &boolean(const char *k, bool b) { key(k, 11); bytes.append(char(b ? 1 : 0)); return *this; }
-    Raw &colour(const char *k, int r, int g, int b) { key(k, 16); bytes.append(char(r)).append(char(g)).append(char(b)); return *this; }
-    Raw &reserved(const char *k, qint8 code) { key(k, code); bytes.append(char(4)).append("RSVD"); return *this; }
-    Raw &cut(int n) { bytes.chop(n); return *this; }
+    Raw &text(const char *k, const QByteArray &t)
+    {
+        key(k, 8).be32(qint32(t.size()));
+        bytes.append(t);
+        return *this;
+    }
+    Raw &boolean(const char *k, bool b)
+    {
+        key(k, 11);
+        bytes.append(char(b ? 1 : 0));
+        return *this;
+    }
+    Raw &colour(const char *k, int r, int g, int b)
+    {
+        key(k, 16);
+        bytes.append(char(r)).append(char(g)).append(char(b));
+        return *this;
+    }
+    Raw &reserved(const char *k, qint8 code)
+    {
+        key(k, code);
+        bytes.append(char(4)).append("RSVD");
+        return *this;
+    }
+    Raw &cut(int n)
+    {
+        bytes.chop(n);
+        return *this;
+    }
 };
 
 const QByteArray kDigest = QByteArray::fromHex("00ff10a0c38e7f0102030405060708ff");
@@ -84,7 +108,9 @@ private slots:
         const Dictionary before = prefs();
         App()->close();
         const QByteArray written = testenv::readFile(file());
-        QCOMPARE(written.left(5), QByteArray("\x03" "1.1\x1e", 5));
+        QCOMPARE(written.left(5), QByteArray("\x03"
+                                             "1.1\x1e",
+                                             5));
         QVERIFY(!written.contains("apwd"));
         App()->open();
         QVERIFY(prefs() == before);
@@ -115,7 +141,8 @@ private slots:
         QFETCH(bool, usesIt);
         const QByteArray bytes = Raw(1).text("spth", spth.toUtf8()).bytes;
         startWith(&bytes);
-        const QString expect = (usesIt ? spth : QDir::homePath() + QStringLiteral("/Documents")) + QStringLiteral("/Brondwick");
+        const QString expect =
+            (usesIt ? spth : QDir::homePath() + QStringLiteral("/Documents")) + QStringLiteral("/Brondwick");
         QCOMPARE(App()->path2Doc(), expect);
         QVERIFY(mDialog::shownLog().isEmpty());
         // A location changed during the run takes effect only at the next start.
@@ -166,13 +193,14 @@ private slots:
     void damagedOrForeignFiles_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("lsiz");   // expected afterwards
+        QTest::addColumn<int>("lsiz"); // expected afterwards
         QTest::addColumn<QString>("lfnt");
         QTest::addColumn<int>("mflg");
         QTest::addColumn<bool>("damaged"); // the file is kept and the person told
 
         QTest::newRow("unknown key between known ones")
-            << Raw(3).integer("lsiz", 14).text("zzzz", "ignored").text("lfnt", "Times").bytes << 14 << "Times" << 7 << false;
+            << Raw(3).integer("lsiz", 14).text("zzzz", "ignored").text("lfnt", "Times").bytes << 14 << "Times" << 7
+            << false;
         QTest::newRow("reserved code for mflg")
             << Raw(2).reserved("mflg", 5).integer("lsiz", 9).bytes << 9 << "Helvetica" << 7 << false;
         QTest::newRow("count larger than entries present")
@@ -182,14 +210,18 @@ private slots:
         QTest::newRow("ends inside a text")
             << Raw(2).integer("lsiz", 12).text("lfnt", "Palatino").cut(3).bytes << 12 << "Helvetica" << 7 << true;
         QTest::newRow("negative text length")
-            << Raw(3).integer("lsiz", 12).key("lfnt", 8).be32(-7).integer("mflg", 1).bytes << 12 << "Helvetica" << 7 << true;
+            << Raw(3).integer("lsiz", 12).key("lfnt", 8).be32(-7).integer("mflg", 1).bytes << 12 << "Helvetica" << 7
+            << true;
         QTest::newRow("huge text length")
-            << Raw(3).integer("lsiz", 12).key("lfnt", 8).be32(0x7fffffff).integer("mflg", 1).bytes << 12 << "Helvetica" << 7 << true;
+            << Raw(3).integer("lsiz", 12).key("lfnt", 8).be32(0x7fffffff).integer("mflg", 1).bytes << 12 << "Helvetica"
+            << 7 << true;
         QTest::newRow("negative entry count") << Raw(-3).integer("lsiz", 12).bytes << 11 << "Helvetica" << 7 << true;
-        QTest::newRow("only the version") << QByteArray("\x03" "1.1", 4) << 11 << "Helvetica" << 7 << true;
+        QTest::newRow("only the version") << QByteArray("\x03"
+                                                        "1.1",
+                                                        4)
+                                          << 11 << "Helvetica" << 7 << true;
         QTest::newRow("empty file") << QByteArray() << 11 << "Helvetica" << 7 << true;
-        QTest::newRow("value of another type")
-            << Raw(1).text("lsiz", "big").bytes << 0 << "Helvetica" << 7 << false;
+        QTest::newRow("value of another type") << Raw(1).text("lsiz", "big").bytes << 0 << "Helvetica" << 7 << false;
     }
     void damagedOrForeignFiles()
     {

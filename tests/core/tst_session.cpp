@@ -55,10 +55,10 @@ class TestSession : public QObject {
     {
         mDatabase db(App()->path2User());
         QVERIFY(db.connect());
-        QVERIFY(db.insert(kLogn, {"id", "pnom", "mnom", "snom", "phn", "user", "pwd", "hide", "vers"},
-                          {id, mDatabase::text(pnom), mDatabase::text(mnom), mDatabase::text(snom),
-                           mDatabase::text(phn), mDatabase::text(pnom.toLower()), pwd, hide ? 1 : 0,
-                           mDatabase::text("1.0")}));
+        QVERIFY(
+            db.insert(kLogn, {"id", "pnom", "mnom", "snom", "phn", "user", "pwd", "hide", "vers"},
+                      {id, mDatabase::text(pnom), mDatabase::text(mnom), mDatabase::text(snom), mDatabase::text(phn),
+                       mDatabase::text(pnom.toLower()), pwd, hide ? 1 : 0, mDatabase::text("1.0")}));
     }
     // A fresh run of the open with the given automatic-login preferences.
     void reopen(bool alog, int auid, const QByteArray &apwd)
@@ -135,10 +135,22 @@ private slots:
         QTest::addColumn<QString>("mnom");
         QTest::addColumn<QString>("snom");
         QTest::addColumn<QString>("full");
-        QTest::newRow("no middle name") << "Ann" << "" << "Lee" << "Ann Lee";
-        QTest::newRow("middle name") << "Ann" << "B" << "Lee" << "Ann B Lee";
-        QTest::newRow("family name only") << "" << "" << "Lee" << "Lee";
-        QTest::newRow("number-like") << "007" << "" << "0123" << "007 0123";
+        QTest::newRow("no middle name") << "Ann"
+                                        << ""
+                                        << "Lee"
+                                        << "Ann Lee";
+        QTest::newRow("middle name") << "Ann"
+                                     << "B"
+                                     << "Lee"
+                                     << "Ann B Lee";
+        QTest::newRow("family name only") << ""
+                                          << ""
+                                          << "Lee"
+                                          << "Lee";
+        QTest::newRow("number-like") << "007"
+                                     << ""
+                                     << "0123"
+                                     << "007 0123";
     }
     void fullNames()
     {

@@ -14,10 +14,7 @@ public:
     int dataOpens = 0;
 
 protected:
-    std::unique_ptr<Dictionary> makePrefs() override
-    {
-        return failPrefs ? nullptr : kvJL_logn::makePrefs();
-    }
+    std::unique_ptr<Dictionary> makePrefs() override { return failPrefs ? nullptr : kvJL_logn::makePrefs(); }
     void coreOpen() override
     {
         ++coreOpens;
@@ -45,7 +42,9 @@ private slots:
     void fatalAlertStopsTheOpenAndExitsWithFailure()
     {
         // A preferences file that must survive the failed run unchanged.
-        const QByteArray before("\x03" "1.1\x01lsiz\x02\x00\x00\x00\x0e", 14);
+        const QByteArray before("\x03"
+                                "1.1\x01lsiz\x02\x00\x00\x00\x0e",
+                                14);
         testenv::writeFile(kvJL_core::prefsFilePath(), before);
 
         app()->failPrefs = true;

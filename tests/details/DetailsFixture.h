@@ -40,8 +40,8 @@ inline void freshCase()
 {
     app()->encipher = false;
     app()->brokenCipher = false;
-    for (const auto &[file, table] : {std::pair{::App()->path2Note(), mSchema::kNote},
-                                      std::pair{::App()->path2Main(), mSchema::kImmu}}) {
+    for (const auto &[file, table] :
+         {std::pair{::App()->path2Note(), mSchema::kNote}, std::pair{::App()->path2Main(), mSchema::kImmu}}) {
         mDatabase db(file);
         QVERIFY(db.connect());
         db.exec(QStringLiteral("delete from ") + table);
@@ -61,8 +61,7 @@ inline void addNote(qint32 id, qint32 entry, const QString &desc, bool hide = fa
          {id, desc, owner, entry, hide ? 1 : 0, dadd, dmod, mDatabase::text(mSchema::kRowVersion)});
 }
 
-inline void addImmu(qint32 entry, qint32 vaccine, const QString &name, const QString &dimm,
-                    qint32 owner = kOwner)
+inline void addImmu(qint32 entry, qint32 vaccine, const QString &name, const QString &dimm, qint32 owner = kOwner)
 {
     exec(::App()->path2Main(),
          QStringLiteral("insert into immu (id, ownr, immu, name, dimm, dadd, vers) values (?,?,?,?,?,?,?)"),
@@ -74,7 +73,8 @@ inline void addImmu(qint32 entry, qint32 vaccine, const QString &name, const QSt
 inline QStringList rows(const QString &file, const QString &table, const QString &columns, const QString &order)
 {
     QStringList out;
-    for (const QStringList &r : dbfix::texts(file, QStringLiteral("select %1 from %2 order by %3").arg(columns, table, order)))
+    for (const QStringList &r :
+         dbfix::texts(file, QStringLiteral("select %1 from %2 order by %3").arg(columns, table, order)))
         out << r.join(QLatin1Char(' '));
     return out;
 }

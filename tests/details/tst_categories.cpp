@@ -141,9 +141,8 @@ private slots:
         rbc_listClas *list = w->list_category;
         QCOMPARE(listed(list), shown);
         for (int r = 0; r < list->rowCount(); ++r) {
-            const QStringList stored = dbfix::texts(journal(), "select name, ownr from clas where id=?",
-                                                    {list->cell(r, 0).toInt()})
-                                           .value(0);
+            const QStringList stored =
+                dbfix::texts(journal(), "select name, ownr from clas where id=?", {list->cell(r, 0).toInt()}).value(0);
             QCOMPARE(stored, (QStringList{list->cell(r, 2), QString::number(kOwner)}));
             QVERIFY(list->cell(r, 1).isEmpty());
         }
@@ -358,11 +357,21 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("file"); // items 0 .. 9
         QTest::addColumn<QString>("bar");  // Edit, Delete, Save, Clear
-        QTest::newRow("just opened") << "none" << "0001111100" << "0000";
-        QTest::newRow("a row selected") << "select" << "0111111100" << "1100";
-        QTest::newRow("a name typed") << "type" << "1001111100" << "0011";
-        QTest::newRow("the loaded row selected") << "load" << "0111111100" << "0101";
-        QTest::newRow("the loaded name emptied") << "empty" << "1111111100" << "0100";
+        QTest::newRow("just opened") << "none"
+                                     << "0001111100"
+                                     << "0000";
+        QTest::newRow("a row selected") << "select"
+                                        << "0111111100"
+                                        << "1100";
+        QTest::newRow("a name typed") << "type"
+                                      << "1001111100"
+                                      << "0011";
+        QTest::newRow("the loaded row selected") << "load"
+                                                 << "0111111100"
+                                                 << "0101";
+        QTest::newRow("the loaded name emptied") << "empty"
+                                                 << "1111111100"
+                                                 << "0100";
     }
     void enabling()
     {

@@ -88,11 +88,16 @@ void tst_immu::load_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("date");
     QTest::addColumn<bool>("partsEnabled"); // after the first refresh
-    QTest::newRow("no row") << "" << "" << 7 << "//" << false;
-    QTest::newRow("listed name in other case") << "5 4 mmr 2021-03-04" << "MMR" << 4 << "2021/3/4" << true;
-    QTest::newRow("typed name") << "5 7 Hep-B 2019-11-20" << "Hep-B" << 7 << "2019/11/20" << true;
-    QTest::newRow("row without a date") << "5 2 H1N1 " << "H1N1" << 2 << "//" << true;
-    QTest::newRow("another account's row") << "9 4 MMR 2021-03-04" << "" << 7 << "//" << false;
+    QTest::newRow("no row") << ""
+                            << "" << 7 << "//" << false;
+    QTest::newRow("listed name in other case") << "5 4 mmr 2021-03-04"
+                                               << "MMR" << 4 << "2021/3/4" << true;
+    QTest::newRow("typed name") << "5 7 Hep-B 2019-11-20"
+                                << "Hep-B" << 7 << "2019/11/20" << true;
+    QTest::newRow("row without a date") << "5 2 H1N1 "
+                                        << "H1N1" << 2 << "//" << true;
+    QTest::newRow("another account's row") << "9 4 MMR 2021-03-04"
+                                           << "" << 7 << "//" << false;
 }
 
 void tst_immu::load()
@@ -219,10 +224,12 @@ void tst_immu::failedSaveKeepsDialog_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
-    QTest::newRow("key held by another account's row")
-        << "taken" << "Failed to update the database table 'immu'.";
-    QTest::newRow("stored row deleted meanwhile") << "gone" << "Failed to update the database table 'immu'.";
-    QTest::newRow("no such date") << "date" << "There is no date 2023-04-31. Please correct it before saving.";
+    QTest::newRow("key held by another account's row") << "taken"
+                                                       << "Failed to update the database table 'immu'.";
+    QTest::newRow("stored row deleted meanwhile") << "gone"
+                                                  << "Failed to update the database table 'immu'.";
+    QTest::newRow("no such date") << "date"
+                                  << "There is no date 2023-04-31. Please correct it before saving.";
 }
 
 void tst_immu::failedSaveKeepsDialog()

@@ -303,11 +303,12 @@ void tst_dialogs::srchMainLoad()
     dlg.setSearch(stored);
     QTEST(dlg.page_srch->currentIndex(), "page");
     QString cat = dlg.pop_class->currentText();
-    if (cat == "Allergies" && dlg.pop_class->currentData().toInt() != 3) cat += "@" + QString::number(dlg.pop_class->currentIndex());
-    const QString shown = QStringList{dlg.pop_srch[1]->currentText(), dlg.pop_srch[2]->currentText(),
-                                      dlg.pop_srch[3]->currentText(), dlg.fld_srch[0]->text(),
-                                      dlg.fld_srch[1]->text(), cat}
-                              .join('|');
+    if (cat == "Allergies" && dlg.pop_class->currentData().toInt() != 3)
+        cat += "@" + QString::number(dlg.pop_class->currentIndex());
+    const QString shown =
+        QStringList{dlg.pop_srch[1]->currentText(), dlg.pop_srch[2]->currentText(), dlg.pop_srch[3]->currentText(),
+                    dlg.fld_srch[0]->text(),        dlg.fld_srch[1]->text(),        cat}
+            .join('|');
     QTEST(shown, "shown");
     // A record with keys is adopted, no copy; otherwise the dialog keeps its own.
     QCOMPARE(dlg.arguments() == stored, stored && !stored->isEmpty());
@@ -318,10 +319,14 @@ void tst_dialogs::srchMainClose_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("result");
-    QTest::newRow("Search") << "search" << "0/1/typed";
-    QTest::newRow("Return") << "return" << "0/1/typed";
-    QTest::newRow("Cancel") << "cancel" << "empty";
-    QTest::newRow("Escape") << "escape" << "empty";
+    QTest::newRow("Search") << "search"
+                            << "0/1/typed";
+    QTest::newRow("Return") << "return"
+                            << "0/1/typed";
+    QTest::newRow("Cancel") << "cancel"
+                            << "empty";
+    QTest::newRow("Escape") << "escape"
+                            << "empty";
 }
 
 void tst_dialogs::srchMainClose()

@@ -62,14 +62,16 @@ inline bool read(const QString &path, QList<QVariantMap> &components, QString &w
         why = QString::fromUtf8(out + p.readAllStandardError());
         return false;
     }
-    const QJsonArray a = found.value(QStringLiteral("icalendar")).toArray(), b = found.value(QStringLiteral("vobject")).toArray();
+    const QJsonArray a = found.value(QStringLiteral("icalendar")).toArray(),
+                     b = found.value(QStringLiteral("vobject")).toArray();
     if (a.size() != b.size()) {
         why = QStringLiteral("the readers found different components: ") + QString::fromUtf8(out);
         return false;
     }
     // vobject reports the standard properties and the calendar's name.
-    const QStringList both{"VERSION", "PRODID", "CALSCALE", "UID", "DTSTAMP", "LAST-MODIFIED", "DTSTART", "DTEND", "CLASS",
-                           "CATEGORIES", "SUMMARY", "DESCRIPTION", "RELATED-TO", "X-WR-CALNAME", "name"};
+    const QStringList both{"VERSION",       "PRODID",      "CALSCALE",   "UID",          "DTSTAMP",
+                           "LAST-MODIFIED", "DTSTART",     "DTEND",      "CLASS",        "CATEGORIES",
+                           "SUMMARY",       "DESCRIPTION", "RELATED-TO", "X-WR-CALNAME", "name"};
     for (qsizetype i = 0; i < a.size(); ++i) {
         const QJsonObject ca = a[i].toObject(), cb = b[i].toObject();
         for (const QString &key : both)
@@ -77,7 +79,8 @@ inline bool read(const QString &path, QList<QVariantMap> &components, QString &w
                 why = QStringLiteral("the readers differ on %1 of component %2: %3 / %4")
                           .arg(key)
                           .arg(i)
-                          .arg(QString::fromUtf8(QJsonDocument(ca).toJson()), QString::fromUtf8(QJsonDocument(cb).toJson()));
+                          .arg(QString::fromUtf8(QJsonDocument(ca).toJson()),
+                               QString::fromUtf8(QJsonDocument(cb).toJson()));
                 return false;
             }
         components << ca.toVariantMap();

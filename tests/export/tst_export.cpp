@@ -42,7 +42,8 @@ void exec(const QString &file, const QString &sql, const QVariantList &values = 
     QVERIFY2(!db.error(), qPrintable(db.errorText()));
 }
 
-template <class T> T *child(QWidget *w, const QString &name)
+template <class T>
+T *child(QWidget *w, const QString &name)
 {
     T *c = w->findChild<T *>(name);
     if (!c) qFatal("no control %s", qPrintable(name));
@@ -82,7 +83,8 @@ Dictionary runAssistant(int page, const std::function<void(wind_xprt &)> &act)
 QString checks(wind_xprt &a)
 {
     QString s;
-    for (const char *n : {"chk_xprtOpts_0", "chk_xprtOpts_1", "chk_xprtBio_0", "chk_xprtBio_1", "chk_xprtBio_2", "chk_xprtOpts_2"}) {
+    for (const char *n :
+         {"chk_xprtOpts_0", "chk_xprtOpts_1", "chk_xprtBio_0", "chk_xprtBio_1", "chk_xprtBio_2", "chk_xprtOpts_2"}) {
         auto *box = child<QCheckBox>(&a, n);
         s += box->isChecked() ? (box->isEnabled() ? 'X' : 'x') : (box->isEnabled() ? 'O' : 'o');
     }
@@ -106,19 +108,21 @@ public:
     void exportInit(const Dictionary &) override { ++inits; }
 };
 
-const QString kHtmlHead = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"\r"
-                          "        \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\r"
-                          "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\" lang=\"en\">\r<head>\r"
-                          "\t<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\" />\r"
-                          "\t<title>Halvorn Custom Categories</title>\r\t<meta name=\"generator\" content=\"Halvorn\" />\r"
-                          "</head>\r<body>\r\r";
+const QString kHtmlHead =
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"\r"
+    "        \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\r"
+    "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\" lang=\"en\">\r<head>\r"
+    "\t<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\" />\r"
+    "\t<title>Halvorn Custom Categories</title>\r\t<meta name=\"generator\" content=\"Halvorn\" />\r"
+    "</head>\r<body>\r\r";
 // Content lines; the calendar named after the account's holder.
 const QString kICalHead = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Brondwick//Halvorn 1.1//EN\r\n"
                           "CALSCALE:GREGORIAN\r\nCOMMENT:basic header information\r\n"
                           "COMMENT:custom header information\r\nX-WR-CALNAME;VALUE=TEXT:Ann Lee & <Co>\r\n"
                           "COMMENT: custom categories\r\n";
-const QString kXmlHead = "<?xml version=\"1.0\" standalone=\"yes\"?>\r<Halvorn type=\"kvJl\" bundle-id=\"net.brondwick.halvorn\">\r\r"
-                         "\t<CustomCategories table=\"clas\" ownr=\"5\" vers=\"1.0\">\r";
+const QString kXmlHead =
+    "<?xml version=\"1.0\" standalone=\"yes\"?>\r<Halvorn type=\"kvJl\" bundle-id=\"net.brondwick.halvorn\">\r\r"
+    "\t<CustomCategories table=\"clas\" ownr=\"5\" vers=\"1.0\">\r";
 } // namespace
 
 class tst_export : public QObject {
@@ -133,7 +137,7 @@ class tst_export : public QObject {
     // the output folder (through its folder button) and pressing Export.
     void exportCategories(wind_clas &w, int format, const QString &name = "export")
     {
-        QVERIFY(testmenu::toFront(&w)); // before the driver is armed: activation runs the event loop
+        QVERIFY(testmenu::toFront(&w));             // before the driver is armed: activation runs the event loop
         mSystemDialog::queue({true, m_out.path()}); // the folder button's dialog
         whileShown([format, name](wind_xprt &a) {
             QCOMPARE(child<QStackedWidget>(&a, "page_xprt")->currentIndex(), 1);
@@ -174,7 +178,7 @@ private slots:
         QTest::addColumn<QVariantList>("prefs"); // xprv, xbio, xnte, xfmt, xpth
         QTest::addColumn<QString>("name");
         QTest::addColumn<std::function<void(wind_xprt &)>>("act");
-        QTest::addColumn<QString>("boxes"); // X ticked, O unticked; lower case: disabled
+        QTest::addColumn<QString>("boxes");       // X ticked, O unticked; lower case: disabled
         QTest::addColumn<QVariantList>("result"); // xprv, xbio, xnte, xfmt, file name
         const auto none = std::function<void(wind_xprt &)>([](wind_xprt &) {});
         const QString docs = kvJL_core::documentsLocation();
@@ -281,14 +285,22 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << "" << "out" << wind_xprt::kBadName;
-        QTest::newRow("blanks") << "   " << "out" << wind_xprt::kBadName;
-        QTest::newRow("slash") << "../x" << "out" << wind_xprt::kBadName;
-        QTest::newRow("absolute") << "/tmp/x" << "out" << wind_xprt::kBadName;
-        QTest::newRow("backslash") << "a\\b" << "out" << wind_xprt::kBadName;
-        QTest::newRow("dots") << ".." << "out" << wind_xprt::kBadName;
-        QTest::newRow("no folder") << "export" << "" << wind_xprt::kNoFolder;
-        QTest::newRow("missing folder") << "export" << "/no/such/folder" << wind_xprt::kNoFolder;
+        QTest::newRow("empty") << ""
+                               << "out" << wind_xprt::kBadName;
+        QTest::newRow("blanks") << "   "
+                                << "out" << wind_xprt::kBadName;
+        QTest::newRow("slash") << "../x"
+                               << "out" << wind_xprt::kBadName;
+        QTest::newRow("absolute") << "/tmp/x"
+                                  << "out" << wind_xprt::kBadName;
+        QTest::newRow("backslash") << "a\\b"
+                                   << "out" << wind_xprt::kBadName;
+        QTest::newRow("dots") << ".."
+                              << "out" << wind_xprt::kBadName;
+        QTest::newRow("no folder") << "export"
+                                   << "" << wind_xprt::kNoFolder;
+        QTest::newRow("missing folder") << "export"
+                                        << "/no/such/folder" << wind_xprt::kNoFolder;
     }
     void assistantRefusesTargets()
     {
@@ -366,16 +378,20 @@ private slots:
                              << "table,clas\rid,ownr,name\r21,5,A&<>\\x22\r17,5,b\\x2C%KEY%\\x5C\rtable,end\r";
         QTest::newRow("iCalendar") << 2 << true << "export.ics"
                                    << kICalHead + "X-KVJL-USER-CATEGORIES:A&<>\",b\\,%KEY%\\\\\r\nEND:VCALENDAR\r\n";
-        QTest::newRow("XHTML") << 3 << true << "export.htm"
-                               << kHtmlHead + "<center>\r\t<h1>Patient: Ann Lee &amp; &lt;Co&gt;</h1>\r</center>\r\r<ul>\r"
-                                      "\t<li>A&amp;&lt;&gt;\"</li>\r\t<li>b,%KEY%\\</li>\r</ul>\r\r</body>\r</html>\r";
+        QTest::newRow("XHTML")
+            << 3 << true << "export.htm"
+            << kHtmlHead
+                   + "<center>\r\t<h1>Patient: Ann Lee &amp; &lt;Co&gt;</h1>\r</center>\r\r<ul>\r"
+                     "\t<li>A&amp;&lt;&gt;\"</li>\r\t<li>b,%KEY%\\</li>\r</ul>\r\r</body>\r</html>\r";
         QTest::newRow("XML") << 4 << true << "export.xml"
-                             << kXmlHead + "\t\t<Category id=\"21\">A&amp;&lt;&gt;\"</Category>\r"
-                                           "\t\t<Category id=\"17\">b,%KEY%\\</Category>\r"
-                                           "\t</CustomCategories>\r\r</Halvorn>\r";
-        QTest::newRow("CSV, no rows") << 1 << false << "export.csv" << "table,clas\rid,ownr,name\rtable,end\r";
-        QTest::newRow("iCalendar, no rows") << 2 << false << "export.ics"
-                                            << kICalHead + "X-KVJL-USER-CATEGORIES:\r\nEND:VCALENDAR\r\n";
+                             << kXmlHead
+                                    + "\t\t<Category id=\"21\">A&amp;&lt;&gt;\"</Category>\r"
+                                      "\t\t<Category id=\"17\">b,%KEY%\\</Category>\r"
+                                      "\t</CustomCategories>\r\r</Halvorn>\r";
+        QTest::newRow("CSV, no rows") << 1 << false << "export.csv"
+                                      << "table,clas\rid,ownr,name\rtable,end\r";
+        QTest::newRow("iCalendar, no rows")
+            << 2 << false << "export.ics" << kICalHead + "X-KVJL-USER-CATEGORIES:\r\nEND:VCALENDAR\r\n";
     }
     void categoryExport()
     {
@@ -411,7 +427,8 @@ private slots:
             QVERIFY2(icsread::read(outPath(file), found, why), qPrintable(why));
             QCOMPARE(found.size(), 1);
             QCOMPARE(found[0].value("X-WR-CALNAME").toString(), QString("Ann Lee & <Co>"));
-            QCOMPARE(found[0].value("X-KVJL-USER-CATEGORIES").toString(), rows ? QString("A&<>\",b,%KEY%\\") : QString());
+            QCOMPARE(found[0].value("X-KVJL-USER-CATEGORIES").toString(),
+                     rows ? QString("A&<>\",b,%KEY%\\") : QString());
             QVERIFY(!found[0].contains("X-WR-TIMEZONE"));
         }
     }

@@ -127,8 +127,12 @@ private slots:
         jfix::exec(App()->path2Main(), QStringLiteral("insert into clas (id,ownr,name,dadd,vers) values (?,?,?,?,?)"),
                    {900, jfix::kUser, QStringLiteral("Alpha"), mDatabase::today(), QStringLiteral("1.0")});
         // 1 public with a note, 2 private with a note, 3 public without, 4 of another account.
-        jfix::addEntry({.id = 1, .desc = "beta, with \"comma\"\nand a line", .event = true, .sdat = "2024-02-01",
-                        .edat = "2024-02-10", .clas = 901});
+        jfix::addEntry({.id = 1,
+                        .desc = "beta, with \"comma\"\nand a line",
+                        .event = true,
+                        .sdat = "2024-02-01",
+                        .edat = "2024-02-10",
+                        .clas = 901});
         jfix::addEntry({.id = 2, .desc = "alpha private", .sdat = "2024-03-01", .clas = 900, .priv = true});
         jfix::addEntry({.id = 3, .desc = "Charlie & <b>", .event = true, .sdat = "2024-01-01", .edat = "9999-01-01"});
         jfix::addEntry({.id = 4, .owner = jfix::kOther, .desc = "not mine", .sdat = "2024-01-05"});
@@ -156,16 +160,19 @@ private slots:
         QFETCH(int, format);
         QFETCH(int, mask);
         const QString bio = App()->path2Biod();
-        jfix::exec(bio, QStringLiteral("insert into gnrl (id,bday,male,stat,dadd,vers) values (?,?,?,?,?,?)"),
-                   {jfix::kUser, QStringLiteral("1970-03-05"), 0, 3, QStringLiteral("2001-01-01"), QStringLiteral("1.2")});
+        jfix::exec(
+            bio, QStringLiteral("insert into gnrl (id,bday,male,stat,dadd,vers) values (?,?,?,?,?,?)"),
+            {jfix::kUser, QStringLiteral("1970-03-05"), 0, 3, QStringLiteral("2001-01-01"), QStringLiteral("1.2")});
         jfix::exec(bio,
                    QStringLiteral("insert into medi (id,mphy,mnum,mspn,hval,hunt,wval,wunt,thrm,blut,rhes,dadd,vers) "
                                   "values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                    {jfix::kUser, QStringLiteral("North, Clinic & Lab"), 807, 1, 180, 2, 75.5, 2, 1, 4, 0,
                     QStringLiteral("2001-01-01"), QStringLiteral("1.2")});
-        jfix::exec(bio, QStringLiteral("insert into refr (id,name,type,phon,mail,adir,adnr,dadd,vers) values (?,?,?,?,?,?,?,?,?)"),
-                   {jfix::kUser, QStringLiteral("Ann <Lee>"), 3, QStringLiteral("555,1234"), QStringLiteral("a@b.c"), 1, 0,
-                    QStringLiteral("2001-01-01"), QStringLiteral("1.2")});
+        jfix::exec(
+            bio,
+            QStringLiteral("insert into refr (id,name,type,phon,mail,adir,adnr,dadd,vers) values (?,?,?,?,?,?,?,?,?)"),
+            {jfix::kUser, QStringLiteral("Ann <Lee>"), 3, QStringLiteral("555,1234"), QStringLiteral("a@b.c"), 1, 0,
+             QStringLiteral("2001-01-01"), QStringLiteral("1.2")});
         mBiodata::Record rec;
         mDatabase db(bio);
         QVERIFY(mBiodata::read(db, App()->path2User(), jfix::kUser, rec));
@@ -180,7 +187,8 @@ private slots:
         QVERIFY(at >= 0);
         QVERIFY(at < with.indexOf("Charlie")); // ahead of the journal
         QCOMPARE(with.left(at) + with.mid(at + part.size()), without);
-        if (format == mExportText::CSV) QCOMPARE(with.count("table,end\r"), without.count("table,end\r") + (mask ? 1 : 0));
+        if (format == mExportText::CSV)
+            QCOMPARE(with.count("table,end\r"), without.count("table,end\r") + (mask ? 1 : 0));
         if (format == mExportText::XML) {
             QXmlStreamReader reader(with);
             while (!reader.atEnd()) reader.readNext();
@@ -197,11 +205,12 @@ private slots:
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<QStringList>("noteLines");
         QTest::newRow("public, no notes") << false << false << QStringList{"3", "1"} << QStringList{};
-        QTest::newRow("public with notes") << false << true << QStringList{"3", "1"}
-                                           << QStringList{"11,17,1,note one\\x2C %VAL%\\x0DEND:VCALENDAR"};
+        QTest::newRow("public with notes")
+            << false << true << QStringList{"3", "1"} << QStringList{"11,17,1,note one\\x2C %VAL%\\x0DEND:VCALENDAR"};
         QTest::newRow("all, no notes") << true << false << QStringList{"3", "1", "2"} << QStringList{};
         QTest::newRow("all with notes") << true << true << QStringList{"3", "1", "2"}
-                                        << QStringList{"11,17,1,note one\\x2C %VAL%\\x0DEND:VCALENDAR", "12,17,2,note two"};
+                                        << QStringList{"11,17,1,note one\\x2C %VAL%\\x0DEND:VCALENDAR",
+                                                       "12,17,2,note two"};
     }
     void options()
     {
@@ -214,13 +223,15 @@ private slots:
         mDialog::resetLog();
         const QByteArray csv = exportAs(mExportText::CSV, privates, notes);
         QCOMPARE(csvEntryIds(csv), ids);
-        QVERIFY(csv.contains("\r1,17,beta\\x2c with \\x22comma\\x22\\x0Dand a line,true,2024-02-01,2024-02-10,false,901,false\r"));
+        QVERIFY(csv.contains(
+            "\r1,17,beta\\x2c with \\x22comma\\x22\\x0Dand a line,true,2024-02-01,2024-02-10,false,901,false\r"));
         const QStringList l = lines(csv);
         const qsizetype at = l.indexOf("table,kvJL");
         if (noteLines.isEmpty()) {
             QCOMPARE(at, -1);
         } else {
-            QCOMPARE(l.mid(at + 1, noteLines.size() + 2), QStringList{"id,ownr,main,desc"} + noteLines + QStringList{"table,end"});
+            QCOMPARE(l.mid(at + 1, noteLines.size() + 2),
+                     QStringList{"id,ownr,main,desc"} + noteLines + QStringList{"table,end"});
         }
         QCOMPARE(mDialog::beepCount(), 1);
         QVERIFY(mDialog::shownLog().isEmpty());
@@ -270,11 +281,14 @@ private slots:
         QFETCH(bool, descending);
         QFETCH(QStringList, ids);
         const QString main = App()->path2Main();
-        jfix::exec(main, QStringLiteral("update main set desc=?, hide=1 where id=1"), {cipherText(QStringLiteral("aaa"))});
-        jfix::exec(main, QStringLiteral("update main set desc=?, hide=1 where id=3"), {cipherText(QStringLiteral("zzz"))});
+        jfix::exec(main, QStringLiteral("update main set desc=?, hide=1 where id=1"),
+                   {cipherText(QStringLiteral("aaa"))});
+        jfix::exec(main, QStringLiteral("update main set desc=?, hide=1 where id=3"),
+                   {cipherText(QStringLiteral("zzz"))});
         jfix::addEntry({.id = 5, .desc = QStringLiteral("AAA")});
         jfix::addEntry({.id = 6, .desc = cipherText(QStringLiteral("mmm")), .hide = true});
-        w->list_main->header()->setSortIndicator(rbc_listMain::ColDesc, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        w->list_main->header()->setSortIndicator(rbc_listMain::ColDesc,
+                                                 descending ? Qt::DescendingOrder : Qt::AscendingOrder);
         w->list_main->HeaderPressed(rbc_listMain::ColDesc);
         QStringList shown;
         for (int r = 0; r < w->list_main->rowCount(); ++r) shown << w->list_main->cell(r, rbc_listMain::ColKey);
@@ -298,8 +312,12 @@ private slots:
             int logs = 0, notes = 0;
             while (!reader.atEnd()) {
                 reader.readNext();
-                if (reader.isStartElement() && (reader.name() == QLatin1String("Log") || reader.name() == QLatin1String("tr"))) ++logs;
-                if (reader.isStartElement() && (reader.name() == QLatin1String("Note") || reader.name() == QLatin1String("li"))) ++notes;
+                if (reader.isStartElement()
+                    && (reader.name() == QLatin1String("Log") || reader.name() == QLatin1String("tr")))
+                    ++logs;
+                if (reader.isStartElement()
+                    && (reader.name() == QLatin1String("Note") || reader.name() == QLatin1String("li")))
+                    ++notes;
             }
             QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
             QCOMPARE(logs, format == mExportText::XML ? 3 : 4); // the XHTML table's head row too
@@ -314,10 +332,14 @@ private slots:
     // "Fail" is never written.
     void enciphered()
     {
-        jfix::exec(App()->path2Main(), QStringLiteral("update main set desc=?, hide=1 where id=3"), {cipherText(QStringLiteral("Charlie, clear"))});
-        jfix::exec(App()->path2Main(), QStringLiteral("update main set desc=?, hide=1 where id=1"), {QStringLiteral("@@not base64@@")});
-        jfix::exec(App()->path2Note(), QStringLiteral("update kvJL set desc=?, hide=1 where id=12"), {cipherText(QStringLiteral("note two, clear"))});
-        jfix::exec(App()->path2Note(), QStringLiteral("update kvJL set desc=?, hide=1 where id=11"), {QStringLiteral("@@bad@@")});
+        jfix::exec(App()->path2Main(), QStringLiteral("update main set desc=?, hide=1 where id=3"),
+                   {cipherText(QStringLiteral("Charlie, clear"))});
+        jfix::exec(App()->path2Main(), QStringLiteral("update main set desc=?, hide=1 where id=1"),
+                   {QStringLiteral("@@not base64@@")});
+        jfix::exec(App()->path2Note(), QStringLiteral("update kvJL set desc=?, hide=1 where id=12"),
+                   {cipherText(QStringLiteral("note two, clear"))});
+        jfix::exec(App()->path2Note(), QStringLiteral("update kvJL set desc=?, hide=1 where id=11"),
+                   {QStringLiteral("@@bad@@")});
         w->list_main->header()->setSortIndicator(rbc_listMain::ColSdat, Qt::AscendingOrder);
         w->list_main->HeaderPressed(rbc_listMain::ColSdat);
         mDialog::resetLog();
@@ -331,7 +353,8 @@ private slots:
         QStringList told;
         for (const mDialog::Shown &s : mDialog::shownLog())
             if (s.title == rbc_xprtCore::kAlertTitle) told << s.text;
-        QCOMPARE(told, QStringList{rbc_xprtMain::kUndecipheredMessage + QStringLiteral("the entry of 2024-02-01, note 1.")});
+        QCOMPARE(told,
+                 QStringList{rbc_xprtMain::kUndecipheredMessage + QStringLiteral("the entry of 2024-02-01, note 1.")});
     }
 
     // An XHTML export shows each text as it was typed: the headings, the
@@ -365,7 +388,8 @@ private slots:
         QCOMPARE(headings, (QStringList{"Patient: " + name, name + "'s Health Log", name + "'s Health Notes"}));
         const QString entry = QString(kTypedEntry).replace("\r\n", "\n");
         QCOMPARE(cells.mid(4, 4), (QStringList{entry, "2024-01-01", "9999-01-01", "-----"})); // after the head row
-        QCOMPARE(cells.mid(8, 4), (QStringList{"beta, with \"comma\"\nand a line", "2024-02-01", "2024-02-10", "Zeta & <Co>"}));
+        QCOMPARE(cells.mid(8, 4),
+                 (QStringList{"beta, with \"comma\"\nand a line", "2024-02-01", "2024-02-10", "Zeta & <Co>"}));
         QCOMPARE(items, (QStringList{QString(kTypedNote).replace("\r\n", "\n"), "note two"}));
         QCOMPARE(contact.value(0), entry);
     }
@@ -402,7 +426,8 @@ private slots:
         QCOMPARE(calendar.value("name").toString(), QString("VCALENDAR"));
         QCOMPARE(calendar.value("VERSION").toString(), QString("2.0"));
         QVERIFY(calendar.value("PRODID").toString().contains("Halvorn"));
-        QCOMPARE(calendar.value("X-KVJL-BIOD-MEDI-PRO").toString(), bio ? QString(kTypedEntry).replace("\r\n", "\n") : QString());
+        QCOMPARE(calendar.value("X-KVJL-BIOD-MEDI-PRO").toString(),
+                 bio ? QString(kTypedEntry).replace("\r\n", "\n") : QString());
 
         const QString at = "-17@" + mExportText::bundleId();
         const QMap<QString, QVariantMap> events = icsread::byUid(found, "VEVENT");
@@ -414,11 +439,13 @@ private slots:
             {QString(kTypedEntry).replace("\r\n", "\n"), "2024-01-01", "", "-----", "PUBLIC"}};
         for (int i = 0; i < 3; ++i) {
             const QVariantMap e = events.value(QStringLiteral("main-%1").arg(i + 1) + at);
-            QCOMPARE((QStringList{e.value("SUMMARY").toString(), e.value("DTSTART").toString(), e.value("DTEND").toString(),
-                                  e.value("CATEGORIES").toStringList().join('|'), e.value("CLASS").toString()}),
-                     expected[i]);
-            QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT00:00:00Z$").match(e.value("DTSTAMP").toString()).hasMatch(),
-                     qPrintable(e.value("DTSTAMP").toString()));
+            QCOMPARE(
+                (QStringList{e.value("SUMMARY").toString(), e.value("DTSTART").toString(), e.value("DTEND").toString(),
+                             e.value("CATEGORIES").toStringList().join('|'), e.value("CLASS").toString()}),
+                expected[i]);
+            QVERIFY2(
+                QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT00:00:00Z$").match(e.value("DTSTAMP").toString()).hasMatch(),
+                qPrintable(e.value("DTSTAMP").toString()));
         }
 
         const QMap<QString, QVariantMap> journals = icsread::byUid(found, "VJOURNAL");
@@ -450,7 +477,8 @@ private slots:
         const int shown = w->list_main->rows()->rowCount();
         QVERIFY(shown < 1003);
         QCOMPARE(mDialog::shownLog()[0].text.left(36), QStringLiteral("The journal file is damaged: its rec"));
-        QVERIFY2(mDialog::shownLog()[0].text.endsWith(QStringLiteral("The list shows only the %1 entries read before the damage.").arg(shown)),
+        QVERIFY2(mDialog::shownLog()[0].text.endsWith(
+                     QStringLiteral("The list shows only the %1 entries read before the damage.").arg(shown)),
                  qPrintable(mDialog::shownLog()[0].text));
 
         for (const int format : {mExportText::CSV, mExportText::XML}) {

@@ -41,16 +41,18 @@ void addRows()
     dbfix::exec(bio(),
                 "insert into medi (id,mphy,mnum,mspn,hval,hunt,wval,wunt,thrm,blut,rhes,dadd,vers) "
                 "values (?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                {kUser, mDatabase::text("North, \"Clinic\" & <Lab> \\x2C back\\slash Zo\xC3\xAB"), 807, 1, 180.5, 2, 0.5, 2, 1, 4,
-                 1, "2001-01-01", mDatabase::text("1.2")});
+                {kUser, mDatabase::text("North, \"Clinic\" & <Lab> \\x2C back\\slash Zo\xC3\xAB"), 807, 1, 180.5, 2,
+                 0.5, 2, 1, 4, 1, "2001-01-01", mDatabase::text("1.2")});
     dbfix::exec(bio(), "insert into refr (id,name,type,phon,mail,adir,adnr,dadd,vers) values (?,?,?,?,?,?,?,?,?)",
-                {kUser, mDatabase::text("Ann <Lee>, Jr. & \"Co\" \xE6\x97\xA5\xE6\x9C\xAC"), 3, mDatabase::text("555,1234 \\x22"),
-                 mDatabase::text("a@b.c"), 1, 0, "2001-01-01", mDatabase::text("1.2")});
+                {kUser, mDatabase::text("Ann <Lee>, Jr. & \"Co\" \xE6\x97\xA5\xE6\x9C\xAC"), 3,
+                 mDatabase::text("555,1234 \\x22"), mDatabase::text("a@b.c"), 1, 0, "2001-01-01",
+                 mDatabase::text("1.2")});
 }
 
 void deleteRows()
 {
-    for (const QString &t : {mSchema::kGnrl, mSchema::kMedi, mSchema::kRefr}) dbfix::exec(bio(), QStringLiteral("delete from ") + t);
+    for (const QString &t : {mSchema::kGnrl, mSchema::kMedi, mSchema::kRefr})
+        dbfix::exec(bio(), QStringLiteral("delete from ") + t);
 }
 
 // Every bio column but the dates of the row, per table.
@@ -74,20 +76,32 @@ QString general(const wind_biod &w)
 }
 QString medical(const wind_biod &w)
 {
-    return QStringList{w.fld_medical[3]->text(), w.fld_medical[4]->text(), w.chk_mspn->isChecked() ? "1" : "0",
-                       w.fld_medical[1]->text(), QString::number(w.pop_hunit->getKey()), w.fld_medical[2]->text(),
-                       QString::number(w.pop_wunit->getKey()), QString::number(w.pop_blood->getKey()),
-                       w.chk_rhesus->isChecked() ? "1" : "0", w.chk_thrm->isChecked() ? "1" : "0"}
+    return QStringList{w.fld_medical[3]->text(),
+                       w.fld_medical[4]->text(),
+                       w.chk_mspn->isChecked() ? "1" : "0",
+                       w.fld_medical[1]->text(),
+                       QString::number(w.pop_hunit->getKey()),
+                       w.fld_medical[2]->text(),
+                       QString::number(w.pop_wunit->getKey()),
+                       QString::number(w.pop_blood->getKey()),
+                       w.chk_rhesus->isChecked() ? "1" : "0",
+                       w.chk_thrm->isChecked() ? "1" : "0"}
         .join(QLatin1Char('|'));
 }
 QString contact(const wind_biod &w)
 {
-    return QStringList{w.fld_contact[0]->text(), w.fld_contact[1]->text(), w.fld_contact[2]->text(),
-                       QString::number(w.pop_contact->getKey()), w.chk_refr[0]->isChecked() ? "1" : "0",
+    return QStringList{w.fld_contact[0]->text(),
+                       w.fld_contact[1]->text(),
+                       w.fld_contact[2]->text(),
+                       QString::number(w.pop_contact->getKey()),
+                       w.chk_refr[0]->isChecked() ? "1" : "0",
                        w.chk_refr[1]->isChecked() ? "1" : "0"}
         .join(QLatin1Char('|'));
 }
-QString names(const wind_biod &w) { return w.fld_name[0]->text() + '|' + w.fld_name[2]->text() + '|' + w.fld_medical[0]->text(); }
+QString names(const wind_biod &w)
+{
+    return w.fld_name[0]->text() + '|' + w.fld_name[2]->text() + '|' + w.fld_medical[0]->text();
+}
 
 // A bio file of the sections in `mask`, as the bio export writes it, for the
 // account `id`; with `journal`, as the journal export writes it ahead of an entry.
@@ -105,11 +119,11 @@ QByteArray bioFile(int format, int mask, qint32 id, bool journal = false)
         e.ownr = id;
         e.desc = "an entry";
         e.sdat = "2024-01-01";
-        entries = mExportJournal::entryHead(format, id, QString()) + mExportJournal::entryRecord(format, e, {}) +
-                  QLatin1Char('\r') + mExportJournal::entryFoot(format);
+        entries = mExportJournal::entryHead(format, id, QString()) + mExportJournal::entryRecord(format, e, {})
+                  + QLatin1Char('\r') + mExportJournal::entryFoot(format);
     }
-    return (mExportText::head(format) + mExportBiod::part(rec, mask, format, QString(), QString::number(id)) + entries +
-            mExportText::foot(format))
+    return (mExportText::head(format) + mExportBiod::part(rec, mask, format, QString(), QString::number(id)) + entries
+            + mExportText::foot(format))
         .toUtf8();
 }
 } // namespace
@@ -130,7 +144,8 @@ private slots:
     void initTestCase()
     {
         sessionfix::openFresh();
-        dbfix::exec(App()->path2User(), "insert into logn (id,pnom,mnom,snom,phn,user,hide,vers) values (?,?,?,?,?,?,?,?)",
+        dbfix::exec(App()->path2User(),
+                    "insert into logn (id,pnom,mnom,snom,phn,user,hide,vers) values (?,?,?,?,?,?,?,?)",
                     {kUser, mDatabase::text("Zo\xC3\xAB"), mDatabase::text("Q"), mDatabase::text("Doe"),
                      mDatabase::text("982 114 305"), mDatabase::text("zoe"), 0, mDatabase::text("1.0")});
         sessionfix::login(kUser);
@@ -191,7 +206,8 @@ private slots:
             QCOMPARE(mDialog::shownLog().size(), 1);
             QCOMPARE(mDialog::shownLog().first().icon, mDialog::Icon::Note);
             QCOMPARE(mDialog::shownLog().first().title, QStringLiteral("Import Alert"));
-            QCOMPARE(mDialog::shownLog().first().text, QStringLiteral("Unable to continue.  You do not own the imported user bio."));
+            QCOMPARE(mDialog::shownLog().first().text,
+                     QStringLiteral("Unable to continue.  You do not own the imported user bio."));
         }
         QVERIFY(rows().isEmpty()); // nothing is stored before Save
     }
@@ -203,19 +219,26 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("told");
-        QTest::newRow("another account's") << int(CSV) << QByteArray("<another>") << "You do not own the imported user bio.";
-        QTest::newRow("a journal file") << int(CSV) << QByteArray("table,main\rid,ownr,desc,evnt,sdat,edat,dunk,clas,priv\rtable,end\r")
+        QTest::newRow("another account's")
+            << int(CSV) << QByteArray("<another>") << "You do not own the imported user bio.";
+        QTest::newRow("a journal file") << int(
+            CSV) << QByteArray("table,main\rid,ownr,desc,evnt,sdat,edat,dunk,clas,priv\rtable,end\r")
                                         << "You do not own the imported user bio.";
-        QTest::newRow("a day that does not exist") << int(CSV)
-                                                   << QByteArray("table,logn\rid,pnom\r31,A\rtable,gnrl\rid,bday,male,stat\r31,2023-02-30,true,1\rtable,end\r")
-                                                   << "(line 6)";
+        QTest::newRow("a day that does not exist")
+            << int(CSV)
+            << QByteArray("table,logn\rid,pnom\r31,A\rtable,gnrl\rid,bday,male,stat\r31,2023-02-30,true,1\rtable,end\r")
+            << "(line 6)";
         QTest::newRow("a physician number past 32 bits")
-            << int(CSV) << QByteArray("table,logn\rid,phn\r31,1\rtable,medi\rid,mphy,mnum\r31,Dr,99999999999\rtable,end\r") << "(line 6)";
-        QTest::newRow("xml cut off") << int(XML) << QByteArray("<Halvorn>\n<UserBio id=\"31\">\n<Login>\n<ProName field=\"pnom\">A")
+            << int(CSV)
+            << QByteArray("table,logn\rid,phn\r31,1\rtable,medi\rid,mphy,mnum\r31,Dr,99999999999\rtable,end\r")
+            << "(line 6)";
+        QTest::newRow("xml cut off") << int(XML)
+                                     << QByteArray("<Halvorn>\n<UserBio id=\"31\">\n<Login>\n<ProName field=\"pnom\">A")
                                      << "(line 4, column";
         // The export cut after the last comma of its last Boolean "true": the
         // field count holds, the closing line is gone.
-        QTest::newRow("csv cut after the last comma") << int(CSV) << QByteArray("<cut>") << "has no closing line \"table,end\" (line 13)";
+        QTest::newRow("csv cut after the last comma")
+            << int(CSV) << QByteArray("<cut>") << "has no closing line \"table,end\" (line 13)";
         QTest::newRow("empty") << int(XML) << QByteArray() << "\"bio.xml\" is empty.";
     }
     void refused()
@@ -286,7 +309,8 @@ private slots:
         // No value comes in as none given: a Boolean unchecked, a unit and the
         // blood group as the window shows them before (as for such a stored row).
         QStringList medi = stored[1].split(QLatin1Char('|'));
-        const std::pair<int, int> keys[] = {{5, w.pop_hunit->getKey()}, {7, w.pop_wunit->getKey()}, {9, w.pop_blood->getKey()}};
+        const std::pair<int, int> keys[] = {
+            {5, w.pop_hunit->getKey()}, {7, w.pop_wunit->getKey()}, {9, w.pop_blood->getKey()}};
         for (const auto &[column, shown] : keys)
             if (medi[column] == QLatin1String("<null>")) medi[column] = QString::number(shown);
         stored[1] = medi.join(QLatin1Char('|'));

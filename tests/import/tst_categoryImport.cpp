@@ -35,7 +35,8 @@ void addClas(qint32 id, const QString &name, qint32 owner)
 QStringList categories(qint32 owner)
 {
     QStringList out;
-    for (const QStringList &r : dbfix::texts(journal(), QStringLiteral("select id, name from clas where ownr=? order by id"), {owner}))
+    for (const QStringList &r :
+         dbfix::texts(journal(), QStringLiteral("select id, name from clas where ownr=? order by id"), {owner}))
         out << r.join(QLatin1Char(' '));
     return out;
 }
@@ -58,7 +59,8 @@ QByteArray categoryFile(int format, qint32 owner, const QList<QPair<qint32, QStr
         s += QStringLiteral("table,end\r");
     } else {
         s = xmlHead() + QStringLiteral("\t<CustomCategories table=\"clas\" ownr=\"%1\" vers=\"1.0\">\r").arg(owner);
-        for (const auto &r : rows) s += QStringLiteral("\t\t<Category id=\"%1\">%2</Category>\r").arg(r.first).arg(markup(r.second));
+        for (const auto &r : rows)
+            s += QStringLiteral("\t\t<Category id=\"%1\">%2</Category>\r").arg(r.first).arg(markup(r.second));
         s += QStringLiteral("\t</CustomCategories>\r\r</Halvorn>\r");
     }
     return s.toUtf8();
@@ -71,7 +73,10 @@ class tst_categoryImport : public QObject {
     QTemporaryDir m_dir;
     std::unique_ptr<wind_clas> w;
 
-    QString fileFor(int format) const { return m_dir.filePath(QStringLiteral("cats") + mExportText::extension(format)); }
+    QString fileFor(int format) const
+    {
+        return m_dir.filePath(QStringLiteral("cats") + mExportText::extension(format));
+    }
 
     void openWindow()
     {
@@ -122,7 +127,10 @@ private slots:
         QFETCH(qint32, owner);
         QFETCH(int, answer);
         QFETCH(bool, added);
-        testenv::writeFile(fileFor(format), categoryFile(format, owner, {{500, "Taken by mine"}, {600, "Taken by theirs"}, {700, "Free"}, {0, "Zero"}}));
+        testenv::writeFile(
+            fileFor(format),
+            categoryFile(format, owner,
+                         {{500, "Taken by mine"}, {600, "Taken by theirs"}, {700, "Free"}, {0, "Zero"}}));
         mDialog::queueAnswers({answer});
 
         QVERIFY(runImport(fileFor(format)));
@@ -142,10 +150,12 @@ private slots:
             QCOMPARE(listed(w->list_category), QStringList{"Mine"});
         } else {
             // The key 0 probes from 1 upward, past the built-in categories.
-            const qsizetype builtIn = dbfix::texts(journal(), QStringLiteral("select id from clas where ownr=0")).size();
+            const qsizetype builtIn =
+                dbfix::texts(journal(), QStringLiteral("select id from clas where ownr=0")).size();
             QCOMPARE(mine, (QStringList{QStringLiteral("%1 Zero").arg(builtIn + 1), "500 Mine", "501 Taken by mine",
                                         "601 Taken by theirs", "700 Free"}));
-            QCOMPARE(listed(w->list_category), (QStringList{"Free", "Mine", "Taken by mine", "Taken by theirs", "Zero"}));
+            QCOMPARE(listed(w->list_category),
+                     (QStringList{"Free", "Mine", "Taken by mine", "Taken by theirs", "Zero"}));
             // The row version in the one form the window's own save writes.
             QStringList columns;
             QVariantList values;
@@ -155,8 +165,11 @@ private slots:
                 QVERIFY(db.connect());
                 QVERIFY(db.insert(QStringLiteral("clas"), columns, values));
             }
-            QCOMPARE(dbfix::texts(journal(), QStringLiteral("select distinct typeof(vers), vers from clas where ownr=? and id<>500"), {kOwner}),
-                     (QList<QStringList>{{"blob", "1.0"}}));
+            QCOMPARE(
+                dbfix::texts(journal(),
+                             QStringLiteral("select distinct typeof(vers), vers from clas where ownr=? and id<>500"),
+                             {kOwner}),
+                (QList<QStringList>{{"blob", "1.0"}}));
         }
         QCOMPARE(categories(kOther), QStringList{"600 Theirs"});
         QCOMPARE(mDialog::beepCount(), 1);
@@ -174,12 +187,15 @@ private slots:
         QTest::addColumn<int>("beeps");
         QTest::newRow("no categories") << int(CSV) << QByteArray("table,clas\rid,ownr,name\rtable,end\r") << false
                                        << "There are no categories available for import." << 1;
-        QTest::newRow("a comma splits a name") << int(CSV) << QByteArray("table,clas\rid,ownr,name\r1,5,a\r2,5,b,c\rtable,end\r")
-                                               << false << "(line 4)" << 0;
-        QTest::newRow("xml cut off") << int(XML) << QByteArray("<Halvorn>\n<CustomCategories ownr=\"5\">\n<Category id=\"1\">a</Cat")
+        QTest::newRow("a comma splits a name")
+            << int(CSV) << QByteArray("table,clas\rid,ownr,name\r1,5,a\r2,5,b,c\rtable,end\r") << false << "(line 4)"
+            << 0;
+        QTest::newRow("xml cut off") << int(
+            XML) << QByteArray("<Halvorn>\n<CustomCategories ownr=\"5\">\n<Category id=\"1\">a</Cat")
                                      << false << "(line 3, column" << 0;
-        QTest::newRow("refused part-way") << int(CSV) << categoryFile(CSV, kOwner, {{1, "one"}, {2, "two"}, {3, "three"}}) << true
-                                          << "Nothing was imported" << 0;
+        QTest::newRow("refused part-way")
+            << int(CSV) << categoryFile(CSV, kOwner, {{1, "one"}, {2, "two"}, {3, "three"}}) << true
+            << "Nothing was imported" << 0;
     }
     void refused()
     {
@@ -222,9 +238,18 @@ private slots:
     {
         QFETCH(int, format);
         QFETCH(bool, sameAccount);
-        const QStringList names = {"comma, \"quote\"", "literal \\x2C \\x22 \\x5C", "back\\slash\\", "<b>&amp;</b> & <>",
-                                   "Zo\xC3\xAB \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82", "  blanks around  ", "%KEY%,%VAL%", "007",
-                                   "1.0", "table,end", "two\r\nlines", "tab\there"};
+        const QStringList names = {"comma, \"quote\"",
+                                   "literal \\x2C \\x22 \\x5C",
+                                   "back\\slash\\",
+                                   "<b>&amp;</b> & <>",
+                                   "Zo\xC3\xAB \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82",
+                                   "  blanks around  ",
+                                   "%KEY%,%VAL%",
+                                   "007",
+                                   "1.0",
+                                   "table,end",
+                                   "two\r\nlines",
+                                   "tab\there"};
         for (qsizetype k = 0; k < names.size(); ++k) addClas(qint32(800 + k), names[k], kOwner);
         w->list_category->update();
         const QString path = exportfix::prepare(format, m_dir.path());
@@ -248,7 +273,9 @@ private slots:
         if (format == CSV) copies.replace(copies.indexOf("two\r\nlines"), "two\nlines");
         QStringList expected = sameAccount ? QStringList{"Mine"} + names + copies : QStringList{"Theirs"} + copies;
         QStringList got;
-        for (const QStringList &r : dbfix::texts(journal(), QStringLiteral("select name from clas where ownr=?"), {into})) got << r[0];
+        for (const QStringList &r :
+             dbfix::texts(journal(), QStringLiteral("select name from clas where ownr=?"), {into}))
+            got << r[0];
         expected.sort();
         got.sort();
         QCOMPARE(got, expected);

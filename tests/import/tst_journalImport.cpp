@@ -71,7 +71,8 @@ QByteArray journalFile(int format, qint32 entryOwner, QList<mExportJournal::Entr
     for (Entry &e : entries) {
         e.ownr = entryOwner;
         // The category's name in this journal file, as the export writes it.
-        const QList<QStringList> named = dbfix::texts(App()->path2Main(), QStringLiteral("select name from clas where id=?"), {e.clas});
+        const QList<QStringList> named =
+            dbfix::texts(App()->path2Main(), QStringLiteral("select name from clas where id=?"), {e.clas});
         e.ctag = named.isEmpty() ? kNoCategory : named.first().first().toUtf8();
         s += entryRecord(format, e, {}) + QLatin1Char('\r');
     }
@@ -89,14 +90,16 @@ QByteArray journalFile(int format, qint32 entryOwner, QList<mExportJournal::Entr
 
 void addNote(qint32 id, qint32 main, const QString &desc, qint32 owner = kUser, bool hide = false)
 {
-    jfix::exec(App()->path2Note(), QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)"),
+    jfix::exec(App()->path2Note(),
+               QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)"),
                {id, desc, owner, main, hide ? 1 : 0, QStringLiteral("2024-05-01"), QStringLiteral("1.2")});
 }
 
 void addCategory(qint32 id, qint32 owner)
 {
-    jfix::exec(App()->path2Main(), QStringLiteral("insert into clas (id,ownr,name,dadd,vers) values (?,?,?,?,?)"),
-               {id, owner, mDatabase::text(QStringLiteral("Mine %1").arg(id)), mDatabase::today(), mDatabase::text("1.0")});
+    jfix::exec(
+        App()->path2Main(), QStringLiteral("insert into clas (id,ownr,name,dadd,vers) values (?,?,?,?,?)"),
+        {id, owner, mDatabase::text(QStringLiteral("Mine %1").arg(id)), mDatabase::today(), mDatabase::text("1.0")});
 }
 
 // The rows of a query for one account, each row's columns joined by blanks.
@@ -109,11 +112,13 @@ QStringList joined(const QString &file, const QString &sql, qint32 owner)
 // "id ownr desc clas" of every entry and "id main ownr desc" of every note, by key.
 QStringList entryRows(qint32 owner)
 {
-    return joined(App()->path2Main(), QStringLiteral("select id, ownr, desc, clas from main where ownr=? order by id"), owner);
+    return joined(App()->path2Main(), QStringLiteral("select id, ownr, desc, clas from main where ownr=? order by id"),
+                  owner);
 }
 QStringList noteRows(qint32 owner)
 {
-    return joined(App()->path2Note(), QStringLiteral("select id, main, ownr, desc from kvJL where ownr=? order by id"), owner);
+    return joined(App()->path2Note(), QStringLiteral("select id, main, ownr, desc from kvJL where ownr=? order by id"),
+                  owner);
 }
 
 // The plain text of a stored description under the session's key.
@@ -130,8 +135,10 @@ QString plain(const QString &stored, bool hidden)
 wind_main *loginAs(qint32 id, bool encrypt)
 {
     jfix::end();
-    jfix::exec(App()->path2User(), QStringLiteral("insert or replace into logn (id,pnom,snom,user,hide,vers) values (?,?,?,?,?,?)"),
-               {id, mDatabase::text("Bo"), mDatabase::text("Ng"), mDatabase::text("bo"), encrypt ? 1 : 0, mDatabase::text("1.0")});
+    jfix::exec(App()->path2User(),
+               QStringLiteral("insert or replace into logn (id,pnom,snom,user,hide,vers) values (?,?,?,?,?,?)"),
+               {id, mDatabase::text("Bo"), mDatabase::text("Ng"), mDatabase::text("bo"), encrypt ? 1 : 0,
+                mDatabase::text("1.0")});
     sessionfix::login(id, QStringLiteral("bo"));
     QCoreApplication::processEvents();
     return jfix::win();
@@ -204,7 +211,7 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::addColumn<qint32>("entryOwner");
         QTest::addColumn<qint32>("noteOwner"); // 0: no notes
-        QTest::addColumn<int>("answer");        // 0 "Merge", 1 "Cancel"
+        QTest::addColumn<int>("answer");       // 0 "Merge", 1 "Cancel"
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("written");
         QTest::newRow("csv: own") << int(CSV) << kUser << kUser << 1 << false << true;
@@ -228,7 +235,8 @@ private slots:
         startJournal();
         QList<mExportJournal::Note> notes;
         if (noteOwner) notes << note(70, 100, QStringLiteral("a note"));
-        testenv::writeFile(fileFor(format), journalFile(format, entryOwner, {entry(100, "first"), entry(101, "second")}, noteOwner, notes));
+        testenv::writeFile(fileFor(format), journalFile(format, entryOwner, {entry(100, "first"), entry(101, "second")},
+                                                        noteOwner, notes));
         const QStringList before = entryRows(kUser);
         mDialog::queueAnswers({answer});
 
@@ -271,12 +279,12 @@ private slots:
         addCategory(901, kUser);
         addCategory(950, kOther);
         testenv::writeFile(fileFor(format),
-                   journalFile(format, kUser,
-                               {entry(5, "five", 3), entry(6, "six", 901), entry(9, "nine", 950), entry(6, "six again"),
-                                entry(2147483647, "past the last key")},
-                               kUser,
-                               {note(40, 5, "note of five"), note(41, 6, "note of six"), note(50, 5, "second note of five"),
-                                note(60, 99, "nobody's note")}));
+                           journalFile(format, kUser,
+                                       {entry(5, "five", 3), entry(6, "six", 901), entry(9, "nine", 950),
+                                        entry(6, "six again"), entry(2147483647, "past the last key")},
+                                       kUser,
+                                       {note(40, 5, "note of five"), note(41, 6, "note of six"),
+                                        note(50, 5, "second note of five"), note(60, 99, "nobody's note")}));
 
         QVERIFY(runImport(w, fileFor(format)));
 
@@ -286,8 +294,9 @@ private slots:
         QCOMPARE(m.icon, mDialog::Icon::Note);
         QCOMPARE(m.text, QStringLiteral("1 entry came from a category this account does not have; it was imported "
                                         "without a category. Import the categories first to keep them."));
-        QCOMPARE(entryRows(kUser), (QStringList{"-2147483648 17 past the last key 0", "5 17 five before 0", "6 17 six before 0",
-                                                "8 17 five 3", "9 17 six 901", "10 17 nine 0", "11 17 six again 0"}));
+        QCOMPARE(entryRows(kUser),
+                 (QStringList{"-2147483648 17 past the last key 0", "5 17 five before 0", "6 17 six before 0",
+                              "8 17 five 3", "9 17 six 901", "10 17 nine 0", "11 17 six again 0"}));
         QCOMPARE(entryRows(kOther), (QStringList{"7 23 theirs 0", "2147483647 23 their last 0"}));
         QCOMPARE(noteRows(kUser), (QStringList{"40 5 17 note before", "41 8 17 note of five", "42 9 17 note of six",
                                                "43 11 17 note of six"}));
@@ -306,10 +315,14 @@ private slots:
         QTest::addColumn<QString>("told");
         for (int format : {int(CSV), int(XML)}) {
             const char *f = format == CSV ? "csv" : "xml";
-            QTest::addRow("%s: journal refuses entry 3", f) << format << "entry" << "entry 3 could not be written";
-            QTest::addRow("%s: notes refuse the second note", f) << format << "note" << "the note of entry 2 could not be written";
-            QTest::addRow("%s: damaged notes file", f) << format << "damaged" << "notes file";
-            QTest::addRow("%s: cipher fails on entry 2", f) << format << "cipher" << "entry 2 could not be enciphered";
+            QTest::addRow("%s: journal refuses entry 3", f) << format << "entry"
+                                                            << "entry 3 could not be written";
+            QTest::addRow("%s: notes refuse the second note", f) << format << "note"
+                                                                 << "the note of entry 2 could not be written";
+            QTest::addRow("%s: damaged notes file", f) << format << "damaged"
+                                                       << "notes file";
+            QTest::addRow("%s: cipher fails on entry 2", f) << format << "cipher"
+                                                            << "entry 2 could not be enciphered";
         }
     }
     void failurePartWay()
@@ -319,16 +332,18 @@ private slots:
         QFETCH(QString, told);
         startJournal(cause == QLatin1String("cipher"));
         if (cause == QLatin1String("entry"))
-            jfix::exec(App()->path2Main(), QStringLiteral("create trigger refuse before insert on main when new.desc='three' "
-                                                          "begin select raise(abort, 'refused'); end"));
+            jfix::exec(App()->path2Main(),
+                       QStringLiteral("create trigger refuse before insert on main when new.desc='three' "
+                                      "begin select raise(abort, 'refused'); end"));
         if (cause == QLatin1String("note"))
-            jfix::exec(App()->path2Note(), QStringLiteral("create trigger refuse before insert on kvJL when new.desc='note two' "
-                                                          "begin select raise(abort, 'refused'); end"));
+            jfix::exec(App()->path2Note(),
+                       QStringLiteral("create trigger refuse before insert on kvJL when new.desc='note two' "
+                                      "begin select raise(abort, 'refused'); end"));
         if (cause == QLatin1String("damaged")) testenv::writeFile(App()->path2Note(), QByteArray(4096, 'x'));
         if (cause == QLatin1String("cipher")) app()->failOn = QStringLiteral("two");
         testenv::writeFile(fileFor(format),
-                   journalFile(format, kUser, {entry(1, "one"), entry(2, "two"), entry(3, "three")}, kUser,
-                               {note(1, 1, "note one"), note(2, 2, "note two"), note(3, 3, "note three")}));
+                           journalFile(format, kUser, {entry(1, "one"), entry(2, "two"), entry(3, "three")}, kUser,
+                                       {note(1, 1, "note one"), note(2, 2, "note two"), note(3, 3, "note three")}));
         const QByteArray journal = testenv::readFile(App()->path2Main()), notes = testenv::readFile(App()->path2Note());
 
         QVERIFY(runImport(w, fileFor(format)));
@@ -356,25 +371,34 @@ private slots:
         QTest::addColumn<int>("beeps");
         const QByteArray head = "table,main\rid,ownr,desc,evnt,sdat,edat,dunk,clas,priv\r";
         const QByteArray row = "1,17,one,false,2024-01-01,,false,0,false\r";
-        QTest::newRow("csv cut in a line") << int(CSV) << head + row + "2,17,tw" << "(line 4)" << 0;
+        QTest::newRow("csv cut in a line") << int(CSV) << head + row + "2,17,tw"
+                                           << "(line 4)" << 0;
         QTest::newRow("csv without its closing line") << int(CSV) << head + row << "(line 1)" << 0;
-        QTest::newRow("csv, a day that does not exist") << int(CSV) << head + row + "2,17,two,false,2023-02-30,,false,0,false\rtable,end\r"
-                                                        << "(line 4)" << 0;
-        QTest::newRow("csv, a key that is no number") << int(CSV) << head + "12abc,17,two,false,2023-02-03,,false,0,false\rtable,end\r"
-                                                      << "(line 3)" << 0;
-        QTest::newRow("xml cut off") << int(XML) << QByteArray("<?xml version=\"1.0\"?>\r<Halvorn>\r\t<LogEntries ownr=\"17\">\r\t\t<Log id=\"1\"")
+        QTest::newRow("csv, a day that does not exist")
+            << int(CSV) << head + row + "2,17,two,false,2023-02-30,,false,0,false\rtable,end\r"
+            << "(line 4)" << 0;
+        QTest::newRow("csv, a key that is no number")
+            << int(CSV) << head + "12abc,17,two,false,2023-02-03,,false,0,false\rtable,end\r"
+            << "(line 3)" << 0;
+        QTest::newRow("xml cut off") << int(
+            XML) << QByteArray("<?xml version=\"1.0\"?>\r<Halvorn>\r\t<LogEntries ownr=\"17\">\r\t\t<Log id=\"1\"")
                                      << "(line 4, column" << 0;
         QTest::newRow("xml with a document type")
-            << int(XML) << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE Halvorn [<!ENTITY e \"x\">]>\n<Halvorn/>") << "(line 2, column" << 0;
-        QTest::newRow("csv without entries") << int(CSV) << QByteArray("table,clas\rid,ownr,name\r3,17,x\rtable,end\r") << QString() << 1;
+            << int(XML) << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE Halvorn [<!ENTITY e \"x\">]>\n<Halvorn/>")
+            << "(line 2, column" << 0;
+        QTest::newRow("csv without entries")
+            << int(CSV) << QByteArray("table,clas\rid,ownr,name\r3,17,x\rtable,end\r") << QString() << 1;
         QByteArray csv = head;
         for (int k = 3; k < 22; ++k) csv += QByteArray::number(k) + ",17,caf\xC3\xA9,false,2024-01-01,,false,0,false\r";
         QTest::newRow("csv, caf and a byte that is not UTF-8 on line 22")
-            << int(CSV) << csv + "22,17,caf\xE9,false,2024-01-01,,false,0,false\rtable,end\r" << "(line 22, column 10)" << 0;
+            << int(CSV) << csv + "22,17,caf\xE9,false,2024-01-01,,false,0,false\rtable,end\r"
+            << "(line 22, column 10)" << 0;
         QTest::newRow("xml, caf and a byte that is not UTF-8 on line 22")
             << int(XML)
-            << QByteArray("<?xml version=\"1.0\"?>\r<Halvorn>\r\t<LogEntries ownr=\"17\">\r") + QByteArray("\r").repeated(18) +
-                   "\t\t<Log id=\"1\" priv=\"false\"><Description field=\"desc\">caf\xE9</Description></Log>\r\t</LogEntries>\r</Halvorn>\r"
+            << QByteArray("<?xml version=\"1.0\"?>\r<Halvorn>\r\t<LogEntries ownr=\"17\">\r")
+                   + QByteArray("\r").repeated(18)
+                   + "\t\t<Log id=\"1\" priv=\"false\"><Description "
+                     "field=\"desc\">caf\xE9</Description></Log>\r\t</LogEntries>\r</Halvorn>\r"
             << "(line 22, column 57)" << 0;
         QTest::newRow("empty") << int(CSV) << QByteArray() << "is empty." << 0;
         QByteArray noise;
@@ -403,8 +427,10 @@ private slots:
             QCOMPARE(m.text, QStringLiteral("There are no log entries available for import."));
         } else {
             QCOMPARE(m.icon, mDialog::Icon::Stop);
-            QVERIFY2(m.text.contains(where) && m.text.contains(QStringLiteral("Nothing was imported")), qPrintable(m.text));
-            QVERIFY2(m.text.contains(QStringLiteral("\"%1\"").arg(QFileInfo(fileFor(format)).fileName())), qPrintable(m.text));
+            QVERIFY2(m.text.contains(where) && m.text.contains(QStringLiteral("Nothing was imported")),
+                     qPrintable(m.text));
+            QVERIFY2(m.text.contains(QStringLiteral("\"%1\"").arg(QFileInfo(fileFor(format)).fileName())),
+                     qPrintable(m.text));
         }
         QCOMPARE(mDialog::beepCount(), beeps);
     }
@@ -445,7 +471,7 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::addColumn<bool>("fromEnciphered");
         QTest::addColumn<bool>("intoEnciphered");
-        QTest::addColumn<int>("bio"); // the bio sections written ahead of the journal
+        QTest::addColumn<int>("bio");              // the bio sections written ahead of the journal
         QTest::addColumn<bool>("categoriesFirst"); // the category export imported first
         QTest::newRow("csv") << int(CSV) << false << false << 0 << true;
         QTest::newRow("xml") << int(XML) << false << false << 0 << true;
@@ -472,21 +498,24 @@ private slots:
             qint32 clas;
         };
         const QList<Row> rows = {
-            {"comma, \"quote\", literal \\x2C \\x22 \\x0D, back\\slash \\", "note, \"quoted\", \\x0D and \\x5C literal", true,
-             false, false, "0001-01-01", "9999-12-31", 902},
+            {"comma, \"quote\", literal \\x2C \\x22 \\x0D, back\\slash \\", "note, \"quoted\", \\x0D and \\x5C literal",
+             true, false, false, "0001-01-01", "9999-12-31", 902},
             {"CR\rLF\nCRLF\r\nend", "CR\rLF\nCRLF\r\n", false, true, true, "2024-02-29", QVariant(), 1},
-            {"<b>&amp;</b> & <> \xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82\ttab", "  two blanks and a tab\t", true, false,
-             false, "1900-01-01", "9999-01-01", 3},
+            {"<b>&amp;</b> & <> \xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82\ttab", "  two blanks and a tab\t",
+             true, false, false, "1900-01-01", "9999-01-01", 3},
             {"", "", false, false, false, "2000-12-31", "2001-01-01", 0},
             {"  blanks around  ", "\nline ends around\n", false, false, true, "2024-03-01", QVariant(), 901},
             {"\ntable,end\n%KEY%,%VAL%", QString(), false, false, false, "2024-03-02", QVariant(), 903},
             {"   ", "table,kvJL", false, false, false, "2024-03-03", QVariant(), 0},
             {"control \x01\x1F\x7F and \\x5C", "\x01 \\", false, false, false, "2024-03-04", QVariant(), 901},
-            {"\xC2\xA0", "\xC2\xA0no-break spaces at the ends\xC2\xA0", false, false, false, "2024-03-05", QVariant(), 0},
+            {"\xC2\xA0", "\xC2\xA0no-break spaces at the ends\xC2\xA0", false, false, false, "2024-03-05", QVariant(),
+             0},
             {"\n", QString(), false, false, false, "2024-03-06", QVariant(), 0},
             {"no start date", QString(), false, false, false, QString(), QVariant(), 0},
         };
-        auto normalised = [](QString s) { return s.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')); };
+        auto normalised = [](QString s) {
+            return s.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        };
 
         jfix::Account source;
         source.encrypt = fromEnciphered;
@@ -497,7 +526,8 @@ private slots:
                                                {902, "<b>&amp;</b> Zo\xC3\xAB \xE6\x97\xA5\xE6\x9C\xAC"},
                                                {903, "Allergies"}};
         for (auto c = custom.cbegin(); c != custom.cend(); ++c)
-            jfix::exec(App()->path2Main(), QStringLiteral("insert into clas (id,ownr,name,dadd,vers) values (?,?,?,?,?)"),
+            jfix::exec(App()->path2Main(),
+                       QStringLiteral("insert into clas (id,ownr,name,dadd,vers) values (?,?,?,?,?)"),
                        {c.key(), kUser, mDatabase::text(c.value()), mDatabase::today(), mDatabase::text("1.0")});
         int lost = 0;
         mCipher cipher(App()->userPwd());
@@ -510,36 +540,55 @@ private slots:
         for (qsizetype k = 0; k < rows.size(); ++k) {
             const Row &r = rows[k];
             const qint32 id = qint32(k + 1);
-            jfix::addEntry({.id = id, .desc = stored(r.desc), .event = r.evnt, .sdat = r.sdat, .edat = r.edat, .dunk = r.dunk,
-                            .clas = r.clas, .priv = r.priv, .hide = fromEnciphered});
+            jfix::addEntry({.id = id,
+                            .desc = stored(r.desc),
+                            .event = r.evnt,
+                            .sdat = r.sdat,
+                            .edat = r.edat,
+                            .dunk = r.dunk,
+                            .clas = r.clas,
+                            .priv = r.priv,
+                            .hide = fromEnciphered});
             if (!r.note.isNull()) addNote(100 + id, id, stored(r.note), kUser, fromEnciphered);
             const QString desc = format == CSV ? normalised(r.desc) : r.desc;
             const QString noteText = r.note.isNull() ? QStringLiteral("<none>") : normalised(r.note);
             // The category by its name: every one kept when the categories came first,
             // else those of a name the account has (a built-in one's).
-            QString category = dbfix::texts(App()->path2Main(), QStringLiteral("select name from clas where id=?"), {r.clas})
-                                   .value(0, {QStringLiteral("<null>")}).first();
+            QString category =
+                dbfix::texts(App()->path2Main(), QStringLiteral("select name from clas where id=?"), {r.clas})
+                    .value(0, {QStringLiteral("<null>")})
+                    .first();
             if (r.clas == 0) category = QStringLiteral("<null>");
             else if (!categoriesFirst && r.clas != 903 && custom.contains(r.clas)) {
                 category = QStringLiteral("<null>");
                 ++lost;
             }
-            expected << QStringList{desc, r.evnt ? "1" : "0", r.sdat.isEmpty() ? "<null>" : r.sdat,
-                                    r.edat.isNull() ? "<null>" : r.edat.toString(), r.dunk ? "1" : "0", category,
-                                    r.priv ? "1" : "0", noteText}
+            expected << QStringList{desc,
+                                    r.evnt ? "1" : "0",
+                                    r.sdat.isEmpty() ? "<null>" : r.sdat,
+                                    r.edat.isNull() ? "<null>" : r.edat.toString(),
+                                    r.dunk ? "1" : "0",
+                                    category,
+                                    r.priv ? "1" : "0",
+                                    noteText}
                             .join(QLatin1Char('|'));
         }
-        jfix::exec(App()->path2Biod(), QStringLiteral("insert into gnrl (id,bday,male,stat,dadd,vers) values (?,?,?,?,?,?)"),
+        jfix::exec(App()->path2Biod(),
+                   QStringLiteral("insert into gnrl (id,bday,male,stat,dadd,vers) values (?,?,?,?,?,?)"),
                    {kUser, QStringLiteral("1970-03-05"), 0, 3, QStringLiteral("2001-01-01"), QStringLiteral("1.2")});
-        jfix::exec(App()->path2Biod(), QStringLiteral("insert into refr (id,name,type,phon,mail,adir,adnr,dadd,vers) values (?,?,?,?,?,?,?,?,?)"),
-                   {kUser, QStringLiteral("Ann, <Lee>"), 3, QStringLiteral("555,1234"), QStringLiteral("a@b.c"), 1, 0,
-                    QStringLiteral("2001-01-01"), QStringLiteral("1.2")});
+        jfix::exec(
+            App()->path2Biod(),
+            QStringLiteral("insert into refr (id,name,type,phon,mail,adir,adnr,dadd,vers) values (?,?,?,?,?,?,?,?,?)"),
+            {kUser, QStringLiteral("Ann, <Lee>"), 3, QStringLiteral("555,1234"), QStringLiteral("a@b.c"), 1, 0,
+             QStringLiteral("2001-01-01"), QStringLiteral("1.2")});
         w->list_main->update();
         const QString path = exportfix::prepare(format, m_dir.path(), true, true, bio);
         exportfix::answerNext();
         QVERIFY(testmenu::choose(w, QStringLiteral("mi_file"), 5));
         QVERIFY(QFileInfo::exists(path));
-        QCOMPARE(testenv::readFile(path).contains("Ann, &lt;Lee&gt;") || testenv::readFile(path).contains("Ann\\x2C <Lee>"), bio != 0);
+        QCOMPARE(testenv::readFile(path).contains("Ann, &lt;Lee&gt;")
+                     || testenv::readFile(path).contains("Ann\\x2C <Lee>"),
+                 bio != 0);
         // The categories' own export, from the categories window.
         QDir(m_dir.path()).mkdir(QStringLiteral("categories"));
         const QString categoryPath = exportfix::prepare(format, m_dir.filePath(QStringLiteral("categories")));
@@ -559,7 +608,9 @@ private slots:
             mDialog::queueAnswers({0}); // "Add"
             mSystemDialog::queue({true, categoryPath});
             QVERIFY(testmenu::choose(&categories, QStringLiteral("mi_file"), 4));
-            QCOMPARE(dbfix::texts(App()->path2Main(), QStringLiteral("select id from clas where ownr=?"), {kOther}).size(), custom.size());
+            QCOMPARE(
+                dbfix::texts(App()->path2Main(), QStringLiteral("select id from clas where ownr=?"), {kOther}).size(),
+                custom.size());
         }
         mDialog::resetLog();
         mDialog::queueAnswers({0}); // "Merge"
@@ -569,25 +620,30 @@ private slots:
         QCOMPARE(mDialog::shownLog().first().text, QStringLiteral("The imported log entries belong to another user."));
         if (lost)
             QCOMPARE(mDialog::shownLog().last().text,
-                     QStringLiteral("%1 entries came from categories this account does not have; they were imported without a "
-                                    "category. Import the categories first to keep them.").arg(lost));
+                     QStringLiteral(
+                         "%1 entries came from categories this account does not have; they were imported without a "
+                         "category. Import the categories first to keep them.")
+                         .arg(lost));
         QCOMPARE(mDialog::beepCount(), 1);
 
         QHash<QString, QString> notes; // entry key -> note text
-        for (const QStringList &n : dbfix::texts(App()->path2Note(), QStringLiteral("select main, desc, hide, ownr from kvJL where ownr=?"), {kOther})) {
+        for (const QStringList &n :
+             dbfix::texts(App()->path2Note(), QStringLiteral("select main, desc, hide, ownr from kvJL where ownr=?"),
+                          {kOther})) {
             QCOMPARE(n[2], QString(intoEnciphered ? "1" : "0"));
             notes.insert(n[0], plain(n[1], n[2] == QLatin1String("1")));
         }
         QStringList got;
         const QString today = mDatabase::today();
-        for (const QStringList &e : dbfix::texts(App()->path2Main(),
-                                                 QStringLiteral("select id, desc, hide, evnt, sdat, edat, dunk, "
-                                                                "(select name from clas where id=main.clas and ownr in (0, main.ownr)), "
-                                                                "priv, ownr, dadd, dmod, vers from main where ownr=?"),
-                                                 {kOther})) {
+        for (const QStringList &e :
+             dbfix::texts(App()->path2Main(),
+                          QStringLiteral("select id, desc, hide, evnt, sdat, edat, dunk, "
+                                         "(select name from clas where id=main.clas and ownr in (0, main.ownr)), "
+                                         "priv, ownr, dadd, dmod, vers from main where ownr=?"),
+                          {kOther})) {
             QCOMPARE(e[2], QString(intoEnciphered ? "1" : "0"));
             QCOMPARE(e.mid(10), (QStringList{today, "<null>", "1.2"}));
-            got << QStringList{plain(e[1], e[2] == QLatin1String("1")), e[3], e[4], e[5], e[6], e[7], e[8],
+            got << QStringList{plain(e[1], e[2] == QLatin1String("1")),    e[3], e[4], e[5], e[6], e[7], e[8],
                                notes.value(e[0], QStringLiteral("<none>"))}
                        .join(QLatin1Char('|'));
         }

@@ -97,7 +97,8 @@ inline void addEntry(const Entry &e)
 }
 
 // The columns of the account's rows of `main`, by key.
-inline QList<QStringList> entries(const QString &columns = QStringLiteral("id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide,dadd,dmod,vers"))
+inline QList<QStringList>
+entries(const QString &columns = QStringLiteral("id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide,dadd,dmod,vers"))
 {
     return dbfix::texts(App()->path2Main(), QStringLiteral("select %1 from main order by id").arg(columns));
 }

@@ -204,10 +204,10 @@ private slots:
         const QByteArray oldDigest = QCryptographicHash::hash("old", QCryptographicHash::Md5);
         exec(App()->path2User(), QStringLiteral("update logn set pwd=? where id=?"), {oldDigest, kUser});
         const auto stored = [] {
-            return dbfix::texts(App()->path2Main(), QStringLiteral("select * from immu")) +
-                   dbfix::texts(App()->path2Note(), QStringLiteral("select * from kvJL")) +
-                   dbfix::texts(App()->path2Main(), QStringLiteral("select id, desc, hide from main")) +
-                   dbfix::texts(App()->path2User(), QStringLiteral("select id, user, hide, hex(pwd) from logn"));
+            return dbfix::texts(App()->path2Main(), QStringLiteral("select * from immu"))
+                   + dbfix::texts(App()->path2Note(), QStringLiteral("select * from kvJL"))
+                   + dbfix::texts(App()->path2Main(), QStringLiteral("select id, desc, hide from main"))
+                   + dbfix::texts(App()->path2User(), QStringLiteral("select id, user, hide, hex(pwd) from logn"));
         };
         const QList<QStringList> before = stored();
 
@@ -216,22 +216,26 @@ private slots:
         QString told = QStringLiteral("<none>");
         bool done = true;
         if (write == QLatin1String("note"))
-            done = mNotes::add(App()->session(), 40, 5, QStringLiteral("a note"), mDatabase::today(), &told) ==
-                   mNotes::Result::Done;
+            done = mNotes::add(App()->session(), 40, 5, QStringLiteral("a note"), mDatabase::today(), &told)
+                   == mNotes::Result::Done;
         else if (write == QLatin1String("immunisation"))
-            done = mImmunisations::insert(App()->session(), 5, {1, QStringLiteral("Influenza"), QDate(2024, 1, 1)}, &told);
+            done =
+                mImmunisations::insert(App()->session(), 5, {1, QStringLiteral("Influenza"), QDate(2024, 1, 1)}, &told);
         else if (write == QLatin1String("password"))
-            done = App()->changePassword(kUser, oldDigest, QCryptographicHash::hash("new", QCryptographicHash::Md5),
-                                         &told) == mAccount::Change::Done;
+            done =
+                App()->changePassword(kUser, oldDigest, QCryptographicHash::hash("new", QCryptographicHash::Md5), &told)
+                == mAccount::Change::Done;
         else if (write == QLatin1String("encipher"))
             done = mAccount::setEncrypt(App()->accountFiles(), kUser, true, App()->userPwd(), nullptr, nullptr, &told);
         else if (write == QLatin1String("delete account"))
-            done = mAccount::remove(App()->accountFiles(), kUser, oldDigest, true, nullptr, &told) ==
-                   mAccount::Removal::Done;
+            done = mAccount::remove(App()->accountFiles(), kUser, oldDigest, true, nullptr, &told)
+                   == mAccount::Removal::Done;
         else
-            done = mAccount::create(App()->accountFiles(), {QStringLiteral("Bo"), QStringLiteral("Ray"), QStringLiteral("bo"),
-                                                            QString(), oldDigest, QByteArray()},
-                                    nullptr, nullptr, nullptr, &told) == mAccount::Created::Done;
+            done = mAccount::create(App()->accountFiles(),
+                                    {QStringLiteral("Bo"), QStringLiteral("Ray"), QStringLiteral("bo"), QString(),
+                                     oldDigest, QByteArray()},
+                                    nullptr, nullptr, nullptr, &told)
+                   == mAccount::Created::Done;
         QVERIFY(!done);
         QCOMPARE(told, cause);
 
@@ -258,15 +262,15 @@ private slots:
         QFETCH(QString, cause);
         QVERIFY(start());
         addEntry({.id = 5, .clas = 101});
-        exec(App()->path2Main(), QStringLiteral("insert into clas (id, name, ownr, vers) values (101, 'Diet', ?, '1.0')"),
-             {kUser});
+        exec(App()->path2Main(),
+             QStringLiteral("insert into clas (id, name, ownr, vers) values (101, 'Diet', ?, '1.0')"), {kUser});
         const QByteArray oldDigest = QCryptographicHash::hash("old password", QCryptographicHash::Md5);
         exec(App()->path2User(), QStringLiteral("update logn set pwd=?, sask='Colour?', sans=? where id=?"),
              {oldDigest, QCryptographicHash::hash("blue", QCryptographicHash::Md5), kUser});
         const auto stored = [] {
-            return dbfix::texts(App()->path2Main(), QStringLiteral("select id, name, ownr from clas where ownr<>0")) +
-                   dbfix::texts(App()->path2Main(), QStringLiteral("select id, clas from main")) +
-                   dbfix::texts(App()->path2User(), QStringLiteral("select id, hex(pwd) from logn"));
+            return dbfix::texts(App()->path2Main(), QStringLiteral("select id, name, ownr from clas where ownr<>0"))
+                   + dbfix::texts(App()->path2Main(), QStringLiteral("select id, clas from main"))
+                   + dbfix::texts(App()->path2User(), QStringLiteral("select id, hex(pwd) from logn"));
         };
         const QList<QStringList> before = stored();
 
@@ -281,7 +285,8 @@ private slots:
             mDialog::resetLog();
             mDialog::queueAnswers({0}); // Yes, delete
             w->btn_bar[1]->click();
-            QCOMPARE(lastShown(), QStringLiteral("Failed to delete the record from the database table 'clas'. ") + cause);
+            QCOMPARE(lastShown(),
+                     QStringLiteral("Failed to delete the record from the database table 'clas'. ") + cause);
             QCOMPARE(w->list_category->rowCount(), 1);
             QCOMPARE(w->list_category->cell(0, 2), QStringLiteral("Diet"));
         } else {
@@ -307,7 +312,8 @@ private slots:
             mDialog::resetLog();
             w->btn_sqry(2)->click();
             QCOMPARE(lastShown(), QStringLiteral("Your password was not changed: the data files could not be "
-                                                 "written.  Nothing was changed. ") + cause);
+                                                 "written.  Nothing was changed. ")
+                                      + cause);
             QCOMPARE(mDialog::beepCount(), 2);
             QCOMPARE(w->page_login()->currentIndex(), 3);
         }
@@ -334,7 +340,8 @@ private slots:
             QVERIFY(t.commit());
         }
         exec(App()->path2Note(),
-             QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (40,'a note',?,5,0,'2024-05-01','1.2')"),
+             QStringLiteral(
+                 "insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (40,'a note',?,5,0,'2024-05-01','1.2')"),
              {kUser});
         w->list_main->update();
         const QString file = exportfix::prepare(mExportText::CSV, m_out.path());
@@ -352,7 +359,8 @@ private slots:
         QVERIFY(testmenu::choose(w, QStringLiteral("mi_file"), 4));
         const QString told = lastShown();
         QVERIFY2(told.startsWith(QStringLiteral("The log entries of \"")), qPrintable(told));
-        QVERIFY2(told.endsWith(QStringLiteral("the journal and the notes are as they were. ") + kFull), qPrintable(told));
+        QVERIFY2(told.endsWith(QStringLiteral("the journal and the notes are as they were. ") + kFull),
+                 qPrintable(told));
         QVERIFY2(!told.contains(QStringLiteral("no transaction is active")), qPrintable(told));
         QCOMPARE(mDialog::beepCount(), 0);
 

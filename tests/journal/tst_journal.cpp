@@ -39,17 +39,16 @@ QString enabling(wind_main *w)
 {
     QStringList on;
     const QList<QPair<const char *, QWidget *>> controls{
-        {"edit", w->btn_bar[0]},   {"delete", w->btn_bar[1]}, {"save", w->btn_bar[2]},
-        {"clear", w->btn_bar[3]},  {"note", w->btn_note},     {"immu", w->btn_immu},
-        {"ongoing", w->chk_dateCont}, {"stop", w->fld_stop[0]}};
+        {"edit", w->btn_bar[0]}, {"delete", w->btn_bar[1]}, {"save", w->btn_bar[2]},      {"clear", w->btn_bar[3]},
+        {"note", w->btn_note},   {"immu", w->btn_immu},     {"ongoing", w->chk_dateCont}, {"stop", w->fld_stop[0]}};
     for (const auto &c : controls)
         if (c.second->isEnabled()) on << QLatin1String(c.first);
     return on.join(QLatin1Char(' '));
 }
 
 // Fills a new entry: description, start date, type, and for an Event its end.
-void fillEntry(wind_main *w, const QString &desc, bool event = false, bool ongoing = false,
-               const QDate &stop = {}, const QDate &start = kStart)
+void fillEntry(wind_main *w, const QString &desc, bool event = false, bool ongoing = false, const QDate &stop = {},
+               const QDate &start = kStart)
 {
     w->fld_entry->setText(desc);
     typeDate(w->fld_start, start);
@@ -91,9 +90,18 @@ private slots:
         QTest::addColumn<QString>("mnom");
         QTest::addColumn<QString>("snom");
         QTest::addColumn<QString>("title");
-        QTest::newRow("full name") << "Ann" << "B" << "Lee" << "Ann B Lee's Health Journal";
-        QTest::newRow("given name") << "Ann" << "" << "" << "Ann's Health Journal";
-        QTest::newRow("no name") << "" << "" << "" << "Halvorn Health Journal";
+        QTest::newRow("full name") << "Ann"
+                                   << "B"
+                                   << "Lee"
+                                   << "Ann B Lee's Health Journal";
+        QTest::newRow("given name") << "Ann"
+                                    << ""
+                                    << ""
+                                    << "Ann's Health Journal";
+        QTest::newRow("no name") << ""
+                                 << ""
+                                 << ""
+                                 << "Halvorn Health Journal";
     }
     void opening()
     {
@@ -192,10 +200,10 @@ private slots:
         w->pop_class->setKey(clas);
         pass(w);
         QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
-        QCOMPARE(entries(), (QList<QStringList>{{QString::number(App()->hash("Flu shot")), "17", "Flu shot",
-                                                 event ? "1" : "0", "2024-03-01", edat, dunk ? "1" : "0",
-                                                 QString::number(clas), priv ? "1" : "0", "0", kToday, "<null>",
-                                                 "1.2"}}));
+        QCOMPARE(entries(),
+                 (QList<QStringList>{{QString::number(App()->hash("Flu shot")), "17", "Flu shot", event ? "1" : "0",
+                                      "2024-03-01", edat, dunk ? "1" : "0", QString::number(clas), priv ? "1" : "0",
+                                      "0", kToday, "<null>", "1.2"}}));
         QVERIFY(!w->isChanged());
         QCOMPARE(w->dbKey(), 0);
     }
@@ -262,9 +270,9 @@ private slots:
         QCOMPARE(w->chk_dateCont->isChecked(), ongoing);
         QCOMPARE(QStringList({w->fld_start[0]->text(), w->fld_start[1]->text(), w->fld_start[2]->text()}),
                  QStringList({"2024", "3", "1"}));
-        QCOMPARE(QStringList({w->fld_stop[0]->text(), w->fld_stop[1]->text(), w->fld_stop[2]->text()})
-                     .join(' ').trimmed(),
-                 stopParts);
+        QCOMPARE(
+            QStringList({w->fld_stop[0]->text(), w->fld_stop[1]->text(), w->fld_stop[2]->text()}).join(' ').trimmed(),
+            stopParts);
         QCOMPARE(w->pop_class->getKey(), 4);
         QVERIFY(w->chk_private->isChecked());
 
@@ -334,7 +342,8 @@ private slots:
         QTest::addColumn<QList<quint32>>("colours");
         const QVariant on(true), off(false);
         const QVariant red(QColor(0x11, 0x22, 0x33)), sand(QColor(0x44, 0x55, 0x66));
-        QTest::newRow("defaults") << on << QVariant(QColor(0xFF, 0xCC, 0xCC)) << on << QVariant(QColor(0xFF, 0xCC, 0x66))
+        QTest::newRow("defaults") << on << QVariant(QColor(0xFF, 0xCC, 0xCC)) << on
+                                  << QVariant(QColor(0xFF, 0xCC, 0x66))
                                   << QList<quint32>{0xFFCCCC, 0xFFCC66, 0xFFCCCC, 0};
         QTest::newRow("own colours") << on << red << on << sand << QList<quint32>{0x112233, 0x445566, 0x112233, 0};
         QTest::newRow("private off") << off << red << on << sand << QList<quint32>{0, 0x445566, 0, 0};
@@ -436,16 +445,26 @@ private slots:
     {
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("enabled");
-        QTest::newRow("empty") << "empty" << "";
-        QTest::newRow("a blank typed") << "blank" << "save clear note";
-        QTest::newRow("changed, no description") << "dateOnly" << "clear note";
-        QTest::newRow("loaded") << "loaded" << "delete clear note";
-        QTest::newRow("loaded, changed") << "loadedChanged" << "delete save clear note";
-        QTest::newRow("loaded immunisation, changed") << "immuChanged" << "delete save clear note immu";
-        QTest::newRow("one other selected") << "otherSelected" << "edit delete";
-        QTest::newRow("two selected") << "twoSelected" << "";
-        QTest::newRow("event") << "event" << "save clear note ongoing stop";
-        QTest::newRow("ongoing event") << "ongoing" << "save clear note ongoing";
+        QTest::newRow("empty") << "empty"
+                               << "";
+        QTest::newRow("a blank typed") << "blank"
+                                       << "save clear note";
+        QTest::newRow("changed, no description") << "dateOnly"
+                                                 << "clear note";
+        QTest::newRow("loaded") << "loaded"
+                                << "delete clear note";
+        QTest::newRow("loaded, changed") << "loadedChanged"
+                                         << "delete save clear note";
+        QTest::newRow("loaded immunisation, changed") << "immuChanged"
+                                                      << "delete save clear note immu";
+        QTest::newRow("one other selected") << "otherSelected"
+                                            << "edit delete";
+        QTest::newRow("two selected") << "twoSelected"
+                                      << "";
+        QTest::newRow("event") << "event"
+                               << "save clear note ongoing stop";
+        QTest::newRow("ongoing event") << "ongoing"
+                                       << "save clear note ongoing";
     }
     void refreshPass()
     {
@@ -486,8 +505,9 @@ private slots:
         if (state == "event") QCOMPARE(w->fld_stop[0]->text(), QStringLiteral("2030"));
         // The notes and immunisation buttons' entry: the loaded key, or the key a new one would get.
         const qint32 expected = state.startsWith("loaded") || state == "immuChanged" ? loadKey
-                                : state == "blank" ? App()->hash(" ")
-                                : state == "event" || state == "ongoing" ? App()->hash("Trip") : 0;
+                                : state == "blank"                                   ? App()->hash(" ")
+                                : state == "event" || state == "ongoing"             ? App()->hash("Trip")
+                                                                                     : 0;
         QCOMPARE(w->attachKey(), expected);
     }
 
@@ -497,9 +517,12 @@ private slots:
     {
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("after");
-        QTest::newRow("edit after selecting") << "select" << "loaded Two";
-        QTest::newRow("edit after selecting a second") << "selectTwo" << "empty";
-        QTest::newRow("ongoing after choosing an event") << "event" << "ongoing";
+        QTest::newRow("edit after selecting") << "select"
+                                              << "loaded Two";
+        QTest::newRow("edit after selecting a second") << "selectTwo"
+                                                       << "empty";
+        QTest::newRow("ongoing after choosing an event") << "event"
+                                                         << "ongoing";
     }
     void clickBeforeThePass()
     {
@@ -530,8 +553,8 @@ private slots:
         QVERIFY(w->timr_updt->isActive());
         QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
         const QString state = w->chk_dateCont->isChecked() ? QStringLiteral("ongoing")
-                              : w->dbKey() ? "loaded " + w->fld_entry->text()
-                                           : QStringLiteral("empty");
+                              : w->dbKey()                 ? "loaded " + w->fld_entry->text()
+                                                           : QStringLiteral("empty");
         QCOMPARE(state, after);
     }
 
@@ -630,9 +653,11 @@ private slots:
         QTest::addColumn<QString>("editor"); // type, ongoing, stop, category, private, uncertain
         QTest::newRow("milestone") << 1 << QStringList{"1", "----", "", "Milestone", "", "", "2024-03-01", ""}
                                    << "milestone - / UNCATEGORIZED - -";
-        QTest::newRow("ongoing event") << 2 << QStringList{"2", "Allergies", "*", "Ongoing", "*", "*", "2024-03-02", "Continuing"}
+        QTest::newRow("ongoing event") << 2 << QStringList{"2", "Allergies", "*",          "Ongoing",
+                                                           "*", "*",         "2024-03-02", "Continuing"}
                                        << "event ongoing / Allergies private uncertain";
-        QTest::newRow("ended event") << 3 << QStringList{"3", "Medications", "", "Ended", "*", "", "2024-03-03", "2024-04-01"}
+        QTest::newRow("ended event") << 3 << QStringList{"3", "Medications", "",          "Ended", "*",
+                                                         "",  "2024-03-03",  "2024-04-01"}
                                      << "event - 2024/4/1 Medications - -";
     }
     void dragAndDrop()
@@ -750,7 +775,8 @@ private slots:
         const QList<QStringList> before = entries();
         if (failure != "cipher")
             exec(App()->path2Main(), QStringLiteral("create trigger refuse before %1 on main begin "
-                                                    "select raise(abort, 'refused'); end").arg(failure));
+                                                    "select raise(abort, 'refused'); end")
+                                         .arg(failure));
         app()->failCipher = failure == "cipher";
         pass(w);
         mDialog::resetLog();

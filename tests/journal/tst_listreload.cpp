@@ -97,7 +97,9 @@ private slots:
             {1.5, 2.5, "2024-13-45", "10000-01-01", 1, 1.9, "TRUE", 0},
             {mDatabase::text("007"), 1, "٢٠٢٤-٠٣-٠١", "", 0, 101, " 1 ", 0},
             {QStringLiteral("Zoë ✓ 𝄞"), 1, "2024-03-01", " 9999", 0, 102, 0, 0},
-            {QStringLiteral("a\x1f" "b"), 1, "2024-03-01", 99990101, 0, 555, 0, 0},
+            {QStringLiteral("a\x1f"
+                            "b"),
+             1, "2024-03-01", 99990101, 0, 555, 0, 0},
             {QStringLiteral("nul%1inside").arg(QChar(0)), 1, "2024-03-01", "2025-01-01", 0, 0, 0, "no"},
             {QByteArray("\xff\x00\xfe", 3), 0, QByteArray("2024"), QByteArray("\xff"), 0, 0, 0, 0},
             {QByteArray("bytes"), 1, "2024-03-01", QByteArray("2024-05-01"), 0, 0, 0, 0},
@@ -114,7 +116,8 @@ private slots:
         for (qsizetype i = 0; i < rows.size(); ++i) {
             QVariantList values{qint32(i + 1) * (i % 2 ? -1 : 1), kUser};
             values << rows[i];
-            exec(main, "insert into main (id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide) values (?,?,?,?,?,?,?,?,?,?)",
+            exec(main,
+                 "insert into main (id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide) values (?,?,?,?,?,?,?,?,?,?)",
                  values);
         }
         // An owner stored as text is the owner all the same; another's row never shows.
@@ -129,8 +132,8 @@ private slots:
 
         // The same in every order the list can ask for (the description's
         // order, by the deciphered texts, is tested on its own).
-        for (const int column : {rbc_listMain::ColSdat, rbc_listMain::ColEdat, rbc_listMain::ColClas,
-                                 rbc_listMain::ColClas}) {
+        for (const int column :
+             {rbc_listMain::ColSdat, rbc_listMain::ColEdat, rbc_listMain::ColClas, rbc_listMain::ColClas}) {
             w->list_main->HeaderPressed(column);
             compareWithDriver(w->list_main);
         }
@@ -192,8 +195,8 @@ private slots:
             "23,'Zoë ✓ 𝄞 long enough to go past 16',1,'2024-03-01','',3",
         };
         for (const QString &r : rows)
-            exec(main, "insert into main (id,ownr,desc,evnt,sdat,edat,clas) values (" + r.section(',', 0, 0) + ",17," +
-                           r.section(',', 1) + ")");
+            exec(main, "insert into main (id,ownr,desc,evnt,sdat,edat,clas) values (" + r.section(',', 0, 0) + ",17,"
+                           + r.section(',', 1) + ")");
         rbc_listMain *list = w->list_main;
         list->update();
         // The rows come in another order first.
@@ -228,9 +231,19 @@ private slots:
         wind_main *w = start({.encrypt = true});
         QVERIFY(w);
         mCipher cipher(App()->userPwd());
-        QStringList texts{"walk", "Apple", "apple", "Zoë", "zebra", "Ärger", "", "apple pie",
-                          "walk in the park in the morning", "walk in the park in the evening",
-                          "walk in the park in the morning", "walk in the park", "Zoë ✓ 𝄞 in the park"};
+        QStringList texts{"walk",
+                          "Apple",
+                          "apple",
+                          "Zoë",
+                          "zebra",
+                          "Ärger",
+                          "",
+                          "apple pie",
+                          "walk in the park in the morning",
+                          "walk in the park in the evening",
+                          "walk in the park in the morning",
+                          "walk in the park",
+                          "Zoë ✓ 𝄞 in the park"};
         for (qsizetype i = 0; i < texts.size(); ++i) {
             QString stored;
             QVERIFY(cipher.encrypt(texts[i], stored));
@@ -242,7 +255,8 @@ private slots:
         list->header()->setSortIndicator(rbc_listMain::ColDesc, Qt::SortOrder(direction));
         QVERIFY(list->HeaderPressed(rbc_listMain::ColDesc));
         // The order of the same texts stored plainly: by their UTF-8 bytes.
-        std::sort(texts.begin(), texts.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
+        std::sort(texts.begin(), texts.end(),
+                  [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
         if (direction == Qt::DescendingOrder) std::reverse(texts.begin(), texts.end());
         QCOMPARE(cellsOf(list, rbc_listMain::ColDesc), texts);
     }
@@ -269,8 +283,9 @@ private slots:
         const QString main = App()->path2Main();
         mCipher cipher(App()->userPwd());
         // Texts whose cipher texts sort apart from them; every other one plain.
-        const QStringList texts{"walk", "Apple", "apple", "Zoë", "zebra", "Ärger", "", "apple pie", "mango",
-                                "walk in the park", "apple", "banana", "Kiwi", "cherry", "date"};
+        const QStringList texts{"walk",  "Apple",  "apple",     "Zoë",    "zebra",
+                                "Ärger", "",       "apple pie", "mango",  "walk in the park",
+                                "apple", "banana", "Kiwi",      "cherry", "date"};
         for (qsizetype i = 0; i < texts.size(); ++i) {
             QString stored = texts[i];
             const bool hide = i % 2 == 0;
@@ -290,7 +305,8 @@ private slots:
             std::stable_sort(read.begin(), read.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
             want = QStringList();
             for (const auto &r : read) want << QString::number(r.second);
-            want << "40" << "41";
+            want << "40"
+                 << "41";
         }
         rbc_listMain *list = w->list_main;
         list->update();

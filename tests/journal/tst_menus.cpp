@@ -164,30 +164,30 @@ private slots:
         const QString always = "view_0 view_1 view_2 view_3 wind_0 wind_1 wind_2 wind_3 about bw7K_0 bw7K_1";
         const QString listed = "file_4 file_5 file_6 file_7";
         const QString search = "prefs navi_0 navi_3 ";
-        QTest::newRow("empty journal") << 0 << QList<int>{} << "" << QStringList{}
-                                       << "file_3 file_8 prefs " + always;
-        QTest::newRow("empty, changed editor") << 0 << QList<int>{} << "Cold" << QStringList{}
-                                               << "file_0 file_3 file_8 prefs " + always;
-        QTest::newRow("rows, none selected") << 3 << QList<int>{} << "" << QStringList{}
-                                             << "file_3 " + listed + " file_8 " + search + always;
+        QTest::newRow("empty journal") << 0 << QList<int>{} << "" << QStringList{} << "file_3 file_8 prefs " + always;
+        QTest::newRow("empty, changed editor")
+            << 0 << QList<int>{} << "Cold" << QStringList{} << "file_0 file_3 file_8 prefs " + always;
+        QTest::newRow("rows, none selected")
+            << 3 << QList<int>{} << "" << QStringList{} << "file_3 " + listed + " file_8 " + search + always;
         QTest::newRow("one selected") << 3 << QList<int>{1} << "" << QStringList{}
                                       << "file_1 file_2 file_3 " + listed + " file_8 " + search + always;
         QTest::newRow("two selected") << 3 << QList<int>{0, 2} << "" << QStringList{}
                                       << "file_3 " + listed + " file_8 " + search + always;
-        QTest::newRow("changed, one selected") << 3 << QList<int>{0} << "Cold" << QStringList{}
-                                               << "file_0 file_1 file_2 file_3 " + listed + " file_8 " + search + always;
+        QTest::newRow("changed, one selected")
+            << 3 << QList<int>{0} << "Cold" << QStringList{}
+            << "file_0 file_1 file_2 file_3 " + listed + " file_8 " + search + always;
         QTest::newRow("automatic login") << 3 << QList<int>{} << "" << QStringList{"alog=true"}
                                          << "file_3 " + listed + " " + search + always;
         QTest::newRow("report without port") << 3 << QList<int>{} << "" << QStringList{"wtQn=true", "mhst=host"}
                                              << "file_3 " + listed + " file_8 " + search + always;
-        QTest::newRow("report switched off") << 3 << QList<int>{} << ""
-                                             << QStringList{"wtQn=false", "mhst=host", "mprt=3306"}
-                                             << "file_3 " + listed + " file_8 " + search + always;
+        QTest::newRow("report switched off")
+            << 3 << QList<int>{} << "" << QStringList{"wtQn=false", "mhst=host", "mprt=3306"}
+            << "file_3 " + listed + " file_8 " + search + always;
         QTest::newRow("report on") << 3 << QList<int>{} << "" << QStringList{"wtQn=true", "mhst=host", "mprt=3306"}
                                    << "file_3 file_4 file_5 file_9 file_6 file_7 file_8 " + search + always;
-        QTest::newRow("report on, empty journal") << 0 << QList<int>{} << ""
-                                                  << QStringList{"wtQn=true", "mhst=host", "mprt=3306"}
-                                                  << "file_3 file_8 prefs " + always;
+        QTest::newRow("report on, empty journal")
+            << 0 << QList<int>{} << "" << QStringList{"wtQn=true", "mhst=host", "mprt=3306"}
+            << "file_3 file_8 prefs " + always;
     }
     void enabling()
     {
@@ -348,7 +348,8 @@ private slots:
         // (Export shows its assistant: cancelled, it writes and says nothing.)
         QTimer::singleShot(0, [] {
             for (QWidget *t : QApplication::topLevelWidgets())
-                if (auto *a = qobject_cast<QDialog *>(t); a && a->isVisible() && t->objectName() == "wind_xprt") a->reject();
+                if (auto *a = qobject_cast<QDialog *>(t); a && a->isVisible() && t->objectName() == "wind_xprt")
+                    a->reject();
         });
         for (int i : {4, 5, 6, 7}) choose("mi_file", i);
         QVERIFY(mDialog::shownLog().isEmpty());
@@ -434,7 +435,8 @@ private slots:
         QTest::newRow("category asc") << int(rbc_listMain::ColClas) << asc << " order by clas asc" << classes;
         QTest::newRow("category desc") << int(rbc_listMain::ColClas) << desc << " order by clas desc"
                                        << reversed(classes);
-        QTest::newRow("other column") << int(rbc_listMain::ColDunk) << asc << "" << QStringList{"1", "2", "3", "4", "5"};
+        QTest::newRow("other column") << int(rbc_listMain::ColDunk) << asc << ""
+                                      << QStringList{"1", "2", "3", "4", "5"};
     }
     void order()
     {
@@ -471,8 +473,8 @@ private slots:
         QHeaderView *h = list->header();
         // The shown columns fill the list from its left edge.
         QCOMPARE(h->sectionViewportPosition(rbc_listMain::ColDesc), 0);
-        QVERIFY(h->sectionViewportPosition(rbc_listMain::ColClas) + h->sectionSize(rbc_listMain::ColClas) <=
-                list->viewport()->width());
+        QVERIFY(h->sectionViewportPosition(rbc_listMain::ColClas) + h->sectionSize(rbc_listMain::ColClas)
+                <= list->viewport()->width());
         auto click = [&] {
             const QPoint at(h->sectionViewportPosition(rbc_listMain::ColSdat) + 5, h->height() / 2);
             QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
@@ -493,44 +495,42 @@ private slots:
     void search_data()
     {
         QTest::addColumn<QList<int>>("selected");
-        QTest::addColumn<QString>("criteria"); // type/flag/value
+        QTest::addColumn<QString>("criteria");  // type/flag/value
         QTest::addColumn<QStringList>("steps"); // next, prev, none (clear the selection)
-        QTest::addColumn<QList<int>>("rows");  // the selected row after Find and each step
+        QTest::addColumn<QList<int>>("rows");   // the selected row after Find and each step
         // Rows: 0 apple 2009-03-15 ----, 1 pear 2010-11-02 Knee, 2 apple pie
         // 2009-12-03 ----, 3 Annual Flu shot 2011-03-01 Knee, 4 walk 2012-07-20 ----.
-        QTest::newRow("starts with, wraps") << QList<int>{1} << "0/0/apple" << QStringList{"next", "next"}
-                                            << QList<int>{2, 0, 2};
+        QTest::newRow("starts with, wraps")
+            << QList<int>{1} << "0/0/apple" << QStringList{"next", "next"} << QList<int>{2, 0, 2};
         QTest::newRow("previous wraps") << QList<int>{1} << "0/0/apple" << QStringList{"prev", "prev"}
                                         << QList<int>{2, 0, 2};
         QTest::newRow("ends with, any case") << QList<int>{0} << "0/1/PIE" << QStringList{"next"} << QList<int>{2, 2};
         QTest::newRow("contains") << QList<int>{0} << "0/2/Flu" << QStringList{} << QList<int>{3};
-        QTest::newRow("does not contain") << QList<int>{0} << "0/3/APPLE" << QStringList{"next", "next"}
-                                          << QList<int>{1, 3, 4};
-        QTest::newRow("only the selected matches") << QList<int>{1} << "0/0/pear" << QStringList{"next", "prev"}
-                                                   << QList<int>{1, 1, 1};
-        QTest::newRow("no match keeps the row") << QList<int>{2} << "0/2/zzz" << QStringList{"prev"}
-                                                << QList<int>{2, 2};
-        QTest::newRow("no match, first of several") << QList<int>{1, 3} << "0/2/zzz" << QStringList{}
-                                                    << QList<int>{1};
-        QTest::newRow("several selected: from the first") << QList<int>{1, 3} << "0/0/apple" << QStringList{}
-                                                          << QList<int>{2};
-        QTest::newRow("none selected: every row from the first") << QList<int>{} << "0/0/pear"
-                                                                 << QStringList{"next"} << QList<int>{1, 1};
-        QTest::newRow("none selected, no match: still none") << QList<int>{} << "0/2/zzz"
-                                                             << QStringList{"next", "prev"} << QList<int>{-1, -1, -1};
-        QTest::newRow("none selected, previous from the end") << QList<int>{} << "0/0/apple"
-                                                              << QStringList{"none", "prev"} << QList<int>{0, -1, 2};
-        QTest::newRow("empty text starts every row") << QList<int>{2} << "0/0/" << QStringList{"prev"}
-                                                     << QList<int>{3, 2};
+        QTest::newRow("does not contain")
+            << QList<int>{0} << "0/3/APPLE" << QStringList{"next", "next"} << QList<int>{1, 3, 4};
+        QTest::newRow("only the selected matches")
+            << QList<int>{1} << "0/0/pear" << QStringList{"next", "prev"} << QList<int>{1, 1, 1};
+        QTest::newRow("no match keeps the row")
+            << QList<int>{2} << "0/2/zzz" << QStringList{"prev"} << QList<int>{2, 2};
+        QTest::newRow("no match, first of several") << QList<int>{1, 3} << "0/2/zzz" << QStringList{} << QList<int>{1};
+        QTest::newRow("several selected: from the first")
+            << QList<int>{1, 3} << "0/0/apple" << QStringList{} << QList<int>{2};
+        QTest::newRow("none selected: every row from the first")
+            << QList<int>{} << "0/0/pear" << QStringList{"next"} << QList<int>{1, 1};
+        QTest::newRow("none selected, no match: still none")
+            << QList<int>{} << "0/2/zzz" << QStringList{"next", "prev"} << QList<int>{-1, -1, -1};
+        QTest::newRow("none selected, previous from the end")
+            << QList<int>{} << "0/0/apple" << QStringList{"none", "prev"} << QList<int>{0, -1, 2};
+        QTest::newRow("empty text starts every row")
+            << QList<int>{2} << "0/0/" << QStringList{"prev"} << QList<int>{3, 2};
         QTest::newRow("year") << QList<int>{0} << "1/0/2009" << QStringList{"next"} << QList<int>{2, 0};
         QTest::newRow("month 3") << QList<int>{1} << "1/1/3" << QStringList{"next"} << QList<int>{3, 0};
         QTest::newRow("month 03") << QList<int>{1} << "1/1/03" << QStringList{} << QList<int>{3};
         QTest::newRow("month March finds nothing") << QList<int>{1} << "1/1/March" << QStringList{} << QList<int>{1};
         QTest::newRow("day") << QList<int>{0} << "1/2/2" << QStringList{} << QList<int>{1};
-        QTest::newRow("category is none") << QList<int>{0} << "2/0/UNCATEGORIZED" << QStringList{"next"}
-                                          << QList<int>{2, 4};
-        QTest::newRow("category is not none") << QList<int>{1} << "2/1/UNCATEGORIZED" << QStringList{}
-                                              << QList<int>{3};
+        QTest::newRow("category is none")
+            << QList<int>{0} << "2/0/UNCATEGORIZED" << QStringList{"next"} << QList<int>{2, 4};
+        QTest::newRow("category is not none") << QList<int>{1} << "2/1/UNCATEGORIZED" << QStringList{} << QList<int>{3};
         QTest::newRow("category by name") << QList<int>{4} << "2/0/Knee" << QStringList{"prev"} << QList<int>{1, 3};
     }
     void search()
@@ -609,14 +609,15 @@ private slots:
         QTRY_COMPARE(mDialog::shownLog().size(), 1); // the list's own message
         const int shown = list->rowCount();
         QVERIFY(shown > 0 && shown < 1005);
-        const QString told = QStringLiteral("The search went only through the %1 entries read before the damage.").arg(shown);
+        const QString told =
+            QStringLiteral("The search went only through the %1 entries read before the damage.").arg(shown);
         for (const QString &criteria : {QStringLiteral("0/2/zzz"), QStringLiteral("0/0/apple")}) {
             mDialog::resetLog();
             selectOnly(list, {0});
             find(criteria);
             QCOMPARE(mDialog::shownLog().size(), 1);
-            QVERIFY2(mDialog::shownLog()[0].text.startsWith(QStringLiteral("The journal file is damaged: ")) &&
-                         mDialog::shownLog()[0].text.endsWith(told),
+            QVERIFY2(mDialog::shownLog()[0].text.startsWith(QStringLiteral("The journal file is damaged: "))
+                         && mDialog::shownLog()[0].text.endsWith(told),
                      qPrintable(mDialog::shownLog()[0].text));
         }
         // Find Next says it again.
@@ -634,13 +635,20 @@ private slots:
         QTest::addColumn<QString>("proposed");
         QTest::addColumn<QString>("typed"); // empty: Cancel
         QTest::addColumn<int>("row");
-        QTest::newRow("line 1") << 2 << "3" << "1" << 0;
-        QTest::newRow("last line") << 2 << "3" << "5" << 4;
-        QTest::newRow("beyond the last") << 2 << "3" << "99" << 4;
-        QTest::newRow("line 0") << 2 << "3" << "0" << 0;
-        QTest::newRow("none selected") << -1 << "1" << "4" << 3;
-        QTest::newRow("Cancel keeps the row") << 2 << "3" << "" << 2;
-        QTest::newRow("Cancel keeps no row") << -1 << "1" << "" << -1;
+        QTest::newRow("line 1") << 2 << "3"
+                                << "1" << 0;
+        QTest::newRow("last line") << 2 << "3"
+                                   << "5" << 4;
+        QTest::newRow("beyond the last") << 2 << "3"
+                                         << "99" << 4;
+        QTest::newRow("line 0") << 2 << "3"
+                                << "0" << 0;
+        QTest::newRow("none selected") << -1 << "1"
+                                       << "4" << 3;
+        QTest::newRow("Cancel keeps the row") << 2 << "3"
+                                              << "" << 2;
+        QTest::newRow("Cancel keeps no row") << -1 << "1"
+                                             << "" << -1;
     }
     void goTo()
     {
@@ -651,15 +659,17 @@ private slots:
         selectOnly(w->list_main, selected < 0 ? QList<int>{} : QList<int>{selected});
         QString proposed;
         bool shown = false;
-        const auto drive = dialogDriver::whenShown<wind_goto>([&](wind_goto *d) {
-            proposed = d->fld_goto->text();
-            if (typed.isEmpty()) {
-                d->btn_bar[1]->click();
-                return;
-            }
-            d->fld_goto->setText(typed);
-            d->btn_bar[0]->click();
-        }, &shown);
+        const auto drive = dialogDriver::whenShown<wind_goto>(
+            [&](wind_goto *d) {
+                proposed = d->fld_goto->text();
+                if (typed.isEmpty()) {
+                    d->btn_bar[1]->click();
+                    return;
+                }
+                d->fld_goto->setText(typed);
+                d->btn_bar[0]->click();
+            },
+            &shown);
         QTest::keyClick(w->list_main, Qt::Key_L, Qt::ControlModifier); // Go To... by its key
         QVERIFY(shown);
         QTEST(proposed, "proposed");
@@ -674,9 +684,9 @@ private slots:
     void partialListActsAsFull_data()
     {
         QTest::addColumn<QString>("action");
-        for (const char *a : {"select all", "select all enabled", "select none", "end", "find next",
-                              "find previous", "go to", "sort began desc", "sort entries asc", "sort category desc",
-                              "export", "activation", "event loop"})
+        for (const char *a :
+             {"select all", "select all enabled", "select none", "end", "find next", "find previous", "go to",
+              "sort began desc", "sort entries asc", "sort category desc", "export", "activation", "event loop"})
             QTest::newRow(a) << QString::fromLatin1(a);
     }
     void partialListActsAsFull()
@@ -689,8 +699,10 @@ private slots:
             MenuMain *w = menuWin();
             QVERIFY(w);
             for (int i = 1; i <= 12; ++i)
-                addEntry({.id = i * 7 % 13, .desc = QStringLiteral("entry %1 of the day").arg(i % 5),
-                          .event = i % 2 == 0, .sdat = QStringLiteral("2024-0%1-1%2").arg(1 + i % 3).arg(i % 4),
+                addEntry({.id = i * 7 % 13,
+                          .desc = QStringLiteral("entry %1 of the day").arg(i % 5),
+                          .event = i % 2 == 0,
+                          .sdat = QStringLiteral("2024-0%1-1%2").arg(1 + i % 3).arg(i % 4),
                           .clas = i % 3 ? kKnee : 0});
             addKnee();
             rbc_listData::setFirstRows(partial ? 3 : 1000, partial);
@@ -732,8 +744,8 @@ private slots:
                                    : action.contains("entries") ? rbc_listMain::ColDesc
                                                                 : rbc_listMain::ColClas;
                 selectOnly(list, {2});
-                list->header()->setSortIndicator(column, action.endsWith("desc") ? Qt::DescendingOrder
-                                                                                 : Qt::AscendingOrder);
+                list->header()->setSortIndicator(column,
+                                                 action.endsWith("desc") ? Qt::DescendingOrder : Qt::AscendingOrder);
                 QVERIFY(list->HeaderPressed(column));
             } else if (action == "export") {
                 const QString path = exportfix::prepare(1, folder.path());
@@ -760,8 +772,8 @@ private slots:
             };
             outcome += " | " + (action == "activation" || action == "event loop" ? QString() : state());
             list->completeRows();
-            outcome += QStringLiteral(" | %1 rows, %2 selected, ").arg(list->rowCount()).arg(list->selectedCount()) +
-                       state() + " | " + cellsOf(list, rbc_listMain::ColKey).join(',');
+            outcome += QStringLiteral(" | %1 rows, %2 selected, ").arg(list->rowCount()).arg(list->selectedCount())
+                       + state() + " | " + cellsOf(list, rbc_listMain::ColKey).join(',');
             outcomes << outcome;
             rbc_listData::setFirstRows(200);
         }

@@ -59,7 +59,8 @@ bool pressNote(EntryWindow &w, int row, const std::function<void(wind_note *)> &
 {
     contextMenu::setChooser([row](const QStringList &) { return row; });
     bool ran = false;
-    const auto armed = dialogDriver::whenShown<wind_note>(act ? act : [](wind_note *n) { n->close(); }, &ran);
+    const auto armed = dialogDriver::whenShown<wind_note>(
+        act ? act : [](wind_note *n) { n->close(); }, &ran);
     w.btn_note->click();
     contextMenu::setChooser({});
     return ran;
@@ -137,7 +138,8 @@ void tst_notebuttons::noteFaces()
     QFETCH(QStringList, notes);
     QCOMPARE(face(w->btn_note), QString("Notes..."));
     int id = 1;
-    for (const QString &n : notes) addNote(id++, n.section(' ', 1).toInt(), "text", false, n.section(' ', 0, 0).toInt());
+    for (const QString &n : notes)
+        addNote(id++, n.section(' ', 1).toInt(), "text", false, n.section(' ', 0, 0).toInt());
     w->refresh(7);
     w->refresh(0);
     QFETCH(int, key);

@@ -167,8 +167,10 @@ private slots:
         // A wrong password is told while the prompt stays open for another try.
         const bool refused = confirm && !digest;
         QCOMPARE(a.stayedOpen, refused);
-        QCOMPARE(shown(), refused ? QStringList{"Confirm Change|That is not the password for bob.  Type it again, or press Cancel."}
-                                  : QStringList{});
+        QCOMPARE(shown(),
+                 refused
+                     ? QStringList{"Confirm Change|That is not the password for bob.  Type it again, or press Cancel."}
+                     : QStringList{});
         QCOMPARE(w->pop_logn()->password(), digest ? md5(kBob) : QByteArray());
         QCOMPARE(w->isChanged(), digest);
     }
@@ -176,21 +178,30 @@ private slots:
     // What Save leaves in "alog", "auid", "aunm", "apwd" and the keyring.
     void automaticLoginSaved_data()
     {
-        QTest::addColumn<bool>("storedOn");   // automatic login on for ann, with her digest
-        QTest::addColumn<QString>("action");  // what the person does
+        QTest::addColumn<bool>("storedOn");  // automatic login on for ann, with her digest
+        QTest::addColumn<QString>("action"); // what the person does
         QTest::addColumn<bool>("alog");
         QTest::addColumn<int>("auid");
         QTest::addColumn<QString>("aunm");
-        QTest::addColumn<QString>("apwd");    // "ann", "bob" or "" (the digest of whose password)
-        QTest::newRow("off: box on, ann confirmed") << false << "on ann" << true << 1 << "ann" << "ann";
-        QTest::newRow("off: box on, cancelled") << false << "on cancel" << false << 1 << "ann" << "";
-        QTest::newRow("off: box on, bob picked") << false << "on ann, pick bob" << true << 2 << "bob" << "bob";
-        QTest::newRow("on: other change only") << true << "other" << true << 1 << "ann" << "ann";
-        QTest::newRow("on: box off") << true << "off" << false << 1 << "ann" << "";
-        QTest::newRow("on: bob picked") << true << "pick bob" << true << 2 << "bob" << "bob";
-        QTest::newRow("on: bob refused") << true << "pick bob wrong" << true << 1 << "ann" << "ann";
-        QTest::newRow("on: off and on again") << true << "off, on ann" << true << 1 << "ann" << "ann";
-        QTest::newRow("on: box off, bob confirmed before") << true << "pick bob, off" << false << 2 << "bob" << "";
+        QTest::addColumn<QString>("apwd"); // "ann", "bob" or "" (the digest of whose password)
+        QTest::newRow("off: box on, ann confirmed") << false << "on ann" << true << 1 << "ann"
+                                                    << "ann";
+        QTest::newRow("off: box on, cancelled") << false << "on cancel" << false << 1 << "ann"
+                                                << "";
+        QTest::newRow("off: box on, bob picked") << false << "on ann, pick bob" << true << 2 << "bob"
+                                                 << "bob";
+        QTest::newRow("on: other change only") << true << "other" << true << 1 << "ann"
+                                               << "ann";
+        QTest::newRow("on: box off") << true << "off" << false << 1 << "ann"
+                                     << "";
+        QTest::newRow("on: bob picked") << true << "pick bob" << true << 2 << "bob"
+                                        << "bob";
+        QTest::newRow("on: bob refused") << true << "pick bob wrong" << true << 1 << "ann"
+                                         << "ann";
+        QTest::newRow("on: off and on again") << true << "off, on ann" << true << 1 << "ann"
+                                              << "ann";
+        QTest::newRow("on: box off, bob confirmed before") << true << "pick bob, off" << false << 2 << "bob"
+                                                           << "";
     }
     void automaticLoginSaved()
     {
@@ -258,16 +269,27 @@ private slots:
         QTest::addColumn<QString>("newText");
         QTest::addColumn<QString>("again");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("right") << kAnn << "new-pass1" << "new-pass1" << true;
-        QTest::newRow("empty old") << "" << "new-pass1" << "new-pass1" << false;
-        QTest::newRow("wrong old") << "secret124" << "new-pass1" << "new-pass1" << false;
-        QTest::newRow("7 characters") << kAnn << "abcdefg" << "abcdefg" << false;
-        QTest::newRow("7 characters of 14 bytes") << kAnn << "äöüßéèà" << "äöüßéèà" << false;
-        QTest::newRow("8 characters") << kAnn << "äöüßéèàa" << "äöüßéèàa" << true;
+        QTest::newRow("right") << kAnn << "new-pass1"
+                               << "new-pass1" << true;
+        QTest::newRow("empty old") << ""
+                                   << "new-pass1"
+                                   << "new-pass1" << false;
+        QTest::newRow("wrong old") << "secret124"
+                                   << "new-pass1"
+                                   << "new-pass1" << false;
+        QTest::newRow("7 characters") << kAnn << "abcdefg"
+                                      << "abcdefg" << false;
+        QTest::newRow("7 characters of 14 bytes") << kAnn << "äöüßéèà"
+                                                  << "äöüßéèà" << false;
+        QTest::newRow("8 characters") << kAnn << "äöüßéèàa"
+                                      << "äöüßéèàa" << true;
         QTest::newRow("new equals old") << kAnn << kAnn << kAnn << false;
-        QTest::newRow("new differs in case") << kAnn << "SECRET123" << "SECRET123" << true;
-        QTest::newRow("mismatched") << kAnn << "new-pass1" << "new-pass2" << false;
-        QTest::newRow("again differs in case") << kAnn << "new-pass1" << "NEW-PASS1" << false;
+        QTest::newRow("new differs in case") << kAnn << "SECRET123"
+                                             << "SECRET123" << true;
+        QTest::newRow("mismatched") << kAnn << "new-pass1"
+                                    << "new-pass2" << false;
+        QTest::newRow("again differs in case") << kAnn << "new-pass1"
+                                               << "NEW-PASS1" << false;
     }
     void passwordRules()
     {
@@ -336,10 +358,14 @@ private slots:
         QCOMPARE(mDialog::shownLog().size(), 1);
         QCOMPARE(mDialog::shownLog().first().text == QStringLiteral("Your password has been changed."), done);
         if (trouble != QLatin1String("meanwhile")) QCOMPARE(storedDigest(1), md5(key));
-        QCOMPARE(deciphered(key, cell(App()->path2Main(), "select desc from main where id=10")), QStringLiteral("entry one"));
-        QCOMPARE(deciphered(key, cell(App()->path2Main(), "select desc from main where id=11")), QStringLiteral("entry two"));
-        QCOMPARE(deciphered(key, cell(App()->path2Note(), "select desc from kvJL where id=10")), QStringLiteral("a note"));
-        QCOMPARE(deciphered(kBob, cell(App()->path2Main(), "select desc from main where id=20")), QStringLiteral("bob's"));
+        QCOMPARE(deciphered(key, cell(App()->path2Main(), "select desc from main where id=10")),
+                 QStringLiteral("entry one"));
+        QCOMPARE(deciphered(key, cell(App()->path2Main(), "select desc from main where id=11")),
+                 QStringLiteral("entry two"));
+        QCOMPARE(deciphered(key, cell(App()->path2Note(), "select desc from kvJL where id=10")),
+                 QStringLiteral("a note"));
+        QCOMPARE(deciphered(kBob, cell(App()->path2Main(), "select desc from main where id=20")),
+                 QStringLiteral("bob's"));
         // The fields are emptied, Change is disabled, the old-password field has the focus.
         for (int i = 0; i < 3; ++i) QVERIFY(w->fld_pass(i)->text().isEmpty());
         QVERIFY(!w->btn_cpwd()->isEnabled());
@@ -417,16 +443,17 @@ private slots:
     // ---- security question ----
     void securityQuestion_data()
     {
-        QTest::addColumn<int>("question");  // row chosen by the person; -1: none
+        QTest::addColumn<int>("question"); // row chosen by the person; -1: none
         QTest::addColumn<QString>("answer");
-        QTest::addColumn<bool>("saved");     // the window closed
+        QTest::addColumn<bool>("saved"); // the window closed
         QTest::addColumn<QString>("sask");
-        QTest::addColumn<QString>("sans");   // answer whose digest is stored
+        QTest::addColumn<QString>("sans"); // answer whose digest is stored
         const QString stored = QStringLiteral("In what town was your first job?");
         QTest::newRow("untouched") << -1 << "" << true << stored << "blue";
         QTest::newRow("new question without answer") << 2 << "" << false << stored << "blue";
         QTest::newRow("new question, blank answer") << 2 << "   " << false << stored << "blue";
-        QTest::newRow("new question and answer") << 2 << "  green tea  " << true << "" << "green tea";
+        QTest::newRow("new question and answer") << 2 << "  green tea  " << true << ""
+                                                 << "green tea";
         QTest::newRow("new answer only") << -1 << "red" << true << stored << "red";
         QTest::newRow("blank answer only") << -1 << "   " << true << stored << "blue";
     }
@@ -464,14 +491,24 @@ private slots:
         QTest::addColumn<QString>("typed"); // port typed, not saved: "server" or "down"
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("cause"); // empty: the test beeps; %PORT% the typed port
-        QTest::newRow("typed server answers, saved one down") << "down" << "server" << "pw-for-test" << "";
+        QTest::newRow("typed server answers, saved one down") << "down"
+                                                              << "server"
+                                                              << "pw-for-test"
+                                                              << "";
         QTest::newRow("typed server down, saved one answers")
-            << "server" << "down" << "pw-for-test"
-            << "Nothing answered at 127.0.0.1, port %PORT%: the server may be offline, or the host or port may be wrong.";
+            << "server"
+            << "down"
+            << "pw-for-test"
+            << "Nothing answered at 127.0.0.1, port %PORT%: the server may be offline, or the host or port may be "
+               "wrong.";
         QTest::newRow("wrong password")
-            << "server" << "server" << "wrong"
+            << "server"
+            << "server"
+            << "wrong"
             << "The server at 127.0.0.1, port %PORT% refused the report account \"kvJL\" or its password.";
-        QTest::newRow("no keyring") << "server" << "server" << "keyring down"
+        QTest::newRow("no keyring") << "server"
+                                    << "server"
+                                    << "keyring down"
                                     << "The desktop's credential store (keyring) is locked or not running, so "
                                        "Halvorn has no report password and did not connect.  Unlock it and try again.";
     }
@@ -485,7 +522,8 @@ private slots:
         static MariaServer server;
         if (!server.isRunning()) {
             QVERIFY2(server.start(), qPrintable(server.errorText()));
-            QVERIFY(server.rootSql(QStringLiteral("CREATE USER IF NOT EXISTS 'kvJL'@'%' IDENTIFIED BY 'pw-for-test';")));
+            QVERIFY(
+                server.rootSql(QStringLiteral("CREATE USER IF NOT EXISTS 'kvJL'@'%' IDENTIFIED BY 'pw-for-test';")));
         }
         const auto port = [&](const QString &which) {
             return QString::number(which == QLatin1String("server") ? server.port() : MariaServer::freePort());

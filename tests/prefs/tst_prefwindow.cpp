@@ -128,10 +128,7 @@ void tst_prefwindow::init()
     mDialog::resetLog();
 }
 
-void tst_prefwindow::cleanup()
-{
-    testenv::cancelSystemDialogs();
-}
+void tst_prefwindow::cleanup() { testenv::cancelSystemDialogs(); }
 
 void tst_prefwindow::opensOnDisplayPage()
 {
@@ -195,8 +192,7 @@ void tst_prefwindow::roundTripLeavesDictionaryUnchanged()
     QCOMPARE(w->pop_logn()->currentText(), QStringLiteral("bob"));
     QCOMPARE(w->fld_path(2)->toPlainText(), QDir::cleanPath(m_tmp.path()));
     w->btn_bar_Action(0);
-    for (const QString &key : before.keys())
-        QVERIFY2(p.value(key) == before.value(key), qPrintable(key));
+    for (const QString &key : before.keys()) QVERIFY2(p.value(key) == before.value(key), qPrintable(key));
     QVERIFY(p == before);
     QCOMPARE(mDialog::shownLog().size(), 0);
     QCOMPARE(app()->encryptCalls, 0);
@@ -346,13 +342,20 @@ void tst_prefwindow::choicesMarkChanged_data()
 {
     QTest::addColumn<QString>("choice");
     QTest::addColumn<QString>("key");
-    QTest::newRow("category") << "category" << "ckey";
-    QTest::newRow("colour") << "colour" << "uhue";
-    QTest::newRow("print colour") << "print colour" << "phue";
-    QTest::newRow("export folder") << "export folder" << "xpth";
-    QTest::newRow("font") << "font" << "pfnt";
-    QTest::newRow("format") << "format" << "xfmt";
-    QTest::newRow("host") << "host" << "mhst";
+    QTest::newRow("category") << "category"
+                              << "ckey";
+    QTest::newRow("colour") << "colour"
+                            << "uhue";
+    QTest::newRow("print colour") << "print colour"
+                                  << "phue";
+    QTest::newRow("export folder") << "export folder"
+                                   << "xpth";
+    QTest::newRow("font") << "font"
+                          << "pfnt";
+    QTest::newRow("format") << "format"
+                            << "xfmt";
+    QTest::newRow("host") << "host"
+                          << "mhst";
 }
 
 void tst_prefwindow::choicesMarkChanged()
@@ -430,7 +433,7 @@ void tst_prefwindow::enabling()
 void tst_prefwindow::discardQuestion_data()
 {
     QTest::addColumn<int>("mflg");
-    QTest::addColumn<int>("answer"); // 0 discard, 1 keep
+    QTest::addColumn<int>("answer");  // 0 discard, 1 keep
     QTest::addColumn<int>("command"); // 1 Cancel, 2 Revert, 3 Close Window
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("kept");
@@ -492,7 +495,7 @@ void tst_prefwindow::dataFolderPlace()
     QString answer = missing;
     mSystemDialog::setAnswerer([&answer](const mSystemDialog::Request &r) {
         const bool place = r.kind == mSystemDialog::Kind::Folder
-                        && r.prompt == QStringLiteral("Select the location of the database files.");
+                           && r.prompt == QStringLiteral("Select the location of the database files.");
         return mSystemDialog::Answer{place, place ? answer : QString()};
     });
     const QString now = App()->path2Doc();

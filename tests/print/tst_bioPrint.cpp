@@ -57,16 +57,11 @@ void addOthers()
 
 QString longDate() { return QLocale::system().toString(QDate(1970, 3, 4), QLocale::LongFormat); }
 
-const QStringList kGeneral{"General Details", "Name: Family, Given Middle", "Birth Date: " + longDate(),
-                           "Gender: male", "Marital Status: Married"};
-const QStringList kMedical{"Basic Medical",
-                           "PHN: 982 114 305",
-                           "Primary Physician: North Clinic",
-                           "Physician ID: 807 (MSP)",
-                           "Height: 180.00 centimeters",
-                           "Weight: 75.50 kilograms",
-                           "Blood Type: AB-",
-                           "Has Home Thermometer: Yes"};
+const QStringList kGeneral{"General Details", "Name: Family, Given Middle", "Birth Date: " + longDate(), "Gender: male",
+                           "Marital Status: Married"};
+const QStringList kMedical{"Basic Medical",           "PHN: 982 114 305",           "Primary Physician: North Clinic",
+                           "Physician ID: 807 (MSP)", "Height: 180.00 centimeters", "Weight: 75.50 kilograms",
+                           "Blood Type: AB-",         "Has Home Thermometer: Yes"};
 const QStringList kContact{"Contact Information",
                            "Primary Contact: Next Of Kin",
                            "Phone: 555 0100",
@@ -178,7 +173,8 @@ private slots:
         QCOMPARE(dev->pages, 1);
         for (const Drawn &d : dev->texts()) {
             QCOMPARE(d.bold, d.text == "PATIENT BIO DATA");
-            QCOMPARE(d.underline, d.text.endsWith("Details") || d.text == "Basic Medical" || d.text.endsWith("Information"));
+            QCOMPARE(d.underline,
+                     d.text.endsWith("Details") || d.text == "Basic Medical" || d.text.endsWith("Information"));
         }
     }
 
@@ -216,7 +212,8 @@ private slots:
             const Drawn &d = texts.at(i);
             QVERIFY2(d.at.y() <= bottom, qPrintable(d.text));
             if (d.underline) QCOMPARE(texts.at(i + 1).page, d.page);
-            if (i > 0 && d.page != texts.at(i - 1).page) QVERIFY2(d.at.y() < 40 + 4 * size, qPrintable(d.text)); // at the top
+            if (i > 0 && d.page != texts.at(i - 1).page)
+                QVERIFY2(d.at.y() < 40 + 4 * size, qPrintable(d.text)); // at the top
         }
     }
 
@@ -229,46 +226,86 @@ private slots:
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("printed");
         const QVariant null;
-        QTest::newRow("no middle name") << "logn" << "mnom" << QVariant("") << "Name: Family, Given ";
-        QTest::newRow("no family name") << "logn" << "snom" << null << "Name: , Given Middle";
-        QTest::newRow("blank family name") << "logn" << "snom" << QVariant("  ") << "Name: , Given Middle";
-        QTest::newRow("no birth date") << "gnrl" << "bday" << null << "Birth Date: ";
-        QTest::newRow("female") << "gnrl" << "male" << QVariant(0) << "Gender: female";
-        QTest::newRow("gender null") << "gnrl" << "male" << null << "Gender: female";
-        QTest::newRow("marital 6") << "gnrl" << "stat" << QVariant(6) << "Marital Status: Divorced";
-        QTest::newRow("marital 7") << "gnrl" << "stat" << QVariant(7) << "Marital Status: ";
-        QTest::newRow("marital 0") << "gnrl" << "stat" << QVariant(0) << "Marital Status: ";
-        QTest::newRow("marital -1") << "gnrl" << "stat" << QVariant(-1) << "Marital Status: ";
-        QTest::newRow("marital null") << "gnrl" << "stat" << null << "Marital Status: ";
-        QTest::newRow("College") << "medi" << "mspn" << QVariant(0) << "Physician ID: 807 (College)";
-        QTest::newRow("mspn null") << "medi" << "mspn" << null << "Physician ID: 807 (College)";
-        QTest::newRow("number null") << "medi" << "mnum" << null << "Physician ID:  (MSP)";
-        QTest::newRow("number 0") << "medi" << "mnum" << QVariant(0) << "Physician ID: 0 (MSP)";
-        QTest::newRow("height .5") << "medi" << "hval" << QVariant(0.5) << "Height: .50 centimeters";
-        QTest::newRow("height 0") << "medi" << "hval" << QVariant(0) << "Height: .00 centimeters";
-        QTest::newRow("height null") << "medi" << "hval" << null << "Height: .00 centimeters";
-        QTest::newRow("height 1.005") << "medi" << "hval" << QVariant(1.006) << "Height: 1.01 centimeters";
-        QTest::newRow("height 1234567") << "medi" << "hval" << QVariant(1234567.0) << "Height: 1234567.00 centimeters";
-        QTest::newRow("height -1.5") << "medi" << "hval" << QVariant(-1.5) << "Height: -1.50 centimeters";
-        QTest::newRow("height -0.001") << "medi" << "hval" << QVariant(-0.001) << "Height: .00 centimeters";
-        QTest::newRow("meters") << "medi" << "hunt" << QVariant(1) << "Height: 180.00 !meters";
-        QTest::newRow("height unit 0") << "medi" << "hunt" << QVariant(0) << "Height: 180.00 ";
-        QTest::newRow("height unit 5") << "medi" << "hunt" << QVariant(5) << "Height: 180.00 ";
-        QTest::newRow("grams") << "medi" << "wunt" << QVariant(1) << "Weight: 75.50 !grams";
-        QTest::newRow("stones") << "medi" << "wunt" << QVariant(4) << "Weight: 75.50 stones";
-        QTest::newRow("weight unit null") << "medi" << "wunt" << null << "Weight: 75.50 ";
-        QTest::newRow("blood 0") << "medi" << "blut" << QVariant(0) << "Blood Type: -";
-        QTest::newRow("blood 1") << "medi" << "blut" << QVariant(1) << "Blood Type: O-";
-        QTest::newRow("rhesus +") << "medi" << "rhes" << QVariant(1) << "Blood Type: AB+";
-        QTest::newRow("no thermometer") << "medi" << "thrm" << QVariant(0) << "Has Home Thermometer: No";
-        QTest::newRow("thermometer null") << "medi" << "thrm" << null << "Has Home Thermometer: No";
-        QTest::newRow("physician null") << "medi" << "mphy" << null << "Primary Physician: ";
-        QTest::newRow("relation 4") << "refr" << "type" << QVariant(4) << "Relation to User: Legal";
-        QTest::newRow("relation 5") << "refr" << "type" << QVariant(5) << "Relation to User: ";
-        QTest::newRow("relation null") << "refr" << "type" << null << "Relation to User: ";
-        QTest::newRow("directives null") << "refr" << "adir" << null << "Authorized for Advanced Directives: No";
-        QTest::newRow("DNR") << "refr" << "adnr" << QVariant(1) << "Authorized for Do-Not-Resuscitate: Yes";
-        QTest::newRow("e-mail") << "refr" << "mail" << QVariant("a@b.org") << "E-mail: a@b.org";
+        QTest::newRow("no middle name") << "logn"
+                                        << "mnom" << QVariant("") << "Name: Family, Given ";
+        QTest::newRow("no family name") << "logn"
+                                        << "snom" << null << "Name: , Given Middle";
+        QTest::newRow("blank family name") << "logn"
+                                           << "snom" << QVariant("  ") << "Name: , Given Middle";
+        QTest::newRow("no birth date") << "gnrl"
+                                       << "bday" << null << "Birth Date: ";
+        QTest::newRow("female") << "gnrl"
+                                << "male" << QVariant(0) << "Gender: female";
+        QTest::newRow("gender null") << "gnrl"
+                                     << "male" << null << "Gender: female";
+        QTest::newRow("marital 6") << "gnrl"
+                                   << "stat" << QVariant(6) << "Marital Status: Divorced";
+        QTest::newRow("marital 7") << "gnrl"
+                                   << "stat" << QVariant(7) << "Marital Status: ";
+        QTest::newRow("marital 0") << "gnrl"
+                                   << "stat" << QVariant(0) << "Marital Status: ";
+        QTest::newRow("marital -1") << "gnrl"
+                                    << "stat" << QVariant(-1) << "Marital Status: ";
+        QTest::newRow("marital null") << "gnrl"
+                                      << "stat" << null << "Marital Status: ";
+        QTest::newRow("College") << "medi"
+                                 << "mspn" << QVariant(0) << "Physician ID: 807 (College)";
+        QTest::newRow("mspn null") << "medi"
+                                   << "mspn" << null << "Physician ID: 807 (College)";
+        QTest::newRow("number null") << "medi"
+                                     << "mnum" << null << "Physician ID:  (MSP)";
+        QTest::newRow("number 0") << "medi"
+                                  << "mnum" << QVariant(0) << "Physician ID: 0 (MSP)";
+        QTest::newRow("height .5") << "medi"
+                                   << "hval" << QVariant(0.5) << "Height: .50 centimeters";
+        QTest::newRow("height 0") << "medi"
+                                  << "hval" << QVariant(0) << "Height: .00 centimeters";
+        QTest::newRow("height null") << "medi"
+                                     << "hval" << null << "Height: .00 centimeters";
+        QTest::newRow("height 1.005") << "medi"
+                                      << "hval" << QVariant(1.006) << "Height: 1.01 centimeters";
+        QTest::newRow("height 1234567") << "medi"
+                                        << "hval" << QVariant(1234567.0) << "Height: 1234567.00 centimeters";
+        QTest::newRow("height -1.5") << "medi"
+                                     << "hval" << QVariant(-1.5) << "Height: -1.50 centimeters";
+        QTest::newRow("height -0.001") << "medi"
+                                       << "hval" << QVariant(-0.001) << "Height: .00 centimeters";
+        QTest::newRow("meters") << "medi"
+                                << "hunt" << QVariant(1) << "Height: 180.00 !meters";
+        QTest::newRow("height unit 0") << "medi"
+                                       << "hunt" << QVariant(0) << "Height: 180.00 ";
+        QTest::newRow("height unit 5") << "medi"
+                                       << "hunt" << QVariant(5) << "Height: 180.00 ";
+        QTest::newRow("grams") << "medi"
+                               << "wunt" << QVariant(1) << "Weight: 75.50 !grams";
+        QTest::newRow("stones") << "medi"
+                                << "wunt" << QVariant(4) << "Weight: 75.50 stones";
+        QTest::newRow("weight unit null") << "medi"
+                                          << "wunt" << null << "Weight: 75.50 ";
+        QTest::newRow("blood 0") << "medi"
+                                 << "blut" << QVariant(0) << "Blood Type: -";
+        QTest::newRow("blood 1") << "medi"
+                                 << "blut" << QVariant(1) << "Blood Type: O-";
+        QTest::newRow("rhesus +") << "medi"
+                                  << "rhes" << QVariant(1) << "Blood Type: AB+";
+        QTest::newRow("no thermometer") << "medi"
+                                        << "thrm" << QVariant(0) << "Has Home Thermometer: No";
+        QTest::newRow("thermometer null") << "medi"
+                                          << "thrm" << null << "Has Home Thermometer: No";
+        QTest::newRow("physician null") << "medi"
+                                        << "mphy" << null << "Primary Physician: ";
+        QTest::newRow("relation 4") << "refr"
+                                    << "type" << QVariant(4) << "Relation to User: Legal";
+        QTest::newRow("relation 5") << "refr"
+                                    << "type" << QVariant(5) << "Relation to User: ";
+        QTest::newRow("relation null") << "refr"
+                                       << "type" << null << "Relation to User: ";
+        QTest::newRow("directives null") << "refr"
+                                         << "adir" << null << "Authorized for Advanced Directives: No";
+        QTest::newRow("DNR") << "refr"
+                             << "adnr" << QVariant(1) << "Authorized for Do-Not-Resuscitate: Yes";
+        QTest::newRow("e-mail") << "refr"
+                                << "mail" << QVariant("a@b.org") << "E-mail: a@b.org";
     }
     void values()
     {

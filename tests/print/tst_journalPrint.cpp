@@ -96,8 +96,12 @@ private slots:
     // Title, header row, column widths and the cells of one row.
     void tableAndCells()
     {
-        jfix::addEntry({.id = 1, .desc = QStringLiteral("Flu shot"), .event = true, .sdat = QStringLiteral("2024-03-01"),
-                        .edat = QStringLiteral("9999-01-01"), .clas = 4});
+        jfix::addEntry({.id = 1,
+                        .desc = QStringLiteral("Flu shot"),
+                        .event = true,
+                        .sdat = QStringLiteral("2024-03-01"),
+                        .edat = QStringLiteral("9999-01-01"),
+                        .clas = 4});
         jfix::addEntry({.id = 2, .desc = QStringLiteral("Checkup"), .sdat = QString(), .edat = QVariant(), .clas = 0});
         jfix::addEntry({.id = 3, .owner = jfix::kOther, .desc = QStringLiteral("Not mine")});
         print(QStringLiteral(" order by id asc")); // not a list column: the file's order
@@ -163,9 +167,9 @@ private slots:
     // A category name wider than its column is cut to one line within it.
     void cellCutToColumn()
     {
-        jfix::exec(App()->path2Main(), QStringLiteral("insert into clas (id,name,ownr,vers) values (?,?,?,?)"),
-                   {900, QStringLiteral("A very long category name that runs on and on"), jfix::kUser,
-                    QStringLiteral("1.2")});
+        jfix::exec(
+            App()->path2Main(), QStringLiteral("insert into clas (id,name,ownr,vers) values (?,?,?,?)"),
+            {900, QStringLiteral("A very long category name that runs on and on"), jfix::kUser, QStringLiteral("1.2")});
         jfix::addEntry({.id = 1, .desc = QStringLiteral("x"), .clas = 900});
         print();
         const int clas = p->prnt_logSpacing(QStringLiteral("clas"));
@@ -187,17 +191,17 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("note");
-        QTest::addColumn<int>("descWidth"); // width of "Log Entries" wanted
+        QTest::addColumn<int>("descWidth");     // width of "Log Entries" wanted
         QTest::addColumn<QStringList>("lines"); // as drawn at the left margin
         QTest::newRow("fits") << "two words" << false << 200 << QStringList{"two words"};
         QTest::newRow("tag on line 0") << "two words" << true << 200 << QStringList{"two words [1] "};
         QTest::newRow("wraps at blanks") << "aaaa bbbb cccc dddd eeee ffff" << false << 0
                                          << QStringList{"aaaa bbbb cccc", "dddd eeee ffff"};
         // A word wider than the column is cut where the column ends.
-        QTest::newRow("word wider than column") << "a WWWWWWWWWWWWWWWWWWWWWWWW b" << false << 100
-                                                << QStringList{"a", "WWWWWWWWWW", "WWWWWWWWWW", "WWWW b"};
-        QTest::newRow("first word with tag too wide") << "WWWWWWWWWWWWWWWWWWWWWWWW" << true << 100
-                                                      << QStringList{"WWWWWWWW [1] ", "WWWWWWWW", "WWWWWWWW"};
+        QTest::newRow("word wider than column")
+            << "a WWWWWWWWWWWWWWWWWWWWWWWW b" << false << 100 << QStringList{"a", "WWWWWWWWWW", "WWWWWWWWWW", "WWWW b"};
+        QTest::newRow("first word with tag too wide")
+            << "WWWWWWWWWWWWWWWWWWWWWWWW" << true << 100 << QStringList{"WWWWWWWW [1] ", "WWWWWWWW", "WWWWWWWW"};
         QTest::newRow("double blanks stay inside") << "alpha  beta " << false << 200 << QStringList{"alpha  beta"};
         QTest::newRow("blanks only") << "     " << true << 200 << QStringList{};
     }
@@ -214,7 +218,8 @@ private slots:
             QFontMetricsF fm(QFont(kFont, 10), &probeDev);
             const int clas = int(fm.horizontalAdvance(QStringLiteral("1234567890123456789012345")) + 6);
             const int date = int(fm.horizontalAdvance(QStringLiteral("MMMM-MM-MM")) + 6);
-            const int want = descWidth > 0 ? descWidth : int(fm.horizontalAdvance(QStringLiteral("aaaa bbbb cccc"))) + 1;
+            const int want =
+                descWidth > 0 ? descWidth : int(fm.horizontalAdvance(QStringLiteral("aaaa bbbb cccc"))) + 1;
             setUp(*p, page(144 + want + 2 * date + clas, 792));
         }
         jfix::addEntry({.id = 1, .desc = text});
@@ -226,8 +231,8 @@ private slots:
         const Drawn *first = nullptr;
         const auto texts = dev->texts(); // the pointers below point into this copy
         for (const Drawn &d : texts)
-            if (int(d.at.x()) == 36 && !kLabels.contains(d.text) && d.at.y() < next->at.y() &&
-                d.text != QStringLiteral("USER HEALTH LOG")) {
+            if (int(d.at.x()) == 36 && !kLabels.contains(d.text) && d.at.y() < next->at.y()
+                && d.text != QStringLiteral("USER HEALTH LOG")) {
                 drawn << d.text;
                 if (!first) first = &d;
             }
@@ -237,7 +242,10 @@ private slots:
         // Lines step by ascent + 2 pen heights; the next row starts a text height after the last line.
         const Drawn *began = nullptr;
         for (const Drawn &d : texts)
-            if (d.text == QStringLiteral("2024-03-01")) { began = &d; break; }
+            if (d.text == QStringLiteral("2024-03-01")) {
+                began = &d;
+                break;
+            }
         QVERIFY(began);
         const int rowTop = int(began->at.y());
         QCOMPARE(int(next->at.y()), rowTop + int(lines.size()) * (a + 2) + th);
@@ -270,7 +278,8 @@ private slots:
     {
         setUp(*p, page(560, 300)); // printable 488 wide, 228 high
         const QString words = QStringLiteral("lorem ipsum dolor sit amet ");
-        for (int i = 1; i <= 30; ++i) jfix::addEntry({.id = i, .desc = QString::number(i) + QLatin1Char(' ') + words.repeated(1 + i % 3)});
+        for (int i = 1; i <= 30; ++i)
+            jfix::addEntry({.id = i, .desc = QString::number(i) + QLatin1Char(' ') + words.repeated(1 + i % 3)});
         QString longNote;
         for (int i = 0; i < 40; ++i) longNote += QStringLiteral("line %1\n").arg(i);
         addNote(70, 30, longNote);
@@ -280,7 +289,8 @@ private slots:
         QVERIFY(dev->pages > 3);
         const int bottom = p->marginBottom();
         for (const Drawn &d : dev->texts())
-            QVERIFY2(d.at.y() + descent <= bottom, qPrintable(QStringLiteral("%1 at %2 on page %3").arg(d.text).arg(d.at.y()).arg(d.page)));
+            QVERIFY2(d.at.y() + descent <= bottom,
+                     qPrintable(QStringLiteral("%1 at %2 on page %3").arg(d.text).arg(d.at.y()).arg(d.page)));
         // Every page holding entry rows begins with the header row.
         int lastTablePage = 0;
         for (const Drawn &d : dev->texts())
@@ -448,12 +458,18 @@ private slots:
     {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("used");
-        QTest::newRow("text column") << " order by desc asc" << " order by \"desc\" asc";
-        QTest::newRow("descending") << " order by sdat desc" << " order by \"sdat\" desc";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("not a list column") << " order by dadd asc" << "";
-        QTest::newRow("injected") << " order by clas; drop table main" << "";
-        QTest::newRow("expression") << " order by (select 1) asc" << "";
+        QTest::newRow("text column") << " order by desc asc"
+                                     << " order by \"desc\" asc";
+        QTest::newRow("descending") << " order by sdat desc"
+                                    << " order by \"sdat\" desc";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("not a list column") << " order by dadd asc"
+                                           << "";
+        QTest::newRow("injected") << " order by clas; drop table main"
+                                  << "";
+        QTest::newRow("expression") << " order by (select 1) asc"
+                                    << "";
     }
     void orderClause()
     {
@@ -480,18 +496,35 @@ private slots:
     {
         QFETCH(int, column);
         QFETCH(int, clicks);
-        jfix::addEntry({.id = 1, .desc = QStringLiteral("bravo"), .event = true, .sdat = QStringLiteral("2024-02-01"),
-                        .edat = QStringLiteral("2024-09-01"), .clas = 5});
-        jfix::addEntry({.id = 2, .desc = QStringLiteral("delta"), .event = true, .sdat = QStringLiteral("2024-04-01"),
-                        .edat = QStringLiteral("2024-07-01"), .clas = 3});
-        jfix::addEntry({.id = 3, .desc = QStringLiteral("alpha"), .event = true, .sdat = QStringLiteral("2024-03-01"),
-                        .edat = QStringLiteral("2024-08-01"), .clas = 6});
-        jfix::addEntry({.id = 4, .desc = QStringLiteral("charlie"), .event = true, .sdat = QStringLiteral("2024-01-01"),
-                        .edat = QStringLiteral("2024-10-01"), .clas = 4});
+        jfix::addEntry({.id = 1,
+                        .desc = QStringLiteral("bravo"),
+                        .event = true,
+                        .sdat = QStringLiteral("2024-02-01"),
+                        .edat = QStringLiteral("2024-09-01"),
+                        .clas = 5});
+        jfix::addEntry({.id = 2,
+                        .desc = QStringLiteral("delta"),
+                        .event = true,
+                        .sdat = QStringLiteral("2024-04-01"),
+                        .edat = QStringLiteral("2024-07-01"),
+                        .clas = 3});
+        jfix::addEntry({.id = 3,
+                        .desc = QStringLiteral("alpha"),
+                        .event = true,
+                        .sdat = QStringLiteral("2024-03-01"),
+                        .edat = QStringLiteral("2024-08-01"),
+                        .clas = 6});
+        jfix::addEntry({.id = 4,
+                        .desc = QStringLiteral("charlie"),
+                        .event = true,
+                        .sdat = QStringLiteral("2024-01-01"),
+                        .edat = QStringLiteral("2024-10-01"),
+                        .clas = 4});
         rbc_listMain *list = w->list_main;
         list->update();
-        for (int i = 0; i < clicks; ++i) QTest::mouseClick(list->header()->viewport(), Qt::LeftButton, {},
-                                                           QPoint(list->header()->sectionViewportPosition(column) + 5, 5));
+        for (int i = 0; i < clicks; ++i)
+            QTest::mouseClick(list->header()->viewport(), Qt::LeftButton, {},
+                              QPoint(list->header()->sectionViewportPosition(column) + 5, 5));
         QStringList shown;
         for (int r = 0; r < list->rowCount(); ++r) shown << list->cell(r, rbc_listMain::ColDesc);
         QCOMPARE(shown.size(), 4);
@@ -555,9 +588,14 @@ private slots:
     void printToPdf()
     {
         setPref(mPrefKeys::pmrk, true);
-        jfix::addEntry({.id = 1, .desc = QStringLiteral("Ankle sprain while hiking"), .event = true,
-                        .sdat = QStringLiteral("2024-06-02"), .edat = QStringLiteral("2024-06-20"), .clas = 5});
-        jfix::addEntry({.id = 2, .desc = QStringLiteral("Private entry"), .sdat = QStringLiteral("2024-07-01"), .priv = true});
+        jfix::addEntry({.id = 1,
+                        .desc = QStringLiteral("Ankle sprain while hiking"),
+                        .event = true,
+                        .sdat = QStringLiteral("2024-06-02"),
+                        .edat = QStringLiteral("2024-06-20"),
+                        .clas = 5});
+        jfix::addEntry(
+            {.id = 2, .desc = QStringLiteral("Private entry"), .sdat = QStringLiteral("2024-07-01"), .priv = true});
         addNote(9, 1, QStringLiteral("Ice and rest for two weeks"));
         rbc_listMain *list = w->list_main;
         list->update();
@@ -571,10 +609,11 @@ private slots:
         pt.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(pt.waitForFinished(10000));
         const QString text = QString::fromUtf8(pt.readAllStandardOutput());
-        for (const QString &s : {QStringLiteral("USER HEALTH LOG"), QStringLiteral("Log Entries"), QStringLiteral("Began"),
-                                 QStringLiteral("Category"), QStringLiteral("Ankle sprain while hiking [1]"),
-                                 QStringLiteral("2024-06-02"), QStringLiteral("2024-06-20"), QStringLiteral("Private entry"),
-                                 QStringLiteral("[1] Ice and rest for two weeks")})
+        for (const QString &s :
+             {QStringLiteral("USER HEALTH LOG"), QStringLiteral("Log Entries"), QStringLiteral("Began"),
+              QStringLiteral("Category"), QStringLiteral("Ankle sprain while hiking [1]"), QStringLiteral("2024-06-02"),
+              QStringLiteral("2024-06-20"), QStringLiteral("Private entry"),
+              QStringLiteral("[1] Ice and rest for two weeks")})
             QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
     }
 

@@ -89,7 +89,8 @@ private slots:
         QTest::addColumn<int>("size");
         QTest::newRow("set") << QVariant(kFont) << QVariant(14) << kFont << 14;
         QTest::newRow("missing") << QVariant() << QVariant() << QStringLiteral("Helvetica") << 11;
-        QTest::newRow("wrong kinds") << QVariant(3) << QVariant(QStringLiteral("big")) << QStringLiteral("Helvetica") << 11;
+        QTest::newRow("wrong kinds") << QVariant(3) << QVariant(QStringLiteral("big")) << QStringLiteral("Helvetica")
+                                     << 11;
         QTest::newRow("size not above 0") << QVariant(kFont) << QVariant(0) << kFont << 11;
     }
     void fontPreferences()
@@ -98,8 +99,10 @@ private slots:
         QFETCH(QVariant, psiz);
         Dictionary *prefs = App()->prefs();
         const QVariant oldFont = prefs->value(mPrefKeys::pfnt), oldSize = prefs->value(mPrefKeys::psiz);
-        if (pfnt.isValid()) prefs->setValue(mPrefKeys::pfnt, pfnt); else prefs->remove(mPrefKeys::pfnt);
-        if (psiz.isValid()) prefs->setValue(mPrefKeys::psiz, psiz); else prefs->remove(mPrefKeys::psiz);
+        if (pfnt.isValid()) prefs->setValue(mPrefKeys::pfnt, pfnt);
+        else prefs->remove(mPrefKeys::pfnt);
+        if (psiz.isValid()) prefs->setValue(mPrefKeys::psiz, psiz);
+        else prefs->remove(mPrefKeys::psiz);
         Probe p;
         const QString font = p.prntFontType();
         const int size = p.prntFontSize();

@@ -57,14 +57,15 @@ void setBio(bool longValues)
     jfix::exec(bio,
                QStringLiteral("insert into medi (id,mphy,mnum,mspn,hval,hunt,wval,wunt,thrm,blut,rhes,dadd,vers) "
                               "values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-               {jfix::kUser, text("North Clinic", "Doctor Bartholomew Featherstonehaugh, Riverside Community Health Centre"),
-                807, 1, 180, 2, 75.5, 2, 1, 4, 0, QStringLiteral("2001-01-01"), mDatabase::text("1.2")});
-    jfix::exec(bio,
-               QStringLiteral("insert into refr (id,name,type,phon,mail,adir,adnr,dadd,vers) values (?,?,?,?,?,?,?,?,?)"),
-               {jfix::kUser, text("Next Of Kin", "Alexandrina Featherstonehaugh-Montgomery of Riverside"), 1,
-                text("555 0100", "+1 (555) 0100 extension 4455, evenings only"),
-                text("kin@example.org", "alexandrina.featherstonehaugh-montgomery@riverside-community-health.example.org"),
-                1, 0, QStringLiteral("2001-01-01"), mDatabase::text("1.2")});
+               {jfix::kUser,
+                text("North Clinic", "Doctor Bartholomew Featherstonehaugh, Riverside Community Health Centre"), 807, 1,
+                180, 2, 75.5, 2, 1, 4, 0, QStringLiteral("2001-01-01"), mDatabase::text("1.2")});
+    jfix::exec(
+        bio, QStringLiteral("insert into refr (id,name,type,phon,mail,adir,adnr,dadd,vers) values (?,?,?,?,?,?,?,?,?)"),
+        {jfix::kUser, text("Next Of Kin", "Alexandrina Featherstonehaugh-Montgomery of Riverside"), 1,
+         text("555 0100", "+1 (555) 0100 extension 4455, evenings only"),
+         text("kin@example.org", "alexandrina.featherstonehaugh-montgomery@riverside-community-health.example.org"), 1,
+         0, QStringLiteral("2001-01-01"), mDatabase::text("1.2")});
     jfix::exec(App()->path2Main(), QStringLiteral("delete from clas where id=?"), {990});
     if (longValues)
         jfix::exec(App()->path2Main(), QStringLiteral("insert into clas (id,name,ownr,vers) values (?,?,?,?)"),
@@ -88,21 +89,28 @@ void fillJournal()
     for (int i = 0; i < names.size(); ++i)
         jfix::exec(App()->path2Main(), QStringLiteral("insert into clas (id,name,ownr,vers) values (?,?,?,?)"),
                    {900 + i, names[i], jfix::kUser, QStringLiteral("1.2")});
-    const QStringList words = QStringLiteral("pain in the left knee after the walk, swelling went down with ice and rest; "
-                                             "saw the doctor who asked for an x-ray and more tests next week")
-                                  .split(QLatin1Char(' '));
+    const QStringList words =
+        QStringLiteral("pain in the left knee after the walk, swelling went down with ice and rest; "
+                       "saw the doctor who asked for an x-ray and more tests next week")
+            .split(QLatin1Char(' '));
     for (int i = 1; i <= 36; ++i) {
         QStringList d{QStringLiteral("Entry %1").arg(i)};
         for (int w = 0; w < 4 + (i * 7) % 40; ++w) d << words[(i + w) % words.size()];
         if (i % 9 == 0) d << QStringLiteral("physiotherapy");
-        jfix::addEntry({.id = i, .desc = d.join(QLatin1Char(' ')), .event = i % 2 == 0,
-                        .sdat = i % 11 == 0 ? QString() : QStringLiteral("2024-%1-%2").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+        jfix::addEntry({.id = i,
+                        .desc = d.join(QLatin1Char(' ')),
+                        .event = i % 2 == 0,
+                        .sdat = i % 11 == 0 ? QString()
+                                            : QStringLiteral("2024-%1-%2")
+                                                  .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                                  .arg(1 + i % 28, 2, 10, QLatin1Char('0')),
                         .edat = i % 3 == 0 ? QVariant(QStringLiteral("2024-12-31")) : QVariant(),
                         .clas = i % 4 == 0 ? 0 : 899 + i % 4});
         if (i % 5 == 1) {
-            const QString note = QStringLiteral("Note for entry %1: ").arg(i) +
-                                 QStringList(words.mid(0, 10 + i % 12)).join(QLatin1Char(' ')) +
-                                 QStringLiteral("\n\nsecond paragraph with a few more words to wrap over a line or two");
+            const QString note =
+                QStringLiteral("Note for entry %1: ").arg(i)
+                + QStringList(words.mid(0, 10 + i % 12)).join(QLatin1Char(' '))
+                + QStringLiteral("\n\nsecond paragraph with a few more words to wrap over a line or two");
             jfix::exec(App()->path2Note(),
                        QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)"),
                        {100 + i, note, jfix::kUser, i, 0, mDatabase::today(), QStringLiteral("1.2")});
@@ -141,8 +149,7 @@ void compareCaptured(const QString &file, const QStringList &now)
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList was = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < qMax(now.size(), was.size()); ++i)
-        QCOMPARE(now.value(i), was.value(i));
+    for (qsizetype i = 0; i < qMax(now.size(), was.size()); ++i) QCOMPARE(now.value(i), was.value(i));
 }
 
 // Every text of a printout without its blanks, in drawing order: what wrapping
@@ -250,7 +257,8 @@ private slots:
         now << outputLines(*clasDev);
         now << QStringLiteral("pages %1").arg(clasDev->pages);
         // The birth date's long form follows the system's locale.
-        now.replaceInStrings(QLocale::system().toString(QDate(1970, 3, 4), QLocale::LongFormat), QStringLiteral("<date>"));
+        now.replaceInStrings(QLocale::system().toString(QDate(1970, 3, 4), QLocale::LongFormat),
+                             QStringLiteral("<date>"));
         compareCaptured(kBioOutput, now);
     }
 
@@ -277,10 +285,15 @@ private slots:
         QHash<QPair<int, double>, QList<QRectF>> rows; // texts by page and baseline
         for (const Drawn &d : dev->texts()) {
             const QRectF box = boxOf(d, dev.get());
-            QVERIFY2(box.left() >= 0 && box.top() >= 0 && box.bottom() <= area.height() && box.right() < area.width() + 1,
+            QVERIFY2(box.left() >= 0 && box.top() >= 0 && box.bottom() <= area.height()
+                         && box.right() < area.width() + 1,
                      qPrintable(QStringLiteral("\"%1\" at %2,%3 (%4 wide) leaves the page %5x%6")
-                                                        .arg(d.text).arg(d.at.x()).arg(d.at.y()).arg(box.width())
-                                                        .arg(area.width()).arg(area.height())));
+                                    .arg(d.text)
+                                    .arg(d.at.x())
+                                    .arg(d.at.y())
+                                    .arg(box.width())
+                                    .arg(area.width())
+                                    .arg(area.height())));
             // Widths are whole units: a text may end within a unit past its limit.
             QVERIFY2(box.left() >= left && box.right() < right + 1,
                      qPrintable(QStringLiteral("\"%1\" outside the margins").arg(d.text)));
@@ -291,8 +304,9 @@ private slots:
             QList<QRectF> &boxes = it.value();
             std::sort(boxes.begin(), boxes.end(), [](const QRectF &a, const QRectF &b) { return a.left() < b.left(); });
             for (qsizetype i = 1; i < boxes.size(); ++i)
-                QVERIFY2(boxes[i - 1].right() < boxes[i].left() + 1,
-                         qPrintable(QStringLiteral("overlap on page %1 at y %2").arg(it.key().first).arg(it.key().second)));
+                QVERIFY2(
+                    boxes[i - 1].right() < boxes[i].left() + 1,
+                    qPrintable(QStringLiteral("overlap on page %1 at y %2").arg(it.key().first).arg(it.key().second)));
         }
         // Header labels stay inside their cells; the description keeps half the width.
         const QStringList labels = rbc_prntMain::kHeader.split(QLatin1Char('%'));
@@ -303,8 +317,8 @@ private slots:
         for (int i = 0; i < 4; ++i) {
             const QList<Drawn> texts = dev->texts(0);
             const auto label = std::find_if(texts.cbegin(), texts.cend(), [&](const Drawn &d) {
-                return d.at.y() > cells[i].top() && d.at.y() <= cells[i].bottom() && d.at.x() >= cells[i].left() &&
-                       d.at.x() < cells[i].right();
+                return d.at.y() > cells[i].top() && d.at.y() <= cells[i].bottom() && d.at.x() >= cells[i].left()
+                       && d.at.x() < cells[i].right();
             });
             QVERIFY(label != texts.cend());
             QVERIFY(labels[i].startsWith(label->text.chopped(label->text.endsWith(QChar(0x2026)) ? 1 : 0)));
@@ -333,8 +347,9 @@ private slots:
             QVERIFY2(desc >= qMin(kept, double((right - left) / 2)) - 1,
                      qPrintable(QStringLiteral("description %1 wide of %2").arg(desc).arg(right - left)));
             const double growth = step / base[1] * qMax(1.0, kept / desc) * base[3] / room;
-            QVERIFY2(dev->pages <= base[0] * growth * 1.1 + 1,
-                     qPrintable(QStringLiteral("%1 pages at %2 pt, %3 at 11 pt").arg(dev->pages).arg(size).arg(base[0])));
+            QVERIFY2(
+                dev->pages <= base[0] * growth * 1.1 + 1,
+                qPrintable(QStringLiteral("%1 pages at %2 pt, %3 at 11 pt").arg(dev->pages).arg(size).arg(base[0])));
         } else {
             QVERIFY(dev->pages <= base[0]);
         }
@@ -370,16 +385,23 @@ private slots:
             QList<QPair<int, QRectF>> boxes;
             for (const Drawn &t : texts) {
                 const QRectF box = boxOf(t, d);
-                QVERIFY2(box.left() >= 0 && box.top() >= 0 && box.bottom() <= area.height() && box.right() < area.width() + 1,
+                QVERIFY2(box.left() >= 0 && box.top() >= 0 && box.bottom() <= area.height()
+                             && box.right() < area.width() + 1,
                          qPrintable(QStringLiteral("\"%1\" at %2,%3 (%4 wide) leaves the page %5x%6")
-                                        .arg(t.text).arg(t.at.x()).arg(t.at.y()).arg(box.width())
-                                        .arg(area.width()).arg(area.height())));
+                                        .arg(t.text)
+                                        .arg(t.at.x())
+                                        .arg(t.at.y())
+                                        .arg(box.width())
+                                        .arg(area.width())
+                                        .arg(area.height())));
                 if (!t.bold)
                     QVERIFY2(box.left() >= left && box.right() < right + 1,
-                             qPrintable(QStringLiteral("\"%1\" outside the margins %2-%3").arg(t.text).arg(left).arg(right)));
+                             qPrintable(
+                                 QStringLiteral("\"%1\" outside the margins %2-%3").arg(t.text).arg(left).arg(right)));
                 for (const auto &[page, other] : std::as_const(boxes))
-                    QVERIFY2(page != t.page || !box.adjusted(0.5, 0.5, -0.5, -0.5).intersects(other),
-                             qPrintable(QStringLiteral("\"%1\" overlaps another text on page %2").arg(t.text).arg(page)));
+                    QVERIFY2(
+                        page != t.page || !box.adjusted(0.5, 0.5, -0.5, -0.5).intersects(other),
+                        qPrintable(QStringLiteral("\"%1\" overlaps another text on page %2").arg(t.text).arg(page)));
                 boxes << qMakePair(t.page, box);
             }
         }

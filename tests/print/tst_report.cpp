@@ -43,8 +43,8 @@ public:
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof a;
-        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::listen(m_fd, 4) == 0 &&
-            ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::listen(m_fd, 4) == 0
+            && ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
             m_port = ntohs(a.sin_port);
     }
     ~SilentPort() { ::close(m_fd); }
@@ -72,8 +72,9 @@ class TestReport : public QObject {
     QString serverRow(const QString &columns = kColumns, MariaServer *server = nullptr)
     {
         QString out;
-        if (!(server ? server : &m_server)->rootSql(QStringLiteral("SELECT %1 FROM `bW7KwtQN.dat`.kvJL WHERE id=%2").arg(columns).arg(kUser),
-                              &out))
+        if (!(server ? server : &m_server)
+                 ->rootSql(QStringLiteral("SELECT %1 FROM `bW7KwtQN.dat`.kvJL WHERE id=%2").arg(columns).arg(kUser),
+                           &out))
             return QStringLiteral("<failed>");
         return out.trimmed();
     }
@@ -157,7 +158,8 @@ private slots:
         const bool loaded = m_server.loadScript(kScript, prefix, &out);
         root(QStringLiteral("DROP USER ''@'localhost'"));
         QVERIFY2(loaded, qPrintable(m_server.errorText()));
-        QVERIFY2(out.contains(QStringLiteral("Warning: this server has anonymous accounts ('localhost')")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("Warning: this server has anonymous accounts ('localhost')")),
+                 qPrintable(out));
         QVERIFY2(out.contains(QStringLiteral("DROP USER ''@'localhost';")), qPrintable(out));
         QVERIFY2(m_server.loadScript(kScript, prefix, &out), qPrintable(m_server.errorText()));
         QCOMPARE(out.trimmed(), QString());
@@ -180,18 +182,32 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<wtQN_model::Failure>("failure");
         using F = wtQN_model::Failure;
-        QTest::newRow("running server") << "127.0.0.1" << "server" << kPassword << F::None;
-        QTest::newRow("empty host") << "" << "server" << kPassword << F::Settings;
-        QTest::newRow("blank host") << "  " << "server" << kPassword << F::Settings;
-        QTest::newRow("empty port") << "127.0.0.1" << "" << kPassword << F::Settings;
-        QTest::newRow("port 0") << "127.0.0.1" << "0" << kPassword << F::Settings;
-        QTest::newRow("port 65536") << "127.0.0.1" << "65536" << kPassword << F::Settings;
-        QTest::newRow("port not a number") << "127.0.0.1" << "33o6" << kPassword << F::Settings;
-        QTest::newRow("negative port") << "127.0.0.1" << "-3306" << kPassword << F::Settings;
-        QTest::newRow("nothing listening") << "127.0.0.1" << "free" << kPassword << F::Unreachable;
-        QTest::newRow("unknown host") << "no-such-host.invalid" << "server" << kPassword << F::Unreachable;
-        QTest::newRow("wrong password") << "127.0.0.1" << "server" << "wrong" << F::Refused;
-        QTest::newRow("no password") << "127.0.0.1" << "server" << "" << F::NoPassword;
+        QTest::newRow("running server") << "127.0.0.1"
+                                        << "server" << kPassword << F::None;
+        QTest::newRow("empty host") << ""
+                                    << "server" << kPassword << F::Settings;
+        QTest::newRow("blank host") << "  "
+                                    << "server" << kPassword << F::Settings;
+        QTest::newRow("empty port") << "127.0.0.1"
+                                    << "" << kPassword << F::Settings;
+        QTest::newRow("port 0") << "127.0.0.1"
+                                << "0" << kPassword << F::Settings;
+        QTest::newRow("port 65536") << "127.0.0.1"
+                                    << "65536" << kPassword << F::Settings;
+        QTest::newRow("port not a number") << "127.0.0.1"
+                                           << "33o6" << kPassword << F::Settings;
+        QTest::newRow("negative port") << "127.0.0.1"
+                                       << "-3306" << kPassword << F::Settings;
+        QTest::newRow("nothing listening") << "127.0.0.1"
+                                           << "free" << kPassword << F::Unreachable;
+        QTest::newRow("unknown host") << "no-such-host.invalid"
+                                      << "server" << kPassword << F::Unreachable;
+        QTest::newRow("wrong password") << "127.0.0.1"
+                                        << "server"
+                                        << "wrong" << F::Refused;
+        QTest::newRow("no password") << "127.0.0.1"
+                                     << "server"
+                                     << "" << F::NoPassword;
     }
     void connectionTest()
     {
@@ -201,8 +217,9 @@ private slots:
         QFETCH(wtQN_model::Failure, failure);
         App()->prefs()->setValue(mPrefKeys::mhst, host);
         App()->prefs()->setValue(mPrefKeys::mprt, port == QLatin1String("server") ? QString::number(m_server.port())
-                                                  : port == QLatin1String("free") ? QString::number(MariaServer::freePort())
-                                                                                  : port);
+                                                  : port == QLatin1String("free")
+                                                      ? QString::number(MariaServer::freePort())
+                                                      : port);
         if (password.isEmpty()) testenv::credentials()->removeItem(mCredentials::kReportPassword);
         else testenv::credentials()->writeItem(mCredentials::kReportPassword, password.toUtf8());
         const bool answers = failure == wtQN_model::Failure::None;
@@ -229,11 +246,11 @@ private slots:
         chooseReport();
         QCOMPARE(shown(), QStringList());
         QCOMPARE(mDialog::beepCount(), 1);
-        QCOMPARE(serverRow(), QStringLiteral("%1\tAnn\t\tLee\t9876543210\tDr Hale\t12345\t----\t131\t1\t10\t2020-05-02\t"
-                                             "2023-06-30\t1.0")
-                                  .arg(kUser));
-        QCOMPARE(serverRow(QStringLiteral("dadd IS NOT NULL AND dadd <= NOW(), dmod IS NULL")),
-                 QStringLiteral("1\t1"));
+        QCOMPARE(serverRow(),
+                 QStringLiteral("%1\tAnn\t\tLee\t9876543210\tDr Hale\t12345\t----\t131\t1\t10\t2020-05-02\t"
+                                "2023-06-30\t1.0")
+                     .arg(kUser));
+        QCOMPARE(serverRow(QStringLiteral("dadd IS NOT NULL AND dadd <= NOW(), dmod IS NULL")), QStringLiteral("1\t1"));
         root(QStringLiteral("UPDATE `bW7KwtQN.dat`.kvJL SET dadd='2001-02-03 04:05:06'"));
 
         // The person changes the physician, the health number and the entries' categories.
@@ -289,8 +306,9 @@ private slots:
         chooseReport();
         const QStringList told = shown().filter(QStringLiteral("Nothing was sent."));
         QCOMPARE(told.size(), 1);
-        QVERIFY2(told.first().startsWith(QStringLiteral("The journal file is damaged: its records could not all be read")),
-                 qPrintable(told.first()));
+        QVERIFY2(
+            told.first().startsWith(QStringLiteral("The journal file is damaged: its records could not all be read")),
+            qPrintable(told.first()));
         QVERIFY(shown().filter(QStringLiteral("[rbc_rprtCore]")).isEmpty());
         QCOMPARE(mDialog::beepCount(), 0);
         QCOMPARE(serverRow(), QString());
@@ -323,8 +341,8 @@ private slots:
         root(QStringLiteral("GRANT UPDATE ON `bW7KwtQN.dat`.`kvJL` TO 'kvJL'@'%'"));
         const QStringList messages = shown();
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.first().startsWith(rbc_rprtCore::kSubmitFailed +
-                                             QStringLiteral("\n\nThe server answered: UPDATE command denied")),
+        QVERIFY2(messages.first().startsWith(rbc_rprtCore::kSubmitFailed
+                                             + QStringLiteral("\n\nThe server answered: UPDATE command denied")),
                  qPrintable(messages.first()));
         QCOMPARE(mDialog::beepCount(), 0);
         QCOMPARE(serverRow(kColumns + QStringLiteral(",dadd,dmod")), before);
@@ -336,15 +354,15 @@ private slots:
         QTest::addColumn<QString>("cause"); // %PORT% the port tried, %CA% the CA file
         QTest::addColumn<bool>("connects"); // whether a login is tried at all
         QTest::newRow("wrong password")
-            << "password" << "The server at 127.0.0.1, port %PORT% refused the report account \"kvJL\" or its password."
-            << true;
+            << "password"
+            << "The server at 127.0.0.1, port %PORT% refused the report account \"kvJL\" or its password." << true;
         QTest::newRow("server down") << "down"
                                      << "Nothing answered at 127.0.0.1, port %PORT%: the server may be offline, or "
                                         "the host or port may be wrong."
                                      << false;
         QTest::newRow("no password in the store")
-            << "no password" << "No report password is stored in the desktop's credential store, so Halvorn did not connect."
-            << false;
+            << "no password"
+            << "No report password is stored in the desktop's credential store, so Halvorn did not connect." << false;
         QTest::newRow("credential store locked")
             << "locked"
             << "The desktop's credential store (keyring) is locked or not running, so Halvorn has no report password "
@@ -471,10 +489,10 @@ private slots:
         t.start();
         chooseReport();
         QVERIFY2(t.elapsed() < 2 * wtQN_model::kTimeout * 1000, qPrintable(QString::number(t.elapsed())));
-        QCOMPARE(shown(), QStringList{rbc_rprtCore::kSubmitFailed +
-                                      QStringLiteral("\n\nNothing answered at 127.0.0.1, port %1: the server may be "
-                                                     "offline, or the host or port may be wrong.")
-                                          .arg(silent.port())});
+        QCOMPARE(shown(), QStringList{rbc_rprtCore::kSubmitFailed
+                                      + QStringLiteral("\n\nNothing answered at 127.0.0.1, port %1: the server may be "
+                                                       "offline, or the host or port may be wrong.")
+                                            .arg(silent.port())});
         QCOMPARE(mDialog::beepCount(), 0);
     }
 };

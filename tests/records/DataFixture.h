@@ -146,9 +146,9 @@ public:
         if (!fld_name->hasString()) return {};
         const qint32 key = list_test->checkKey(dbHash(fld_name->text()));
         const QString today = mDatabase::today();
-        return rbc_listData::record({"id", "name", "ownr", "dadd", "dmod", "vers"},
-                                    {key, mDatabase::text(fld_name->text()), App()->userID(), today, today,
-                                     mSchema::kListVersion});
+        return rbc_listData::record(
+            {"id", "name", "ownr", "dadd", "dmod", "vers"},
+            {key, mDatabase::text(fld_name->text()), App()->userID(), today, today, mSchema::kListVersion});
     }
     QString list_test_dataTable() { return mSchema::kClas; }
     void list_test_dataEdit(const QSqlRecord &rs)

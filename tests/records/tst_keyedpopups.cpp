@@ -103,9 +103,8 @@ private slots:
         QTest::newRow("export format") << "Frmt" << QStringList{"CSV=1", "iCal=2", "HTML=3", "XML=4"};
         QTest::newRow("contact relation") << "Refr" << QStringList{"Spouse=1", "Parent=2", "Relative=3", "Legal=4"};
         QTest::newRow("blood group") << "Blood" << QStringList{"O=1", "A=2", "B=3", "AB=4"};
-        QTest::newRow("marital status") << "Marital"
-                                        << QStringList{"Single=1", "Married=2", "Cohabit=3",
-                                                       "Widowed=4", "Separated=5", "Divorced=6"};
+        QTest::newRow("marital status") << "Marital" << QStringList{"Single=1",  "Married=2",   "Cohabit=3",
+                                                                    "Widowed=4", "Separated=5", "Divorced=6"};
         QTest::newRow("weight unit, grams hidden") << "Wunt" << QStringList{"kilograms=2", "pounds=3", "stones=4"};
         QTest::newRow("height unit, meters hidden") << "Hunt" << QStringList{"centimeters=2", "feet=3", "inches=4"};
     }
@@ -125,7 +124,7 @@ private slots:
     void setKey_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<int>("before");   // key shown first
+        QTest::addColumn<int>("before"); // key shown first
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("getKey");
@@ -257,7 +256,8 @@ private slots:
         QTest::newRow("154.3 lb to stones") << "Wunt" << 3 << "154.3" << QStringList{"stones"} << QStringList{"11.0"};
         QTest::newRow("11 st to pounds, kilograms")
             << "Wunt" << 4 << "11" << QStringList{"pounds", "kilograms"} << QStringList{"154.0", "69.9"};
-        QTest::newRow("stored grams to pounds") << "Wunt" << 1 << "70000" << QStringList{"pounds"} << QStringList{"154.3"};
+        QTest::newRow("stored grams to pounds")
+            << "Wunt" << 1 << "70000" << QStringList{"pounds"} << QStringList{"154.3"};
         QTest::newRow("stored 0: first choice only rounds")
             << "Wunt" << 0 << "70.04" << QStringList{"pounds", "kilograms"} << QStringList{"70.0", "31.8"};
         QTest::newRow("180 cm to feet, inches")
@@ -266,12 +266,14 @@ private slots:
         QTest::newRow("168 cm to feet and back")
             << "Hunt" << 2 << "168" << QStringList{"feet", "centimeters"} << QStringList{"5.5", "168"};
         QTest::newRow("5.5 ft to cm, inches and back")
-            << "Hunt" << 3 << "5.5" << QStringList{"centimeters", "inches", "feet"} << QStringList{"167.6", "66.0", "5.5"};
+            << "Hunt" << 3 << "5.5" << QStringList{"centimeters", "inches", "feet"}
+            << QStringList{"167.6", "66.0", "5.5"};
         QTest::newRow("62.55 kg to pounds, stones and back")
             << "Wunt" << 2 << "62.55" << QStringList{"pounds", "stones", "kilograms"}
             << QStringList{"137.9", "9.9", "62.55"};
         QTest::newRow("stored 0: back to the first choice")
-            << "Wunt" << 0 << "70.04" << QStringList{"pounds", "kilograms", "pounds"} << QStringList{"70.0", "31.8", "70.0"};
+            << "Wunt" << 0 << "70.04" << QStringList{"pounds", "kilograms", "pounds"}
+            << QStringList{"70.0", "31.8", "70.0"};
         QTest::newRow("6 ft to inches, centimeters")
             << "Hunt" << 3 << "6" << QStringList{"inches", "centimeters"} << QStringList{"72.0", "182.9"};
         QTest::newRow("stored meters to feet") << "Hunt" << 1 << "1.8" << QStringList{"feet"} << QStringList{"5.9"};

@@ -97,8 +97,8 @@ private slots:
         QTest::newRow("no rows") << true << QList<int>{} << QStringList{"New", "Import..."};
         QTest::newRow("rows, none selected")
             << false << QList<int>{} << QStringList{"New", "Export...", "Import...", "-", "Print..."};
-        QTest::newRow("one selected")
-            << false << QList<int>{1} << QStringList{"New", "Edit", "Export...", "Import...", "-", "Print..."};
+        QTest::newRow("one selected") << false << QList<int>{1}
+                                      << QStringList{"New", "Edit", "Export...", "Import...", "-", "Print..."};
         QTest::newRow("several selected")
             << false << QList<int>{0, 2} << QStringList{"New", "Export...", "Import...", "-", "Print..."};
     }
@@ -151,8 +151,8 @@ private slots:
         QTest::newRow("changes discarded") << false << QList<int>{1} << true << 0 << loadBob << 20 << "Bob";
         QTest::newRow("changes kept") << false << QList<int>{1} << true << 1 << cancelled << 0 << "draft";
         QTest::newRow("no row") << false << QList<int>{} << false << -1 << cancelled << 0 << "draft";
-        QTest::newRow("another account's key") << false << QList<int>{3} << false << -1
-                                               << QStringList{"dataConfirm 2", "dataFinal 1"} << 0 << "draft";
+        QTest::newRow("another account's key")
+            << false << QList<int>{3} << false << -1 << QStringList{"dataConfirm 2", "dataFinal 1"} << 0 << "draft";
     }
     void doubleClick()
     {
@@ -250,7 +250,8 @@ private slots:
         QCOMPARE(dbfix::texts(s.file.path, "select count(*) from clas where dadd='2001-02-03'"),
                  QList<QStringList>{{"4"}}); // columns the window left alone stay as they were
         QCOMPARE(mDialog::shownLog().size(), reported ? 1 : 0);
-        if (reported) QCOMPARE(mDialog::shownLog()[0].text, QStringLiteral("Failed to update the database table 'clas'."));
+        if (reported)
+            QCOMPARE(mDialog::shownLog()[0].text, QStringLiteral("Failed to update the database table 'clas'."));
         QVERIFY(!s.list()->dbModel()->isOpen());
     }
 
@@ -305,8 +306,7 @@ private slots:
         QTest::newRow("negative start") << QList<int>{-50} << -50 << -49;
         QTest::newRow("top free") << QList<int>{top - 1} << top - 1 << top;
         QTest::newRow("wrap at the top") << QList<int>{top} << top << bottom;
-        QTest::newRow("wrap past the bottom") << QList<int>{top - 1, top, bottom, bottom + 1} << top - 1
-                                              << bottom + 2;
+        QTest::newRow("wrap past the bottom") << QList<int>{top - 1, top, bottom, bottom + 1} << top - 1 << bottom + 2;
     }
     void checkKey()
     {
@@ -314,7 +314,8 @@ private slots:
         QFETCH(int, start);
         QFETCH(int, key);
         TempFile file;
-        for (qsizetype i = 0; i < ids.size(); ++i) file.add(ids[i], "x", i % 2 ? kOther : kOwner); // every account's keys count
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            file.add(ids[i], "x", i % 2 ? kOther : kOwner); // every account's keys count
         TestWindow w(file.path);
         w.open();
         QCOMPARE(w.list_test->checkKey(start), key);
@@ -335,9 +336,10 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<QString>("message");
-        QTest::newRow("insert")
-            << 0 << "before insert" << "Failed to add the record to the database table 'clas'.";
-        QTest::newRow("update") << 20 << "before update" << "Failed to update the database table 'clas'.";
+        QTest::newRow("insert") << 0 << "before insert"
+                                << "Failed to add the record to the database table 'clas'.";
+        QTest::newRow("update") << 20 << "before update"
+                                << "Failed to update the database table 'clas'.";
     }
     void failedWriteKeepsEditor()
     {

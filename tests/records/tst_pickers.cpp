@@ -39,7 +39,10 @@ class ClassPop : public rbc_popmClass {
 public:
     using rbc_popmRrcd::prevKey;
     int changes = 0;
-    ClassPop() : rbc_popmClass(App()->session()) { on_rcrdChanged = [this] { ++changes; }; }
+    ClassPop() : rbc_popmClass(App()->session())
+    {
+        on_rcrdChanged = [this] { ++changes; };
+    }
 };
 
 // The user picker of the users file: table logn, column user.
@@ -64,9 +67,10 @@ QString usersFile() { return QDir::tempPath() + "/halvorn_pickers/users.dat"; }
 
 void buildUsers()
 {
-    dbfix::build(usersFile(), kCreateLogn + ";\n"
-                              "insert into logn (id, user) values (17, 'ann');\n"
-                              "insert into logn (id, user) values (42, 'bob');\n");
+    dbfix::build(usersFile(), kCreateLogn
+                                  + ";\n"
+                                    "insert into logn (id, user) values (17, 'ann');\n"
+                                    "insert into logn (id, user) values (42, 'bob');\n");
 }
 
 void execUsers(const QString &sql)
@@ -94,7 +98,8 @@ private slots:
         QTest::addColumn<int>("user");
         QTest::addColumn<QStringList>("rows");
         const QStringList tail = QStringList{"-", "UNCATEGORIZED=0"};
-        QTest::newRow("own categories first") << 17 << QStringList{"Allergies=501", "Zeta=500", "-"} + sharedRows() + tail;
+        QTest::newRow("own categories first")
+            << 17 << QStringList{"Allergies=501", "Zeta=500", "-"} + sharedRows() + tail;
         QTest::newRow("another account's own") << 42 << QStringList{"007=601", "-"} + sharedRows() + tail;
         QTest::newRow("no own categories") << 99 << sharedRows() + tail;
     }
@@ -135,13 +140,18 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("key");
-        QTest::newRow("no change") << 500 << "" << "Zeta" << 500;
-        QTest::newRow("shared category") << 2 << "" << "Immunization Record" << 2;
-        QTest::newRow("renamed") << 500 << "update clas set name='Omega' where id=500" << "UNCATEGORIZED" << 0;
-        QTest::newRow("deleted") << 500 << "delete from clas where id=500" << "UNCATEGORIZED" << 0;
+        QTest::newRow("no change") << 500 << ""
+                                   << "Zeta" << 500;
+        QTest::newRow("shared category") << 2 << ""
+                                         << "Immunization Record" << 2;
+        QTest::newRow("renamed") << 500 << "update clas set name='Omega' where id=500"
+                                 << "UNCATEGORIZED" << 0;
+        QTest::newRow("deleted") << 500 << "delete from clas where id=500"
+                                 << "UNCATEGORIZED" << 0;
         QTest::newRow("a new own category") << 501 << "insert into clas (id, name, ownr) values (502, 'Aardvark', 17)"
                                             << "Allergies" << 501;
-        QTest::newRow("uncategorized") << 0 << "" << "UNCATEGORIZED" << 0;
+        QTest::newRow("uncategorized") << 0 << ""
+                                       << "UNCATEGORIZED" << 0;
     }
     void categoryUpdate()
     {
@@ -185,16 +195,20 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("text");
         QTest::newRow("chosen row after an insert")
-            << 42 << "" << "insert into logn (id, user) values (5, 'cy')" << QStringList{"cy=5", "ann=17", "bob=42"}
-            << 42 << "bob";
-        QTest::newRow("chosen row renamed") << 17 << "" << "update logn set user='anna' where id=17"
-                                            << QStringList{"anna=17", "bob=42"} << 17 << "anna";
-        QTest::newRow("chosen row deleted") << 42 << "" << "delete from logn where id=42" << QStringList{"ann=17"} << 0
-                                            << "";
-        QTest::newRow("typed name") << 0 << "zed" << "insert into logn (id, user) values (5, 'cy')"
+            << 42 << ""
+            << "insert into logn (id, user) values (5, 'cy')" << QStringList{"cy=5", "ann=17", "bob=42"} << 42 << "bob";
+        QTest::newRow("chosen row renamed")
+            << 17 << ""
+            << "update logn set user='anna' where id=17" << QStringList{"anna=17", "bob=42"} << 17 << "anna";
+        QTest::newRow("chosen row deleted") << 42 << ""
+                                            << "delete from logn where id=42" << QStringList{"ann=17"} << 0 << "";
+        QTest::newRow("typed name") << 0 << "zed"
+                                    << "insert into logn (id, user) values (5, 'cy')"
                                     << QStringList{"cy=5", "ann=17", "bob=42"} << 0 << "zed";
-        QTest::newRow("table emptied") << 17 << "" << "delete from logn" << QStringList{} << 0 << "";
-        QTest::newRow("nothing chosen") << 0 << "" << "" << QStringList{"ann=17", "bob=42"} << 0 << "";
+        QTest::newRow("table emptied") << 17 << ""
+                                       << "delete from logn" << QStringList{} << 0 << "";
+        QTest::newRow("nothing chosen") << 0 << ""
+                                        << "" << QStringList{"ann=17", "bob=42"} << 0 << "";
     }
     void tableComboReload()
     {
@@ -244,11 +258,18 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("record");
-        QTest::newRow("no file named") << "" << "logn" << "user";
-        QTest::newRow("missing file") << "/nonexistent/users.dat" << "logn" << "user";
-        QTest::newRow("no such table") << usersFile() << "nope" << "user";
-        QTest::newRow("column that is no name") << usersFile() << "logn" << "user from logn; drop table logn; --";
-        QTest::newRow("table that is no name") << usersFile() << "logn where 1=1" << "user";
+        QTest::newRow("no file named") << ""
+                                       << "logn"
+                                       << "user";
+        QTest::newRow("missing file") << "/nonexistent/users.dat"
+                                      << "logn"
+                                      << "user";
+        QTest::newRow("no such table") << usersFile() << "nope"
+                                       << "user";
+        QTest::newRow("column that is no name") << usersFile() << "logn"
+                                                << "user from logn; drop table logn; --";
+        QTest::newRow("table that is no name") << usersFile() << "logn where 1=1"
+                                               << "user";
     }
     void tableComboLoadsNothing()
     {
@@ -273,17 +294,28 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("hasChoice");
-        QTest::newRow("pick Seasonal Influenza") << "pick" << "Seasonal Influenza" << 1 << "Seasonal Influenza" << true;
-        QTest::newRow("pick H1N1") << "pick" << "H1N1" << 2 << "H1N1" << true;
-        QTest::newRow("pick MMR") << "pick" << "MMR" << 4 << "MMR" << true;
-        QTest::newRow("pick MMRV") << "pick" << "MMRV" << 5 << "MMRV" << true;
-        QTest::newRow("pick Other...") << "pick" << "Other..." << 0 << "Other..." << true;
-        QTest::newRow("type a name") << "type" << "Rabies" << 7 << "Rabies" << true;
-        QTest::newRow("stored listed name") << "record" << "H1N1-Related" << 3 << "H1N1-Related" << true;
-        QTest::newRow("stored name in other case") << "record" << "mmrv" << 5 << "MMRV" << true;
-        QTest::newRow("stored Other...") << "record" << "Other..." << 0 << "Other..." << true;
-        QTest::newRow("stored typed name") << "record" << "Rabies" << 7 << "Rabies" << true;
-        QTest::newRow("stored empty name") << "record" << "" << 7 << "" << false;
+        QTest::newRow("pick Seasonal Influenza") << "pick"
+                                                 << "Seasonal Influenza" << 1 << "Seasonal Influenza" << true;
+        QTest::newRow("pick H1N1") << "pick"
+                                   << "H1N1" << 2 << "H1N1" << true;
+        QTest::newRow("pick MMR") << "pick"
+                                  << "MMR" << 4 << "MMR" << true;
+        QTest::newRow("pick MMRV") << "pick"
+                                   << "MMRV" << 5 << "MMRV" << true;
+        QTest::newRow("pick Other...") << "pick"
+                                       << "Other..." << 0 << "Other..." << true;
+        QTest::newRow("type a name") << "type"
+                                     << "Rabies" << 7 << "Rabies" << true;
+        QTest::newRow("stored listed name") << "record"
+                                            << "H1N1-Related" << 3 << "H1N1-Related" << true;
+        QTest::newRow("stored name in other case") << "record"
+                                                   << "mmrv" << 5 << "MMRV" << true;
+        QTest::newRow("stored Other...") << "record"
+                                         << "Other..." << 0 << "Other..." << true;
+        QTest::newRow("stored typed name") << "record"
+                                           << "Rabies" << 7 << "Rabies" << true;
+        QTest::newRow("stored empty name") << "record"
+                                           << "" << 7 << "" << false;
     }
     void vaccineKeys()
     {

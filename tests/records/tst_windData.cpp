@@ -20,8 +20,7 @@ protected:
     void dataMenuEnable() override
     {
         QStringList items;
-        for (int i = 0; i < 3; ++i)
-            items << mi_file(i)->text() + (mi_file(i)->isVisible() ? "" : " (hidden)");
+        for (int i = 0; i < 3; ++i) items << mi_file(i)->text() + (mi_file(i)->isVisible() ? "" : " (hidden)");
         seen << items.join(", ");
         mi_file(0)->setText("Save Bio Data");
         mi_file(1)->setVisible(false);
@@ -46,13 +45,11 @@ protected:
     std::unique_ptr<mDatabase> makeDatabase() override { return nullptr; }
 };
 
-const QStringList kMessages{
-    "Are you sure you want to delete these records?",
-    "You have changes in your displayed record.  Are you sure you want to discard them?",
-    "Are you sure you want to delete this log's notes?"};
+const QStringList kMessages{"Are you sure you want to delete these records?",
+                            "You have changes in your displayed record.  Are you sure you want to discard them?",
+                            "Are you sure you want to delete this log's notes?"};
 const QStringList kExplanations{"Deleted records are not recoverable.",
-                                "All your changes will be lost if you continue.",
-                                "Deleted notes are not recoverable."};
+                                "All your changes will be lost if you continue.", "Deleted notes are not recoverable."};
 } // namespace
 
 class tst_windData : public QObject {
@@ -93,7 +90,7 @@ private slots:
         const QString standard = "Save Record, Edit Record, Delete Record";
         QCOMPARE(w.seen, (QStringList{standard, standard}));
         QVERIFY(mi_file(3)->isEnabled()); // the editing base's part of the pass
-        w.menuEnable(); // leave the bar as other windows expect it
+        w.menuEnable();                   // leave the bar as other windows expect it
         TestWindow(file.path).menuEnable();
         QCOMPARE(mi_file(0)->text(), "Save Record");
         QVERIFY(mi_file(1)->isVisible() && mi_file(2)->isVisible());

@@ -38,18 +38,22 @@ private slots:
         QTest::addColumn<int>("verdict");
         QTest::addColumn<int>("loggedIn"); // the id that login by name gives
         const int match = int(mAccount::Verdict::Match), no = int(mAccount::Verdict::NoMatch);
-        QTest::newRow("right") << "" << "ann" << 5 << md5("secret12") << match << 5;
-        QTest::newRow("wrong") << "" << "ann" << 5 << md5("secret13") << no << 0;
-        QTest::newRow("another's id") << "" << "bob" << 7 << md5("secret12") << no << 6;
-        QTest::newRow("name differs in case") << "" << "Ann" << 5 << md5("secret12") << match << 0;
-        QTest::newRow("empty digest on both sides") << "update logn set pwd=x'' where id=5" << "ann" << 5
-                                                    << QByteArray() << no << 0;
-        QTest::newRow("digest stored as text") << "update logn set pwd='abc' where id=5" << "ann" << 5
-                                               << QByteArray("abc") << match << 5;
-        QTest::newRow("name stored as a number") << "update logn set user=7 where id=5" << "7" << 5
-                                                 << md5("secret12") << match << 5;
-        QTest::newRow("two accounts of one name") << "update logn set user='ann' where id=6" << "ann" << 5
-                                                  << md5("secret12") << match << 0;
+        QTest::newRow("right") << ""
+                               << "ann" << 5 << md5("secret12") << match << 5;
+        QTest::newRow("wrong") << ""
+                               << "ann" << 5 << md5("secret13") << no << 0;
+        QTest::newRow("another's id") << ""
+                                      << "bob" << 7 << md5("secret12") << no << 6;
+        QTest::newRow("name differs in case") << ""
+                                              << "Ann" << 5 << md5("secret12") << match << 0;
+        QTest::newRow("empty digest on both sides") << "update logn set pwd=x'' where id=5"
+                                                    << "ann" << 5 << QByteArray() << no << 0;
+        QTest::newRow("digest stored as text") << "update logn set pwd='abc' where id=5"
+                                               << "ann" << 5 << QByteArray("abc") << match << 5;
+        QTest::newRow("name stored as a number") << "update logn set user=7 where id=5"
+                                                 << "7" << 5 << md5("secret12") << match << 5;
+        QTest::newRow("two accounts of one name") << "update logn set user='ann' where id=6"
+                                                  << "ann" << 5 << md5("secret12") << match << 0;
     }
     void passwordCheck()
     {
@@ -160,15 +164,20 @@ private slots:
         QTest::addColumn<QString>("after");
         const int done = int(mAccount::Removal::Done), wrong = int(mAccount::Removal::WrongPassword),
                   failed = int(mAccount::Removal::Failed);
-        QTest::newRow("account only") << false << md5("secret12") << true << "" << done << "" << "0 0 1 1 1 1";
-        QTest::newRow("with journal") << true << md5("secret12") << true << "" << done << "" << "0 0 0 0 0 0";
-        QTest::newRow("no notes file") << true << md5("secret12") << false << "" << done << "" << "0 0 - 0 0 0";
-        QTest::newRow("wrong password") << true << md5("secret13") << true << "" << wrong << "" << "1 3 1 1 1 1";
-        QTest::newRow("empty password") << true << QByteArray() << true << "" << wrong << "" << "1 3 1 1 1 1";
-        QTest::newRow("a bio table refuses") << true << md5("secret12") << true << "medi" << failed
-                                             << mSchema::kBioFile << "1 3 1 1 1 1";
-        QTest::newRow("the users table refuses") << true << md5("secret12") << true << "logn" << failed
-                                                 << mSchema::kUsersFile << "1 3 1 1 1 1";
+        QTest::newRow("account only") << false << md5("secret12") << true << "" << done << ""
+                                      << "0 0 1 1 1 1";
+        QTest::newRow("with journal") << true << md5("secret12") << true << "" << done << ""
+                                      << "0 0 0 0 0 0";
+        QTest::newRow("no notes file") << true << md5("secret12") << false << "" << done << ""
+                                       << "0 0 - 0 0 0";
+        QTest::newRow("wrong password") << true << md5("secret13") << true << "" << wrong << ""
+                                        << "1 3 1 1 1 1";
+        QTest::newRow("empty password") << true << QByteArray() << true << "" << wrong << ""
+                                        << "1 3 1 1 1 1";
+        QTest::newRow("a bio table refuses")
+            << true << md5("secret12") << true << "medi" << failed << mSchema::kBioFile << "1 3 1 1 1 1";
+        QTest::newRow("the users table refuses")
+            << true << md5("secret12") << true << "logn" << failed << mSchema::kUsersFile << "1 3 1 1 1 1";
     }
     void remove()
     {

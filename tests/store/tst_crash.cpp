@@ -38,7 +38,8 @@ QByteArray md5(const QByteArray &b) { return QCryptographicHash::hash(b, QCrypto
 // Runs `work` in a child process that is killed (SIGKILL) while it works: by
 // itself (in `work`, or when it returns), else by this process after `killAfterMs`.
 // True when the child died by the kill.
-template <class Work> bool killedChild(Work work, int killAfterMs = -1)
+template <class Work>
+bool killedChild(Work work, int killAfterMs = -1)
 {
     const pid_t pid = ::fork();
     if (pid < 0) return false;
@@ -68,7 +69,8 @@ template <class Work> bool killedChild(Work work, int killAfterMs = -1)
 // Runs `work` in a child killed after a second while another connection of
 // this process holds `file` (`begin`: the lock taken). True when the child died
 // by the kill.
-template <class Work> bool killedWhileHeld(const QString &file, const char *begin, Work work)
+template <class Work>
+bool killedWhileHeld(const QString &file, const char *begin, Work work)
 {
     bool killed = false;
     {
@@ -89,7 +91,8 @@ template <class Work> bool killedWhileHeld(const QString &file, const char *begi
 // Runs `work` in a child process and kills it (SIGKILL) as soon as `ready`
 // answers true (checked every 10 ms, for at most 4 s). True when the child died
 // by the kill after `ready` was seen.
-template <class Work, class Ready> bool killedWhen(Work work, Ready ready)
+template <class Work, class Ready>
+bool killedWhen(Work work, Ready ready)
 {
     const pid_t pid = ::fork();
     if (pid < 0) return false;
@@ -153,7 +156,8 @@ QString dump(const QString &file)
     QString out;
     for (const QString &table : db.tables()) {
         out += table + QLatin1Char(':');
-        for (const QVariantList &row : db.rows(QStringLiteral("select * from %1 order by rowid").arg(mDatabase::quoted(table)))) {
+        for (const QVariantList &row :
+             db.rows(QStringLiteral("select * from %1 order by rowid").arg(mDatabase::quoted(table)))) {
             for (const QVariant &v : row) out += mDatabase::toText(v) + QLatin1Char('|');
             out += QLatin1Char('\n');
         }
@@ -196,7 +200,8 @@ class TestCrash : public QObject {
             QString text = QStringLiteral("Entry %1, a text long enough to fill some pages of the file").arg(i);
             if (!key.isEmpty()) QVERIFY(cipher.encrypt(text, text));
             QVERIFY(j.insert(kMain, {"id", "ownr", "desc", "hide"}, {i + 1, 1, text, key.isEmpty() ? 0 : 1}));
-            QVERIFY(n.insert(kNote, {"id", "ownr", "main", "desc", "hide"}, {i + 1, 1, i + 1, text, key.isEmpty() ? 0 : 1}));
+            QVERIFY(n.insert(kNote, {"id", "ownr", "main", "desc", "hide"},
+                             {i + 1, 1, i + 1, text, key.isEmpty() ? 0 : 1}));
         }
         QVERIFY(j.commit() && n.commit());
         QVERIFY(u.insert(kLogn, {"id", "user", "pwd", "hide"}, {1, mDatabase::text("ann"), md5("old password"), 1}));
@@ -327,8 +332,8 @@ private slots:
         const QString before5 = accountfiles::counts(files, 5), before6 = accountfiles::counts(files, 6);
         QCOMPARE(before5, QString("1 3 2000 2000 1 1"));
         // Others may read the held file, nobody else may write it.
-        QVERIFY(killedWhileHeld(path(held), "begin immediate",
-                                [&] { mAccount::remove(files, 5, md5("secret12"), true); }));
+        QVERIFY(
+            killedWhileHeld(path(held), "begin immediate", [&] { mAccount::remove(files, 5, md5("secret12"), true); }));
 
         // Every file is sound once opened, and holds the account as it was.
         for (const QString &file : {files.journal, files.notes, files.bio, files.users})
@@ -348,10 +353,10 @@ private slots:
         QTest::addColumn<bool>("oldPlaceKept"); // the folder was copied: its old place still holds the change
         enum { Password, Import, Delete, Encipher, AccountDeletion };
         const QList<std::pair<const char *, int>> changes{{"password change", Password},
-                                                         {"import", Import},
-                                                         {"entry deletion", Delete},
-                                                         {"enciphering switched on", Encipher},
-                                                         {"account deletion", AccountDeletion}};
+                                                          {"import", Import},
+                                                          {"entry deletion", Delete},
+                                                          {"enciphering switched on", Encipher},
+                                                          {"account deletion", AccountDeletion}};
         for (const auto &[name, change] : changes) {
             QTest::addRow("%s, folder moved", name) << change << false;
             QTest::addRow("%s, folder copied", name) << change << true;
@@ -389,7 +394,8 @@ private slots:
                     notes.append({i + 1, 5, i + 1, QStringLiteral("its note")});
                 }
                 int withoutCategory = 0;
-                mJournal::merge(session, entries, [&](qint32 id) { return &notes[id - 1]; }, why, withoutCategory);
+                mJournal::merge(
+                    session, entries, [&](qint32 id) { return &notes[id - 1]; }, why, withoutCategory);
                 break;
             }
             case 2: {
@@ -415,7 +421,8 @@ private slots:
         // The folder goes elsewhere before the next start.
         if (oldPlaceKept) {
             QVERIFY(QDir().mkpath(after));
-            for (const QString &f : QDir(before).entryList(QDir::Files)) QVERIFY(QFile::copy(before + "/" + f, after + "/" + f));
+            for (const QString &f : QDir(before).entryList(QDir::Files))
+                QVERIFY(QFile::copy(before + "/" + f, after + "/" + f));
             QVERIFY(QFile::remove(after + "/" + QFileInfo(super).fileName())); // where it can't be undone
         } else {
             QVERIFY(QDir().rename(before, after));
@@ -428,7 +435,8 @@ private slots:
             // Refused, naming where the change was made; nothing here was touched.
             QVERIFY(settled.refused);
             QCOMPARE(settled.originalFolder, QFileInfo(before).canonicalFilePath());
-            for (auto it = bytes.cbegin(); it != bytes.cend(); ++it) QCOMPARE(dbfixRead(after + "/" + it.key()), it.value());
+            for (auto it = bytes.cbegin(); it != bytes.cend(); ++it)
+                QCOMPARE(dbfixRead(after + "/" + it.key()), it.value());
             return;
         }
         QVERIFY(!settled.refused);

@@ -46,16 +46,18 @@ private slots:
         QTest::addColumn<QString>("text");
 
         QTest::newRow("general csv") << 1 << int(CSV)
-            << "table,logn\rid,pnom,mnom,snom\r42,Zoë,<Q>,Doe\\x2C Jr\r"
-               "table,gnrl\rid,bday,male,stat\r42,1970-03-05,false,3\r";
+                                     << "table,logn\rid,pnom,mnom,snom\r42,Zoë,<Q>,Doe\\x2C Jr\r"
+                                        "table,gnrl\rid,bday,male,stat\r42,1970-03-05,false,3\r";
         QTest::newRow("general ical") << 1 << int(ICal)
-            << "X-LOGN-USER-NAME:Doe\\, Jr\\, Zoë <Q>\rX-KVJL-BIOD-GNRL-DTBIRTH:1970-03-05\r"
-               "X-KVJL-BIOD-GNRL-GENDER:female\rX-KVJL-BIOD-GNRL-STATUS:Cohabit\r";
-        QTest::newRow("general html") << 1 << int(HTML)
+                                      << "X-LOGN-USER-NAME:Doe\\, Jr\\, Zoë <Q>\rX-KVJL-BIOD-GNRL-DTBIRTH:1970-03-05\r"
+                                         "X-KVJL-BIOD-GNRL-GENDER:female\rX-KVJL-BIOD-GNRL-STATUS:Cohabit\r";
+        QTest::newRow("general html")
+            << 1 << int(HTML)
             << "<h2>General</h2>\r<dl>\r\t<dt>Name</dt>\r\t\t<dd>Doe, Jr, Zoë &lt;Q&gt;</dd>\r"
                "\t<dt>Birth Date</dt>\r\t\t<dd>1970-03-05</dd>\r\t<dt>Gender</dt>\r\t\t<dd>female</dd>\r"
                "\t<dt>Status</dt>\r\t\t<dd>Cohabit</dd>\r</dl>\r";
-        QTest::newRow("general xml") << 1 << int(XML)
+        QTest::newRow("general xml")
+            << 1 << int(XML)
             << "\t\t<Login table=\"logn\">\r\t\t\t<ProName field=\"pnom\">Zoë</ProName>\r"
                "\t\t\t<MidName field=\"mnom\">&lt;Q&gt;</MidName>\r\t\t\t<SurName field=\"snom\">Doe, Jr</SurName>\r"
                "\t\t\t<PHN field=\"phn\">982 114 305</PHN>\r\t\t</Login>\r\t\t\r"
@@ -64,39 +66,45 @@ private slots:
                "\t\t\t<MaritalStatus field=\"stat\" key=\"3\">Cohabit</MaritalStatus>\r\t\t</General>\r";
 
         QTest::newRow("medical csv") << 2 << int(CSV)
-            << "table,logn\rid,phn\r42,982 114 305\rtable,medi\r"
-               "id,mphy,mnum,mspn,hval,hunt,wval,wunt,blut,rhes,thrm\r"
-               "42,North Clinic & Lab,807,true,180.00,2,75.50,2,4,false,true\r";
-        QTest::newRow("medical ical") << 2 << int(ICal)
+                                     << "table,logn\rid,phn\r42,982 114 305\rtable,medi\r"
+                                        "id,mphy,mnum,mspn,hval,hunt,wval,wunt,blut,rhes,thrm\r"
+                                        "42,North Clinic & Lab,807,true,180.00,2,75.50,2,4,false,true\r";
+        QTest::newRow("medical ical")
+            << 2 << int(ICal)
             << "X-LOGN-USER-PHN:982 114 305\rX-KVJL-BIOD-MEDI-PRO:North Clinic & Lab\r"
                "X-KVJL-BIOD-MEDI-MSP:807;MSP\rX-KVJL-BIOD-MEDI-HGT:180.00;centimeters\r"
                "X-KVJL-BIOD-MEDI-WGT:75.50;kilograms\rX-KVJL-BIOD-MEDI-BLD:AB;-\rX-KVJL-BIOD-MEDI-THR:true\r";
-        QTest::newRow("medical html") << 2 << int(HTML)
+        QTest::newRow("medical html")
+            << 2 << int(HTML)
             << "<h2>Medical</h2>\r<dl>\r\t<dt>PHN</dt>\r\t\t<dd>982 114 305</dd>\r"
                "\t<dt>Primary Physician</dt>\r\t\t<dd>North Clinic &amp; Lab</dd>\r"
                "\t<dt>Physician ID</dt>\r\t\t<dd>807 (MSP)</dd>\r\t<dt>Height</dt>\r\t\t<dd>180.00 centimeters</dd>\r"
                "\t<dt>Weight</dt>\r\t\t<dd>75.50 kilograms</dd>\r\t<dt>Blood Type</dt>\r\t\t<dd>AB-</dd>\r"
                "\t<dt>Has Home Thermometer</dt>\r\t\t<dd>Yes</dd>\r</dl>\r";
         QTest::newRow("medical xml") << 2 << int(XML)
-            << "\t\t<Medical table=\"medi\" vers=\"1.2\">\r"
-               "\t\t\t<PhysicianName field=\"mphy\">North Clinic &amp; Lab</PhysicianName>\r"
-               "\t\t\t<PhysicianID field=\"mnum\" mspn=\"true\">807</PhysicianID>\r"
-               "\t\t\t<Height field=\"hval\" hunt=\"2\">180.00</Height>\r"
-               "\t\t\t<Weight field=\"wval\" wunt=\"2\">75.50</Weight>\r"
-               "\t\t\t<BloodType field=\"blut\" key=\"4\" rhes=\"false\">AB</BloodType>\r"
-               "\t\t\t<Thermometre field=\"thrm\">true</Thermometre>\r\t\t</Medical>\r";
+                                     << "\t\t<Medical table=\"medi\" vers=\"1.2\">\r"
+                                        "\t\t\t<PhysicianName field=\"mphy\">North Clinic &amp; Lab</PhysicianName>\r"
+                                        "\t\t\t<PhysicianID field=\"mnum\" mspn=\"true\">807</PhysicianID>\r"
+                                        "\t\t\t<Height field=\"hval\" hunt=\"2\">180.00</Height>\r"
+                                        "\t\t\t<Weight field=\"wval\" wunt=\"2\">75.50</Weight>\r"
+                                        "\t\t\t<BloodType field=\"blut\" key=\"4\" rhes=\"false\">AB</BloodType>\r"
+                                        "\t\t\t<Thermometre field=\"thrm\">true</Thermometre>\r\t\t</Medical>\r";
 
-        QTest::newRow("contact csv") << 4 << int(CSV)
+        QTest::newRow("contact csv")
+            << 4 << int(CSV)
             << "table,refr\rid,name,type,phon,mail,adir,adnr\r42,Ann <Lee>,3,555\\x2C1234,a@b.c,true,false\r";
-        QTest::newRow("contact ical") << 4 << int(ICal)
+        QTest::newRow("contact ical")
+            << 4 << int(ICal)
             << "X-KVJL-BIOD-REFR-NOM:Ann <Lee>\rX-KVJL-BIOD-REFR-TYP:Relative\rX-KVJL-BIOD-REFR-PHN:555\\,1234\r"
                "X-KVJL-BIOD-REFR-EML:a@b.c\rX-KVJL-BIOD-REFR-ADR:true\rX-KVJL-BIOD-REFR-DNR:false\r";
-        QTest::newRow("contact html") << 4 << int(HTML)
+        QTest::newRow("contact html")
+            << 4 << int(HTML)
             << "<h2>Contact</h2>\r<dl>\r\t<dt>Name</dt>\r\t\t<dd>Ann &lt;Lee&gt;</dd>\r"
                "\t<dt>Relationship</dt>\r\t\t<dd>Relative</dd>\r\t<dt>Phone Number</dt>\r\t\t<dd>555,1234</dd>\r"
                "\t<dt>E-Mail Address</dt>\r\t\t<dd>a@b.c</dd>\r\t<dt>Authority</dt>\r"
                "\t\t<dd>Advanced Directives: true</dd>\r\t\t<dd>Do Not Resuscitate: false</dd>\r</dl>\r";
-        QTest::newRow("contact xml") << 4 << int(XML)
+        QTest::newRow("contact xml")
+            << 4 << int(XML)
             << "\t\t<Contact table=\"refr\" vers=\"1.2\">\r"
                "\t\t\t<ContactName field=\"name\" adir=\"true\" adnr=\"false\">Ann &lt;Lee&gt;</ContactName>\r"
                "\t\t\t<ContactType field=\"type\" key=\"3\">Relative</ContactType>\r"
@@ -110,7 +118,9 @@ private slots:
         QFETCH(int, section);
         QFETCH(int, format);
         QFETCH(QString, text);
-        const Section write = section == 1 ? mExportBiod::general : section == 2 ? mExportBiod::medical : mExportBiod::contact;
+        const Section write = section == 1   ? mExportBiod::general
+                              : section == 2 ? mExportBiod::medical
+                                             : mExportBiod::contact;
         QCOMPARE(write(fullRecord(), format, kId), text);
         QCOMPARE(write(namesOnly(), format, kId), QString());
         QCOMPARE(write(fullRecord(), -1, kId), QString());
@@ -125,7 +135,8 @@ private slots:
         QTest::newRow("csv") << int(CSV) << QString() << "table,end\r";
         QTest::newRow("ical") << int(ICal) << "COMMENT: user bio\r" << QString();
         QTest::newRow("html") << int(HTML) << "<center>\r\t<h1>Patient: Zoë &amp; Co</h1>\r</center>\r\r" << QString();
-        QTest::newRow("xml") << int(XML) << "\t<UserBio id=\"42\">\r" << "\t</UserBio>\r\r";
+        QTest::newRow("xml") << int(XML) << "\t<UserBio id=\"42\">\r"
+                             << "\t</UserBio>\r\r";
     }
     // The part is head, the chosen sections in the order general, medical,
     // contact, foot; a mask of 0 or below writes nothing at all; a mask with
@@ -142,10 +153,16 @@ private slots:
         const QString c = mExportBiod::contact(r, format, kId);
         QCOMPARE(mExportBiod::head(format, name, kId), head);
         QCOMPARE(mExportBiod::foot(format), foot);
-        const QList<QPair<qint32, QString>> masks{
-            {0, QString()}, {-1, QString()}, {-8, QString()}, {8, head + foot}, {1, head + g + foot},
-            {2, head + m + foot}, {4, head + c + foot}, {5, head + g + c + foot}, {7, head + g + m + c + foot},
-            {15, head + g + m + c + foot}};
+        const QList<QPair<qint32, QString>> masks{{0, QString()},
+                                                  {-1, QString()},
+                                                  {-8, QString()},
+                                                  {8, head + foot},
+                                                  {1, head + g + foot},
+                                                  {2, head + m + foot},
+                                                  {4, head + c + foot},
+                                                  {5, head + g + c + foot},
+                                                  {7, head + g + m + c + foot},
+                                                  {15, head + g + m + c + foot}};
         for (const auto &[mask, text] : masks) QCOMPARE(mExportBiod::part(r, mask, format, name, kId), text);
         QCOMPARE(mExportBiod::part(namesOnly(), 7, format, name, kId), head + foot);
         // Only the medical row: its section alone, with the account's PHN.
@@ -193,22 +210,27 @@ private slots:
         r.refr.type = -2;
         r.refr.phon.clear();
         r.refr.mail.clear();
-        QVERIFY(mExportBiod::general(r, ICal, kId).endsWith("X-KVJL-BIOD-GNRL-DTBIRTH:\rX-KVJL-BIOD-GNRL-GENDER:female\r"
-                                                            "X-KVJL-BIOD-GNRL-STATUS:\r"));
+        QVERIFY(mExportBiod::general(r, ICal, kId)
+                    .endsWith("X-KVJL-BIOD-GNRL-DTBIRTH:\rX-KVJL-BIOD-GNRL-GENDER:female\r"
+                              "X-KVJL-BIOD-GNRL-STATUS:\r"));
         QVERIFY(mExportBiod::general(r, XML, kId).contains("<BirthDate field=\"bday\"></BirthDate>\r"));
         QVERIFY(mExportBiod::general(r, XML, kId).contains("<MaritalStatus field=\"stat\" key=\"7\"></MaritalStatus>"));
         QVERIFY(mExportBiod::general(r, CSV, kId).endsWith("\r42,,false,7\r"));
         const QString ical = mExportBiod::medical(r, ICal, kId);
-        QVERIFY(ical.contains("X-KVJL-BIOD-MEDI-MSP:807;College\rX-KVJL-BIOD-MEDI-HGT:.00;\r"
-                              "X-KVJL-BIOD-MEDI-WGT:75.50;!grams\rX-KVJL-BIOD-MEDI-BLD:;-\rX-KVJL-BIOD-MEDI-THR:false\r"));
+        QVERIFY(
+            ical.contains("X-KVJL-BIOD-MEDI-MSP:807;College\rX-KVJL-BIOD-MEDI-HGT:.00;\r"
+                          "X-KVJL-BIOD-MEDI-WGT:75.50;!grams\rX-KVJL-BIOD-MEDI-BLD:;-\rX-KVJL-BIOD-MEDI-THR:false\r"));
         const QString html = mExportBiod::medical(r, HTML, kId);
         QVERIFY(html.contains("<dd>807 (College)</dd>\r\t<dt>Height</dt>\r\t\t<dd>.00 </dd>\r"));
         QVERIFY(html.contains("<dd>75.50 !grams</dd>\r\t<dt>Blood Type</dt>\r\t\t<dd>-</dd>\r"
                               "\t<dt>Has Home Thermometer</dt>\r\t\t<dd>No</dd>"));
-        QVERIFY(mExportBiod::medical(r, XML, kId).contains("<BloodType field=\"blut\" key=\"0\" rhes=\"false\"></BloodType>"));
-        QVERIFY(mExportBiod::medical(r, CSV, kId).endsWith("\r42,North Clinic & Lab,807,false,.00,0,75.50,1,0,false,false\r"));
+        QVERIFY(mExportBiod::medical(r, XML, kId)
+                    .contains("<BloodType field=\"blut\" key=\"0\" rhes=\"false\"></BloodType>"));
+        QVERIFY(mExportBiod::medical(r, CSV, kId)
+                    .endsWith("\r42,North Clinic & Lab,807,false,.00,0,75.50,1,0,false,false\r"));
         QCOMPARE(mExportBiod::contact(r, CSV, kId).section('\r', 2), QString("42,Ann <Lee>,-2,,,true,false\r"));
-        QVERIFY(mExportBiod::contact(r, ICal, kId).contains("X-KVJL-BIOD-REFR-TYP:\rX-KVJL-BIOD-REFR-PHN:\rX-KVJL-BIOD-REFR-EML:\r"));
+        QVERIFY(mExportBiod::contact(r, ICal, kId)
+                    .contains("X-KVJL-BIOD-REFR-TYP:\rX-KVJL-BIOD-REFR-PHN:\rX-KVJL-BIOD-REFR-EML:\r"));
         QVERIFY(mExportBiod::contact(r, XML, kId).contains("<ContactType field=\"type\" key=\"-2\"></ContactType>"));
         QVERIFY(mExportBiod::contact(r, HTML, kId).contains("<dd></dd>\r\t<dt>Phone Number</dt>\r\t\t<dd></dd>"));
         // An empty family and middle name: the display name begins with the comma and ends with a blank.
@@ -227,13 +249,37 @@ private slots:
         QTest::addColumn<QString>("ical");
         QTest::addColumn<QString>("xml");
         QTest::addColumn<QString>("html");
-        QTest::newRow("comma") << "Lee, Ann" << "Lee\\x2C Ann" << "Lee\\, Ann" << "Lee, Ann" << "Lee, Ann";
-        QTest::newRow("line ends") << "a\r\nb\nc" << "a\\x0Db\\x0Dc" << "a\\nb\\nc" << "a&#13;\nb\nc" << "a<br />b<br />c";
-        QTest::newRow("backslash") << "C:\\x41" << "C:\\x5Cx41" << "C:\\\\x41" << "C:\\x5Cx41" << "C:\\x41";
-        QTest::newRow("markup") << "<b>&\"" << "<b>&\\x22" << "<b>&\"" << "&lt;b&gt;&amp;\"" << "&lt;b&gt;&amp;\"";
-        QTest::newRow("placeholders") << "%KEY%%VAL%%FLG%" << "%KEY%%VAL%%FLG%" << "%KEY%%VAL%%FLG%" << "%KEY%%VAL%%FLG%"
+        QTest::newRow("comma") << "Lee, Ann"
+                               << "Lee\\x2C Ann"
+                               << "Lee\\, Ann"
+                               << "Lee, Ann"
+                               << "Lee, Ann";
+        QTest::newRow("line ends") << "a\r\nb\nc"
+                                   << "a\\x0Db\\x0Dc"
+                                   << "a\\nb\\nc"
+                                   << "a&#13;\nb\nc"
+                                   << "a<br />b<br />c";
+        QTest::newRow("backslash") << "C:\\x41"
+                                   << "C:\\x5Cx41"
+                                   << "C:\\\\x41"
+                                   << "C:\\x5Cx41"
+                                   << "C:\\x41";
+        QTest::newRow("markup") << "<b>&\""
+                                << "<b>&\\x22"
+                                << "<b>&\""
+                                << "&lt;b&gt;&amp;\""
+                                << "&lt;b&gt;&amp;\"";
+        QTest::newRow("placeholders") << "%KEY%%VAL%%FLG%"
+                                      << "%KEY%%VAL%%FLG%"
+                                      << "%KEY%%VAL%%FLG%"
+                                      << "%KEY%%VAL%%FLG%"
                                       << "%KEY%%VAL%%FLG%";
-        QTest::newRow("control") << QString("a") + QChar(1) + "b" << "a\x01" "b" << "ab" << "a\\x01b" << "ab";
+        QTest::newRow("control") << QString("a") + QChar(1) + "b"
+                                 << "a\x01"
+                                    "b"
+                                 << "ab"
+                                 << "a\\x01b"
+                                 << "ab";
     }
     // Every text value of every section: CSV stays one field (and reads back
     // through unescape), iCalendar by its own rules, XML well formed and read
@@ -258,13 +304,15 @@ private slots:
         QCOMPARE(fields(mExportBiod::medical(r, CSV, kId), 5).mid(0, 3), (QStringList{kId, csv, "807"}));
         QCOMPARE(fields(mExportBiod::contact(r, CSV, kId), 2), (QStringList{kId, csv, "3", csv, csv, "true", "false"}));
 
-        QVERIFY(mExportBiod::medical(r, ICal, kId).startsWith("X-LOGN-USER-PHN:" + ical + "\rX-KVJL-BIOD-MEDI-PRO:" + ical + "\r"));
+        QVERIFY(mExportBiod::medical(r, ICal, kId)
+                    .startsWith("X-LOGN-USER-PHN:" + ical + "\rX-KVJL-BIOD-MEDI-PRO:" + ical + "\r"));
         QVERIFY(mExportBiod::contact(r, ICal, kId).startsWith("X-KVJL-BIOD-REFR-NOM:" + ical + "\r"));
         QCOMPARE(mExportBiod::general(r, ICal, kId).count('\r'), 4);
         QCOMPARE(mExportBiod::contact(r, ICal, kId).count('\r'), 6);
 
         QVERIFY(mExportBiod::general(r, XML, kId).contains("<ProName field=\"pnom\">" + xml + "</ProName>"));
-        QVERIFY(mExportBiod::medical(r, XML, kId).contains("<PhysicianName field=\"mphy\">" + xml + "</PhysicianName>"));
+        QVERIFY(
+            mExportBiod::medical(r, XML, kId).contains("<PhysicianName field=\"mphy\">" + xml + "</PhysicianName>"));
         QVERIFY(mExportBiod::contact(r, XML, kId).contains("<ContactEmail field=\"mail\">" + xml + "</ContactEmail>"));
         // XHTML: as typed, but for the markup escapes and line ends as line breaks.
         QVERIFY(mExportBiod::contact(r, HTML, kId).contains("<dd>" + html + "</dd>"));

@@ -61,10 +61,12 @@ private slots:
         QTest::addColumn<QString>("notes");
         QTest::newRow("csv") << 1 << "table,main\rid,ownr,desc,evnt,sdat,edat,dunk,clas,priv\r"
                              << "\rtable,kvJL\rid,ownr,main,desc\r";
-        QTest::newRow("ical") << 2 << "COMMENT:health journal\rX-KVJL-MAIN-GRP:RSVD\r" << ""; // each note is a VJOURNAL
+        QTest::newRow("ical") << 2 << "COMMENT:health journal\rX-KVJL-MAIN-GRP:RSVD\r"
+                              << ""; // each note is a VJOURNAL
         QTest::newRow("xml") << 4 << "\t<LogEntries table=\"main\" ownr=\"7\" grup=\"RSVD\" vers=\"1.2\">\r"
                              << "\r\t<LogNotes table=\"kvJL\" ownr=\"7\" vers=\"1.2\">\r";
-        QTest::newRow("other") << 9 << "" << "";
+        QTest::newRow("other") << 9 << ""
+                               << "";
     }
     void sectionHeads()
     {
@@ -95,10 +97,11 @@ private slots:
         QTest::addColumn<int>("ntag");
         QTest::addColumn<QString>("record");
         QTest::newRow("csv") << 1 << 0 << "40,3,Flu\\x2c \\x22mild\\x22,true,2024-03-01,9999-01-01,false,7,false";
-        QTest::newRow("ical") << 2 << 0
-                              << "BEGIN:VEVENT\rUID:main-40-3@net.brondwick.halvorn\rDTSTAMP:20240302T000000Z\r"
-                                 "DTSTART;VALUE=DATE:20240301\rCLASS:PUBLIC\rCATEGORIES:Illness\rSUMMARY:Flu\\, \"mild\"\r"
-                                 "X-KVJL-MAIN-EVENT:true\rX-KVJL-MAIN-UNKN:false\rX-KVJL-MAIN-ID:40\rEND:VEVENT\r";
+        QTest::newRow("ical")
+            << 2 << 0
+            << "BEGIN:VEVENT\rUID:main-40-3@net.brondwick.halvorn\rDTSTAMP:20240302T000000Z\r"
+               "DTSTART;VALUE=DATE:20240301\rCLASS:PUBLIC\rCATEGORIES:Illness\rSUMMARY:Flu\\, \"mild\"\r"
+               "X-KVJL-MAIN-EVENT:true\rX-KVJL-MAIN-UNKN:false\rX-KVJL-MAIN-ID:40\rEND:VEVENT\r";
         QTest::newRow("html") << 3 << 0
                               << "\t<tr>\r\t\t<td  align=\"left\" bgcolor=\"#e6e6e6\">\r\t\t\tFlu, \"mild\"\r\t\t\t\r"
                                  "\t\t</td>\r\t\t<td  align=\"center\" bgcolor=\"#e6e6e6\">2024-03-01</td>\r"
@@ -143,7 +146,8 @@ private slots:
         e.desc.clear();
         QCOMPARE(entryRecord(1, e, Colours()), "40,3,,false,2024-03-01,,true,0,true");
         const QString ical = entryRecord(2, e, Colours());
-        QVERIFY(ical.contains("\rLAST-MODIFIED:20240401T000000Z\rDTSTART;VALUE=DATE:20240301\rCLASS:PRIVATE\rCATEGORIES:-----\rSUMMARY:\r"));
+        QVERIFY(ical.contains("\rLAST-MODIFIED:20240401T000000Z\rDTSTART;VALUE=DATE:20240301\rCLASS:"
+                              "PRIVATE\rCATEGORIES:-----\rSUMMARY:\r"));
         const QString html = entryRecord(3, e, Colours{"00ff00", "0000ff"});
         QCOMPARE(html.count("bgcolor=\"#00ff00\""), 4);
         QVERIFY(html.contains("\r\t\t\t\r\t\t\t\r")); // empty text, no marker
@@ -167,12 +171,13 @@ private slots:
         QTest::newRow("ical") << 2 << 0
                               << "BEGIN:VJOURNAL\rUID:note-12-3@net.brondwick.halvorn\rDTSTAMP:20240302T000000Z\r"
                                  "RELATED-TO:main-40-3@net.brondwick.halvorn\rDESCRIPTION:a\\, b\\nok\rEND:VJOURNAL\r";
-        QTest::newRow("html first") << 3 << 0
-                                    << "\t<li id=\"note1\"><b><a href=\"#log1\" title=\"\">^</a></b>a, b<br />ok</li>\r";
-        QTest::newRow("html tenth") << 3 << 9
-                                    << "\t<li id=\"note10\"><b><a href=\"#log10\" title=\"\">^</a></b>a, b<br />ok</li>\r";
-        QTest::newRow("xml") << 4 << 0
-                             << "\t\t<Note id=\"12\" main=\"40\" dadd=\"2024-03-02\" dmod=\"\">\r\t\t\ta, b\\x0Dok\r\t\t</Note>\r";
+        QTest::newRow("html first")
+            << 3 << 0 << "\t<li id=\"note1\"><b><a href=\"#log1\" title=\"\">^</a></b>a, b<br />ok</li>\r";
+        QTest::newRow("html tenth")
+            << 3 << 9 << "\t<li id=\"note10\"><b><a href=\"#log10\" title=\"\">^</a></b>a, b<br />ok</li>\r";
+        QTest::newRow("xml")
+            << 4 << 0
+            << "\t\t<Note id=\"12\" main=\"40\" dadd=\"2024-03-02\" dmod=\"\">\r\t\t\ta, b\\x0Dok\r\t\t</Note>\r";
         QTest::newRow("other") << 0 << 0 << "*NOT IMPLEMENTED*";
     }
     void noteRecords()
@@ -226,9 +231,10 @@ private slots:
         // with each line end as one.
         const QString imported = QString(text).replace("\r\n", "\n").replace('\r', '\n');
         for (const int format : {1, 4}) {
-            const QString file = mExportText::head(format) + entryHead(format, 3, {}) + entryRecord(format, e, Colours())
-                + '\r' + entryFoot(format) + noteHead(format, 3, {}) + noteRecord(format, 0, n) + '\r' + noteFoot(format)
-                + mExportText::foot(format);
+            const QString file = mExportText::head(format) + entryHead(format, 3, {})
+                                 + entryRecord(format, e, Colours()) + '\r' + entryFoot(format)
+                                 + noteHead(format, 3, {}) + noteRecord(format, 0, n) + '\r' + noteFoot(format)
+                                 + mExportText::foot(format);
             mImportRecords::Journal j;
             mImportFile::Failure failure;
             QVERIFY2(mImportRecords::readJournal(file.toUtf8(), format, j, failure), qPrintable(failure.text()));
@@ -249,12 +255,13 @@ private slots:
         QCOMPARE(noteRecord(2, 0, n).count('\r'), 6);
 
         // XML: well formed, and the text reads back (the note's line ends as "\x0D").
-        const QString xml = QStringLiteral("<r>") + entryRecord(4, e, Colours()) + noteRecord(4, 0, n) + QStringLiteral("</r>");
+        const QString xml =
+            QStringLiteral("<r>") + entryRecord(4, e, Colours()) + noteRecord(4, 0, n) + QStringLiteral("</r>");
         QXmlStreamReader reader(xml);
         QStringList texts;
         while (!reader.atEnd()) {
-            if (reader.readNext() == QXmlStreamReader::StartElement &&
-                (reader.name() == QLatin1String("Description") || reader.name() == QLatin1String("Note")))
+            if (reader.readNext() == QXmlStreamReader::StartElement
+                && (reader.name() == QLatin1String("Description") || reader.name() == QLatin1String("Note")))
                 texts << mExportText::unescape(reader.readElementText());
         }
         QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
@@ -279,9 +286,10 @@ private slots:
         QTest::addColumn<QString>("lines"); // the record's date lines
         QTest::newRow("span") << QByteArray("2024-02-01") << QByteArray("2024-02-10") << QByteArray()
                               << "DTSTAMP:20240302T000000Z DTSTART;VALUE=DATE:20240201 DTEND;VALUE=DATE:20240211";
-        QTest::newRow("one day, leap year") << QByteArray("2024-02-29") << QByteArray("2024-02-29") << QByteArray("2024-12-31")
-                                            << "DTSTAMP:20240302T000000Z LAST-MODIFIED:20241231T000000Z "
-                                               "DTSTART;VALUE=DATE:20240229 DTEND;VALUE=DATE:20240301";
+        QTest::newRow("one day, leap year")
+            << QByteArray("2024-02-29") << QByteArray("2024-02-29") << QByteArray("2024-12-31")
+            << "DTSTAMP:20240302T000000Z LAST-MODIFIED:20241231T000000Z "
+               "DTSTART;VALUE=DATE:20240229 DTEND;VALUE=DATE:20240301";
         QTest::newRow("year end") << QByteArray("2023-12-30") << QByteArray("2023-12-31") << QByteArray()
                                   << "DTSTAMP:20240302T000000Z DTSTART;VALUE=DATE:20231230 DTEND;VALUE=DATE:20240101";
         QTest::newRow("no end") << QByteArray("2024-02-01") << QByteArray() << QByteArray()
@@ -316,12 +324,18 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("text");
-        QTest::newRow("date") << "2024-03-01" << "2024-03-01";
-        QTest::newRow("date and time") << "2024-03-01 10:00:00" << "2024-03-01";
-        QTest::newRow("open end") << "9999-01-01" << "9999-01-01";
-        QTest::newRow("none") << "" << "";
-        QTest::newRow("no such day") << "2023-02-29" << "";
-        QTest::newRow("markup") << "2024-03-0<" << "";
+        QTest::newRow("date") << "2024-03-01"
+                              << "2024-03-01";
+        QTest::newRow("date and time") << "2024-03-01 10:00:00"
+                                       << "2024-03-01";
+        QTest::newRow("open end") << "9999-01-01"
+                                  << "9999-01-01";
+        QTest::newRow("none") << ""
+                              << "";
+        QTest::newRow("no such day") << "2023-02-29"
+                                     << "";
+        QTest::newRow("markup") << "2024-03-0<"
+                                << "";
     }
     void dates()
     {
@@ -335,15 +349,24 @@ private slots:
     {
         QTest::addColumn<QString>("order");
         QTest::addColumn<QString>("clause");
-        QTest::newRow("none") << "" << "";
-        QTest::newRow("Log Entries") << " order by desc asc" << " order by \"desc\" asc";
-        QTest::newRow("Began, descending") << " order by sdat desc" << " order by \"sdat\" desc";
-        QTest::newRow("Ended") << " order by edat asc" << " order by \"edat\" asc";
-        QTest::newRow("Category quoted") << " ORDER BY \"clas\" DESC" << " order by \"clas\" desc";
-        QTest::newRow("no direction") << " order by sdat" << " order by \"sdat\" asc";
-        QTest::newRow("unknown column") << " order by ownr asc" << "";
-        QTest::newRow("injection") << " order by sdat; drop table main" << "";
-        QTest::newRow("two columns") << " order by sdat, desc" << "";
+        QTest::newRow("none") << ""
+                              << "";
+        QTest::newRow("Log Entries") << " order by desc asc"
+                                     << " order by \"desc\" asc";
+        QTest::newRow("Began, descending") << " order by sdat desc"
+                                           << " order by \"sdat\" desc";
+        QTest::newRow("Ended") << " order by edat asc"
+                               << " order by \"edat\" asc";
+        QTest::newRow("Category quoted") << " ORDER BY \"clas\" DESC"
+                                         << " order by \"clas\" desc";
+        QTest::newRow("no direction") << " order by sdat"
+                                      << " order by \"sdat\" asc";
+        QTest::newRow("unknown column") << " order by ownr asc"
+                                        << "";
+        QTest::newRow("injection") << " order by sdat; drop table main"
+                                   << "";
+        QTest::newRow("two columns") << " order by sdat, desc"
+                                     << "";
     }
     void orderClause()
     {

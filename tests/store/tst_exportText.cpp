@@ -34,12 +34,16 @@ void writeAll(const QString &path, const QByteArray &bytes)
 // Texts that XML 1.0 and the CSV line format can't hold as they are.
 QStringList awkwardValues()
 {
-    QStringList out{QStringLiteral("plain"), QStringLiteral("&<>\"'"), QStringLiteral("a,b;c"),
-                    QStringLiteral("C:\\dir\\x"), QStringLiteral("\\x41 and \\X2c and \\x5C"),
-                    QStringLiteral("%KEY%%VAL%"), QStringLiteral("tab\there"), QStringLiteral("Zoë 日本 😀")};
+    QStringList out{QStringLiteral("plain"),
+                    QStringLiteral("&<>\"'"),
+                    QStringLiteral("a,b;c"),
+                    QStringLiteral("C:\\dir\\x"),
+                    QStringLiteral("\\x41 and \\X2c and \\x5C"),
+                    QStringLiteral("%KEY%%VAL%"),
+                    QStringLiteral("tab\there"),
+                    QStringLiteral("Zoë 日本 😀")};
     QString controls;
-    for (char16_t c = 0; c < 0x20; ++c)
-        controls += QChar(c);
+    for (char16_t c = 0; c < 0x20; ++c) controls += QChar(c);
     out << controls << QStringLiteral("end\\") << QStringLiteral("a\r\nb\nc\rd");
     return out;
 }
@@ -72,7 +76,8 @@ private slots:
                              << "<?xml version=\"1.0\" standalone=\"yes\"?>\r"
                                 "<Halvorn type=\"kvJl\" bundle-id=\"net.brondwick.halvorn\">\r\r"
                              << "\r</Halvorn>\r";
-        QTest::newRow("other") << 7 << "<!-- YOUR HEADER GOES HERE -->" << "<!-- YOUR FOOTER GOES HERE -->";
+        QTest::newRow("other") << 7 << "<!-- YOUR HEADER GOES HERE -->"
+                               << "<!-- YOUR FOOTER GOES HERE -->";
     }
     void frame()
     {
@@ -89,21 +94,44 @@ private slots:
         QTest::addColumn<QString>("csv");
         QTest::addColumn<QString>("ical");
         QTest::addColumn<QString>("html");
-        QTest::newRow("entities, ampersand first") << "a&amp;<b>\"" << "a&amp;amp;&lt;b&gt;\"" << "a&amp;amp;&lt;b&gt;&quot;"
-                                                   << "a&amp;<b>\\x22" << "a&amp\\;<b>\"" << "a&amp;amp;&lt;b&gt;\"";
-        QTest::newRow("separators") << "a,b;c" << "a,b;c" << "a,b;c" << "a\\x2Cb;c" << "a\\,b\\;c" << "a,b;c";
-        QTest::newRow("line ends, the pair as one") << "1\r2\n3\r\n4\t" << "1&#13;2\n3&#13;\n4\t" << "1&#13;2&#10;3&#13;&#10;4&#9;"
-                                                    << "1\\x0D2\\x0D3\\x0D4\t" << "1\\n2\\n3\\n4\t"
+        QTest::newRow("entities, ampersand first") << "a&amp;<b>\""
+                                                   << "a&amp;amp;&lt;b&gt;\""
+                                                   << "a&amp;amp;&lt;b&gt;&quot;"
+                                                   << "a&amp;<b>\\x22"
+                                                   << "a&amp\\;<b>\""
+                                                   << "a&amp;amp;&lt;b&gt;\"";
+        QTest::newRow("separators") << "a,b;c"
+                                    << "a,b;c"
+                                    << "a,b;c"
+                                    << "a\\x2Cb;c"
+                                    << "a\\,b\\;c"
+                                    << "a,b;c";
+        QTest::newRow("line ends, the pair as one") << "1\r2\n3\r\n4\t"
+                                                    << "1&#13;2\n3&#13;\n4\t"
+                                                    << "1&#13;2&#10;3&#13;&#10;4&#9;"
+                                                    << "1\\x0D2\\x0D3\\x0D4\t"
+                                                    << "1\\n2\\n3\\n4\t"
                                                     << "1<br />2<br />3<br />4\t";
-        QTest::newRow("backslashes") << "C:\\d\\x41" << "C:\\d\\x5Cx41" << "C:\\d\\x5Cx41" << "C:\\x5Cd\\x5Cx41"
-                                     << "C:\\\\d\\\\x41" << "C:\\d\\x41";
-        QTest::newRow("control characters") << QString("a") + QChar(0) + QChar(0x1F) + "\tb" << "a\\x00\\x1F\tb"
-                                            << "a\\x00\\x1F&#9;b" << QString("a") + QChar(0) + QChar(0x1F) + "\tb" << "a\tb"
+        QTest::newRow("backslashes") << "C:\\d\\x41"
+                                     << "C:\\d\\x5Cx41"
+                                     << "C:\\d\\x5Cx41"
+                                     << "C:\\x5Cd\\x5Cx41"
+                                     << "C:\\\\d\\\\x41"
+                                     << "C:\\d\\x41";
+        QTest::newRow("control characters") << QString("a") + QChar(0) + QChar(0x1F) + "\tb"
+                                            << "a\\x00\\x1F\tb"
+                                            << "a\\x00\\x1F&#9;b" << QString("a") + QChar(0) + QChar(0x1F) + "\tb"
+                                            << "a\tb"
                                             << "a\tb";
-        QTest::newRow("non-characters") << QString("x") + QChar(0xFFFF) + QChar(0xD800) << "x\uFFFD\uFFFD" << "x\uFFFD\uFFFD"
-                                        << QString("x") + QChar(0xFFFF) + QChar(0xD800) << QString("x") + QChar(0xFFFF) + QChar(0xD800)
-                                        << "x\uFFFD\uFFFD";
-        QTest::newRow("non-ASCII kept") << "Zoë 😀" << "Zoë 😀" << "Zoë 😀" << "Zoë 😀" << "Zoë 😀" << "Zoë 😀";
+        QTest::newRow("non-characters") << QString("x") + QChar(0xFFFF) + QChar(0xD800) << "x\uFFFD\uFFFD"
+                                        << "x\uFFFD\uFFFD" << QString("x") + QChar(0xFFFF) + QChar(0xD800)
+                                        << QString("x") + QChar(0xFFFF) + QChar(0xD800) << "x\uFFFD\uFFFD";
+        QTest::newRow("non-ASCII kept") << "Zoë 😀"
+                                        << "Zoë 😀"
+                                        << "Zoë 😀"
+                                        << "Zoë 😀"
+                                        << "Zoë 😀"
+                                        << "Zoë 😀";
         QTest::newRow("non-characters only") << QString("x") + QChar(0xFFFE) + "ë" + QChar(0xFFFF) << "x\uFFFDë\uFFFD"
                                              << "x\uFFFDë\uFFFD" << QString("x") + QChar(0xFFFE) + "ë" + QChar(0xFFFF)
                                              << QString("x") + QChar(0xFFFE) + "ë" + QChar(0xFFFF) << "x\uFFFDë\uFFFD";
@@ -152,7 +180,8 @@ private slots:
             // A line end comes back as a CR.
             QCOMPARE(unescape(csv), QString(value).replace("\r\n", "\r").replace('\n', '\r'));
 
-            const QString doc = "<?xml version=\"1.0\"?><r a=\"" + markupAttribute(value) + "\">" + markup(value) + "</r>";
+            const QString doc =
+                "<?xml version=\"1.0\"?><r a=\"" + markupAttribute(value) + "\">" + markup(value) + "</r>";
             QXmlStreamReader xml(doc.toUtf8());
             QVERIFY(xml.readNextStartElement());
             const QString attribute = xml.attributes().value("a").toString();
@@ -207,12 +236,12 @@ private slots:
         QTest::addColumn<QString>("templ");
         QTest::addColumn<QStringList>("pairs"); // placeholder, value, placeholder, value ...
         QTest::addColumn<QString>("filled");
-        QTest::newRow("values by occurrence") << "%KEY%,%KEY%,%VAL%\r" << QStringList{"%KEY%", "21", "%VAL%", "Diet", "%KEY%", "3"}
-                                              << "21,3,Diet\r";
-        QTest::newRow("value holding a placeholder") << "%KEY%,%KEY%,%VAL%" << QStringList{"%KEY%", "21", "%VAL%", "a%KEY%b", "%KEY%", "3"}
-                                                     << "21,3,a%KEY%b";
-        QTest::newRow("first value names the next") << "%VAL%|%KEY%" << QStringList{"%VAL%", "%KEY%", "%KEY%", "7"}
-                                                    << "%KEY%|7";
+        QTest::newRow("values by occurrence")
+            << "%KEY%,%KEY%,%VAL%\r" << QStringList{"%KEY%", "21", "%VAL%", "Diet", "%KEY%", "3"} << "21,3,Diet\r";
+        QTest::newRow("value holding a placeholder")
+            << "%KEY%,%KEY%,%VAL%" << QStringList{"%KEY%", "21", "%VAL%", "a%KEY%b", "%KEY%", "3"} << "21,3,a%KEY%b";
+        QTest::newRow("first value names the next")
+            << "%VAL%|%KEY%" << QStringList{"%VAL%", "%KEY%", "%KEY%", "7"} << "%KEY%|7";
         QTest::newRow("no value left") << "%KEY% %KEY%" << QStringList{"%KEY%", "1"} << "1 %KEY%";
         QTest::newRow("other order") << "%VER% %KEY%" << QStringList{"%KEY%", "3", "%VER%", "1.0"} << "1.0 3";
     }
@@ -276,7 +305,8 @@ private slots:
             QVERIFY(QString::fromUtf8(l).toUtf8() == l); // no character split
             unfolded += (l.startsWith(' ') ? l.mid(1) : "\n" + l).chopped(1);
         }
-        QCOMPARE(unfolded.mid(1), ("BEGIN:VCALENDAR\nSUMMARY:ab\n" + text.replace("\r\r", "\n") + "END:VCALENDAR").toUtf8());
+        QCOMPARE(unfolded.mid(1),
+                 ("BEGIN:VCALENDAR\nSUMMARY:ab\n" + text.replace("\r\r", "\n") + "END:VCALENDAR").toUtf8());
     }
 
     // UTF-8 without a byte-order mark, CR line ends, the old file replaced only

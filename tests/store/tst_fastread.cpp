@@ -37,9 +37,9 @@ const char *const kAwkward[] = {
     "'Zo' || char(235) || ' ' || char(10003) || ' ' || char(119070)",
     "'a' || char(31) || 'b'",
     "'nul' || char(0) || 'inside'",
-    "cast(x'ff41c3' as text)", // no valid UTF-8
+    "cast(x'ff41c3' as text)",           // no valid UTF-8
     "cast(x'41efbfbe42efbfbf' as text)", // U+FFFE, U+FFFF: the engine gives U+FFFD
-    "cast(x'eda080f4908080' as text)", // a surrogate, a code point past U+10FFFF
+    "cast(x'eda080f4908080' as text)",   // a surrogate, a code point past U+10FFFF
     "x'efbfbe'",
     "x''",
     "x'3132'",
@@ -140,8 +140,9 @@ private slots:
         mDatabase db(awkwardFile());
         QVERIFY(db.connect());
         for (const QString &column : {QStringLiteral("v"), QStringLiteral("s"), QStringLiteral("i")}) {
-            const QString sql = QStringLiteral("select rowid from t where %1=? or (%1 is null and ? is null) order by rowid")
-                                    .arg(column);
+            const QString sql =
+                QStringLiteral("select rowid from t where %1=? or (%1 is null and ? is null) order by rowid")
+                    .arg(column);
             QList<qint64> want, got;
             for (const QVariantList &r : db.rows(sql, {value, value})) want << r.value(0).toLongLong();
             QVERIFY(db.read(sql, {value, value}, [&](const mDatabase::Row &r) {
@@ -173,8 +174,9 @@ private slots:
             for (int run = 0; run < 2; ++run) // reset after each run, ready for the next
                 QVERIFY(st.run({QStringLiteral("fast"), value, value, value}));
         }
-        const QString sql = QStringLiteral("select typeof(v), quote(v), typeof(s), quote(s), typeof(i), quote(i) from w "
-                                           "where k=? order by rowid");
+        const QString sql =
+            QStringLiteral("select typeof(v), quote(v), typeof(s), quote(s), typeof(i), quote(i) from w "
+                           "where k=? order by rowid");
         const QList<QVariantList> want = db.rows(sql, {QStringLiteral("exec")});
         const QList<QVariantList> got = db.rows(sql, {QStringLiteral("fast")});
         QCOMPARE(got.size(), 2);

@@ -62,15 +62,20 @@ void tst_importFile::journalRoundTrip()
     QCOMPARE(j.noteOf(7)->desc, text);
     QVERIFY(!j.entries[0].hasClasName);
 
-    const QString xml = mExportText::xmlHead() +
-                        QStringLiteral("\t<LogEntries table=\"main\" ownr=\"5\">\r\t\t<Log id=\"7\" priv=\"true\" dadd=\"2023-01-01\" dmod=\"----\">\r"
-                                       "<!-- c --><?pi x?>\r\t\t\t<Description field=\"desc\">%1</Description>\r"
-                                       "\t\t\t<Type evnt=\"false\">event</Type>\r\t\t\t<StartDate field=\"sdat\" dunk=\"true\">2023-02-28</StartDate>\r"
-                                       "\t\t\t<EndDate field=\"edat\">----</EndDate>\r\t\t\t<Category field=\"clas\" id=\"3\">%1</Category>\r"
-                                       "\t\t</Log>\r\t</LogEntries>\r\t<LogNotes ownr=\"5\">\r\t\t<Note id=\"2\" main=\"7\">\r\t\t\t%2\r\t\t</Note>\r\t</LogNotes>\r")
-                            .arg(mExportText::markup(text),
-                                 mExportText::markup(text).replace(QLatin1Char('\n'), QLatin1String("\\x0D"))) +
-                        mExportText::foot(4);
+    const QString xml =
+        mExportText::xmlHead()
+        + QStringLiteral(
+              "\t<LogEntries table=\"main\" ownr=\"5\">\r\t\t<Log id=\"7\" priv=\"true\" dadd=\"2023-01-01\" "
+              "dmod=\"----\">\r"
+              "<!-- c --><?pi x?>\r\t\t\t<Description field=\"desc\">%1</Description>\r"
+              "\t\t\t<Type evnt=\"false\">event</Type>\r\t\t\t<StartDate field=\"sdat\" "
+              "dunk=\"true\">2023-02-28</StartDate>\r"
+              "\t\t\t<EndDate field=\"edat\">----</EndDate>\r\t\t\t<Category field=\"clas\" id=\"3\">%1</Category>\r"
+              "\t\t</Log>\r\t</LogEntries>\r\t<LogNotes ownr=\"5\">\r\t\t<Note id=\"2\" "
+              "main=\"7\">\r\t\t\t%2\r\t\t</Note>\r\t</LogNotes>\r")
+              .arg(mExportText::markup(text),
+                   mExportText::markup(text).replace(QLatin1Char('\n'), QLatin1String("\\x0D")))
+        + mExportText::foot(4);
     QVERIFY2(readJournal(xml.toUtf8(), 4, j, f), qPrintable(f.text()));
     QCOMPARE(j.entries.size(), 1);
     QCOMPARE(j.entries[0].desc, text);
@@ -121,7 +126,8 @@ void tst_importFile::refused_data()
     const QByteArray entry = "1,5,a,true,2023-01-01,,false,0,false\r";
     row("start line last", "journal", 1, "x\rtable,main", 2);
     row("no closing line", "journal", 1, head + entry, 1);
-    row("notes without their closing line", "journal", 1, head + entry + "table,end\rtable,kvJL\rid,ownr,main,desc\r2,5,1,n\r", 5);
+    row("notes without their closing line", "journal", 1,
+        head + entry + "table,end\rtable,kvJL\rid,ownr,main,desc\r2,5,1,n\r", 5);
     row("categories without their closing line", "categories", 1, "table,clas\rid,ownr,name\r1,5,x\r", 1);
     // A bio file cut after the last comma of its last line: the field count
     // holds, but the closing line is gone.
@@ -145,10 +151,11 @@ void tst_importFile::refused_data()
     // its own line and column, counted in characters ("\xC3\xA9" is one).
     QByteArray csv = head;
     for (int k = 3; k < 22; ++k) csv += QByteArray::number(k) + ",5,\xC3\xA9t\xC3\xA9,true,2023-01-01,,false,0,false\r";
-    row("csv, not UTF-8 on line 22", "journal", 1, csv + "22,5,\xC3\xA9t\xC3\xA9 caf\xE9,true,2023-01-01,,false,0,false\rtable,end\r", 22, 13);
-    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r<Halvorn>\r\t<LogNotes ownr=\"5\">\r" +
-                           QByteArray("\t\t<Note id=\"1\" main=\"1\">x</Note>\r\n").repeated(18) +
-                           "\t<Note id=\"2\" main=\"1\">\xC3\xA9t\xC3\xA9 caf\xE9</Note>\r</LogNotes>\r</Halvorn>\r";
+    row("csv, not UTF-8 on line 22", "journal", 1,
+        csv + "22,5,\xC3\xA9t\xC3\xA9 caf\xE9,true,2023-01-01,,false,0,false\rtable,end\r", 22, 13);
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r<Halvorn>\r\t<LogNotes ownr=\"5\">\r"
+                           + QByteArray("\t\t<Note id=\"1\" main=\"1\">x</Note>\r\n").repeated(18)
+                           + "\t<Note id=\"2\" main=\"1\">\xC3\xA9t\xC3\xA9 caf\xE9</Note>\r</LogNotes>\r</Halvorn>\r";
     row("xml, not UTF-8 on line 22", "journal", 4, xml, 22, 31);
     const QByteArray cat = "table,clas\rid,ownr,name\r1,5,";
     row("overlong form", "categories", 1, cat + "ab\xC0\xAF\rtable,end\r", 3, 7);
@@ -165,7 +172,8 @@ void tst_importFile::refused_data()
     row("csv, random bytes", "journal", 1, noise, 0, 0, Kind::Foreign);
     row("xml, random bytes", "categories", 4, noise, 0, 0, Kind::Foreign);
     row("csv without a block of the program", "bio", 1, "id,name\r1,x\r\r\n", 0, 0, Kind::Foreign);
-    row("xml of another program", "journal", 4, "<?xml version=\"1.0\"?>\n<Other><LogEntries/></Other>", 0, 0, Kind::Foreign);
+    row("xml of another program", "journal", 4, "<?xml version=\"1.0\"?>\n<Other><LogEntries/></Other>", 0, 0,
+        Kind::Foreign);
 }
 
 void tst_importFile::refused()
@@ -200,8 +208,8 @@ void tst_importFile::xmlReadOrder_data()
     QTest::addColumn<QString>("first"); // the first entry's (or category's) text, then the first note's
     const QByteArray head = "<?xml version=\"1.0\"?>\n<Halvorn>\n";
     auto log = [](const char *id, const QByteArray &fields = "<Description field=\"desc\">d</Description>") {
-        return "<Log id=\"" + QByteArray(id) + "\" priv=\"false\">" + fields +
-               "<Type evnt=\"false\">t</Type><StartDate field=\"sdat\" dunk=\"false\">2024-01-01</StartDate></Log>\n";
+        return "<Log id=\"" + QByteArray(id) + "\" priv=\"false\">" + fields
+               + "<Type evnt=\"false\">t</Type><StartDate field=\"sdat\" dunk=\"false\">2024-01-01</StartDate></Log>\n";
     };
     const QByteArray entries = "<LogEntries ownr=\"5\">\n" + log("1") + "</LogEntries>\n";
     auto oneEntry = [&](const QByteArray &fields) {
@@ -216,24 +224,44 @@ void tst_importFile::xmlReadOrder_data()
                             << QString::fromUtf8(first);
     };
     row("read", "journal", head + entries + notes + "</Halvorn>\n", "", 2, "d|n");
-    row("bad key, then cut short", "journal", head + badEntries + notes + "</Halv", "The file is not well-formed XML (Premature end of document) (line 9, column 6)", 0);
-    row("bad key, then a second root", "journal", head + badEntries + "</Halvorn>\n<Halvorn/>\n", "The file is not well-formed XML (Extra content at end of document) (line 7, column 10)", 0);
-    row("bad key, then not UTF-8", "journal", head + badEntries + "<LogNotes>\xE9</LogNotes></Halvorn>", "The file holds a byte that is not UTF-8 text (line 6, column 11)", 0);
-    row("bad key, then an entity", "journal", head + badEntries + "<LogNotes>&a;</LogNotes></Halvorn>", "The file is not well-formed XML (Entity 'a' not declared) (line 6, column 13)", 0);
-    row("bad key, then too deep", "journal", head + badEntries + QByteArray("<a>").repeated(40), "The elements nest too deeply (line 6, column 96)", 0);
-    row("bad note before a bad entry", "journal", head + badNotes + badEntries + "</Halvorn>", "The id \"x\" is not a whole number (line 7, column 25)", 0);
-    row("bad note, entries read", "journal", head + entries + badNotes + "</Halvorn>", "The main \"y\" is not a whole number (line 7, column 22)", 0);
+    row("bad key, then cut short", "journal", head + badEntries + notes + "</Halv",
+        "The file is not well-formed XML (Premature end of document) (line 9, column 6)", 0);
+    row("bad key, then a second root", "journal", head + badEntries + "</Halvorn>\n<Halvorn/>\n",
+        "The file is not well-formed XML (Extra content at end of document) (line 7, column 10)", 0);
+    row("bad key, then not UTF-8", "journal", head + badEntries + "<LogNotes>\xE9</LogNotes></Halvorn>",
+        "The file holds a byte that is not UTF-8 text (line 6, column 11)", 0);
+    row("bad key, then an entity", "journal", head + badEntries + "<LogNotes>&a;</LogNotes></Halvorn>",
+        "The file is not well-formed XML (Entity 'a' not declared) (line 6, column 13)", 0);
+    row("bad key, then too deep", "journal", head + badEntries + QByteArray("<a>").repeated(40),
+        "The elements nest too deeply (line 6, column 96)", 0);
+    row("bad note before a bad entry", "journal", head + badNotes + badEntries + "</Halvorn>",
+        "The id \"x\" is not a whole number (line 7, column 25)", 0);
+    row("bad note, entries read", "journal", head + entries + badNotes + "</Halvorn>",
+        "The main \"y\" is not a whole number (line 7, column 22)", 0);
     row("bad entries twice are none", "journal", head + badEntries + badEntries + notes + "</Halvorn>", "", 1, "|n");
     row("bad notes twice are none", "journal", head + badNotes + entries + badNotes + "</Halvorn>", "", 1, "d|");
     row("a second section after a read one", "journal", head + entries + notes + entries + "</Halvorn>", "", 1, "|n");
-    row("entries deeper than a section", "journal", head + "<x>" + badEntries + "</x>" + notes + "</Halvorn>", "", 1, "|n");
-    row("bad owner, no entries", "journal", head + "<LogEntries ownr=\"q\"></LogEntries>" + notes + "</Halvorn>", "", 1, "|n");
-    row("bad owner", "journal", head + "<LogEntries ownr=\"q\">\n" + log("1") + "</LogEntries></Halvorn>", "The ownr \"q\" is not a whole number (line 3, column 21)", 0);
-    row("bad owner after a bad key", "journal", head + badNotes + "<LogEntries ownr=\"q\">\n" + log("x") + "</LogEntries></Halvorn>", "The ownr \"q\" is not a whole number (line 6, column 21)", 0);
-    row("other root with bad values", "journal", "<Other>\n" + badEntries + "</Other>", "The file is not an export of Halvorn", 0);
-    row("no start date", "journal", head + "<LogEntries ownr=\"5\">\n<Log id=\"1\" priv=\"false\">\n<Type evnt=\"false\"/>\n</Log>\n</LogEntries></Halvorn>", "The entry has no start date (line 4, column 25)", 0);
+    row("entries deeper than a section", "journal", head + "<x>" + badEntries + "</x>" + notes + "</Halvorn>", "", 1,
+        "|n");
+    row("bad owner, no entries", "journal", head + "<LogEntries ownr=\"q\"></LogEntries>" + notes + "</Halvorn>", "", 1,
+        "|n");
+    row("bad owner", "journal", head + "<LogEntries ownr=\"q\">\n" + log("1") + "</LogEntries></Halvorn>",
+        "The ownr \"q\" is not a whole number (line 3, column 21)", 0);
+    row("bad owner after a bad key", "journal",
+        head + badNotes + "<LogEntries ownr=\"q\">\n" + log("x") + "</LogEntries></Halvorn>",
+        "The ownr \"q\" is not a whole number (line 6, column 21)", 0);
+    row("other root with bad values", "journal", "<Other>\n" + badEntries + "</Other>",
+        "The file is not an export of Halvorn", 0);
+    row("no start date", "journal",
+        head
+            + "<LogEntries ownr=\"5\">\n<Log id=\"1\" priv=\"false\">\n<Type "
+              "evnt=\"false\"/>\n</Log>\n</LogEntries></Halvorn>",
+        "The entry has no start date (line 4, column 25)", 0);
     row("bad date after the entry's own refusal", "journal",
-        head + "<LogEntries ownr=\"5\">\n<Log id=\"1\" priv=\"no\"><StartDate field=\"sdat\">x</StartDate></Log></LogEntries></Halvorn>", "The priv \"no\" is not \"true\" or \"false\" (line 4, column 22)", 0);
+        head
+            + "<LogEntries ownr=\"5\">\n<Log id=\"1\" priv=\"no\"><StartDate "
+              "field=\"sdat\">x</StartDate></Log></LogEntries></Halvorn>",
+        "The priv \"no\" is not \"true\" or \"false\" (line 4, column 22)", 0);
     row("a field within a field", "journal",
         oneEntry("<Description field=\"desc\"> <b field=\"sdat\">x</b> \n</Description>"), "", 1, "|");
     row("text around a field's child", "journal",
@@ -244,16 +272,21 @@ void tst_importFile::xmlReadOrder_data()
         oneEntry("<Description field=\"desc\">a</Description><X field=\"DESC\">b</X>"), "", 1, "b|");
     // Places count CR LF as one line end and a character past U+FFFF as two columns.
     row("place after line ends of each kind and a four-byte character", "journal",
-        "<?xml version=\"1.0\"?>\r\n<Halvorn>\r\n<LogEntries ownr=\"5\">\r\r\n<Log note=\"\xF0\x9F\x98\x80 &amp; \xC3\xA9\" "
+        "<?xml version=\"1.0\"?>\r\n<Halvorn>\r\n<LogEntries ownr=\"5\">\r\r\n<Log note=\"\xF0\x9F\x98\x80 &amp; "
+        "\xC3\xA9\" "
         "id=\"x\" priv=\"false\"/>\r\n</LogEntries></Halvorn>\r\n",
         "The id \"x\" is not a whole number (line 5, column 44)", 0);
     row("categories, bad key then cut short", "categories",
-        head + "<CustomCategories ownr=\"5\"><Category id=\"z\">c</Category></CustomCategories>\n<a", "The file is not well-formed XML (Premature end of document) (line 4, column 2)", 0);
+        head + "<CustomCategories ownr=\"5\"><Category id=\"z\">c</Category></CustomCategories>\n<a",
+        "The file is not well-formed XML (Premature end of document) (line 4, column 2)", 0);
     row("categories, bad ones twice", "categories",
-        head + "<CustomCategories ownr=\"5\"><Category id=\"z\">c</Category></CustomCategories>"
-               "<CustomCategories ownr=\"5\"><Category id=\"z\">c</Category></CustomCategories></Halvorn>", "", 0);
+        head
+            + "<CustomCategories ownr=\"5\"><Category id=\"z\">c</Category></CustomCategories>"
+              "<CustomCategories ownr=\"5\"><Category id=\"z\">c</Category></CustomCategories></Halvorn>",
+        "", 0);
     row("categories, text around a child", "categories",
-        head + "<CustomCategories ownr=\"5\"><Category id=\"1\"> <i/> c <i/> </Category></CustomCategories></Halvorn>", "", 1, " c ");
+        head + "<CustomCategories ownr=\"5\"><Category id=\"1\"> <i/> c <i/> </Category></CustomCategories></Halvorn>",
+        "", 1, " c ");
 }
 
 void tst_importFile::xmlReadOrder()
@@ -276,8 +309,8 @@ void tst_importFile::xmlReadOrder()
         Journal j;
         ok = readJournal(bytes, 4, j, f);
         read = j.entries.size() + j.notes.size();
-        texts = (j.entries.isEmpty() ? QString() : j.entries.first().desc) + u'|' +
-                (j.notes.isEmpty() ? QString() : j.notes.first().desc);
+        texts = (j.entries.isEmpty() ? QString() : j.entries.first().desc) + u'|'
+                + (j.notes.isEmpty() ? QString() : j.notes.first().desc);
     }
     QCOMPARE(ok, told.isEmpty());
     QCOMPARE(f.text(), told);
@@ -289,8 +322,9 @@ void tst_importFile::categories()
 {
     QList<Category> c;
     mImportFile::Failure f;
-    QVERIFY(readCategories("TABLE,CLAS\rid,ownr,name\r12,5,a\\x2Cb\r13,5,\rTable,End\rtable,clas\rid,ownr,name\r1,1,x\rtable,end\r",
-                           1, c, f));
+    QVERIFY(readCategories(
+        "TABLE,CLAS\rid,ownr,name\r12,5,a\\x2Cb\r13,5,\rTable,End\rtable,clas\rid,ownr,name\r1,1,x\rtable,end\r", 1, c,
+        f));
     QCOMPARE(c.size(), 2);
     QCOMPARE(c[0].name, QStringLiteral("a,b"));
     QVERIFY(readCategories("<Halvorn><CustomCategories ownr=\"5\"><Category id=\"3\">x</Category>  text <!--c-->"
@@ -306,18 +340,20 @@ void tst_importFile::bio()
 {
     Bio b;
     mImportFile::Failure f;
-    QVERIFY2(readBio("table,logn\rid,pnom,mnom,snom\r12,A,B,C\rtable,gnrl\rid,bday,male,stat\r12,1980-05-04,true,2\r"
-                     "table,logn\rid,phn\r7,99\rtable,refr\rid,name,type,phon,mail,adir,adnr\r12,N\\x2C M,1,5,m,true,false\r"
-                     "table,end\r",
-                     1, b, f),
-             qPrintable(f.text()));
+    QVERIFY2(
+        readBio("table,logn\rid,pnom,mnom,snom\r12,A,B,C\rtable,gnrl\rid,bday,male,stat\r12,1980-05-04,true,2\r"
+                "table,logn\rid,phn\r7,99\rtable,refr\rid,name,type,phon,mail,adir,adnr\r12,N\\x2C M,1,5,m,true,false\r"
+                "table,end\r",
+                1, b, f),
+        qPrintable(f.text()));
     QVERIFY(b.hasLogin);
     QCOMPARE(b.loginId, 12);
     QCOMPARE(b.logn.value("phn"), QStringLiteral("99"));
     QCOMPARE(b.gnrl.value("bday"), QStringLiteral("1980-05-04"));
     QCOMPARE(b.refr.value("name"), QStringLiteral("N, M"));
     // An empty Boolean of a whole block is how the export writes a column without a value.
-    QVERIFY2(readBio("table,logn\rid\r12\rtable,refr\rid,name,type,phon,mail,adir,adnr\r12,N,1,5,m,true,\rtable,end\r", 1, b, f),
+    QVERIFY2(readBio("table,logn\rid\r12\rtable,refr\rid,name,type,phon,mail,adir,adnr\r12,N,1,5,m,true,\rtable,end\r",
+                     1, b, f),
              qPrintable(f.text()));
     QCOMPARE(b.refr.value("adnr"), QString());
     QVERIFY(b.medi.isEmpty());

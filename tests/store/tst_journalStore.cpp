@@ -55,7 +55,8 @@ private:
         mDatabase db(path);
         if (!db.connect()) return {QStringLiteral("no file")};
         QStringList out;
-        for (const QVariantList &r : db.rows(sql)) out << mDatabase::toText(r.value(0)) + ':' + mDatabase::toText(r.value(1));
+        for (const QVariantList &r : db.rows(sql))
+            out << mDatabase::toText(r.value(0)) + ':' + mDatabase::toText(r.value(1));
         return out;
     }
     QString journalFile() const { return m_dir.filePath(mSchema::kJournalFile); }
@@ -76,7 +77,8 @@ void tst_journalStore::init()
         QVERIFY(mSchema::createTable(n, mSchema::kCreateNote));
     }
     // Categories: 1 built in, 30 the account's own, 40 another account's.
-    exec(journalFile(), QStringLiteral("insert into clas (id,name,ownr) values (1,'Shared',0),(30,'Mine',5),(40,'Theirs',6)"));
+    exec(journalFile(),
+         QStringLiteral("insert into clas (id,name,ownr) values (1,'Shared',0),(30,'Mine',5),(40,'Theirs',6)"));
 }
 
 // ---- entries ---------------------------------------------------------------------
@@ -101,8 +103,14 @@ void tst_journalStore::entryRowsRoundTrip()
     QFETCH(bool, ongoing);
     QFETCH(QString, storedStop);
     const mSession s = session(encrypt);
-    mJournal::Entry e{QStringLiteral("Knee surgery, left side — ÿ"), evnt, QStringLiteral("2020-01-02"),
-                      QStringLiteral("2021-03-04"), ongoing, true, 30, true};
+    mJournal::Entry e{QStringLiteral("Knee surgery, left side — ÿ"),
+                      evnt,
+                      QStringLiteral("2020-01-02"),
+                      QStringLiteral("2021-03-04"),
+                      ongoing,
+                      true,
+                      30,
+                      true};
     QStringList columns;
     QVariantList values;
     QVERIFY(mJournal::newRow(s, 77, e, columns, values));
@@ -194,7 +202,8 @@ void tst_journalStore::notes()
     QVERIFY(!mNotes::has(s, 10));
 
     QCOMPARE(mNotes::add(s, 4, 10, QStringLiteral("First words"), QStringLiteral("2020-05-06")), mNotes::Result::Done);
-    QCOMPARE(texts(notesFile(), "select id, hide from kvJL where ownr=5"), QStringList{QStringLiteral("4:%1").arg(int(encrypt))});
+    QCOMPARE(texts(notesFile(), "select id, hide from kvJL where ownr=5"),
+             QStringList{QStringLiteral("4:%1").arg(int(encrypt))});
     QVERIFY(mNotes::has(s, 10));
     QCOMPARE(mNotes::read(s, 10, note), mNotes::Result::Done);
     QCOMPARE(note.id, 4);
@@ -209,7 +218,8 @@ void tst_journalStore::notes()
     QCOMPARE(mNotes::read(s, 10, note), mNotes::Result::Done);
     QCOMPARE(note.text, QStringLiteral("Second words"));
     QCOMPARE(note.dmod, QStringLiteral("2020-07-08"));
-    QCOMPARE(texts(notesFile(), "select id, desc from kvJL where ownr=5").first() == QStringLiteral("4:Second words"), !encrypt);
+    QCOMPARE(texts(notesFile(), "select id, desc from kvJL where ownr=5").first() == QStringLiteral("4:Second words"),
+             !encrypt);
 
     // The note follows its entry to a new key.
     QVERIFY(mNotes::move(s, 10, 12));
@@ -248,8 +258,8 @@ void tst_journalStore::removeEntry_data()
     QTest::addColumn<QStringList>("immuLeft");
     QTest::addColumn<QStringList>("notesLeft");
     const QStringList allMain{"7:5", "7x:6"}, allImmu{"7:5", "8:6"}, allNotes{"1:5", "2:6"};
-    QTest::newRow("entry and what is filed under it") << true << true << true << QStringList{"7x:6"}
-                                                      << QStringList{"8:6"} << QStringList{"2:6"};
+    QTest::newRow("entry and what is filed under it")
+        << true << true << true << QStringList{"7x:6"} << QStringList{"8:6"} << QStringList{"2:6"};
     QTest::newRow("what is filed only") << false << true << true << allMain << QStringList{"8:6"} << QStringList{"2:6"};
     QTest::newRow("no notes file: nothing") << true << false << false << allMain << allImmu << QStringList{"no file"};
 }
@@ -284,8 +294,8 @@ void tst_journalStore::merge_data()
     QTest::addColumn<QString>("why");
     QTest::newRow("merged") << false << QString() << true << QString();
     QTest::newRow("merged, enciphered") << true << QString() << true << QString();
-    QTest::newRow("second entry refused") << false << QStringLiteral("second") << true
-                                          << QStringLiteral("entry 2 could not be written");
+    QTest::newRow("second entry refused")
+        << false << QStringLiteral("second") << true << QStringLiteral("entry 2 could not be written");
     QTest::newRow("no notes file") << false << QString() << false << QStringLiteral("the notes file");
 }
 
@@ -300,14 +310,17 @@ void tst_journalStore::merge()
     exec(notesFile(), QStringLiteral("insert into kvJL (id,ownr,main,desc) values (1,5,1,'old note')"));
     if (!refuse.isEmpty())
         exec(journalFile(), QStringLiteral("create trigger refuse before insert on main when new.desc='%1' "
-                                       "begin select raise(abort, 'refused'); end").arg(refuse));
+                                           "begin select raise(abort, 'refused'); end")
+                                .arg(refuse));
     if (!hasNotes) QVERIFY(QFile::remove(notesFile()));
     const QStringList mainBefore = texts(journalFile(), "select id, desc from main order by id");
     const QStringList notesBefore = texts(notesFile(), "select id, desc from kvJL order by id");
 
     QList<mImportRecords::Entry> entries;
-    entries << mImportRecords::Entry{1, 9, QStringLiteral("first"), true, QStringLiteral("2020-01-01"), QString(), false, 40, true}
-            << mImportRecords::Entry{5, 9, QStringLiteral("second"), false, QString(), QString(), true, 30, false};
+    entries
+        << mImportRecords::Entry{1,  9,   QStringLiteral("first"), true, QStringLiteral("2020-01-01"), QString(), false,
+                                 40, true}
+        << mImportRecords::Entry{5, 9, QStringLiteral("second"), false, QString(), QString(), true, 30, false};
     const mImportRecords::Note note{1, 9, 1, QStringLiteral("a note")};
     auto noteOf = [&](qint32 id) { return id == 1 ? &note : nullptr; };
     const mSession s = session(encrypt);
@@ -325,17 +338,19 @@ void tst_journalStore::merge()
     auto plain = [&](const QString &idText) {
         const int colon = idText.indexOf(':');
         return idText.left(colon + 1)
-            + (encrypt ? mEncryption::convert(s.key, idText.mid(colon + 1), false) : idText.mid(colon + 1));
+               + (encrypt ? mEncryption::convert(s.key, idText.mid(colon + 1), false) : idText.mid(colon + 1));
     };
     // Entry 1 moved to the first free key (3); another account's category became 0;
     // a missing date stays NULL; the note went under the first free note key, filed with its entry.
     QStringList rows;
-    for (const QString &r : texts(journalFile(), "select id, desc from main where ownr=5 and id>2 order by id")) rows << plain(r);
+    for (const QString &r : texts(journalFile(), "select id, desc from main where ownr=5 and id>2 order by id"))
+        rows << plain(r);
     QCOMPARE(rows, (QStringList{"3:first", "5:second"}));
     QCOMPARE(texts(journalFile(), "select id, clas from main where id>2 order by id"), (QStringList{"3:0", "5:30"}));
     QCOMPARE(texts(journalFile(), "select id, hide from main where id>2 order by id"),
              (QStringList{QStringLiteral("3:%1").arg(int(encrypt)), QStringLiteral("5:%1").arg(int(encrypt))}));
-    QCOMPARE(texts(journalFile(), "select id, sdat is null from main where id>2 order by id"), (QStringList{"3:0", "5:1"}));
+    QCOMPARE(texts(journalFile(), "select id, sdat is null from main where id>2 order by id"),
+             (QStringList{"3:0", "5:1"}));
     QCOMPARE(texts(notesFile(), "select id, main from kvJL order by id"), (QStringList{"1:1", "2:3"}));
     QCOMPARE(plain(texts(notesFile(), "select id, desc from kvJL where id=2").value(0)), QStringLiteral("2:a note"));
 
@@ -349,8 +364,9 @@ void tst_journalStore::merge()
         QVERIFY(db.insert(mSchema::kMain, columns, values));
     }
     QCOMPARE(mNotes::add(s, 90, 90, QStringLiteral("typed"), mDatabase::today()), mNotes::Result::Done);
-    QCOMPARE(texts(journalFile(), "select id, typeof(vers) || ' ' || vers from main where id in (3, 5, 90) order by id"),
-             (QStringList{"3:blob 1.2", "5:blob 1.2", "90:blob 1.2"}));
+    QCOMPARE(
+        texts(journalFile(), "select id, typeof(vers) || ' ' || vers from main where id in (3, 5, 90) order by id"),
+        (QStringList{"3:blob 1.2", "5:blob 1.2", "90:blob 1.2"}));
     QCOMPARE(texts(notesFile(), "select id, typeof(vers) || ' ' || vers from kvJL where id in (2, 90) order by id"),
              (QStringList{"2:blob 1.2", "90:blob 1.2"}));
 }
@@ -363,7 +379,7 @@ void tst_journalStore::mergeCategories_data()
 {
     QTest::addColumn<QString>("extra"); // "id:owner:name" rows added to clas
     QTest::addColumn<qint32>("clas");
-    QTest::addColumn<QString>("name");  // the name the file carries (null: a CSV file, keys only)
+    QTest::addColumn<QString>("name"); // the name the file carries (null: a CSV file, keys only)
     QTest::addColumn<qint32>("stored");
     QTest::addColumn<int>("lost");
     const QString csv;
@@ -397,7 +413,8 @@ void tst_journalStore::mergeCategories()
         exec(journalFile(), QStringLiteral("insert into clas (id,ownr,name) values (?,?,?)"),
              {f[0].toInt(), f[1].toInt(), mDatabase::text(f[2])});
     }
-    mImportRecords::Entry e{100, 9, QStringLiteral("entry"), false, QStringLiteral("2020-01-01"), QString(), false, clas, false};
+    mImportRecords::Entry e{100,  9,    QStringLiteral("entry"), false, QStringLiteral("2020-01-01"), QString(), false,
+                            clas, false};
     e.hasClasName = !name.isNull();
     e.clasName = name;
     QString why;

@@ -92,13 +92,20 @@ void tst_recordStore::readRowFindsExactlyOneOwnRow_data()
     QTest::addColumn<qint32>("owner");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("name"); // empty: no row
-    QTest::newRow("own row") << 1 << kOwner << "recs" << "one";
-    QTest::newRow("another account's row") << 2 << kOwner << "recs" << "";
-    QTest::newRow("the other account reads its own") << 2 << kOther << "recs" << "two";
-    QTest::newRow("a key two rows carry") << 3 << kOwner << "recs" << "";
-    QTest::newRow("no such key") << 4 << kOwner << "recs" << "";
-    QTest::newRow("a table name that is no plain name") << 1 << kOwner << "recs where 1=1 or id" << "";
-    QTest::newRow("no such table") << 1 << kOwner << "gone" << "";
+    QTest::newRow("own row") << 1 << kOwner << "recs"
+                             << "one";
+    QTest::newRow("another account's row") << 2 << kOwner << "recs"
+                                           << "";
+    QTest::newRow("the other account reads its own") << 2 << kOther << "recs"
+                                                     << "two";
+    QTest::newRow("a key two rows carry") << 3 << kOwner << "recs"
+                                          << "";
+    QTest::newRow("no such key") << 4 << kOwner << "recs"
+                                 << "";
+    QTest::newRow("a table name that is no plain name") << 1 << kOwner << "recs where 1=1 or id"
+                                                        << "";
+    QTest::newRow("no such table") << 1 << kOwner << "gone"
+                                   << "";
 }
 
 void tst_recordStore::readRowFindsExactlyOneOwnRow()
@@ -141,7 +148,8 @@ void tst_recordStore::writesTakeOnlyPlainNames()
 void tst_recordStore::updateWritesTheChangedColumnsOfTheOwnRow()
 {
     Journal j;
-    j.exec(QStringLiteral("insert into clas (id, name, ownr, dmod) values (5, 'old', 7, 'kept'), (6, 'theirs', 8, NULL)"));
+    j.exec(
+        QStringLiteral("insert into clas (id, name, ownr, dmod) values (5, 'old', 7, 'kept'), (6, 'theirs', 8, NULL)"));
     mDatabase db(j.path);
     QVERIFY(db.connect());
     QSqlRecord stored;

@@ -70,9 +70,11 @@ class TestReportSummary : public QObject {
         exec(users(), QStringLiteral("insert into logn (id,pnom,mnom,snom,phn,vers) values (?,?,?,?,?,'1.0')"),
              {kUser, QStringLiteral("Ann"), QString(), QStringLiteral("Lee"), mDatabase::text(phn)});
         // Another account's rows must never count.
-        exec(bio(), QStringLiteral("insert into medi (id,mphy,mnum,mspn,thrm) values (?,'Dr Other',777,1,1)"), {kOther});
+        exec(bio(), QStringLiteral("insert into medi (id,mphy,mnum,mspn,thrm) values (?,'Dr Other',777,1,1)"),
+             {kOther});
         exec(bio(), QStringLiteral("insert into refr (id,adir,adnr) values (?,1,1)"), {kOther});
-        exec(journal(), QStringLiteral("insert into main (id,ownr,clas,dadd,dmod) values (900,?,3,'1999-01-01','2099-01-01')"),
+        exec(journal(),
+             QStringLiteral("insert into main (id,ownr,clas,dadd,dmod) values (900,?,3,'1999-01-01','2099-01-01')"),
              {kOther});
         exec(journal(), QStringLiteral("insert into immu (id,ownr,immu) values (900,?,1)"), {kOther});
     }
@@ -81,8 +83,9 @@ class TestReportSummary : public QObject {
     void fill(const QStringList &rows)
     {
         for (const QString &r : rows) {
-            const QString file = r.left(1) == QLatin1String("u") ? users() : r.left(1) == QLatin1String("b") ? bio()
-                                                                                                               : journal();
+            const QString file = r.left(1) == QLatin1String("u")   ? users()
+                                 : r.left(1) == QLatin1String("b") ? bio()
+                                                                   : journal();
             exec(file, r.mid(2), {});
         }
     }
@@ -104,7 +107,8 @@ private slots:
             << QStringList{"b:insert into medi (id,mphy,mnum,mspn,thrm) values (5,'Dr Hale',12345,0,0)"}
             << head + QStringLiteral("mphy='Dr Hale'|mspn='----'|mcid=12345|immu=0|adnr=0");
         QTest::newRow("vaccines 2 and 3 without a medical row")
-            << QStringList{"j:insert into immu (id,ownr,immu) values (1,5,2)", "j:insert into immu (id,ownr,immu) values (2,5,3)",
+            << QStringList{"j:insert into immu (id,ownr,immu) values (1,5,2)",
+                           "j:insert into immu (id,ownr,immu) values (2,5,3)",
                            "j:insert into immu (id,ownr,immu) values (3,5,7)"}
             << head + QStringLiteral("mphy='none'|mspn='----'|mcid='----'|immu=13|adnr=0");
         QTest::newRow("advance directives, no DNR")
@@ -113,16 +117,16 @@ private slots:
         QTest::newRow("advance directives and DNR")
             << QStringList{"b:insert into refr (id,adir,adnr) values (5,1,1)"}
             << head + QStringLiteral("mphy='none'|mspn='----'|mcid='----'|immu=0|adnr=3");
-        QTest::newRow("DNR alone")
-            << QStringList{"b:insert into refr (id,adir,adnr) values (5,0,1)"}
-            << head + QStringLiteral("mphy='none'|mspn='----'|mcid='----'|immu=0|adnr=2");
+        QTest::newRow("DNR alone") << QStringList{"b:insert into refr (id,adir,adnr) values (5,0,1)"}
+                                   << head + QStringLiteral("mphy='none'|mspn='----'|mcid='----'|immu=0|adnr=2");
         QTest::newRow("entries in categories 4 and 6, dates")
             << QStringList{"j:insert into main (id,ownr,clas,dadd,dmod) values (1,5,4,'2021-03-01','2023-01-01')",
                            "j:insert into main (id,ownr,clas,dadd,dmod) values (2,5,6,'2020-05-02','2023-06-30')",
                            "j:insert into main (id,ownr,clas,dadd,dmod) values (3,5,7,'2022-01-01','2022-12-31')",
                            "j:insert into main (id,ownr,clas,dadd) values (4,5,6,'2024-02-02')"}
-            << head + QStringLiteral("mphy='none'|mspn='----'|mcid='----'|immu=0|adnr=0|d1st=@2020-05-02|"
-                                     "dlst=@2023-06-30|mflg=10");
+            << head
+                   + QStringLiteral("mphy='none'|mspn='----'|mcid='----'|immu=0|adnr=0|d1st=@2020-05-02|"
+                                    "dlst=@2023-06-30|mflg=10");
         QTest::newRow("entries outside categories 3 to 6, never edited")
             << QStringList{"j:insert into main (id,ownr,clas,dadd) values (1,5,1,'2021-03-01')",
                            "j:insert into main (id,ownr,clas,dadd,dmod) values (2,5,12,'2020-05-02','')"}
@@ -133,8 +137,9 @@ private slots:
                            "j:insert into main (id,ownr,clas,dadd,dmod) values (2,5,4,'2021-03-01','2021-03-02')",
                            "j:insert into main (id,ownr,clas,dadd,dmod) values (3,5,5,'2021-03-01','2021-03-02')",
                            "j:insert into main (id,ownr,clas,dadd,dmod) values (4,5,6,'2021-03-01','2021-03-02')"}
-            << head + QStringLiteral("mphy=''|mspn=0|mcid='----'|immu=128|adnr=0|d1st=@2021-03-01|"
-                                     "dlst=@2021-03-02|mflg=15");
+            << head
+                   + QStringLiteral("mphy=''|mspn=0|mcid='----'|immu=128|adnr=0|d1st=@2021-03-01|"
+                                    "dlst=@2021-03-02|mflg=15");
     }
     void gathersEachStepsKeys()
     {

@@ -77,8 +77,9 @@ inline QString counts(const mAccount::Files &f, qint32 id)
         return r.isEmpty() ? QStringLiteral("?") : r.first().value(0);
     };
     return QStringList{count(f.users, "select count(*) from logn where id=?"),
-                       count(f.bio, "select (select count(*) from gnrl where id=?)+(select count(*) from medi where id=?)"
-                                    "+(select count(*) from refr where id=?)"),
+                       count(f.bio,
+                             "select (select count(*) from gnrl where id=?)+(select count(*) from medi where id=?)"
+                             "+(select count(*) from refr where id=?)"),
                        count(f.notes, "select count(*) from kvJL where ownr=?"),
                        count(f.journal, "select count(*) from main where ownr=?"),
                        count(f.journal, "select count(*) from immu where ownr=?"),

@@ -67,8 +67,8 @@ Caption captionOf(QWidget *c)
 {
     Caption k;
     if (auto *l = qobject_cast<QLabel *>(c)) {
-        if (l->text().isEmpty() || l->textFormat() == Qt::RichText ||
-            (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
+        if (l->text().isEmpty() || l->textFormat() == Qt::RichText
+            || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
             return k;
         k.texts << (l->buddy() ? plain(l->text()) : l->text());
         const int margins = 2 * l->margin() + qMax(0, l->indent());

@@ -12,7 +12,8 @@
 
 namespace dialogDriver {
 
-template <class D> D *findShown()
+template <class D>
+D *findShown()
 {
     for (QWidget *w : QApplication::allWidgets())
         if (auto *d = qobject_cast<D *>(w); d && d->isVisible()) return d;
@@ -24,7 +25,8 @@ using Armed = std::unique_ptr<QTimer>;
 
 // Arms the driver; call it right before the code that shows the dialog and
 // keep the result while it runs. `ran` (when given) tells whether act ran.
-template <class D> [[nodiscard]] Armed whenShown(std::function<void(D *)> act, bool *ran = nullptr)
+template <class D>
+[[nodiscard]] Armed whenShown(std::function<void(D *)> act, bool *ran = nullptr)
 {
     if (ran) *ran = false;
     auto *timer = new QTimer;

@@ -47,7 +47,7 @@ inline void answerNext(int tries = 300)
         auto *pages = shown->findChild<QStackedWidget *>(QStringLiteral("page_xprt"));
         auto *action = shown->findChild<QPushButton *>(QStringLiteral("btn_xprtBar_0"));
         if (pages->currentIndex() == 0) action->click(); // Next
-        action->click();                                  // Export
+        action->click();                                 // Export
     });
 }
 

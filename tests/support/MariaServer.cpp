@@ -23,7 +23,8 @@ QString program(const QString &name) { return QStandardPaths::findExecutable(nam
 // starting elsewhere removes leftover temporary tables from the folder it uses.
 QStringList engineOptions(const QString &tmp)
 {
-    return {QStringLiteral("--tmpdir=") + tmp, QStringLiteral("--innodb-log-file-size=4M"), QStringLiteral("--innodb-buffer-pool-size=16M"),
+    return {QStringLiteral("--tmpdir=") + tmp, QStringLiteral("--innodb-log-file-size=4M"),
+            QStringLiteral("--innodb-buffer-pool-size=16M"),
             QStringLiteral("--innodb-data-file-path=ibdata1:4M:autoextend"), QStringLiteral("--skip-name-resolve")};
 }
 
@@ -43,8 +44,8 @@ MariaServer::~MariaServer() { stop(); }
 
 bool MariaServer::available()
 {
-    return QFileInfo(kServer).isExecutable() && !program(QStringLiteral("mariadb-install-db")).isEmpty() &&
-           !program(QStringLiteral("mariadb")).isEmpty() && !program(QStringLiteral("openssl")).isEmpty();
+    return QFileInfo(kServer).isExecutable() && !program(QStringLiteral("mariadb-install-db")).isEmpty()
+           && !program(QStringLiteral("mariadb")).isEmpty() && !program(QStringLiteral("openssl")).isEmpty();
 }
 
 int MariaServer::freePort()
@@ -57,8 +58,8 @@ int MariaServer::freePort()
     a.sin_port = 0;
     socklen_t len = sizeof a;
     int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
         port = ntohs(a.sin_port);
     ::close(fd);
     return port;
@@ -94,14 +95,14 @@ bool MariaServer::makeCertificates()
     const QString d = m_dir.path() + QLatin1Char('/');
     const auto ca = [&](const QString &name, const QString &cn) {
         return run(openssl,
-                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                    QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                    QStringLiteral("/CN=") + cn, QStringLiteral("-keyout"), d + name + QStringLiteral("-key.pem"),
-                    QStringLiteral("-out"), d + name + QStringLiteral(".pem")},
+                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                    QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
+                    QStringLiteral("-subj"), QStringLiteral("/CN=") + cn, QStringLiteral("-keyout"),
+                    d + name + QStringLiteral("-key.pem"), QStringLiteral("-out"), d + name + QStringLiteral(".pem")},
                    {}, nullptr, 30000);
     };
-    if (!ca(QStringLiteral("ca"), QStringLiteral("Halvorn test CA")) ||
-        !ca(QStringLiteral("other-ca"), QStringLiteral("Another test CA")))
+    if (!ca(QStringLiteral("ca"), QStringLiteral("Halvorn test CA"))
+        || !ca(QStringLiteral("other-ca"), QStringLiteral("Another test CA")))
         return false;
     QFile ext(d + QStringLiteral("server.ext"));
     if (!ext.open(QIODevice::WriteOnly)) return false;
@@ -111,14 +112,14 @@ bool MariaServer::makeCertificates()
                {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
                 QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"),
                 d + QStringLiteral("server-key.pem"), QStringLiteral("-out"), d + QStringLiteral("server.csr")},
-               {}, nullptr, 30000) &&
-           run(openssl,
-               {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), d + QStringLiteral("server.csr"),
-                QStringLiteral("-CA"), d + QStringLiteral("ca.pem"), QStringLiteral("-CAkey"),
-                d + QStringLiteral("ca-key.pem"), QStringLiteral("-CAcreateserial"), QStringLiteral("-days"),
-                QStringLiteral("2"), QStringLiteral("-extfile"), d + QStringLiteral("server.ext"),
-                QStringLiteral("-out"), d + QStringLiteral("server.pem")},
-               {}, nullptr, 30000);
+               {}, nullptr, 30000)
+           && run(openssl,
+                  {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                   d + QStringLiteral("server.csr"), QStringLiteral("-CA"), d + QStringLiteral("ca.pem"),
+                   QStringLiteral("-CAkey"), d + QStringLiteral("ca-key.pem"), QStringLiteral("-CAcreateserial"),
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"),
+                   d + QStringLiteral("server.ext"), QStringLiteral("-out"), d + QStringLiteral("server.pem")},
+                  {}, nullptr, 30000);
 }
 
 bool MariaServer::start(bool tls)
@@ -171,16 +172,15 @@ bool MariaServer::start(bool tls)
     while (!rootSql(QStringLiteral("SELECT 1"))) {
         if (m_server->state() != QProcess::Running || t.elapsed() > 60000) {
             QFile log(d + QStringLiteral("error.log"));
-            m_error = QStringLiteral("mariadbd did not come up: ") +
-                      (log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll().right(2000)) : QString());
+            m_error = QStringLiteral("mariadbd did not come up: ")
+                      + (log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll().right(2000)) : QString());
             stop();
             return false;
         }
         QThread::msleep(100);
     }
     // Anonymous accounts would shadow a named one connecting from localhost.
-    return rootSql(QStringLiteral("DROP USER IF EXISTS ''@'localhost', ''@'%1'; FLUSH PRIVILEGES;")
-                       .arg(hostName()));
+    return rootSql(QStringLiteral("DROP USER IF EXISTS ''@'localhost', ''@'%1'; FLUSH PRIVILEGES;").arg(hostName()));
 }
 
 bool MariaServer::isRunning() const { return m_server && m_server->state() == QProcess::Running; }

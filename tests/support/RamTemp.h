@@ -20,5 +20,5 @@ inline void useRamTemp()
 } // namespace testenv
 
 // QTEST_GUILESS_MAIN with the temporary folder in RAM.
-#define HALVORN_STORE_TEST_MAIN(TestObject) \
+#define HALVORN_STORE_TEST_MAIN(TestObject)                                                                            \
     QTEST_MAIN_WRAPPER(TestObject, testenv::useRamTemp(); QTEST_QAPP_SETUP(QCoreApplication))

@@ -72,13 +72,11 @@ private:
 RecordingDevice::RecordingDevice(const QPrinter &setup)
     : RecordingDevice(int(std::lround(setup.pageRect(QPrinter::Point).width())),
                       int(std::lround(setup.pageRect(QPrinter::Point).height())))
-{
-}
+{}
 
 RecordingDevice::RecordingDevice(int width, int height)
     : m_width(width), m_height(height), m_engine(std::make_unique<RecordingEngine>(this))
-{
-}
+{}
 
 RecordingDevice::~RecordingDevice() = default;
 

@@ -20,11 +20,11 @@ class QPrinter;
 struct Drawn {
     enum Kind { Text, Fill, Outline };
     Kind kind = Text;
-    int page = 0;      // 0-based
+    int page = 0; // 0-based
     QString text;
-    QPointF at;        // a text's baseline start
-    QRectF rect;       // a rectangle
-    QColor colour;     // text or rectangle colour
+    QPointF at;    // a text's baseline start
+    QRectF rect;   // a rectangle
+    QColor colour; // text or rectangle colour
     bool bold = false;
     bool underline = false;
     QString family;

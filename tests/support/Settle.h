@@ -28,7 +28,8 @@ inline bool settle()
 {
     QObject marker;
     bool queued = false, timed = false;
-    QMetaObject::invokeMethod(&marker, [&queued] { queued = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &marker, [&queued] { queued = true; }, Qt::QueuedConnection);
     QTimer::singleShot(0, &marker, [&timed] { timed = true; });
     return QTest::qWaitFor([&] { return queued && timed; }, 5000);
 }

@@ -18,10 +18,7 @@ void isolate(const QString &dir)
     QStandardPaths::setTestModeEnabled(true);
 }
 
-mCredentialsMemory *credentials()
-{
-    return dynamic_cast<mCredentialsMemory *>(App()->credentialStore());
-}
+mCredentialsMemory *credentials() { return dynamic_cast<mCredentialsMemory *>(App()->credentialStore()); }
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

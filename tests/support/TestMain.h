@@ -32,20 +32,20 @@ inline void cancelSystemDialogs()
 #define HALVORN_TEST_MAIN(TestObject) HALVORN_TEST_MAIN_APP(TestObject, kvJL_logn)
 
 // The same with the application object made as `AppClass` (a kvJL_logn subclass).
-#define HALVORN_TEST_MAIN_APP(TestObject, AppClass)                                     \
-    int main(int argc, char **argv)                                                     \
-    {                                                                                   \
-        testenv::useRamTemp();                                                          \
-        QTemporaryDir home__;                                                           \
-        testenv::isolate(home__.path());                                                \
-        AppClass app(argc, argv);                                                       \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                        \
-        app.setQuitOnLastWindowClosed(false);                                           \
-        app.setCredentialStore(mCredentials::memory());                                 \
-        installFactories();                                                             \
-        mDialog::setAnswerer([](const mDialog::Shown &s) { return int(s.buttons.size()) - 1; }); \
-        testenv::cancelSystemDialogs();                                                 \
-        TestObject tc;                                                                  \
-        QTEST_SET_MAIN_SOURCE_PATH                                                      \
-        return QTest::qExec(&tc, argc, argv);                                           \
+#define HALVORN_TEST_MAIN_APP(TestObject, AppClass)                                                                    \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        testenv::useRamTemp();                                                                                         \
+        QTemporaryDir home__;                                                                                          \
+        testenv::isolate(home__.path());                                                                               \
+        AppClass app(argc, argv);                                                                                      \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        app.setQuitOnLastWindowClosed(false);                                                                          \
+        app.setCredentialStore(mCredentials::memory());                                                                \
+        installFactories();                                                                                            \
+        mDialog::setAnswerer([](const mDialog::Shown &s) { return int(s.buttons.size()) - 1; });                       \
+        testenv::cancelSystemDialogs();                                                                                \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }
