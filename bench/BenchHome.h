@@ -3,6 +3,7 @@
 #include "Factories.h"
 #include "core/kvJL_logn.h"
 
+#include <QCryptographicHash>
 #include <QByteArray>
 #include <QStandardPaths>
 #include <QString>
@@ -11,6 +12,9 @@
 #include <optional>
 
 namespace benchhome {
+
+// The MD5 digest of some bytes (a password as the program hashes it).
+inline QByteArray md5(const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5); }
 inline void isolate(const QString &home)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

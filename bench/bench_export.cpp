@@ -23,7 +23,7 @@ namespace {
 using benchjournal::kNotes;
 using benchjournal::kRows;
 
-QByteArray md5(const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5); }
+using benchhome::md5;
 
 // Processor time used so far, in ms: this process's or its finished children's.
 double cpuMs(int who)

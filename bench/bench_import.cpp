@@ -35,7 +35,7 @@ constexpr int kRounds = 3;
 using benchfigures::figures;
 using benchfigures::median;
 
-QByteArray md5(const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5); }
+using benchhome::md5;
 
 void exec(const QString &file, const QString &sql, const QVariantList &values = {})
 {

@@ -37,7 +37,7 @@ constexpr int kLarge = 1000000;
 constexpr int kRuns = 3;
 constexpr int kLogins = 5;
 
-QByteArray md5(const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5); }
+using benchhome::md5;
 
 // Adds the owner's entries in one transaction: a third private, a fifth with
 // uncertain dates, half of them Events, categories 0 to 14.

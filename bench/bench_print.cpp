@@ -38,7 +38,7 @@ constexpr qint64 kGoalMs = 2000;
 using benchfigures::figures;
 using benchfigures::median;
 
-QByteArray md5(const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5); }
+using benchhome::md5;
 
 // The baseline: a bare painter draws what the print drew into a PDF file of
 // the same page, changing font and pen only where the print's change.

@@ -23,7 +23,7 @@
 namespace {
 constexpr int kRounds = 3;
 
-QByteArray md5(const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5); }
+using benchhome::md5;
 
 // `rows` entries of the owner in one transaction: descriptions and dates in
 // no order of their keys, equal values among them, open ends, categories 0-14.

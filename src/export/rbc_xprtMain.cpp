@@ -81,20 +81,6 @@ struct HeldEntry {
 };
 const QByteArray kFailed = QByteArrayLiteral("Fail");
 
-// Held entries read in an order by the texts: the texts stand together between
-// the numbers and the blobs (the engine's classes); among them each sorts by
-// its bytes as it reads, equal ones by key, as the journal list orders them.
-void sortAsRead(std::vector<HeldEntry> &held, bool descending)
-{
-    auto first = std::find_if(held.begin(), held.end(), [](const HeldEntry &h) { return h.textual; });
-    auto last = std::find_if(first, held.end(), [](const HeldEntry &h) { return !h.textual; });
-    std::sort(first, last, [descending](const HeldEntry &a, const HeldEntry &b) {
-        const int c = a.text.compare(b.text);
-        if (c != 0) return descending ? c > 0 : c < 0;
-        return a.entry.id < b.entry.id;
-    });
-}
-
 // Bytes handed over without a copy, for as long as the view they come from holds.
 QByteArray raw(QByteArrayView bytes) { return QByteArray::fromRawData(bytes.data(), bytes.size()); }
 } // namespace
@@ -189,7 +175,8 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
     };
     // In an order by the texts, enciphered ones take their place as they
     // read (as in the journal list): the entries are held, then written.
-    const bool byText = orderClause().startsWith(QLatin1String(" order by \"desc\""));
+    bool descending = false;
+    const bool byText = mJournalRows::ordersByText(orderClause(), &descending);
     std::vector<HeldEntry> held;
     bool enciphered = false;
     const bool entriesRead =
@@ -234,7 +221,11 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
             return true;
         });
     if (entriesRead && byText) {
-        if (enciphered) sortAsRead(held, orderClause().endsWith(QLatin1String(" desc")));
+        if (enciphered)
+            mJournalRows::sortTextsAsRead(
+                held.begin(), held.end(), descending, [](const HeldEntry &h) { return h.textual; },
+                [](const HeldEntry &h) -> const QByteArray & { return h.text; },
+                [](const HeldEntry &h) { return h.entry.id; });
         for (HeldEntry &h : held) put(h.entry);
     }
     block.flush();

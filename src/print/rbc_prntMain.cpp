@@ -196,37 +196,28 @@ bool rbc_prntMain::loadMain(mDatabase *db, qint32 userID)
 
 void rbc_prntMain::sortAsRead(const std::vector<std::pair<qint32, bool>> &sortBy, QList<qint32> &noteList)
 {
-    const QString order = orderClause();
-    if (!order.startsWith(QLatin1String(" order by \"desc\""))) return;
-    const bool descending = order.endsWith(QLatin1String(" desc"));
-    // The texts stand together between the numbers and the blobs (the
-    // engine's classes); among them each sorts by its bytes as it reads, equal
-    // ones by key, as the journal list orders them.
-    const qsizetype n = m_load.rows.size();
-    qsizetype first = 0;
-    while (first < n && !sortBy[size_t(first)].second) ++first;
-    qsizetype last = first;
-    while (last < n && sortBy[size_t(last)].second) ++last;
+    bool descending = false;
+    if (!mJournalRows::ordersByText(orderClause(), &descending)) return;
     struct Item {
+        bool textual;
         QByteArray text;
         qint32 key;
         entryRow row;
     };
     std::vector<Item> items;
-    items.reserve(size_t(last - first));
+    items.reserve(size_t(m_load.rows.size()));
     mCipher cipher(App()->userPwd());
-    for (qsizetype i = first; i < last; ++i) {
+    for (qsizetype i = 0; i < m_load.rows.size(); ++i) {
         entryRow &row = m_load.rows[i];
+        const bool textual = sortBy[size_t(i)].second;
         QString plain = row.desc;
-        if (row.hide && !cipher.decrypt(row.desc, plain)) plain = kFail;
-        items.push_back({plain.toUtf8(), sortBy[size_t(i)].first, std::move(row)});
+        if (textual && row.hide && !cipher.decrypt(row.desc, plain)) plain = kFail;
+        items.push_back({textual, textual ? plain.toUtf8() : QByteArray(), sortBy[size_t(i)].first, std::move(row)});
     }
-    std::sort(items.begin(), items.end(), [descending](const Item &a, const Item &b) {
-        const int c = a.text.compare(b.text);
-        if (c != 0) return descending ? c > 0 : c < 0;
-        return a.key < b.key;
-    });
-    for (qsizetype i = first; i < last; ++i) m_load.rows[i] = std::move(items[size_t(i - first)].row);
+    mJournalRows::sortTextsAsRead(
+        items.begin(), items.end(), descending, [](const Item &e) { return e.textual; },
+        [](const Item &e) -> const QByteArray & { return e.text; }, [](const Item &e) { return e.key; });
+    for (qsizetype i = 0; i < m_load.rows.size(); ++i) m_load.rows[i] = std::move(items[size_t(i)].row);
     // The notes are numbered down the page.
     QList<qint32> numbered;
     for (entryRow &row : m_load.rows)

@@ -43,4 +43,10 @@ QString damaged(const QString &file, const mDatabase &db, const QString &outcome
     return text + QStringLiteral(". ") + outcome;
 }
 
+bool ordersByText(const QString &order, bool *descending)
+{
+    if (descending) *descending = order.endsWith(QLatin1String(" desc"));
+    return order.startsWith(QLatin1String(" order by \"desc\""));
+}
+
 } // namespace mJournalRows

@@ -6,6 +6,7 @@
 #include "mDatabase.h"
 
 #include <QString>
+#include <algorithm>
 #include <functional>
 
 namespace mJournalRows {
@@ -33,5 +34,24 @@ bool printNotes(mDatabase &notes, qint32 owner, const Each &each);
 // taken as the end of the rows. `file` names the file ("journal", "notes"),
 // `outcome` what was done about it ("Nothing was exported.").
 QString damaged(const QString &file, const mDatabase &db, const QString &outcome);
+
+// Whether an order clause orders by the entry texts, and which way.
+bool ordersByText(const QString &order, bool *descending = nullptr);
+
+// Entries read in an order by the texts, put as the journal list shows them:
+// the ones whose text is stored as text stand together between the numbers and
+// the blobs (the engine's classes); among them each sorts by its text as it
+// reads (`text(e)`, bytes), equal ones by key (`key(e)`).
+template <typename It, typename IsText, typename Text, typename Key>
+void sortTextsAsRead(It begin, It end, bool descending, IsText isText, Text text, Key key)
+{
+    const It first = std::find_if(begin, end, isText);
+    const It last = std::find_if_not(first, end, isText);
+    std::sort(first, last, [&](const auto &a, const auto &b) {
+        const int c = text(a).compare(text(b));
+        if (c != 0) return descending ? c > 0 : c < 0;
+        return key(a) < key(b);
+    });
+}
 
 } // namespace mJournalRows
