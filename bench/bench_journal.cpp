@@ -5,7 +5,7 @@
 //   every column read) and beside a bare QSQLITE query that reads them;
 // - a fresh process's first login until the first rows are painted (100,000
 //   plain and enciphered entries, 1,000,000 plain ones), beside the same login
-//   to an account without entries;
+//   to an empty journal (and to an account without entries in the full one);
 // - one Shift+arrow step (with the refresh pass and repaint it causes) with
 //   every row selected beside the same step with one row selected.
 #include "BenchFigures.h"
@@ -269,17 +269,24 @@ int main(int argc, char **argv)
     measure("plain", 1, plainPwd);
     measure("enciphered", 2, hiddenPwd);
 
-    // First logins, each in a fresh process, interleaved: account 3 has no entries.
-    // This copy frees the data folder for them.
+    // First logins, each in a fresh process, interleaved. The baseline is an
+    // empty journal: a data folder of its own, made by a first login that is
+    // not counted. Account 3 has no entries in the large journal: the engine
+    // reads the whole file to find none. This copy frees the data folder.
     program.close();
-    std::vector<double> empty, plain, hidden, large;
+    QTemporaryDir emptyHome;
+    freshLogin(emptyHome.path(), 3, "plain");
+    std::vector<double> empty, none, plain, hidden, large;
     for (int run = 0; run < kLogins; ++run) {
-        empty.push_back(freshLogin(program.home(), 3, "plain"));
+        empty.push_back(freshLogin(emptyHome.path(), 3, "plain"));
+        none.push_back(freshLogin(program.home(), 3, "plain"));
         plain.push_back(freshLogin(program.home(), 1, "plain"));
         hidden.push_back(freshLogin(program.home(), 2, "hidden"));
         large.push_back(freshLogin(program.home(), 4, "plain"));
     }
-    std::printf("first login to rows shown, fresh process: no entries %s ms (baseline)\n", qPrintable(figures(empty)));
+    std::printf("first login to rows shown, fresh process: empty journal %s ms (baseline)\n", qPrintable(figures(empty)));
+    std::printf("  no entries among %d others %s ms, %.2fx baseline\n", 2 * kRows + kLarge, qPrintable(figures(none)),
+                median(none) / median(empty));
     std::printf("  %d plain entries %s ms, %.2fx baseline (goal within 2x)\n", kRows, qPrintable(figures(plain)),
                 median(plain) / median(empty));
     std::printf("  %d enciphered entries %s ms, %.2fx baseline (goal within 2x)\n", kRows, qPrintable(figures(hidden)),
