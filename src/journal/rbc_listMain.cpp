@@ -377,10 +377,12 @@ void rbc_listMain::dataLoaded(const QVariant &result)
 
 void rbc_listMain::update()
 {
+    // Enciphered texts in an earlier reload, or an account that enciphers now:
+    // an order by the texts waits for every row, so the rows show at once in
+    // the order they read in.
+    m_enciphered = m_enciphered || App()->userEncrypt();
     m_updating = true;
     rbc_listData::update();
-    // Enciphered texts in an earlier reload: an order by the texts waits for
-    // every row, so the rows show at once in the order they read in.
     if (m_enciphered && sortsByText()) completeRows();
     m_updating = false;
     if (!rowsPending()) sortAsRead();

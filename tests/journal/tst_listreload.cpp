@@ -325,6 +325,37 @@ private slots:
         QCOMPARE(cellsOf(list, rbc_listMain::ColKey), want);
     }
 
+    // Enciphering switched on while the list is in text order: the first rows
+    // shown after the reload are already in the order the texts read.
+    void encipheringOnKeepsTextOrder()
+    {
+        const auto restore = qScopeGuard([] { rbc_listData::setFirstRows(200); });
+        wind_main *w = start();
+        QVERIFY(w);
+        const QStringList texts{"walk", "Apple", "apple", "zebra", "mango", "banana", "Kiwi", "cherry", "date"};
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            exec(App()->path2Main(), "insert into main (id,ownr,desc,sdat) values (?,17,?,'2024-01-01')",
+                 {qint32(i + 1), texts[i]});
+        QStringList sorted = texts, want;
+        std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
+        for (const QString &t : sorted) want << QString::number(texts.indexOf(t) + 1);
+        rbc_listMain *list = w->list_main;
+        list->update();
+        list->completeRows();
+        list->header()->setSortIndicator(rbc_listMain::ColDesc, Qt::AscendingOrder);
+        QVERIFY(list->HeaderPressed(rbc_listMain::ColDesc));
+        QCOMPARE(cellsOf(list, rbc_listMain::ColKey), want);
+        App()->startEncrypt(true);
+        QVERIFY(App()->userEncrypt());
+        // The rows after the first three are held back until the list asks.
+        rbc_listData::setFirstRows(3, true);
+        list->update();
+        const QStringList shown = cellsOf(list, rbc_listMain::ColKey);
+        QCOMPARE(shown, want.mid(0, shown.size()));
+        list->completeRows();
+        QCOMPARE(cellsOf(list, rbc_listMain::ColKey), want);
+    }
+
     // An activation reloads only what changed since the last reload, and then
     // shows exactly what a full reload shows.
     void activationReloadsAfterChanges()
