@@ -1,10 +1,14 @@
 #include "mImportFile.h"
 
 #include <QDate>
+#include <QFile>
 #include <QVarLengthArray>
+#include <QXmlStreamReader>
 
 #include <cstring>
-#include <QXmlStreamReader>
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
 
 namespace mImportFile {
 
@@ -88,6 +92,43 @@ QString Failure::text() const
 }
 
 QStringView lineEnd() { return u"\n"; }
+
+bool readFile(const QString &path, QByteArray &bytes, Failure &failure)
+{
+    bytes.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        failure = {file.errorString()};
+        return false;
+    }
+    const qint64 size = file.isSequential() ? -1 : file.size();
+    constexpr qint64 kLarge = qint64(8) << 20;
+    if (size >= kLarge && size <= (qint64(1) << 30)) {
+        bytes.resize(qsizetype(size));
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+        // Advice only: the whole 2 MB pages inside the buffer, before the
+        // first write touches them.
+        constexpr quintptr kPage = quintptr(2) << 20;
+        const quintptr from = (quintptr(bytes.data()) + kPage - 1) & ~(kPage - 1);
+        const quintptr to = (quintptr(bytes.data()) + quintptr(size)) & ~(kPage - 1);
+        if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#endif
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
+            if (n <= 0) break;
+            got += qsizetype(n);
+        }
+        bytes.truncate(got);
+        if (got == qsizetype(size) && file.error() == QFileDevice::NoError) bytes += file.readAll(); // it grew
+    } else bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        failure = {file.errorString()};
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
 
 Failure emptyFile() { return {QStringLiteral("The file is empty"), 0, 0, Failure::Kind::Empty}; }
 
