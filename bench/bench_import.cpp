@@ -122,17 +122,15 @@ double importOnce(const QString &file)
     return ms;
 }
 
-// The parsing alone, in ms.
+// The reading of the file alone (as the import reads it), in ms.
 double readOnce(const QString &file, int format)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
     QElapsedTimer clock;
     clock.start();
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes;
     mImportRecords::Journal j;
     mImportFile::Failure failure;
-    if (!mImportRecords::readJournal(bytes, format, j, failure))
+    if (!mImportFile::readFile(file, bytes, failure) || !mImportRecords::readJournal(bytes, format, j, failure))
         std::printf("  (refused: %s)\n", qPrintable(failure.text()));
     return clock.nsecsElapsed() / 1e6;
 }

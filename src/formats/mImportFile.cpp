@@ -1,10 +1,14 @@
 #include "mImportFile.h"
 
 #include <QDate>
+#include <QFile>
 #include <QVarLengthArray>
+#include <QXmlStreamReader>
 
 #include <cstring>
-#include <QXmlStreamReader>
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
 
 namespace mImportFile {
 
@@ -88,6 +92,43 @@ QString Failure::text() const
 }
 
 QStringView lineEnd() { return u"\n"; }
+
+bool readFile(const QString &path, QByteArray &bytes, Failure &failure)
+{
+    bytes.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        failure = {file.errorString()};
+        return false;
+    }
+    const qint64 size = file.isSequential() ? -1 : file.size();
+    constexpr qint64 kLarge = qint64(8) << 20;
+    if (size >= kLarge && size <= (qint64(1) << 30)) {
+        bytes.resize(qsizetype(size));
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+        // Advice only: the whole 2 MB pages inside the buffer, before the
+        // first write touches them.
+        constexpr quintptr kPage = quintptr(2) << 20;
+        const quintptr from = (quintptr(bytes.data()) + kPage - 1) & ~(kPage - 1);
+        const quintptr to = (quintptr(bytes.data()) + quintptr(size)) & ~(kPage - 1);
+        if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#endif
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
+            if (n <= 0) break;
+            got += qsizetype(n);
+        }
+        bytes.truncate(got);
+        if (got == qsizetype(size) && file.error() == QFileDevice::NoError) bytes += file.readAll(); // it grew
+    } else bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        failure = {file.errorString()};
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
 
 Failure emptyFile() { return {QStringLiteral("The file is empty"), 0, 0, Failure::Kind::Empty}; }
 
@@ -287,6 +328,22 @@ private:
     };
 
     static bool isSpace(uchar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    // Eight bytes at a time: the word at `k` (k + 8 <= m_n), and whether it
+    // holds a byte outside printable ASCII (below 0x20 or from 0x80) or the byte `c`.
+    static constexpr quint64 kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    quint64 word(qsizetype k) const
+    {
+        quint64 w;
+        memcpy(&w, m_b + k, 8);
+        return w;
+    }
+    static bool notPrintable(quint64 w) { return ((w - 0x20 * kOnes) | w) & kHigh; }
+    static bool holds(quint64 w, uchar c)
+    {
+        const quint64 x = w ^ (c * kOnes);
+        return (x - kOnes) & ~x & kHigh;
+    }
     static bool isNameStart(uchar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
     static bool isName(uchar c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
 
@@ -375,6 +432,15 @@ private:
         out.resize(w + (to - from));
         QChar *d = out.data();
         for (qsizetype k = from; k < to;) {
+            // printable ASCII without '&' widened eight bytes at a time
+            while (k + 8 <= to) {
+                const quint64 v = word(k);
+                if (notPrintable(v) || holds(v, '&')) break;
+                for (int m = 0; m < 8; ++m) d[w + m] = QChar(char16_t(m_b[k + m]));
+                w += 8;
+                k += 8;
+            }
+            if (k >= to) break;
             const uchar c = m_b[k];
             if (c < 0x80) {
                 if (c == '&') {
@@ -409,22 +475,39 @@ private:
         out.truncate(w);
     }
 
+    // Appends the ASCII bytes [from, from + size) to `out`.
+    void appendAscii(QString &out, qsizetype from, qsizetype size) const
+    {
+        const qsizetype w = out.size();
+        out.resize(w + size);
+        QChar *d = out.data() + w;
+        for (qsizetype k = 0; k < size; ++k) d[k] = QChar(char16_t(m_b[from + k]));
+    }
+
     // The line and column at byte `to`, counted on from the last place asked for.
     void advance(qsizetype to)
     {
-        for (; m_at < to; ++m_at) {
-            const uchar c = m_b[m_at];
-            if (c >= 0x20 && c < 0x80) {
-                ++m_column;
-                continue;
+        qsizetype k = m_at;
+        int line = m_line, column = m_column;
+        while (k < to) {
+            while (k + 8 <= to && !notPrintable(word(k))) {
+                column += 8;
+                k += 8;
             }
-            if (c == '\r' || (c == '\n' && (m_at == 0 || m_b[m_at - 1] != '\r'))) {
-                ++m_line;
-                m_column = 0;
+            if (k >= to) break;
+            const uchar c = m_b[k];
+            if (c >= 0x20 && c < 0x80) ++column;
+            else if (c == '\r' || (c == '\n' && (k == 0 || m_b[k - 1] != '\r'))) {
+                ++line;
+                column = 0;
             } else if (c == '\n') {
-            } else if (c < 0x80 || (c >= 0xC0 && c < 0xF0)) ++m_column;
-            else if (c >= 0xF0) m_column += 2;
+            } else if (c < 0x80 || (c >= 0xC0 && c < 0xF0)) ++column;
+            else if (c >= 0xF0) column += 2;
+            ++k;
         }
+        m_at = k;
+        m_line = line;
+        m_column = column;
     }
 
     bool startTag()
@@ -485,11 +568,11 @@ private:
         advance(m_i);
         // The names and values into one text first, then views into it.
         m_names.truncate(0);
-        for (qsizetype k = 0; k < nameSize; ++k) m_names.append(QChar(m_b[nameAt + k]));
+        appendAscii(m_names, nameAt, nameSize);
         QVarLengthArray<Span, 8> decoded; // offsets into m_names
         for (const Span &a : spans) {
             Span d{m_names.size(), a.nameSize, 0, 0};
-            for (qsizetype k = 0; k < a.nameSize; ++k) m_names.append(QChar(m_b[a.nameAt + k]));
+            appendAscii(m_names, a.nameAt, a.nameSize);
             d.valueAt = m_names.size();
             decode(m_names, a.valueAt, a.valueAt + a.valueSize);
             d.valueSize = m_names.size() - d.valueAt;
@@ -538,6 +621,14 @@ private:
         const qsizetype from = m_i;
         bool nonBlank = false;
         while (m_i < m_n && m_b[m_i] != '<') {
+            // printable ASCII without '<', '&' or ']' eight bytes at a time
+            while (m_i + 8 <= m_n) {
+                const quint64 w = word(m_i);
+                if (notPrintable(w) || holds(w, '<') || holds(w, '&') || holds(w, ']')) break;
+                if (w != ' ' * kOnes) nonBlank = true;
+                m_i += 8;
+            }
+            if (m_i >= m_n || m_b[m_i] == '<') break;
             const uchar c = m_b[m_i];
             if (forbidden()) return false;
             if (c == '&') {

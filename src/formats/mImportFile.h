@@ -41,6 +41,11 @@ struct Failure {
 Failure emptyFile();
 Failure foreignFile();
 
+// The whole file at `path`. False with `failure` (the system's reason) when it
+// can't be opened or read. A large file is read into memory the system can
+// hand out in large pages, which is much cheaper to fill and walk.
+bool readFile(const QString &path, QByteArray &bytes, Failure &failure);
+
 // The system's end-of-line text, which the line-end escape "\x0D" stands for.
 QStringView lineEnd();
 

@@ -5,7 +5,6 @@
 #include "core/mSystemDialog.h"
 #include "formats/mExportText.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -40,12 +39,8 @@ void rbc_mprtCore::import()
 {
     if (pTyp != mExportText::CSV && pTyp != mExportText::XML) return;
     m_failure = {};
-    QFile file(pPth);
     QByteArray bytes;
-    if (!file.open(QIODevice::ReadOnly)) m_failure = {file.errorString()};
-    else bytes = file.readAll();
-    if (!m_failure.isSet() && file.error() != QFileDevice::NoError) m_failure = {file.errorString()};
-    if (!m_failure.isSet() && importRead(bytes, pTyp, m_failure)) return;
+    if (mImportFile::readFile(pPth, bytes, m_failure) && importRead(bytes, pTyp, m_failure)) return;
     if (!m_failure.isSet()) m_failure = {QStringLiteral("The file could not be read")};
     refuse(m_failure);
 }

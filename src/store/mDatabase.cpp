@@ -12,6 +12,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QStringEncoder>
 #include <cmath>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -647,7 +648,8 @@ mDatabase::Statement mDatabase::statement(const QString &sql)
     return Statement(this, st);
 }
 
-mDatabase::Statement::Statement(Statement &&other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt)
+mDatabase::Statement::Statement(Statement &&other) noexcept
+    : m_db(other.m_db), m_stmt(other.m_stmt), m_texts(std::move(other.m_texts))
 {
     other.m_stmt = nullptr;
 }
@@ -663,8 +665,22 @@ bool mDatabase::Statement::run(std::initializer_list<QVariant> values)
     }
     int i = 0;
     int rc = SQLITE_OK;
+    if (m_texts.size() < qsizetype(values.size())) m_texts.resize(qsizetype(values.size()));
     for (const QVariant &v : values) {
-        rc = bindValue(st, ++i, v.typeId() == QMetaType::QString ? mText::bindable(v) : v);
+        ++i;
+        if (v.typeId() != QMetaType::QString || v.isNull()) rc = bindValue(st, i, v);
+        else {
+            // Straight into UTF-8, the form the engine keeps, in this column's
+            // own buffer: no copy of the text made per row.
+            const QString &text = *static_cast<const QString *>(v.constData());
+            const QString whole = mText::hasLoneSurrogate(text) ? mText::withoutLoneSurrogates(text) : QString();
+            const QStringView bound = whole.isNull() ? QStringView(text) : QStringView(whole);
+            QByteArray &utf8 = m_texts[i - 1];
+            QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            utf8.resize(encoder.requiredSpace(bound.size()));
+            const qsizetype size = encoder.appendToBuffer(utf8.data(), bound) - utf8.constData();
+            rc = sqlite3_bind_text64(st, i, utf8.constData(), sqlite3_uint64(size), SQLITE_STATIC, SQLITE_UTF8);
+        }
         if (rc != SQLITE_OK) break;
     }
     if (rc == SQLITE_OK) rc = sqlite3_step(st);

@@ -187,6 +187,7 @@ public:
         Statement(mDatabase *db, void *statement) : m_db(db), m_stmt(statement) {}
         mDatabase *m_db;
         void *m_stmt;
+        QList<QByteArray> m_texts; // the UTF-8 of each text bound, kept for the next row
     };
     Statement statement(const QString &sql);
 

@@ -158,6 +158,8 @@ private slots:
     {
         valuesBindAsExecBindsThem_data();
         QTest::newRow("lone surrogate") << QVariant(QString(QChar(0xD800)) + QStringLiteral("x"));
+        QTest::newRow("empty text") << QVariant(QStringLiteral(""));
+        QTest::newRow("text with a NUL") << QVariant(QString::fromUtf16(u"a\0b", 3));
     }
     void statementWritesAsExecWrites()
     {

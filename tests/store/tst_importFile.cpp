@@ -13,6 +13,8 @@ using namespace mImportRecords;
 class tst_importFile : public QObject {
     Q_OBJECT
 private slots:
+    void readFile_data();
+    void readFile();
     void lineEnds();
     void journalRoundTrip_data();
     void journalRoundTrip();
@@ -23,6 +25,38 @@ private slots:
     void categories();
     void bio();
 };
+
+void tst_importFile::readFile_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::newRow("empty") << qsizetype(0);
+    QTest::newRow("small") << qsizetype(1000);
+    // large files take another way in; sizes that end inside a large page
+    QTest::newRow("large") << (qsizetype(8) << 20) + 12345;
+    QTest::newRow("larger") << (qsizetype(21) << 20) + 1;
+}
+
+// The bytes come back whole, in order; a missing file is refused with a reason.
+void tst_importFile::readFile()
+{
+    QFETCH(qsizetype, size);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.xml"));
+    QByteArray written(size, Qt::Uninitialized);
+    for (qsizetype k = 0; k < size; ++k) written[k] = char((k * 7 + k / 4093) & 0xFF);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(written) == size);
+    file.close();
+    QByteArray read("stale");
+    mImportFile::Failure f;
+    QVERIFY(mImportFile::readFile(path, read, f));
+    QVERIFY(!f.isSet());
+    QCOMPARE(read.size(), size);
+    QVERIFY(read == written);
+    QVERIFY(!mImportFile::readFile(dir.filePath(QStringLiteral("none.xml")), read, f));
+    QVERIFY(f.isSet());
+    QVERIFY(read.isEmpty());
+}
 
 void tst_importFile::lineEnds()
 {
