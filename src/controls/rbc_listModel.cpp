@@ -189,8 +189,14 @@ void rbc_listModel::reorder(const std::vector<int> &order)
 
 QByteArrayView rbc_listModel::cellUtf8(int row, int column) const
 {
-    if (!valid(row) || column < 0) return {};
-    const QByteArray &text = m_rows[size_t(row)].text;
+    if (!valid(row)) return {};
+    return cellOf(m_rows[size_t(row)], column);
+}
+
+QByteArrayView rbc_listModel::cellOf(const Row &row, int column)
+{
+    if (column < 0) return {};
+    const QByteArray &text = row.text;
     qsizetype start = 0;
     for (int c = 0; c < column; ++c) {
         start = text.indexOf(kSep, start);

@@ -77,6 +77,10 @@ public:
     QString cell(int row, int column) const;
     // A cell's UTF-8 bytes as the row keeps them (valid until the row changes).
     QByteArrayView cellUtf8(int row, int column) const;
+    // A row as kept (row in range), and a cell of it as cellUtf8 gives it:
+    // for a walk over many rows, also from other threads while nothing changes them.
+    const Row &rowAt(int row) const { return m_rows[size_t(row)]; }
+    static QByteArrayView cellOf(const Row &row, int column);
     void setCell(int row, int column, const QString &text);
     QStringList cells(int row) const;
     QVariant tag(int row) const;

@@ -24,9 +24,11 @@
 #include <QTimer>
 #include <QtEndian>
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 using mRecordKey::fill;
 
@@ -465,10 +467,12 @@ bool rbc_listMain::HeaderPressed(int column)
 }
 
 namespace {
-// A text or blob to sort: its bytes, its row, and the eight bytes from the
-// depth being compared (big-endian, zeros past the end) with how many of them
-// are there (9: more follow).
-struct SortText {
+// A value to sort and its row. A text or blob: its bytes, and the sixteen
+// bytes from the depth being compared (big-endian, zeros past the end) with
+// how many of them are there (kMore: more follow). A number: its bits in
+// key[0], tail 1 for a real. Items carry all they compare: no pointer is
+// chased while sorting, except for texts alike in their first sixteen bytes.
+struct SortItem {
     quint64 key[2];
     const char *data;
     qint32 size;
@@ -476,6 +480,7 @@ struct SortText {
     quint32 tail;
     qint32 id;
 };
+constexpr quint32 kMore = 17;
 
 // Eight bytes of a text from `at`, big-endian, zeros past its end.
 quint64 word(const char *data, qint64 size, qint64 at)
@@ -491,152 +496,284 @@ quint64 word(const char *data, qint64 size, qint64 at)
     return w;
 }
 
-// Sorts the texts byte by byte, shorter before longer where one begins the
-// other (the engine's binary order), descending when asked; equal texts by
-// key, ascending either way. Sixteen bytes at a time, gathered into the items
-// (no pointer chased while comparing), deeper only where they tie.
-void sortTexts(std::vector<SortText> &texts, bool descending)
+// The sixteen bytes of a text from `depth` into its item.
+void textKey(SortItem &t, qint64 depth)
 {
-    constexpr quint32 kMore = 17; // the tail of a text that goes on past the sixteen bytes
+    const qint64 left = qint64(t.size) - depth;
+    t.key[0] = word(t.data, t.size, depth);
+    t.key[1] = left > 8 ? word(t.data, t.size, depth + 8) : 0;
+    t.tail = quint32(left > 16 ? kMore : qMax<qint64>(left, 0));
+}
+
+// The order of two texts' keys at one depth: -1, 0, 1.
+int compareKeys(const SortItem &a, const SortItem &b)
+{
+    if (a.key[0] != b.key[0]) return a.key[0] < b.key[0] ? -1 : 1;
+    if (a.key[1] != b.key[1]) return a.key[1] < b.key[1] ? -1 : 1;
+    return a.tail == b.tail ? 0 : a.tail < b.tail ? -1 : 1;
+}
+
+// Whether a text goes before another: byte by byte, shorter before longer
+// where one begins the other (the engine's binary order), reversed when
+// descending; equal texts by key, ascending either way. Both items hold
+// their keys at depth 0.
+bool textBefore(const SortItem &a, const SortItem &b, bool descending)
+{
+    int c = compareKeys(a, b);
+    if (c == 0 && a.tail == kMore) {
+        const qint32 common = qMin(a.size, b.size) - 16;
+        c = std::memcmp(a.data + 16, b.data + 16, size_t(common));
+        if (c == 0) c = a.size == b.size ? 0 : a.size < b.size ? -1 : 1;
+    }
+    if (descending) c = -c;
+    return c != 0 ? c < 0 : a.id < b.id;
+}
+
+// Sorts texts as textBefore orders them, sixteen bytes at a time from keys
+// gathered into the items (depth 0 gathered already), deeper only where they tie.
+void sortTexts(SortItem *first, SortItem *last, bool descending)
+{
     struct Range {
-        size_t first, last;
+        SortItem *first, *last;
         qint64 depth;
     };
-    std::vector<Range> work{{0, texts.size(), 0}};
+    std::vector<Range> work{{first, last, 0}};
     while (!work.empty()) {
         const Range r = work.back();
         work.pop_back();
-        for (size_t i = r.first; i < r.last; ++i) {
-            SortText &t = texts[i];
-            const qint64 left = qint64(t.size) - r.depth;
-            t.key[0] = word(t.data, t.size, r.depth);
-            t.key[1] = left > 8 ? word(t.data, t.size, r.depth + 8) : 0;
-            t.tail = quint32(left > 16 ? kMore : qMax<qint64>(left, 0));
-        }
-        const auto same = [](const SortText &a, const SortText &b) {
-            return a.key[0] == b.key[0] && a.key[1] == b.key[1] && a.tail == b.tail;
-        };
-        const auto before = [descending](const SortText &a, const SortText &b) {
-            if (a.key[0] != b.key[0]) return descending ? a.key[0] > b.key[0] : a.key[0] < b.key[0];
-            if (a.key[1] != b.key[1]) return descending ? a.key[1] > b.key[1] : a.key[1] < b.key[1];
-            return descending ? a.tail > b.tail : a.tail < b.tail;
-        };
-        std::sort(texts.begin() + qsizetype(r.first), texts.begin() + qsizetype(r.last), before);
-        for (size_t i = r.first; i < r.last;) {
-            size_t j = i + 1;
-            while (j < r.last && same(texts[j], texts[i])) ++j;
-            if (j - i > 1) {
-                if (texts[i].tail == kMore) {
-                    work.push_back({i, j, r.depth + 16});
-                } else {
-                    std::sort(texts.begin() + qsizetype(i), texts.begin() + qsizetype(j),
-                              [](const SortText &a, const SortText &b) { return a.id < b.id; });
-                }
-            }
+        if (r.depth > 0)
+            for (SortItem *t = r.first; t != r.last; ++t) textKey(*t, r.depth);
+        std::sort(r.first, r.last, [descending](const SortItem &a, const SortItem &b) {
+            const int c = compareKeys(a, b);
+            if (c != 0) return descending ? c > 0 : c < 0;
+            return a.id < b.id;
+        });
+        // Texts alike so far with more to follow: on to the next sixteen bytes.
+        for (SortItem *i = r.first; i != r.last;) {
+            SortItem *j = i + 1;
+            if (i->tail == kMore)
+                while (j != r.last && compareKeys(*j, *i) == 0) ++j;
+            if (j - i > 1) work.push_back({i, j, r.depth + 16});
             i = j;
         }
     }
 }
+
+// Whether a number goes before another: by value (an integer and a real
+// compared exactly), reversed when descending; equal ones by key.
+bool numberBefore(const SortItem &x, const SortItem &y, bool descending)
+{
+    int c;
+    if (!x.tail && !y.tail) {
+        const qint64 u = qint64(x.key[0]), v = qint64(y.key[0]);
+        c = u < v ? -1 : u > v ? 1 : 0;
+    } else {
+        const auto value = [](const SortItem &t) {
+            return t.tail ? (long double)std::bit_cast<double>(t.key[0]) : (long double)qint64(t.key[0]);
+        };
+        const long double u = value(x), v = value(y);
+        c = u < v ? -1 : u > v ? 1 : 0;
+    }
+    if (descending) c = -c;
+    return c != 0 ? c < 0 : x.id < y.id;
+}
+
+// Runs work(0) .. work(parts - 1), each but the first on a thread of its own.
+template <typename Work>
+void inParallel(int parts, Work work)
+{
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(parts));
+    for (int p = 1; p < parts; ++p) threads.emplace_back(work, p);
+    work(0);
+    for (std::thread &t : threads) t.join();
+}
+
+// Rows [first, last) of `n` split into `parts` spans: the span of part p.
+std::pair<size_t, size_t> span(size_t n, int parts, int p)
+{
+    return {n * size_t(p) / size_t(parts), n * size_t(p + 1) / size_t(parts)};
+}
+
+// Sorts the items as `before` orders them (a total order): in `parts` parts,
+// split by values drawn from a sample, each put in order by `sortPart` on a
+// thread of its own (one part: all at once).
+template <typename Before, typename SortPart>
+void sortInParts(std::vector<SortItem> &items, int parts, Before before, SortPart sortPart)
+{
+    const size_t n = items.size();
+    if (parts < 2 || n < size_t(parts) * 2) {
+        sortPart(items.data(), items.data() + n);
+        return;
+    }
+    constexpr int kSample = 64;
+    std::vector<SortItem> sample;
+    const size_t taken = size_t(kSample) * size_t(parts);
+    for (size_t i = 0; i < taken; ++i) sample.push_back(items[i * n / taken]);
+    std::sort(sample.begin(), sample.end(), before);
+    std::vector<SortItem> splitters;
+    for (int p = 1; p < parts; ++p) splitters.push_back(sample[sample.size() * size_t(p) / size_t(parts)]);
+    // Each item's part: how many splitters it follows (spans of the items
+    // looked at in parallel, each counting its own).
+    std::vector<quint8> partOf(n);
+    std::vector<size_t> counts(size_t(parts) * size_t(parts), 0); // [span][part]
+    inParallel(parts, [&](int s) {
+        const auto [from, to] = span(n, parts, s);
+        size_t *count = counts.data() + size_t(s) * size_t(parts);
+        for (size_t i = from; i < to; ++i) {
+            const auto at = std::upper_bound(splitters.begin(), splitters.end(), items[i], before);
+            const quint8 p = quint8(at - splitters.begin());
+            partOf[i] = p;
+            ++count[p];
+        }
+    });
+    // Where each span's items of each part go; each part in one run.
+    std::vector<size_t> start(size_t(parts) * size_t(parts)), bounds(size_t(parts) + 1, 0);
+    size_t at = 0;
+    for (int p = 0; p < parts; ++p) {
+        bounds[size_t(p)] = at;
+        for (int s = 0; s < parts; ++s) {
+            start[size_t(s) * size_t(parts) + size_t(p)] = at;
+            at += counts[size_t(s) * size_t(parts) + size_t(p)];
+        }
+    }
+    bounds[size_t(parts)] = n;
+    std::vector<SortItem> placed(n);
+    inParallel(parts, [&](int s) {
+        const auto [from, to] = span(n, parts, s);
+        size_t *next = start.data() + size_t(s) * size_t(parts);
+        for (size_t i = from; i < to; ++i) placed[next[partOf[i]]++] = items[i];
+    });
+    items.swap(placed);
+    inParallel(parts, [&](int p) { sortPart(items.data() + bounds[size_t(p)], items.data() + bounds[size_t(p) + 1]); });
+}
 } // namespace
+
+int rbc_listMain::s_sortParts = 0;
+
+void rbc_listMain::setSortParts(int parts) { s_sortParts = parts; }
 
 bool rbc_listMain::sortOrder(int column, bool descending, std::vector<int> &order) const
 {
     const rbc_listModel *m = rows();
     const int n = m->rowCount();
     const int slot = column >= 0 && column < ColCount && !orderColumn(column).isEmpty() ? kSortSlot[column] : -1;
-    struct Number {
-        qint64 integer = 0;
-        double real = 0;
-        qint32 row = 0;
-        qint32 id = 0;
-        bool isReal = false;
-    };
-    // Each item carries its key: ties compare without looking anywhere else.
-    struct Null {
-        qint32 id, row;
-    };
+    // Many rows are gathered and sorted on several threads (each its share).
+    int parts = s_sortParts;
+    if (parts == 0) parts = n < 50000 ? 1 : qBound(2, int(std::thread::hardware_concurrency()), 4);
+    parts = qBound(1, parts, qMax(1, n));
+    // Each row's value, read once: its class of the engine's (null, number,
+    // text, blob), its key and what it sorts by.
+    std::vector<SortItem> items(static_cast<size_t>(n));
+    std::vector<quint8> kinds(static_cast<size_t>(n));
+    std::vector<char> readable(size_t(parts), 1);
+    inParallel(parts, [&](int s) {
+        const auto [from, to] = span(size_t(n), parts, s);
+        for (size_t row = from; row < to; ++row) {
+            const rbc_listModel::Row &r = m->rowAt(int(row));
+            quint64 tag = 0;
+            if (r.tag.metaType() == QMetaType::fromType<quint64>()) {
+                tag = *static_cast<const quint64 *>(r.tag.constData());
+            } else if (r.tag.metaType() == QMetaType::fromType<QByteArray>()) {
+                tag = tagBits(r.tag);
+            } else {
+                readable[size_t(s)] = 0;
+                return;
+            }
+            SortItem &item = items[row];
+            item = {{0, 0}, nullptr, 0, qint32(row), 0, 0};
+            const QByteArrayView key = rbc_listModel::cellOf(r, ColKey);
+            if (std::from_chars(key.data(), key.data() + key.size(), item.id).ec != std::errc()) {
+                readable[size_t(s)] = 0;
+                return;
+            }
+            const quint8 kind = slot < 0 ? quint8(KindNull) : quint8((tag >> (kKindShift + 3 * slot)) & 7);
+            kinds[row] = kind;
+            if (kind == KindNull) continue;
+            QByteArrayView bytes;
+            if (tag & (quint64(1) << (kAsideShift + slot))) {
+                if (!tagAside(r.tag, slot, bytes)) {
+                    readable[size_t(s)] = 0;
+                    return;
+                }
+            } else if (column == ColClas) {
+                item.key[0] = quint64(qint64(qint32(quint32(tag))));
+                continue;
+            } else {
+                bytes = rbc_listModel::cellOf(r, column);
+            }
+            const char *end = bytes.data() + bytes.size();
+            if (kind == KindInteger) {
+                qint64 value = 0;
+                const auto parsed = std::from_chars(bytes.data(), end, value);
+                if (parsed.ec != std::errc() || parsed.ptr != end) {
+                    readable[size_t(s)] = 0;
+                    return;
+                }
+                item.key[0] = quint64(value);
+            } else if (kind == KindReal) {
+                double value = 0;
+                const auto parsed = std::from_chars(bytes.data(), end, value);
+                if (parsed.ec != std::errc() || parsed.ptr != end) {
+                    readable[size_t(s)] = 0;
+                    return;
+                }
+                item.key[0] = std::bit_cast<quint64>(value);
+                item.tail = 1;
+            } else {
+                item.data = bytes.data();
+                item.size = qint32(bytes.size());
+                textKey(item, 0);
+            }
+        }
+    });
+    if (std::find(readable.begin(), readable.end(), 0) != readable.end()) return false;
     // The engine's classes, each apart: null, numbers (integers and reals by
     // value), text, blobs.
-    std::vector<Null> nulls;
-    std::vector<Number> numbers;
-    std::vector<SortText> texts, blobs;
-    // Room for all (pages are taken only where used).
-    nulls.reserve(size_t(n));
-    numbers.reserve(size_t(n));
-    texts.reserve(size_t(n));
-    for (int row = 0; row < n; ++row) {
-        const QVariant tagged = m->tag(row);
-        if (tagged.typeId() != QMetaType::ULongLong && tagged.typeId() != QMetaType::QByteArray) return false;
-        const quint64 tag = tagBits(tagged);
-        qint32 id = 0;
-        const QByteArrayView key = m->cellUtf8(row, ColKey);
-        if (std::from_chars(key.data(), key.data() + key.size(), id).ec != std::errc()) return false;
-        const quint8 kind = slot < 0 ? quint8(KindNull) : quint8((tag >> (kKindShift + 3 * slot)) & 7);
-        if (kind == KindNull) {
-            nulls.push_back({id, row});
-            continue;
+    std::vector<SortItem> nulls, numbers, texts, blobs;
+    {
+        size_t count[5] = {0, 0, 0, 0, 0};
+        for (const quint8 k : kinds) ++count[qMin<quint8>(k, KindBlob)];
+        nulls.reserve(count[KindNull]);
+        numbers.reserve(count[KindInteger] + count[KindReal]);
+        texts.reserve(count[KindText]);
+        blobs.reserve(count[KindBlob]);
+        for (size_t row = 0; row < size_t(n); ++row) {
+            switch (kinds[row]) {
+            case KindNull: nulls.push_back(items[row]); break;
+            case KindInteger:
+            case KindReal: numbers.push_back(items[row]); break;
+            case KindText: texts.push_back(items[row]); break;
+            default: blobs.push_back(items[row]); break;
+            }
         }
-        QByteArrayView bytes;
-        if (tag & (quint64(1) << (kAsideShift + slot))) {
-            if (!tagAside(tagged, slot, bytes)) return false;
-        } else if (column == ColClas) {
-            numbers.push_back({qint32(quint32(tag)), 0, row, id, false});
-            continue;
-        } else {
-            bytes = m->cellUtf8(row, column);
-        }
-        const char *end = bytes.data() + bytes.size();
-        if (kind == KindInteger) {
-            Number v{0, 0, row, id, false};
-            const auto parsed = std::from_chars(bytes.data(), end, v.integer);
-            if (parsed.ec != std::errc() || parsed.ptr != end) return false;
-            numbers.push_back(v);
-        } else if (kind == KindReal) {
-            Number v{0, 0, row, id, true};
-            const auto parsed = std::from_chars(bytes.data(), end, v.real);
-            if (parsed.ec != std::errc() || parsed.ptr != end) return false;
-            numbers.push_back(v);
-        } else {
-            (kind == KindBlob ? blobs : texts).push_back({{0, 0}, bytes.data(), qint32(bytes.size()), row, 0, id});
-        }
+        std::vector<SortItem>().swap(items);
     }
-    std::sort(nulls.begin(), nulls.end(), [](const Null &a, const Null &b) { return a.id < b.id; });
-    std::sort(numbers.begin(), numbers.end(), [&](const Number &x, const Number &y) {
-        int c;
-        if (!x.isReal && !y.isReal) {
-            c = x.integer < y.integer ? -1 : x.integer > y.integer ? 1 : 0;
-        } else {
-            const long double u = x.isReal ? (long double)x.real : (long double)x.integer;
-            const long double v = y.isReal ? (long double)y.real : (long double)y.integer;
-            c = u < v ? -1 : u > v ? 1 : 0;
-        }
-        if (descending) c = -c;
-        return c != 0 ? c < 0 : x.id < y.id;
-    });
-    sortTexts(texts, descending);
-    sortTexts(blobs, descending);
+    const auto byKey = [](const SortItem &a, const SortItem &b) { return a.id < b.id; };
+    sortInParts(nulls, parts, byKey, [&](SortItem *first, SortItem *last) { std::sort(first, last, byKey); });
+    const auto byNumber = [descending](const SortItem &a, const SortItem &b) { return numberBefore(a, b, descending); };
+    sortInParts(numbers, parts, byNumber, [&](SortItem *first, SortItem *last) { std::sort(first, last, byNumber); });
+    const auto byText = [descending](const SortItem &a, const SortItem &b) { return textBefore(a, b, descending); };
+    for (std::vector<SortItem> *v : {&texts, &blobs})
+        sortInParts(*v, parts, byText, [descending](SortItem *first, SortItem *last) {
+            sortTexts(first, last, descending);
+        });
     // Equal values keep the order of the keys, in either direction (as the query gives them).
     order.clear();
     order.reserve(size_t(n));
-    const auto addNulls = [&] {
-        for (const Null &v : nulls) order.push_back(v.row);
-    };
-    const auto addNumbers = [&] {
-        for (const Number &v : numbers) order.push_back(v.row);
-    };
-    const auto addTexts = [&](const std::vector<SortText> &v) {
-        for (const SortText &t : v) order.push_back(t.row);
+    const auto add = [&](const std::vector<SortItem> &v) {
+        for (const SortItem &t : v) order.push_back(t.row);
     };
     if (!descending) {
-        addNulls();
-        addNumbers();
-        addTexts(texts);
-        addTexts(blobs);
+        add(nulls);
+        add(numbers);
+        add(texts);
+        add(blobs);
     } else {
-        addTexts(blobs);
-        addTexts(texts);
-        addNumbers();
-        addNulls();
+        add(blobs);
+        add(texts);
+        add(numbers);
+        add(nulls);
     }
     return true;
 }
