@@ -595,16 +595,42 @@ std::pair<size_t, size_t> span(size_t n, int parts, int p)
     return {n * size_t(p) / size_t(parts), n * size_t(p + 1) / size_t(parts)};
 }
 
-// Sorts the items as `before` orders them (a total order): in `parts` parts,
-// split by values drawn from a sample, each put in order by `sortPart` on a
-// thread of its own (one part: all at once).
-template <typename Before, typename SortPart>
-void sortInParts(std::vector<SortItem> &items, int parts, Before before, SortPart sortPart)
+// Copies the n items of `from` into `to` grouped by `group[i]` (0 .. groups
+// - 1), each group in one run in the items' order: the spans of `parts`
+// (see span) in parallel, `counts[s * groups + g]` the items of span s in
+// group g. Answers where each group begins, and the end.
+std::vector<size_t> scatter(const SortItem *from, SortItem *to, size_t n, const quint8 *group, int groups, int parts,
+                            const std::vector<size_t> &counts)
 {
-    const size_t n = items.size();
-    if (parts < 2 || n < size_t(parts) * 2) {
-        sortPart(items.data(), items.data() + n);
-        return;
+    std::vector<size_t> next(size_t(parts) * size_t(groups)), bounds(size_t(groups) + 1, 0);
+    size_t at = 0;
+    for (int g = 0; g < groups; ++g) {
+        bounds[size_t(g)] = at;
+        for (int s = 0; s < parts; ++s) {
+            next[size_t(s) * size_t(groups) + size_t(g)] = at;
+            at += counts[size_t(s) * size_t(groups) + size_t(g)];
+        }
+    }
+    bounds[size_t(groups)] = n;
+    inParallel(parts, [&](int s) {
+        const auto [first, last] = span(n, parts, s);
+        size_t *place = next.data() + size_t(s) * size_t(groups);
+        for (size_t i = first; i < last; ++i) to[place[group[i]]++] = from[i];
+    });
+    return bounds;
+}
+
+// Sorts the n items as `before` orders them (a total order) and answers
+// where they are: in place with one part; with more, split by values drawn
+// from a sample into `spare` (room for n), each part put in order there by
+// `sortPart` on a thread of its own.
+template <typename Before, typename SortPart>
+SortItem *sortInParts(SortItem *items, SortItem *spare, size_t n, int parts, Before before, SortPart sortPart)
+{
+    parts = int(qMin<size_t>(size_t(qMax(1, parts)), n / 2));
+    if (parts < 2) {
+        sortPart(items, items + n);
+        return items;
     }
     constexpr int kSample = 64;
     std::vector<SortItem> sample;
@@ -613,43 +639,30 @@ void sortInParts(std::vector<SortItem> &items, int parts, Before before, SortPar
     std::sort(sample.begin(), sample.end(), before);
     std::vector<SortItem> splitters;
     for (int p = 1; p < parts; ++p) splitters.push_back(sample[sample.size() * size_t(p) / size_t(parts)]);
-    // Each item's part: how many splitters it follows (spans of the items
-    // looked at in parallel, each counting its own).
-    std::vector<quint8> partOf(n);
-    std::vector<size_t> counts(size_t(parts) * size_t(parts), 0); // [span][part]
+    // Each item's part: how many splitters it follows.
+    std::unique_ptr<quint8[]> partOf(new quint8[n]);
+    std::vector<size_t> counts(size_t(parts) * size_t(parts), 0);
     inParallel(parts, [&](int s) {
-        const auto [from, to] = span(n, parts, s);
+        const auto [first, last] = span(n, parts, s);
         size_t *count = counts.data() + size_t(s) * size_t(parts);
-        for (size_t i = from; i < to; ++i) {
+        for (size_t i = first; i < last; ++i) {
             const auto at = std::upper_bound(splitters.begin(), splitters.end(), items[i], before);
-            const quint8 p = quint8(at - splitters.begin());
-            partOf[i] = p;
-            ++count[p];
+            partOf[i] = quint8(at - splitters.begin());
+            ++count[partOf[i]];
         }
     });
-    // Where each span's items of each part go; each part in one run.
-    std::vector<size_t> start(size_t(parts) * size_t(parts)), bounds(size_t(parts) + 1, 0);
-    size_t at = 0;
-    for (int p = 0; p < parts; ++p) {
-        bounds[size_t(p)] = at;
-        for (int s = 0; s < parts; ++s) {
-            start[size_t(s) * size_t(parts) + size_t(p)] = at;
-            at += counts[size_t(s) * size_t(parts) + size_t(p)];
-        }
-    }
-    bounds[size_t(parts)] = n;
-    std::vector<SortItem> placed(n);
-    inParallel(parts, [&](int s) {
-        const auto [from, to] = span(n, parts, s);
-        size_t *next = start.data() + size_t(s) * size_t(parts);
-        for (size_t i = from; i < to; ++i) placed[next[partOf[i]]++] = items[i];
-    });
-    items.swap(placed);
-    inParallel(parts, [&](int p) { sortPart(items.data() + bounds[size_t(p)], items.data() + bounds[size_t(p) + 1]); });
+    const std::vector<size_t> bounds = scatter(items, spare, n, partOf.get(), parts, parts, counts);
+    inParallel(parts, [&](int p) { sortPart(spare + bounds[size_t(p)], spare + bounds[size_t(p) + 1]); });
+    return spare;
 }
 } // namespace
 
 int rbc_listMain::s_sortParts = 0;
+
+namespace {
+// Fewer rows or values than this are read and sorted in one part.
+constexpr size_t kSplitFrom = 50000;
+} // namespace
 
 void rbc_listMain::setSortParts(int parts) { s_sortParts = parts; }
 
@@ -658,19 +671,25 @@ bool rbc_listMain::sortOrder(int column, bool descending, std::vector<int> &orde
     const rbc_listModel *m = rows();
     const int n = m->rowCount();
     const int slot = column >= 0 && column < ColCount && !orderColumn(column).isEmpty() ? kSortSlot[column] : -1;
-    // Many rows are gathered and sorted on several threads (each its share).
+    // Many rows are read and sorted on several threads (each its share).
     int parts = s_sortParts;
-    if (parts == 0) parts = n < 50000 ? 1 : qBound(2, int(std::thread::hardware_concurrency()), 4);
+    if (parts == 0) parts = size_t(n) < kSplitFrom ? 1 : qBound(2, int(std::thread::hardware_concurrency()), 4);
     parts = qBound(1, parts, qMax(1, n));
     // Each row's value, read once: its class of the engine's (null, number,
-    // text, blob), its key and what it sorts by.
-    std::vector<SortItem> items(static_cast<size_t>(n));
-    std::vector<quint8> kinds(static_cast<size_t>(n));
+    // text, blob), its key and what it sorts by. (Items and the spare room
+    // stay unset until written: nothing is cleared in vain.)
+    enum Class : quint8 { ClassNull, ClassNumber, ClassText, ClassBlob, Classes };
+    const size_t rowCount = size_t(n);
+    std::unique_ptr<SortItem[]> items(new SortItem[rowCount]), spare(new SortItem[rowCount]);
+    std::unique_ptr<quint8[]> classOf(new quint8[rowCount]);
+    std::vector<size_t> counts(size_t(parts) * Classes, 0);
     std::vector<char> readable(size_t(parts), 1);
+    // The rows as they are stored, nearest to each other in memory.
+    const std::vector<int> shown = m->shownRows();
     inParallel(parts, [&](int s) {
-        const auto [from, to] = span(size_t(n), parts, s);
+        const auto [from, to] = span(rowCount, parts, s);
         for (size_t row = from; row < to; ++row) {
-            const rbc_listModel::Row &r = m->rowAt(int(row));
+            const rbc_listModel::Row &r = m->storedRow(int(row));
             quint64 tag = 0;
             if (r.tag.metaType() == QMetaType::fromType<quint64>()) {
                 tag = *static_cast<const quint64 *>(r.tag.constData());
@@ -681,14 +700,19 @@ bool rbc_listMain::sortOrder(int column, bool descending, std::vector<int> &orde
                 return;
             }
             SortItem &item = items[row];
-            item = {{0, 0}, nullptr, 0, qint32(row), 0, 0};
+            item = {{0, 0}, nullptr, 0, qint32(shown[row]), 0, 0};
             const QByteArrayView key = rbc_listModel::cellOf(r, ColKey);
             if (std::from_chars(key.data(), key.data() + key.size(), item.id).ec != std::errc()) {
                 readable[size_t(s)] = 0;
                 return;
             }
             const quint8 kind = slot < 0 ? quint8(KindNull) : quint8((tag >> (kKindShift + 3 * slot)) & 7);
-            kinds[row] = kind;
+            const quint8 c = kind == KindNull                            ? ClassNull
+                             : kind == KindInteger || kind == KindReal ? ClassNumber
+                             : kind == KindText                          ? ClassText
+                                                                         : ClassBlob;
+            classOf[row] = c;
+            ++counts[size_t(s) * Classes + c];
             if (kind == KindNull) continue;
             QByteArrayView bytes;
             if (tag & (quint64(1) << (kAsideShift + slot))) {
@@ -728,52 +752,40 @@ bool rbc_listMain::sortOrder(int column, bool descending, std::vector<int> &orde
         }
     });
     if (std::find(readable.begin(), readable.end(), 0) != readable.end()) return false;
-    // The engine's classes, each apart: null, numbers (integers and reals by
-    // value), text, blobs.
-    std::vector<SortItem> nulls, numbers, texts, blobs;
-    {
-        size_t count[5] = {0, 0, 0, 0, 0};
-        for (const quint8 k : kinds) ++count[qMin<quint8>(k, KindBlob)];
-        nulls.reserve(count[KindNull]);
-        numbers.reserve(count[KindInteger] + count[KindReal]);
-        texts.reserve(count[KindText]);
-        blobs.reserve(count[KindBlob]);
-        for (size_t row = 0; row < size_t(n); ++row) {
-            switch (kinds[row]) {
-            case KindNull: nulls.push_back(items[row]); break;
-            case KindInteger:
-            case KindReal: numbers.push_back(items[row]); break;
-            case KindText: texts.push_back(items[row]); break;
-            default: blobs.push_back(items[row]); break;
-            }
+    // The engine's classes, each apart (into the spare room): null, numbers
+    // (integers and reals by value), text, blobs; each sorted by its order.
+    const std::vector<size_t> bounds = scatter(items.get(), spare.get(), rowCount, classOf.get(), Classes, parts, counts);
+    classOf.reset();
+    const auto partsOf = [&](size_t size) { return s_sortParts > 0 ? s_sortParts : size < kSplitFrom ? 1 : parts; };
+    const SortItem *sorted[Classes];
+    for (int c = 0; c < Classes; ++c) {
+        SortItem *first = spare.get() + bounds[size_t(c)], *room = items.get() + bounds[size_t(c)];
+        const size_t size = bounds[size_t(c) + 1] - bounds[size_t(c)];
+        if (c == ClassNull) {
+            const auto byKey = [](const SortItem &a, const SortItem &b) { return a.id < b.id; };
+            sorted[c] = sortInParts(first, room, size, partsOf(size), byKey,
+                                    [&](SortItem *a, SortItem *b) { std::sort(a, b, byKey); });
+        } else if (c == ClassNumber) {
+            const auto byNumber = [descending](const SortItem &a, const SortItem &b) {
+                return numberBefore(a, b, descending);
+            };
+            sorted[c] = sortInParts(first, room, size, partsOf(size), byNumber,
+                                    [&](SortItem *a, SortItem *b) { std::sort(a, b, byNumber); });
+        } else {
+            const auto byText = [descending](const SortItem &a, const SortItem &b) {
+                return textBefore(a, b, descending);
+            };
+            sorted[c] = sortInParts(first, room, size, partsOf(size), byText,
+                                    [descending](SortItem *a, SortItem *b) { sortTexts(a, b, descending); });
         }
-        std::vector<SortItem>().swap(items);
     }
-    const auto byKey = [](const SortItem &a, const SortItem &b) { return a.id < b.id; };
-    sortInParts(nulls, parts, byKey, [&](SortItem *first, SortItem *last) { std::sort(first, last, byKey); });
-    const auto byNumber = [descending](const SortItem &a, const SortItem &b) { return numberBefore(a, b, descending); };
-    sortInParts(numbers, parts, byNumber, [&](SortItem *first, SortItem *last) { std::sort(first, last, byNumber); });
-    const auto byText = [descending](const SortItem &a, const SortItem &b) { return textBefore(a, b, descending); };
-    for (std::vector<SortItem> *v : {&texts, &blobs})
-        sortInParts(*v, parts, byText, [descending](SortItem *first, SortItem *last) {
-            sortTexts(first, last, descending);
-        });
     // Equal values keep the order of the keys, in either direction (as the query gives them).
     order.clear();
-    order.reserve(size_t(n));
-    const auto add = [&](const std::vector<SortItem> &v) {
-        for (const SortItem &t : v) order.push_back(t.row);
-    };
-    if (!descending) {
-        add(nulls);
-        add(numbers);
-        add(texts);
-        add(blobs);
-    } else {
-        add(blobs);
-        add(texts);
-        add(numbers);
-        add(nulls);
+    order.reserve(rowCount);
+    for (int i = 0; i < Classes; ++i) {
+        const int c = descending ? Classes - 1 - i : i;
+        const size_t size = bounds[size_t(c) + 1] - bounds[size_t(c)];
+        for (size_t k = 0; k < size; ++k) order.push_back(sorted[c][k].row);
     }
     return true;
 }
