@@ -28,6 +28,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 using mRecordKey::fill;
@@ -578,14 +579,22 @@ bool numberBefore(const SortItem &x, const SortItem &y, bool descending)
     return c != 0 ? c < 0 : x.id < y.id;
 }
 
-// Runs work(0) .. work(parts - 1), each but the first on a thread of its own.
+// Runs work(0) .. work(parts - 1), each but the first on a thread of its own
+// (on this one where no thread can be had).
 template <typename Work>
 void inParallel(int parts, Work work)
 {
     std::vector<std::thread> threads;
     threads.reserve(size_t(parts));
-    for (int p = 1; p < parts; ++p) threads.emplace_back(work, p);
-    work(0);
+    std::vector<int> here{0};
+    for (int p = 1; p < parts; ++p) {
+        try {
+            threads.emplace_back(work, p);
+        } catch (const std::system_error &) {
+            here.push_back(p);
+        }
+    }
+    for (const int p : here) work(p);
     for (std::thread &t : threads) t.join();
 }
 
