@@ -673,7 +673,7 @@ namespace {
 constexpr size_t kSplitFrom = 50000;
 } // namespace
 
-void rbc_listMain::setSortParts(int parts) { s_sortParts = parts; }
+void rbc_listMain::setSortParts(int parts) { s_sortParts = qBound(0, parts, 64); }
 
 bool rbc_listMain::sortOrder(int column, bool descending, std::vector<int> &order) const
 {

@@ -47,8 +47,8 @@ public:
 
     explicit rbc_listMain(QWidget *parent = nullptr);
 
-    // How many parts (threads) a header click sorts the rows in; 0 (the
-    // default) chooses by the rows and the processors. Tests set it to sort
+    // How many parts (threads, up to 64) a header click sorts the rows in; 0
+    // (the default) chooses by the rows and the processors. Tests set it to sort
     // a few rows in parts.
     static void setSortParts(int parts);
 
