@@ -1,8 +1,11 @@
 // A header click on the journal list: the rows in memory put in the column's
 // order, beside the same order read again by the query (what a click cost
-// before), for 100,000 and 1,000,000 plain entries and 100,000 enciphered
-// ones. Each column both ways, interleaved rounds, min/median/max in ms,
-// each time until the list has painted; the two orders are checked equal.
+// before), for 100,000 and 1,000,000 entries, plain and enciphered. Each
+// column both ways, interleaved rounds, min/median/max in ms, each time until
+// the list has painted; the two orders are checked equal.
+//     bench_sort [rounds=N] [ROWS[e] ...]
+// measures only the sets named (1000000e: 1,000,000 enciphered entries);
+// without any, all four, three rounds.
 #include "BenchFigures.h"
 #include "BenchHome.h"
 #include "BenchJournal.h"
@@ -21,7 +24,7 @@
 #include <vector>
 
 namespace {
-constexpr int kRounds = 3;
+int g_rounds = 3;
 
 using benchhome::md5;
 
@@ -62,7 +65,9 @@ double timed(Step step)
     QElapsedTimer clock;
     clock.start();
     step();
+    const qint64 a = clock.nsecsElapsed();
     QCoreApplication::processEvents();
+    if (qEnvironmentVariableIsSet("SORTPROF")) fprintf(stderr, "PROF paint %.1f\n", (clock.nsecsElapsed() - a) / 1e6);
     return clock.nsecsElapsed() / 1e6;
 }
 
@@ -89,7 +94,7 @@ void measure(const char *what, qint32 owner, const QByteArray &password, double 
         for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
             std::vector<double> memory, query;
             bool same = true;
-            for (int round = 0; round < kRounds; ++round) {
+            for (int round = 0; round < g_rounds; ++round) {
                 // From another order each time, as a person clicks from column to column.
                 list->header()->setSortIndicator(rbc_listMain::ColKey, Qt::AscendingOrder);
                 list->HeaderPressed(rbc_listMain::ColKey);
@@ -118,17 +123,34 @@ int main(int argc, char **argv)
 {
     benchhome::Program program(argc, argv);
     if (!program.opened()) return 1;
+    struct Set {
+        int rows;
+        bool enciphered;
+    };
+    std::vector<Set> sets;
+    for (const QString &a : QCoreApplication::arguments().mid(1)) {
+        if (a.startsWith(QLatin1String("rounds="))) {
+            g_rounds = qMax(1, a.mid(7).toInt());
+            continue;
+        }
+        const bool enciphered = a.endsWith(QLatin1Char('e'));
+        const int rows = (enciphered ? a.chopped(1) : a).toInt();
+        if (rows > 0) sets.push_back({rows, enciphered});
+    }
+    if (sets.empty()) sets = {{100000, false}, {100000, true}, {1000000, false}, {1000000, true}};
     const QByteArray plainPwd = md5("plain"), hiddenPwd = md5("hidden");
     const QByteArray hiddenKey = md5(hiddenPwd); // the session key of that password
     QElapsedTimer clock;
     clock.start();
-    addEntries(1, 1, 100000, nullptr);
-    addEntries(2, 200001, 100000, &hiddenKey);
-    addEntries(3, 400001, 1000000, nullptr);
-    std::printf("bench_sort: 100,000, 100,000 enciphered and 1,000,000 entries written in %lld ms\n",
-                static_cast<long long>(clock.elapsed()));
-    measure("plain", 1, plainPwd, 100);
-    measure("enciphered", 2, hiddenPwd, 100);
-    measure("plain", 3, plainPwd, 1000);
+    // One account per set, the enciphered ones under their own password.
+    qint32 firstKey = 1;
+    for (size_t s = 0; s < sets.size(); ++s) {
+        addEntries(qint32(s + 1), firstKey, sets[s].rows, sets[s].enciphered ? &hiddenKey : nullptr);
+        firstKey += sets[s].rows;
+    }
+    std::printf("bench_sort: entries written in %lld ms\n", static_cast<long long>(clock.elapsed()));
+    for (size_t s = 0; s < sets.size(); ++s)
+        measure(sets[s].enciphered ? "enciphered" : "plain", qint32(s + 1), sets[s].enciphered ? hiddenPwd : plainPwd,
+                sets[s].rows > 100000 ? 1000 : 100);
     return 0;
 }

@@ -88,6 +88,7 @@ QByteArray rbc_listModel::packUnicode(const QStringList &cells, qsizetype length
 void rbc_listModel::insertRow(int row, const QStringList &cells, const QVariant &tag)
 {
     row = qBound(0, row, int(m_rows.size()));
+    settle();
     if (!m_replacing) beginInsertRows({}, row, row);
     m_rows.insert(m_rows.begin() + row, Row{pack(cells), tag});
     if (!m_replacing) endInsertRows();
@@ -118,6 +119,7 @@ rbc_listModel::Row rbc_listModel::packed(const RowCells &cells, const QVariant &
 void rbc_listModel::appendRow(const RowCells &cells, const QVariant &tag)
 {
     const int row = int(m_rows.size());
+    settle();
     if (!m_replacing) beginInsertRows({}, row, row);
     m_rows.push_back(packed(cells, tag));
     if (!m_replacing) endInsertRows();
@@ -127,6 +129,7 @@ void rbc_listModel::appendRows(std::vector<Row> &&rows)
 {
     if (rows.empty()) return;
     const int first = int(m_rows.size());
+    settle();
     if (!m_replacing) beginInsertRows({}, first, first + int(rows.size()) - 1);
     if (m_rows.empty() && m_rows.capacity() < rows.size()) m_rows.swap(rows);
     else m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
@@ -138,6 +141,7 @@ void rbc_listModel::beginReplace()
     beginResetModel();
     m_replacing = true;
     m_rows.clear(); // keeps its room: a reload brings about as many rows again
+    std::vector<int>().swap(m_order);
 }
 
 void rbc_listModel::endReplace()
@@ -149,6 +153,7 @@ void rbc_listModel::endReplace()
 void rbc_listModel::removeRow(int row)
 {
     if (!valid(row)) return;
+    settle();
     if (!m_replacing) beginRemoveRows({}, row, row);
     m_rows.erase(m_rows.begin() + row);
     if (!m_replacing) endRemoveRows();
@@ -156,6 +161,7 @@ void rbc_listModel::removeRow(int row)
 
 void rbc_listModel::removeAll()
 {
+    std::vector<int>().swap(m_order);
     if (m_replacing) {
         m_rows.clear();
         return;
@@ -169,28 +175,59 @@ void rbc_listModel::reorder(const std::vector<int> &order)
 {
     if (order.size() != m_rows.size()) return;
     beginResetModel();
+    // Only the map from shown to stored rows changes: the rows stay where they are.
+    if (m_order.empty()) {
+        m_order = order;
+    } else {
+        std::vector<int> shown(order.size());
+        for (size_t i = 0; i < order.size(); ++i) shown[i] = m_order[size_t(order[i])];
+        m_order.swap(shown);
+    }
+    endResetModel();
+}
+
+void rbc_listModel::settle()
+{
+    if (m_order.empty()) return;
     // In place, cycle by cycle: no second copy of the rows.
-    std::vector<bool> placed(order.size(), false);
-    for (size_t start = 0; start < order.size(); ++start) {
+    std::vector<bool> placed(m_order.size(), false);
+    for (size_t start = 0; start < m_order.size(); ++start) {
         if (placed[start]) continue;
         Row held = std::move(m_rows[start]);
         size_t at = start;
         for (;;) {
             placed[at] = true;
-            const size_t from = size_t(order[at]);
+            const size_t from = size_t(m_order[at]);
             if (from == start) break;
             m_rows[at] = std::move(m_rows[from]);
             at = from;
         }
         m_rows[at] = std::move(held);
     }
-    endResetModel();
+    std::vector<int>().swap(m_order);
+}
+
+std::vector<int> rbc_listModel::shownRows() const
+{
+    std::vector<int> shown(m_rows.size());
+    if (m_order.empty()) {
+        for (size_t i = 0; i < shown.size(); ++i) shown[i] = int(i);
+    } else {
+        for (size_t i = 0; i < m_order.size(); ++i) shown[size_t(m_order[i])] = int(i);
+    }
+    return shown;
 }
 
 QByteArrayView rbc_listModel::cellUtf8(int row, int column) const
 {
-    if (!valid(row) || column < 0) return {};
-    const QByteArray &text = m_rows[size_t(row)].text;
+    if (!valid(row)) return {};
+    return cellOf(stored(row), column);
+}
+
+QByteArrayView rbc_listModel::cellOf(const Row &row, int column)
+{
+    if (column < 0) return {};
+    const QByteArray &text = row.text;
     qsizetype start = 0;
     for (int c = 0; c < column; ++c) {
         start = text.indexOf(kSep, start);
@@ -211,7 +248,7 @@ QString rbc_listModel::cell(int row, int column) const
 QStringList rbc_listModel::cells(int row) const
 {
     if (!valid(row)) return {};
-    return QString::fromUtf8(m_rows[size_t(row)].text).split(QChar(kSep));
+    return QString::fromUtf8(stored(row).text).split(QChar(kSep));
 }
 
 void rbc_listModel::setCell(int row, int column, const QString &text)
@@ -220,15 +257,15 @@ void rbc_listModel::setCell(int row, int column, const QString &text)
     QStringList all = cells(row);
     while (all.size() <= column) all.append(QString());
     all[column] = text;
-    m_rows[size_t(row)].text = pack(all);
+    stored(row).text = pack(all);
     if (column < m_columns && !m_replacing) emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole});
 }
 
-QVariant rbc_listModel::tag(int row) const { return valid(row) ? m_rows[size_t(row)].tag : QVariant(); }
+QVariant rbc_listModel::tag(int row) const { return valid(row) ? stored(row).tag : QVariant(); }
 
 void rbc_listModel::setTag(int row, const QVariant &tag)
 {
-    if (valid(row)) m_rows[size_t(row)].tag = tag;
+    if (valid(row)) stored(row).tag = tag;
 }
 
 Qt::ItemFlags rbc_listModel::flags(const QModelIndex &index) const

@@ -71,12 +71,20 @@ public:
     void removeAll();
 
     // Puts the rows in a new order, as one reset: order[i] is the row that
-    // becomes row i (each row once).
+    // becomes row i (each row once). The rows stay where they are stored
+    // (until a row is added or removed); only the order they show in changes.
     void reorder(const std::vector<int> &order);
 
     QString cell(int row, int column) const;
     // A cell's UTF-8 bytes as the row keeps them (valid until the row changes).
     QByteArrayView cellUtf8(int row, int column) const;
+    // For a walk over many rows, also from other threads while nothing
+    // changes them: the rows in the order they are stored (slot in range;
+    // the nearest to each other in memory), the row each of them shows as,
+    // and a cell of a row as cellUtf8 gives it.
+    const Row &storedRow(int slot) const { return m_rows[size_t(slot)]; }
+    std::vector<int> shownRows() const;
+    static QByteArrayView cellOf(const Row &row, int column);
     void setCell(int row, int column, const QString &text);
     QStringList cells(int row) const;
     QVariant tag(int row) const;
@@ -86,8 +94,18 @@ private:
     static QByteArray pack(const QStringList &cells);
     static QByteArray packUnicode(const QStringList &cells, qsizetype length);
     bool valid(int row) const { return row >= 0 && row < int(m_rows.size()); }
+    // Where a shown row is stored (row in range).
+    Row &stored(int row) { return m_rows[m_order.empty() ? size_t(row) : size_t(m_order[size_t(row)])]; }
+    const Row &stored(int row) const
+    {
+        return m_rows[m_order.empty() ? size_t(row) : size_t(m_order[size_t(row)])];
+    }
+    // Puts the rows where they show (before a row is added or removed).
+    void settle();
 
     std::vector<Row> m_rows;
+    // The stored row each row shows (m_order[shown]); empty: as stored.
+    std::vector<int> m_order;
     QStringList m_headings;
     QList<int> m_alignments;
     int m_columns = 1;

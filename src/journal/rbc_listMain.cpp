@@ -24,9 +24,12 @@
 #include <QTimer>
 #include <QtEndian>
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 using mRecordKey::fill;
 
@@ -467,10 +470,12 @@ bool rbc_listMain::HeaderPressed(int column)
 }
 
 namespace {
-// A text or blob to sort: its bytes, its row, and the eight bytes from the
-// depth being compared (big-endian, zeros past the end) with how many of them
-// are there (9: more follow).
-struct SortText {
+// A value to sort and its row. A text or blob: its bytes, and the sixteen
+// bytes from the depth being compared (big-endian, zeros past the end) with
+// how many of them are there (kMore: more follow). A number: its bits in
+// key[0], tail 1 for a real. Items carry all they compare: no pointer is
+// chased while sorting, except for texts alike in their first sixteen bytes.
+struct SortItem {
     quint64 key[2];
     const char *data;
     qint32 size;
@@ -478,6 +483,7 @@ struct SortText {
     quint32 tail;
     qint32 id;
 };
+constexpr quint32 kMore = 17;
 
 // Eight bytes of a text from `at`, big-endian, zeros past its end.
 quint64 word(const char *data, qint64 size, qint64 at)
@@ -493,152 +499,304 @@ quint64 word(const char *data, qint64 size, qint64 at)
     return w;
 }
 
-// Sorts the texts byte by byte, shorter before longer where one begins the
-// other (the engine's binary order), descending when asked; equal texts by
-// key, ascending either way. Sixteen bytes at a time, gathered into the items
-// (no pointer chased while comparing), deeper only where they tie.
-void sortTexts(std::vector<SortText> &texts, bool descending)
+// The sixteen bytes of a text from `depth` into its item.
+void textKey(SortItem &t, qint64 depth)
 {
-    constexpr quint32 kMore = 17; // the tail of a text that goes on past the sixteen bytes
+    const qint64 left = qint64(t.size) - depth;
+    t.key[0] = word(t.data, t.size, depth);
+    t.key[1] = left > 8 ? word(t.data, t.size, depth + 8) : 0;
+    t.tail = quint32(left > 16 ? kMore : qMax<qint64>(left, 0));
+}
+
+// The order of two texts' keys at one depth: -1, 0, 1.
+int compareKeys(const SortItem &a, const SortItem &b)
+{
+    if (a.key[0] != b.key[0]) return a.key[0] < b.key[0] ? -1 : 1;
+    if (a.key[1] != b.key[1]) return a.key[1] < b.key[1] ? -1 : 1;
+    return a.tail == b.tail ? 0 : a.tail < b.tail ? -1 : 1;
+}
+
+// Whether a text goes before another: byte by byte, shorter before longer
+// where one begins the other (the engine's binary order), reversed when
+// descending; equal texts by key, ascending either way. Both items hold
+// their keys at depth 0.
+bool textBefore(const SortItem &a, const SortItem &b, bool descending)
+{
+    int c = compareKeys(a, b);
+    if (c == 0 && a.tail == kMore) {
+        const qint32 common = qMin(a.size, b.size) - 16;
+        c = std::memcmp(a.data + 16, b.data + 16, size_t(common));
+        if (c == 0) c = a.size == b.size ? 0 : a.size < b.size ? -1 : 1;
+    }
+    if (descending) c = -c;
+    return c != 0 ? c < 0 : a.id < b.id;
+}
+
+// Sorts texts as textBefore orders them, sixteen bytes at a time from keys
+// gathered into the items (depth 0 gathered already), deeper only where they tie.
+void sortTexts(SortItem *first, SortItem *last, bool descending)
+{
     struct Range {
-        size_t first, last;
+        SortItem *first, *last;
         qint64 depth;
     };
-    std::vector<Range> work{{0, texts.size(), 0}};
+    std::vector<Range> work{{first, last, 0}};
     while (!work.empty()) {
         const Range r = work.back();
         work.pop_back();
-        for (size_t i = r.first; i < r.last; ++i) {
-            SortText &t = texts[i];
-            const qint64 left = qint64(t.size) - r.depth;
-            t.key[0] = word(t.data, t.size, r.depth);
-            t.key[1] = left > 8 ? word(t.data, t.size, r.depth + 8) : 0;
-            t.tail = quint32(left > 16 ? kMore : qMax<qint64>(left, 0));
-        }
-        const auto same = [](const SortText &a, const SortText &b) {
-            return a.key[0] == b.key[0] && a.key[1] == b.key[1] && a.tail == b.tail;
-        };
-        const auto before = [descending](const SortText &a, const SortText &b) {
-            if (a.key[0] != b.key[0]) return descending ? a.key[0] > b.key[0] : a.key[0] < b.key[0];
-            if (a.key[1] != b.key[1]) return descending ? a.key[1] > b.key[1] : a.key[1] < b.key[1];
-            return descending ? a.tail > b.tail : a.tail < b.tail;
-        };
-        std::sort(texts.begin() + qsizetype(r.first), texts.begin() + qsizetype(r.last), before);
-        for (size_t i = r.first; i < r.last;) {
-            size_t j = i + 1;
-            while (j < r.last && same(texts[j], texts[i])) ++j;
-            if (j - i > 1) {
-                if (texts[i].tail == kMore) {
-                    work.push_back({i, j, r.depth + 16});
-                } else {
-                    std::sort(texts.begin() + qsizetype(i), texts.begin() + qsizetype(j),
-                              [](const SortText &a, const SortText &b) { return a.id < b.id; });
-                }
-            }
+        if (r.depth > 0)
+            for (SortItem *t = r.first; t != r.last; ++t) textKey(*t, r.depth);
+        std::sort(r.first, r.last, [descending](const SortItem &a, const SortItem &b) {
+            const int c = compareKeys(a, b);
+            if (c != 0) return descending ? c > 0 : c < 0;
+            return a.id < b.id;
+        });
+        // Texts alike so far with more to follow: on to the next sixteen bytes.
+        for (SortItem *i = r.first; i != r.last;) {
+            SortItem *j = i + 1;
+            if (i->tail == kMore)
+                while (j != r.last && compareKeys(*j, *i) == 0) ++j;
+            if (j - i > 1) work.push_back({i, j, r.depth + 16});
             i = j;
         }
     }
 }
+
+// Whether a number goes before another: by value (an integer and a real
+// compared exactly), reversed when descending; equal ones by key.
+bool numberBefore(const SortItem &x, const SortItem &y, bool descending)
+{
+    int c;
+    if (!x.tail && !y.tail) {
+        const qint64 u = qint64(x.key[0]), v = qint64(y.key[0]);
+        c = u < v ? -1 : u > v ? 1 : 0;
+    } else {
+        const auto value = [](const SortItem &t) {
+            return t.tail ? (long double)std::bit_cast<double>(t.key[0]) : (long double)qint64(t.key[0]);
+        };
+        const long double u = value(x), v = value(y);
+        c = u < v ? -1 : u > v ? 1 : 0;
+    }
+    if (descending) c = -c;
+    return c != 0 ? c < 0 : x.id < y.id;
+}
+
+// Runs work(0) .. work(parts - 1), each but the first on a thread of its own
+// (on this one where no thread can be had).
+template <typename Work>
+void inParallel(int parts, Work work)
+{
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(parts));
+    std::vector<int> here{0};
+    for (int p = 1; p < parts; ++p) {
+        try {
+            threads.emplace_back(work, p);
+        } catch (const std::system_error &) {
+            here.push_back(p);
+        }
+    }
+    for (const int p : here) work(p);
+    for (std::thread &t : threads) t.join();
+}
+
+// Rows [first, last) of `n` split into `parts` spans: the span of part p.
+std::pair<size_t, size_t> span(size_t n, int parts, int p)
+{
+    return {n * size_t(p) / size_t(parts), n * size_t(p + 1) / size_t(parts)};
+}
+
+// Copies the n items of `from` into `to` grouped by `group[i]` (0 .. groups
+// - 1), each group in one run in the items' order: the spans of `parts`
+// (see span) in parallel, `counts[s * groups + g]` the items of span s in
+// group g. Answers where each group begins, and the end.
+std::vector<size_t> scatter(const SortItem *from, SortItem *to, size_t n, const quint8 *group, int groups, int parts,
+                            const std::vector<size_t> &counts)
+{
+    std::vector<size_t> next(size_t(parts) * size_t(groups)), bounds(size_t(groups) + 1, 0);
+    size_t at = 0;
+    for (int g = 0; g < groups; ++g) {
+        bounds[size_t(g)] = at;
+        for (int s = 0; s < parts; ++s) {
+            next[size_t(s) * size_t(groups) + size_t(g)] = at;
+            at += counts[size_t(s) * size_t(groups) + size_t(g)];
+        }
+    }
+    bounds[size_t(groups)] = n;
+    inParallel(parts, [&](int s) {
+        const auto [first, last] = span(n, parts, s);
+        size_t *place = next.data() + size_t(s) * size_t(groups);
+        for (size_t i = first; i < last; ++i) to[place[group[i]]++] = from[i];
+    });
+    return bounds;
+}
+
+// Sorts the n items as `before` orders them (a total order) and answers
+// where they are: in place with one part; with more, split by values drawn
+// from a sample into `spare` (room for n), each part put in order there by
+// `sortPart` on a thread of its own.
+template <typename Before, typename SortPart>
+SortItem *sortInParts(SortItem *items, SortItem *spare, size_t n, int parts, Before before, SortPart sortPart)
+{
+    parts = int(qMin<size_t>(size_t(qMax(1, parts)), n / 2));
+    if (parts < 2) {
+        sortPart(items, items + n);
+        return items;
+    }
+    constexpr int kSample = 64;
+    std::vector<SortItem> sample;
+    const size_t taken = size_t(kSample) * size_t(parts);
+    for (size_t i = 0; i < taken; ++i) sample.push_back(items[i * n / taken]);
+    std::sort(sample.begin(), sample.end(), before);
+    std::vector<SortItem> splitters;
+    for (int p = 1; p < parts; ++p) splitters.push_back(sample[sample.size() * size_t(p) / size_t(parts)]);
+    // Each item's part: how many splitters it follows.
+    std::unique_ptr<quint8[]> partOf(new quint8[n]);
+    std::vector<size_t> counts(size_t(parts) * size_t(parts), 0);
+    inParallel(parts, [&](int s) {
+        const auto [first, last] = span(n, parts, s);
+        size_t *count = counts.data() + size_t(s) * size_t(parts);
+        for (size_t i = first; i < last; ++i) {
+            const auto at = std::upper_bound(splitters.begin(), splitters.end(), items[i], before);
+            partOf[i] = quint8(at - splitters.begin());
+            ++count[partOf[i]];
+        }
+    });
+    const std::vector<size_t> bounds = scatter(items, spare, n, partOf.get(), parts, parts, counts);
+    inParallel(parts, [&](int p) { sortPart(spare + bounds[size_t(p)], spare + bounds[size_t(p) + 1]); });
+    return spare;
+}
 } // namespace
+
+int rbc_listMain::s_sortParts = 0;
+
+namespace {
+// Fewer rows or values than this are read and sorted in one part.
+constexpr size_t kSplitFrom = 50000;
+} // namespace
+
+void rbc_listMain::setSortParts(int parts) { s_sortParts = qBound(0, parts, 64); }
 
 bool rbc_listMain::sortOrder(int column, bool descending, std::vector<int> &order) const
 {
     const rbc_listModel *m = rows();
     const int n = m->rowCount();
     const int slot = column >= 0 && column < ColCount && !orderColumn(column).isEmpty() ? kSortSlot[column] : -1;
-    struct Number {
-        qint64 integer = 0;
-        double real = 0;
-        qint32 row = 0;
-        qint32 id = 0;
-        bool isReal = false;
-    };
-    // Each item carries its key: ties compare without looking anywhere else.
-    struct Null {
-        qint32 id, row;
-    };
-    // The engine's classes, each apart: null, numbers (integers and reals by
-    // value), text, blobs.
-    std::vector<Null> nulls;
-    std::vector<Number> numbers;
-    std::vector<SortText> texts, blobs;
-    // Room for all (pages are taken only where used).
-    nulls.reserve(size_t(n));
-    numbers.reserve(size_t(n));
-    texts.reserve(size_t(n));
-    for (int row = 0; row < n; ++row) {
-        const QVariant tagged = m->tag(row);
-        if (tagged.typeId() != QMetaType::ULongLong && tagged.typeId() != QMetaType::QByteArray) return false;
-        const quint64 tag = tagBits(tagged);
-        qint32 id = 0;
-        const QByteArrayView key = m->cellUtf8(row, ColKey);
-        if (std::from_chars(key.data(), key.data() + key.size(), id).ec != std::errc()) return false;
-        const quint8 kind = slot < 0 ? quint8(KindNull) : quint8((tag >> (kKindShift + 3 * slot)) & 7);
-        if (kind == KindNull) {
-            nulls.push_back({id, row});
-            continue;
+    // Many rows are read and sorted on several threads (each its share).
+    int parts = s_sortParts;
+    if (parts == 0) parts = size_t(n) < kSplitFrom ? 1 : qBound(2, int(std::thread::hardware_concurrency()), 4);
+    parts = qBound(1, parts, qMax(1, n));
+    // Each row's value, read once: its class of the engine's (null, number,
+    // text, blob), its key and what it sorts by. (Items and the spare room
+    // stay unset until written: nothing is cleared in vain.)
+    enum Class : quint8 { ClassNull, ClassNumber, ClassText, ClassBlob, Classes };
+    const size_t rowCount = size_t(n);
+    std::unique_ptr<SortItem[]> items(new SortItem[rowCount]), spare(new SortItem[rowCount]);
+    std::unique_ptr<quint8[]> classOf(new quint8[rowCount]);
+    std::vector<size_t> counts(size_t(parts) * Classes, 0);
+    std::vector<char> readable(size_t(parts), 1);
+    // The rows as they are stored, nearest to each other in memory.
+    const std::vector<int> shown = m->shownRows();
+    inParallel(parts, [&](int s) {
+        const auto [from, to] = span(rowCount, parts, s);
+        for (size_t row = from; row < to; ++row) {
+            const rbc_listModel::Row &r = m->storedRow(int(row));
+            quint64 tag = 0;
+            if (r.tag.metaType() == QMetaType::fromType<quint64>()) {
+                tag = *static_cast<const quint64 *>(r.tag.constData());
+            } else if (r.tag.metaType() == QMetaType::fromType<QByteArray>()) {
+                tag = tagBits(r.tag);
+            } else {
+                readable[size_t(s)] = 0;
+                return;
+            }
+            SortItem &item = items[row];
+            item = {{0, 0}, nullptr, 0, qint32(shown[row]), 0, 0};
+            const QByteArrayView key = rbc_listModel::cellOf(r, ColKey);
+            if (std::from_chars(key.data(), key.data() + key.size(), item.id).ec != std::errc()) {
+                readable[size_t(s)] = 0;
+                return;
+            }
+            const quint8 kind = slot < 0 ? quint8(KindNull) : quint8((tag >> (kKindShift + 3 * slot)) & 7);
+            const quint8 c = kind == KindNull                            ? ClassNull
+                             : kind == KindInteger || kind == KindReal ? ClassNumber
+                             : kind == KindText                          ? ClassText
+                                                                         : ClassBlob;
+            classOf[row] = c;
+            ++counts[size_t(s) * Classes + c];
+            if (kind == KindNull) continue;
+            QByteArrayView bytes;
+            if (tag & (quint64(1) << (kAsideShift + slot))) {
+                if (!tagAside(r.tag, slot, bytes)) {
+                    readable[size_t(s)] = 0;
+                    return;
+                }
+            } else if (column == ColClas) {
+                item.key[0] = quint64(qint64(qint32(quint32(tag))));
+                continue;
+            } else {
+                bytes = rbc_listModel::cellOf(r, column);
+            }
+            const char *end = bytes.data() + bytes.size();
+            if (kind == KindInteger) {
+                qint64 value = 0;
+                const auto parsed = std::from_chars(bytes.data(), end, value);
+                if (parsed.ec != std::errc() || parsed.ptr != end) {
+                    readable[size_t(s)] = 0;
+                    return;
+                }
+                item.key[0] = quint64(value);
+            } else if (kind == KindReal) {
+                double value = 0;
+                const auto parsed = std::from_chars(bytes.data(), end, value);
+                if (parsed.ec != std::errc() || parsed.ptr != end) {
+                    readable[size_t(s)] = 0;
+                    return;
+                }
+                item.key[0] = std::bit_cast<quint64>(value);
+                item.tail = 1;
+            } else {
+                item.data = bytes.data();
+                item.size = qint32(bytes.size());
+                textKey(item, 0);
+            }
         }
-        QByteArrayView bytes;
-        if (tag & (quint64(1) << (kAsideShift + slot))) {
-            if (!tagAside(tagged, slot, bytes)) return false;
-        } else if (column == ColClas) {
-            numbers.push_back({qint32(quint32(tag)), 0, row, id, false});
-            continue;
+    });
+    if (std::find(readable.begin(), readable.end(), 0) != readable.end()) return false;
+    // The engine's classes, each apart (into the spare room): null, numbers
+    // (integers and reals by value), text, blobs; each sorted by its order.
+    const std::vector<size_t> bounds = scatter(items.get(), spare.get(), rowCount, classOf.get(), Classes, parts, counts);
+    classOf.reset();
+    const auto partsOf = [&](size_t size) { return s_sortParts > 0 ? s_sortParts : size < kSplitFrom ? 1 : parts; };
+    const SortItem *sorted[Classes];
+    for (int c = 0; c < Classes; ++c) {
+        SortItem *first = spare.get() + bounds[size_t(c)], *room = items.get() + bounds[size_t(c)];
+        const size_t size = bounds[size_t(c) + 1] - bounds[size_t(c)];
+        if (c == ClassNull) {
+            const auto byKey = [](const SortItem &a, const SortItem &b) { return a.id < b.id; };
+            sorted[c] = sortInParts(first, room, size, partsOf(size), byKey,
+                                    [&](SortItem *a, SortItem *b) { std::sort(a, b, byKey); });
+        } else if (c == ClassNumber) {
+            const auto byNumber = [descending](const SortItem &a, const SortItem &b) {
+                return numberBefore(a, b, descending);
+            };
+            sorted[c] = sortInParts(first, room, size, partsOf(size), byNumber,
+                                    [&](SortItem *a, SortItem *b) { std::sort(a, b, byNumber); });
         } else {
-            bytes = m->cellUtf8(row, column);
-        }
-        const char *end = bytes.data() + bytes.size();
-        if (kind == KindInteger) {
-            Number v{0, 0, row, id, false};
-            const auto parsed = std::from_chars(bytes.data(), end, v.integer);
-            if (parsed.ec != std::errc() || parsed.ptr != end) return false;
-            numbers.push_back(v);
-        } else if (kind == KindReal) {
-            Number v{0, 0, row, id, true};
-            const auto parsed = std::from_chars(bytes.data(), end, v.real);
-            if (parsed.ec != std::errc() || parsed.ptr != end) return false;
-            numbers.push_back(v);
-        } else {
-            (kind == KindBlob ? blobs : texts).push_back({{0, 0}, bytes.data(), qint32(bytes.size()), row, 0, id});
+            const auto byText = [descending](const SortItem &a, const SortItem &b) {
+                return textBefore(a, b, descending);
+            };
+            sorted[c] = sortInParts(first, room, size, partsOf(size), byText,
+                                    [descending](SortItem *a, SortItem *b) { sortTexts(a, b, descending); });
         }
     }
-    std::sort(nulls.begin(), nulls.end(), [](const Null &a, const Null &b) { return a.id < b.id; });
-    std::sort(numbers.begin(), numbers.end(), [&](const Number &x, const Number &y) {
-        int c;
-        if (!x.isReal && !y.isReal) {
-            c = x.integer < y.integer ? -1 : x.integer > y.integer ? 1 : 0;
-        } else {
-            const long double u = x.isReal ? (long double)x.real : (long double)x.integer;
-            const long double v = y.isReal ? (long double)y.real : (long double)y.integer;
-            c = u < v ? -1 : u > v ? 1 : 0;
-        }
-        if (descending) c = -c;
-        return c != 0 ? c < 0 : x.id < y.id;
-    });
-    sortTexts(texts, descending);
-    sortTexts(blobs, descending);
     // Equal values keep the order of the keys, in either direction (as the query gives them).
     order.clear();
-    order.reserve(size_t(n));
-    const auto addNulls = [&] {
-        for (const Null &v : nulls) order.push_back(v.row);
-    };
-    const auto addNumbers = [&] {
-        for (const Number &v : numbers) order.push_back(v.row);
-    };
-    const auto addTexts = [&](const std::vector<SortText> &v) {
-        for (const SortText &t : v) order.push_back(t.row);
-    };
-    if (!descending) {
-        addNulls();
-        addNumbers();
-        addTexts(texts);
-        addTexts(blobs);
-    } else {
-        addTexts(blobs);
-        addTexts(texts);
-        addNumbers();
-        addNulls();
+    order.reserve(rowCount);
+    for (int i = 0; i < Classes; ++i) {
+        const int c = descending ? Classes - 1 - i : i;
+        const size_t size = bounds[size_t(c) + 1] - bounds[size_t(c)];
+        for (size_t k = 0; k < size; ++k) order.push_back(sorted[c][k].row);
     }
     return true;
 }

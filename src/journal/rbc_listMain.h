@@ -47,6 +47,11 @@ public:
 
     explicit rbc_listMain(QWidget *parent = nullptr);
 
+    // How many parts (threads, up to 64) a header click sorts the rows in; 0
+    // (the default) chooses by the rows and the processors. Tests set it to sort
+    // a few rows in parts.
+    static void setSortParts(int parts);
+
     // The application's text cipher under the session key, for the journal's store calls.
     static mJournal::Cipher textCipher();
 
@@ -148,12 +153,15 @@ private:
     // column's stored value (none: by key); false when a row's value can't be
     // read (a row that didn't come from a reload). Each class of values sorts
     // apart; texts and blobs sixteen bytes at a time from keys gathered once.
+    // Many rows are read and sorted in parts, each on a thread of its own.
     bool sortOrder(int column, bool descending, std::vector<int> &order) const;
 
     // Whether the order clause is by the entries' texts; puts the rows in
     // their order as read when the last reload met an enciphered text.
     bool sortsByText() const;
     void sortAsRead();
+
+    static int s_sortParts;
 
     QString pOrd;
     // A reload since the list opened met an enciphered text; a reload is under way.

@@ -274,6 +274,74 @@ private slots:
         QCOMPARE(list.rowCount(), 0);
     }
 
+    // Rows put in a new order (again and again) show in it, whatever changes
+    // come after: each step as a plain list of the same rows gives.
+    void rowsKeepANewOrder()
+    {
+        rbc_listModel model;
+        model.setColumns(2);
+        QList<QPair<QString, int>> want; // each row's first cell and tag
+        const auto add = [&](int at, const QString &text, int tag) {
+            model.insertRow(at, {text, text + "!"}, tag);
+            want.insert(at, {text, tag});
+        };
+        for (int i = 0; i < 6; ++i) add(i, QStringLiteral("r%1").arg(i), i);
+        const auto reorder = [&](const std::vector<int> &order) {
+            model.reorder(order);
+            QList<QPair<QString, int>> next;
+            for (const int from : order) next << want[from];
+            want = next;
+        };
+        // The first row that differs from the list (empty: none).
+        const auto differs = [&]() -> QString {
+            if (model.rowCount() != want.size()) return QStringLiteral("row count");
+            const std::vector<int> shown = model.shownRows();
+            for (int r = 0; r < model.rowCount(); ++r) {
+                const QString row = QString::number(r);
+                if (model.cell(r, 0) != want[r].first || model.cellUtf8(r, 1) != (want[r].first + "!").toUtf8()
+                    || model.tag(r) != QVariant(want[r].second))
+                    return row;
+                // The stored rows are the shown ones, each once.
+                const auto slot = std::find(shown.begin(), shown.end(), r) - shown.begin();
+                if (slot >= model.rowCount()
+                    || rbc_listModel::cellOf(model.storedRow(int(slot)), 0) != want[r].first.toUtf8())
+                    return "stored " + row;
+            }
+            return {};
+        };
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        reorder({3, 1, 5, 0, 4, 2});
+        QCOMPARE(differs(), QString()); // reordered
+        reorder({5, 4, 3, 2, 1, 0});
+        QCOMPARE(differs(), QString()); // reordered again
+        QCOMPARE(resets.size(), 2);
+        model.setCell(1, 0, QStringLiteral("changed"));
+        model.setCell(1, 1, QStringLiteral("changed!"));
+        want[1].first = QStringLiteral("changed");
+        model.setTag(2, 20);
+        want[2].second = 20;
+        QCOMPARE(differs(), QString()); // cell and tag changed
+        add(2, QStringLiteral("inserted"), 7);
+        QCOMPARE(differs(), QString()); // row inserted
+        reorder({6, 0, 5, 1, 4, 2, 3});
+        model.removeRow(1);
+        want.removeAt(1);
+        QCOMPARE(differs(), QString()); // row removed
+        reorder({5, 4, 3, 2, 1, 0});
+        rbc_listModel::RowCells cells;
+        cells.addUtf8("last");
+        cells.addUtf8("last!");
+        model.appendRow(cells, 9);
+        want.append({QStringLiteral("last"), 9});
+        QCOMPARE(differs(), QString()); // row added
+        reorder({6, 5, 4, 3, 2, 1, 0});
+        model.removeAll();
+        want.clear();
+        add(0, QStringLiteral("new"), 1);
+        add(1, QStringLiteral("rows"), 2);
+        QCOMPARE(differs(), QString()); // rows replaced
+    }
+
     // Rows built cell by cell hold what rows made from the same texts hold,
     // and a replacement of all rows tells the view once.
     void rowsBuiltCellByCell()

@@ -146,22 +146,32 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("direction");
         QTest::addColumn<QString>("order");
+        // The rows sorted at once, or split into parts sorted on threads of their own.
+        QTest::addColumn<int>("parts");
         const int asc = Qt::AscendingOrder, desc = Qt::DescendingOrder;
         const QList<QPair<int, QString>> columns{{rbc_listMain::ColDesc, "desc"},
                                                  {rbc_listMain::ColSdat, "sdat"},
                                                  {rbc_listMain::ColEdat, "edat"},
                                                  {rbc_listMain::ColClas, "clas"}};
-        for (const auto &c : columns) {
-            QTest::addRow("%s asc", qPrintable(c.second)) << c.first << asc << " order by " + c.second + " asc";
-            QTest::addRow("%s desc", qPrintable(c.second)) << c.first << desc << " order by " + c.second + " desc";
-        }
-        QTest::newRow("unsorted column") << int(rbc_listMain::ColDunk) << asc << " order by id";
+        for (const int parts : {1, 7})
+            for (const auto &c : columns) {
+                const char *split = parts > 1 ? ", in parts" : "";
+                QTest::addRow("%s asc%s", qPrintable(c.second), split)
+                    << c.first << asc << " order by " + c.second + " asc" << parts;
+                QTest::addRow("%s desc%s", qPrintable(c.second), split)
+                    << c.first << desc << " order by " + c.second + " desc" << parts;
+            }
+        QTest::newRow("unsorted column") << int(rbc_listMain::ColDunk) << asc << " order by id" << 1;
+        QTest::newRow("unsorted column, in parts") << int(rbc_listMain::ColDunk) << asc << " order by id" << 7;
     }
     void headerSortsAsTheQuery()
     {
         QFETCH(int, column);
         QFETCH(int, direction);
         QFETCH(QString, order);
+        QFETCH(int, parts);
+        rbc_listMain::setSortParts(parts);
+        const auto restore = qScopeGuard([] { rbc_listMain::setSortParts(0); });
         wind_main *w = start();
         QVERIFY(w);
         const QString main = App()->path2Main();
