@@ -11,7 +11,7 @@ BUILD_DIR=${BUILD_DIR:-build}
 [ "${1:-}" = "sanitize" ] || ./scripts/setup.sh
 if [ "${1:-}" = "bench" ]; then
   for b in "$BUILD_DIR"/bench/bench_*; do
-    [ -x "$b" ] || continue
+    [ -f "$b" ] && [ -x "$b" ] || continue
     echo "== $(basename "$b")"
     "$b"
   done
