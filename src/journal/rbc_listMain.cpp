@@ -107,11 +107,16 @@ QByteArray storedBytes(const mDatabase::Row &r, int column)
 
 // A row's tag: the bits alone, or (a QByteArray) the bits followed by the
 // values kept aside, each a 32-bit length and the bytes, in slot order.
-quint64 tagBits(const QVariant &tag)
+// `known` (when given) tells whether the tag is of either form.
+quint64 tagBits(const QVariant &tag, bool *known = nullptr)
 {
-    if (tag.typeId() == QMetaType::ULongLong) return tag.toULongLong();
-    if (tag.typeId() != QMetaType::QByteArray) return 0;
-    const QByteArray bytes = tag.toByteArray();
+    if (known) *known = true;
+    if (tag.metaType() == QMetaType::fromType<quint64>()) return *static_cast<const quint64 *>(tag.constData());
+    if (tag.metaType() != QMetaType::fromType<QByteArray>()) {
+        if (known) *known = false;
+        return 0;
+    }
+    const QByteArray &bytes = *static_cast<const QByteArray *>(tag.constData());
     quint64 bits = 0;
     if (bytes.size() >= qsizetype(sizeof bits)) std::memcpy(&bits, bytes.constData(), sizeof bits);
     return bits;
@@ -701,12 +706,9 @@ bool rbc_listMain::sortOrder(int column, bool descending, std::vector<int> &orde
         const auto [from, to] = span(rowCount, parts, s);
         for (size_t row = from; row < to; ++row) {
             const rbc_listModel::Row &r = m->storedRow(int(row));
-            quint64 tag = 0;
-            if (r.tag.metaType() == QMetaType::fromType<quint64>()) {
-                tag = *static_cast<const quint64 *>(r.tag.constData());
-            } else if (r.tag.metaType() == QMetaType::fromType<QByteArray>()) {
-                tag = tagBits(r.tag);
-            } else {
+            bool known = false;
+            const quint64 tag = tagBits(r.tag, &known);
+            if (!known) {
                 readable[size_t(s)] = 0;
                 return;
             }

@@ -672,9 +672,8 @@ bool mDatabase::Statement::run(std::initializer_list<QVariant> values)
         else {
             // Straight into UTF-8, the form the engine keeps, in this column's
             // own buffer: no copy of the text made per row.
-            const QString &text = *static_cast<const QString *>(v.constData());
-            const QString whole = mText::hasLoneSurrogate(text) ? mText::withoutLoneSurrogates(text) : QString();
-            const QStringView bound = whole.isNull() ? QStringView(text) : QStringView(whole);
+            const QVariant bindable = mText::bindable(v);
+            const QStringView bound = *static_cast<const QString *>(bindable.constData());
             QByteArray &utf8 = m_texts[i - 1];
             QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
             utf8.resize(encoder.requiredSpace(bound.size()));
