@@ -42,14 +42,16 @@ rbc_prntCore::~rbc_prntCore() = default;
 
 void rbc_prntCore::prnt_setMargins()
 {
-    // Whole points of the setup's paper and printable area.
-    const QRectF paper = pPrt->paperRect(QPrinter::Point);
+    // The page setup's margins are the person's own: its printable area is the
+    // paper inside them, and the painter's origin already sits at that area's
+    // top left. So the limits are the printable area's edges, and a margin of
+    // one inch prints as one inch (counting the setup's margins again here
+    // would print them twice).
     const QRectF page = pPrt->pageRect(QPrinter::Point);
-    const int paperW = int(std::lround(paper.width())), paperH = int(std::lround(paper.height()));
     const int pageW = int(std::lround(page.width())), pageH = int(std::lround(page.height()));
-    pMrg.setValue(kLeft, (paperW - pageW) / 2);
-    pMrg.setValue(kRight, pageW - marginLeft());
-    pMrg.setValue(kTop, (paperH - pageH) / 2);
+    pMrg.setValue(kLeft, 0);
+    pMrg.setValue(kRight, pageW);
+    pMrg.setValue(kTop, 0);
     pMrg.setValue(kBottom, pageH);
 }
 
@@ -98,7 +100,7 @@ bool rbc_prntCore::open(QWidget *parent)
     pOut->setTextFont(prntFontType());
     pOut->setTextSize(prntFontSize());
     pOut->setPenSize(1, 1);
-    pPos = marginTop() + pOut->textHeight();
+    pPos = firstLine();
     return true;
 }
 
@@ -122,8 +124,10 @@ void rbc_prntCore::nextPage()
     if (!pOut) return;
     pOut->nextPage();
     m_drawn = false;
-    pPos = marginTop() + pOut->textHeight();
+    pPos = firstLine();
 }
+
+int rbc_prntCore::firstLine() { return pOut ? marginTop() + pOut->textAscent() : marginTop(); }
 
 bool rbc_prntCore::breakBefore(int extent)
 {
@@ -143,7 +147,7 @@ double rbc_prntCore::wordWidth(const QString &word)
     return w;
 }
 
-QStringList rbc_prntCore::wrapLines(const QString &text, int width, const QString &suffix)
+QStringList rbc_prntCore::wrapLines(const QString &text, int width, const QString &suffix, bool suffixFirstOnly)
 {
     QStringList lines;
     if (!pOut) return lines;
@@ -162,9 +166,13 @@ QStringList rbc_prntCore::wrapLines(const QString &text, int width, const QStrin
     int pending = 0;      // blanks after its last word
     for (const QString &field : text.split(QLatin1Char(' '))) {
         const double fieldWidth = field.isEmpty() ? 0 : wordWidth(field);
-        if (!field.isEmpty() && !fits(field, fieldWidth + suffixWidth)) {
-            // A word wider than a whole line is cut where the line ends; its
-            // last piece starts the next line.
+        // The suffix a piece of a cut word stands beside: none past the first
+        // line when only the first line shows it.
+        const auto pieceSuffix = [&] { return suffixFirstOnly && !lines.isEmpty() ? 0.0 : suffixWidth; };
+        const double splitSuffix = suffixFirstOnly ? 0 : suffixWidth;
+        if (!field.isEmpty() && !fits(field, fieldWidth + splitSuffix)) {
+            // A word wider than a whole line is cut after its last "-" that
+            // fits, else where the line ends; its last piece starts the next line.
             if (started) lines << trimBlanks(current);
             qsizetype from = 0;
             while (true) {
@@ -173,10 +181,12 @@ QStringList rbc_prntCore::wrapLines(const QString &text, int width, const QStrin
                 while (end < field.size()) {
                     qsizetype next = end + (field[end].isHighSurrogate() && end + 1 < field.size() ? 2 : 1);
                     const QString piece = field.mid(from, next - from);
-                    if (!fits(piece, pOut->stringWidth(piece) + suffixWidth)) break;
+                    if (!fits(piece, pOut->stringWidth(piece) + pieceSuffix())) break;
                     end = next;
                 }
                 if (end >= field.size()) break;
+                const qsizetype hyphen = field.lastIndexOf(QLatin1Char('-'), end - 1);
+                if (hyphen > from) end = hyphen + 1;
                 lines << field.mid(from, end - from);
                 from = end;
             }
@@ -188,6 +198,11 @@ QStringList rbc_prntCore::wrapLines(const QString &text, int width, const QStrin
         }
         const double candidateCore =
             field.isEmpty() ? core : (started ? core + (pending + 1) * blank + fieldWidth : fieldWidth);
+        // A first word that fits a line only without the suffix leaves the
+        // first line to the suffix alone.
+        if (!started && lines.isEmpty() && !field.isEmpty() && suffixFirstOnly
+            && !fits(field, fieldWidth + suffixWidth))
+            lines << QString();
         QString candidate = current + QLatin1Char(' ') + field;
         if (started && !field.isEmpty() && !fits(trimBlanks(candidate), candidateCore + suffixWidth)) {
             lines << trimBlanks(current);
@@ -246,7 +261,9 @@ void rbc_prntCore::printTitle(const QString &title)
 void rbc_prntCore::printHeader(const QString &text)
 {
     if (!pOut || text.isEmpty()) return;
-    pPos += 2 * pOut->textAscent();
+    // The room above a header parts it from the lines before; at the top of a
+    // page it stands at the top margin.
+    if (m_drawn) pPos += 2 * pOut->textAscent();
     pOut->setUnderline(true);
     drawLines(fitLines({}, text), {0});
     pOut->setUnderline(false);

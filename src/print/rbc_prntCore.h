@@ -8,13 +8,16 @@
 //
 // Units are points: the printer runs at 72 per inch. Coordinates start at the
 // top left of the printable area, y downwards; text stands on its baseline.
-// Margins: "mlft" = (paper width - printable width) div 2, "mrgt" = printable
-// width - "mlft" (the x of the right limit), "mtop" = (paper height -
-// printable height) div 2, "mbtm" = printable height (the y of the bottom
-// limit). A header, key-value or indented line wider than the space between
-// the margins wraps at blanks (a word wider than a line is cut where the line
-// ends), each further line two ascents lower; the next page starts before a
-// further line that would cross the bottom limit. Otherwise no drawing
+// The printable area is the paper inside the margins the person set in the
+// page setup, so the limits are its edges: "mlft" 0, "mrgt" the printable
+// width (the x of the right limit), "mtop" 0, "mbtm" the printable height (the
+// y of the bottom limit); a page's first line stands one ascent below the top
+// limit, so the text's top sits at the margin set. A header, key-value or
+// indented line wider than the space between the margins wraps at blanks (a
+// word wider than a whole line is cut, after its last "-" that fits when it
+// has one, else where the line ends), each further line two ascents lower;
+// the next page starts before a further line that would cross the bottom
+// limit. Otherwise no drawing
 // operation starts a page: a printout that runs over pages compares the line
 // position with marginBottom itself.
 //
@@ -48,19 +51,20 @@ public:
     // whether the person accepted or cancelled.
     void setPrinter(QWidget *parent) override;
     // Shows the print dialog over parent. True when a job is open: the print
-    // font is set, the pen is one by one and the line position is marginTop +
-    // the text height. False (nothing drawn, no font set) when cancelled.
+    // font is set, the pen is one by one and the line position is the page's
+    // first line. False (nothing drawn, no font set) when cancelled.
     bool open(QWidget *parent) override;
     // Ends the job, which hands it to the printer (or writes its file); a job
     // given up (abandon) prints nothing.
     void close() override;
 
-    // Starts a new page of an open job; the line position becomes marginTop +
-    // the text height. Does nothing without a job.
+    // Starts a new page of an open job; the line position becomes the page's
+    // first line. Does nothing without a job.
     virtual void nextPage();
     // The title in capitals and bold, on one line; then four text heights down.
     virtual void printTitle(const QString &title);
-    // Two ascents down, the text underlined at marginLeft, three ascents down.
+    // Two ascents down (none at the top of a page), the text underlined at
+    // marginLeft, three ascents down.
     virtual void printHeader(const QString &text);
     // "key: value" at marginLeft, then two ascents down (drawn even when both
     // are empty). A value too wide wraps in a column of its own beside the
@@ -103,6 +107,8 @@ protected:
     // Text height + text ascent.
     virtual int prntLineHeight();
     virtual int prntLinePos() { return pPos; }
+    // The baseline of a page's first line: marginTop + the text ascent.
+    int firstLine();
     // The line position grows by amount when it is 1 or more, else by two ascents.
     virtual void nextLine(int amount);
     // Starts the next page when this one holds a drawn line and a line reaching
@@ -121,9 +127,12 @@ protected:
     int printWidth();
     // The lines a text wraps into at width, each measured with suffix after
     // it: cut at every blank, a line closes before the word that would make
-    // it wider; a word wider than a whole line is cut where the line ends.
-    // Two blanks in a row stay inside a line; blanks at a line's ends go.
-    QStringList wrapLines(const QString &text, int width, const QString &suffix);
+    // it wider; a word wider than a whole line is cut after its last "-" that
+    // fits, else where the line ends. Two blanks in a row stay inside a line;
+    // blanks at a line's ends go. With suffixFirstOnly the suffix is drawn
+    // after the first line alone: a word that fits a line without it is never
+    // cut (when the first word fits only without it, the first line is empty).
+    QStringList wrapLines(const QString &text, int width, const QString &suffix, bool suffixFirstOnly = false);
     // The width of a word in the print font, kept for the rest of the print.
     double wordWidth(const QString &word);
     // The text without blanks at either end (tabs and line ends stay).

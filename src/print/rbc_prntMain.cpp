@@ -10,6 +10,7 @@
 #include "store/mPrefKeys.h"
 
 #include <QDate>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -31,6 +32,8 @@ const QString kDateSample = QStringLiteral("MMMM-MM-MM");
 const QString kDateWhole = QStringLiteral("0000-00-00");
 // The print size the sample widths are made for.
 constexpr double kDefaultSize = 11;
+// The narrowest entry text column, in average characters of the print font.
+constexpr double kReadableChars = 30;
 const QString kIndent = QStringLiteral("     ");
 const QString kFail = QStringLiteral("Fail");
 
@@ -237,7 +240,7 @@ void rbc_prntMain::printMain(mDatabase *db, qint32 userID)
 
     m_cipher.reset();
     m_cipherFailed = false;
-    prnt_initColumns();
+    prnt_initColumns(load.rows);
     printTitle(kTitle);
     prnt_logHeader(kHeader);
     for (const entryRow &row : load.rows) prnt_kvJLMain(row);
@@ -265,34 +268,85 @@ int rbc_prntMain::prnt_logSpacing(const QString &key) const
     return v.typeId() == QMetaType::Int ? v.toInt() : 0;
 }
 
-void rbc_prntMain::prnt_initColumns()
+void rbc_prntMain::prnt_initColumns(const QList<entryRow> &rows)
 {
     pCol = Dictionary();
+    m_stacked = false;
+    for (Place &place : m_places) place = {};
     rbc_prntPage *g = prntOutput();
     if (!g) return;
     const int p = g->penWidth();
     const int span = printWidth();
-    int clas = int(g->stringWidth(kClasSample) + 6 * p);
-    int date = int(g->stringWidth(kDateSample) + 6 * p);
-    const int fixed = 2 * date + clas;
+    const int pad = 6 * p;
+    const int dateSample = int(g->stringWidth(kDateSample) + pad);
+    const int clasSample = int(g->stringWidth(kClasSample) + pad);
+    const int fixed = 2 * dateSample + clasSample;
+    const QStringList labels = kHeader.split(QLatin1Char('%'));
+
+    // What the cells need whole: the widest date (or label) of the dates
+    // printed; the widest word, and the widest name, of the categories.
+    double dateWidest = qMax(wordWidth(labels.value(1)), wordWidth(labels.value(2)));
+    double clasWord = wordWidth(labels.value(3)), clasWhole = clasWord;
+    QSet<QString> names;
+    for (const entryRow &row : rows) {
+        dateWidest = qMax(dateWidest, qMax(wordWidth(dateCell(row.sdat)), wordWidth(dateCell(row.edat))));
+        if (names.contains(row.ctag)) continue;
+        names.insert(row.ctag);
+        clasWhole = qMax(clasWhole, g->stringWidth(row.ctag));
+        for (const QString &word : row.ctag.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            clasWord = qMax(clasWord, wordWidth(word));
+    }
+    const int dateNeed = int(std::ceil(dateWidest)) + pad;
+    const int clasNeed = int(std::ceil(clasWord)) + pad;
+    // The narrowest text column that still reads as text.
+    const int readable = int(std::ceil(kReadableChars * g->averageCharWidth()));
+
     // "Log Entries" keeps the characters per line it has at the default size
-    // (at least a fifth of the table there), up to half the table; the other
-    // three columns shrink together into the rest, the dates keeping room for
-    // a whole date while they take no more than a third of it each.
+    // (at least a fifth of the table there), up to half the table, and never
+    // less than the readable width; the other three columns take the rest.
     const double size = qMax(1.0, g->textPointSize());
     const double atDefault = qMax(span - fixed * kDefaultSize / size, span / 5.0);
-    const int keep = int(qMin(std::ceil(span / 2.0), atDefault * size / kDefaultSize));
+    const int keep = qMax(readable, int(qMin(std::ceil(span / 2.0), atDefault * size / kDefaultSize)));
+    int date = dateSample, clas = clasSample;
     const int room = span - keep;
     if (fixed > room) {
-        const int whole = int(std::ceil(g->stringWidth(kDateWhole))) + 6 * p;
-        const int share = int(double(date) * room / fixed);
-        date = qMin(date, qMax(share, qMin(whole, room / 3)));
-        clas = room - 2 * date;
+        // The dates shrink with the rest but keep the widest date whole; the
+        // category column holds its widest name when there is room, else wraps
+        // its names within it, and gives the rest to the text.
+        const int share = int(double(dateSample) * room / fixed);
+        date = qMax(dateNeed, qMin(dateSample, share));
+        clas = qMax(clasNeed, qMin(room - 2 * date, int(std::ceil(clasWhole)) + pad));
     }
-    pCol.setValue(kDesc, span - 2 * date - clas);
-    pCol.setValue(kSdat, date);
-    pCol.setValue(kEdat, date);
-    pCol.setValue(kClas, clas);
+    const int desc = span - 2 * date - clas;
+    if (desc >= readable) {
+        // Side by side, on one band.
+        m_places[0] = {0, desc, 0};
+        m_places[1] = {desc, date, 0};
+        m_places[2] = {desc + date, date, 0};
+        m_places[3] = {desc + 2 * date, clas, 0};
+    } else {
+        // Stacked: the dates and the category from the left, each on the band
+        // of the one before when it fits there, the category taking the rest
+        // of its band; the text on a band of its own across the whole width.
+        m_stacked = true;
+        date = qMin(qMax(dateNeed, qMin(dateSample, (span - clasNeed) / 2)), qMax(1, span));
+        int x = 0, band = 0;
+        for (int i = 1; i <= 3; ++i) {
+            const int need = i < 3 ? date : clasNeed;
+            if (x > 0 && x + need > span) {
+                ++band;
+                x = 0;
+            }
+            const int width = i < 3 ? date : qMax(1, span - x);
+            m_places[i] = {x, width, band};
+            x += width;
+        }
+        m_places[0] = {0, span, band + 1};
+    }
+    pCol.setValue(kDesc, m_places[0].width);
+    pCol.setValue(kSdat, m_places[1].width);
+    pCol.setValue(kEdat, m_places[2].width);
+    pCol.setValue(kClas, m_places[3].width);
 }
 
 void rbc_prntMain::prnt_logHeader(const QString &text)
@@ -300,43 +354,51 @@ void rbc_prntMain::prnt_logHeader(const QString &text)
     rbc_prntPage *g = prntOutput();
     if (!g || text.isEmpty()) return;
     if (!pCol.hasKey(kChdr)) pCol.setValue(kChdr, text);
-    int x = marginLeft();
-    const int y = prntLinePos();
+    // At the top of a page the cells' tops sit at the top limit.
+    const int y = pageUsed() ? prntLinePos() : marginTop();
     const int h = g->textHeight() + 6 * g->penHeight();
     const QStringList fields = text.split(QLatin1Char('%'));
+    int bands = 1, x = marginLeft() + m_places[3].x + m_places[3].width;
     for (qsizetype i = 0; i < fields.size(); ++i) {
-        const int w = prnt_logSpacing(kColumns[qMin<qsizetype>(i, 3)]);
+        // A fifth or later field follows the fourth on its band, as wide.
+        Place at = m_places[qMin<qsizetype>(i, 3)];
+        if (i > 3) {
+            at.x = x - marginLeft();
+            x += at.width;
+        }
+        const int cx = marginLeft() + at.x, cy = y + at.band * h;
+        bands = qMax(bands, at.band + 1);
         g->setForeColor(kHeaderFill);
-        g->fillRect(x, y, w, h);
+        g->fillRect(cx, cy, at.width, h);
         g->setForeColor(kHeaderLine);
-        g->drawRect(x, y, w, h);
+        g->drawRect(cx, cy, at.width, h);
         g->setForeColor(kBlack);
         // The label centred in its cell, shortened to it when wider.
         const int t = int(g->stringWidth(fields[i]));
-        g->drawString(fields[i], x + qMax(0, (w - t) / 2), y + h - 3 * g->penHeight(), qMax(1, w), true);
-        x += w;
+        g->drawString(fields[i], cx + qMax(0, (at.width - t) / 2), cy + h - 3 * g->penHeight(), qMax(1, at.width),
+                      true);
     }
     markDrawn();
     m_rowOnPage = false;
-    nextLine(h + 3 * g->textAscent());
+    nextLine(y - prntLinePos() + bands * h + 3 * g->textAscent());
 }
 
-void rbc_prntMain::prnt_logCell(const QString &text, int x, int width, const QColor &colour)
+QList<rbc_prntMain::Piece> rbc_prntMain::prnt_logCell(const QString &text, const Place &at)
 {
-    rbc_prntPage *g = prntOutput();
-    if (!g || text.isEmpty()) return;
+    QList<Piece> out;
+    if (text.isEmpty()) return out;
     // Dates and category names repeat: their widths are measured once a print.
-    const double w = wordWidth(text);
-    const int limit = qMax(1, width);
-    g->setForeColor(colour);
-    g->drawString(text, x + qMax(0, (width - int(w)) / 2), prntLinePos(), limit, w > limit);
-    markDrawn();
+    const QStringList lines = int(wordWidth(text)) <= at.width ? QStringList{text} : wrapLines(text, at.width, {});
+    for (const QString &line : lines)
+        out << Piece{line, marginLeft() + at.x + qMax(0, (at.width - int(wordWidth(line))) / 2)};
+    return out;
 }
 
-int rbc_prntMain::prnt_logWrap(const QStringList &lines, int x, const QColor &colour, const QString &tag)
+int rbc_prntMain::prnt_logWrap(const QList<QList<Piece>> &lines, const QColor &colour)
 {
     rbc_prntPage *g = prntOutput();
     if (!g) return 0;
+    int onPage = 0;
     const int step = g->textAscent() + 2 * g->penHeight();
     int y = prntLinePos();
     g->setForeColor(colour);
@@ -347,42 +409,80 @@ int rbc_prntMain::prnt_logWrap(const QStringList &lines, int x, const QColor &co
             prnt_logHeader(pCol.text(kChdr));
             y = prntLinePos();
             g->setForeColor(colour);
+            onPage = 0;
         }
-        // The note tag follows the first line after a blank.
-        g->drawString(i == 0 && !tag.isEmpty() ? lines[i] + QLatin1Char(' ') + tag : lines[i], x, y);
+        for (const Piece &piece : lines[i]) g->drawString(piece.text, piece.x, y);
+        if (!lines[i].isEmpty()) markDrawn();
         y += step;
+        ++onPage;
     }
-    if (!lines.isEmpty()) markDrawn();
-    return (y - prntLinePos()) + g->textHeight();
+    return onPage;
 }
 
 void rbc_prntMain::prnt_kvJLMain(const entryRow &row)
 {
     rbc_prntPage *g = prntOutput();
     if (!g) return;
-    const int x0 = marginLeft();
-    const int desc = prnt_logSpacing(kDesc), sdat = prnt_logSpacing(kSdat), edat = prnt_logSpacing(kEdat);
     const QColor colour = row.priv ? prnt_huePrivate() : kBlack;
     const QString text = row.hide ? plainText(row.desc) : row.desc;
-
     const QString tag = row.ntag > 0 ? noteTag(row.ntag) : QString();
-    const QStringList lines =
-        text.isEmpty() ? QStringList() : wrapLines(text, desc, tag.isEmpty() ? tag : QLatin1Char(' ') + tag);
+    const int step = g->textAscent() + 2 * g->penHeight();
+    const int th = g->textHeight();
+
+    // Each part's lines on the bands of the row, band by band: a band is as
+    // tall as its tallest part.
+    QList<Piece> parts[4];
+    parts[1] = prnt_logCell(dateCell(row.sdat), m_places[1]);
+    parts[2] = prnt_logCell(dateCell(row.edat), m_places[2]);
+    parts[3] = prnt_logCell(row.ctag, m_places[3]);
+    if (!text.isEmpty()) {
+        const QStringList desc =
+            wrapLines(text, m_places[0].width, tag.isEmpty() ? tag : QLatin1Char(' ') + tag, true);
+        for (qsizetype i = 0; i < desc.size(); ++i)
+            parts[0] << Piece{i == 0 && !tag.isEmpty() ? desc[i] + QLatin1Char(' ') + tag : desc[i],
+                              marginLeft() + m_places[0].x};
+    }
+    QList<QList<Piece>> lines;
+    int cellLines = 0; // the lines of the bands without the text
+    for (int band = 0, first = 0;; ++band) {
+        int tallest = 0, tallestCell = 0;
+        bool any = false;
+        for (int i : {1, 2, 3, 0}) {
+            if (m_places[i].band != band) continue;
+            any = true;
+            tallest = qMax(tallest, int(parts[i].size()));
+            if (i != 0) tallestCell = qMax(tallestCell, int(parts[i].size()));
+            for (qsizetype j = 0; j < parts[i].size(); ++j) {
+                while (lines.size() <= first + j) lines << QList<Piece>();
+                lines[first + j] << parts[i][j];
+            }
+        }
+        if (!any) break;
+        cellLines += tallestCell;
+        first += tallest;
+    }
+    // The height the row takes: its lines and a text height; an empty text
+    // takes a text height and two ascents, a text of blanks one text height.
+    const int textLines = int(parts[0].size());
+    int h = 0;
+    if (m_stacked) {
+        h = (cellLines + textLines) * step + th;
+        if (text.isEmpty()) h = qMax(h, th + 2 * g->textAscent());
+    } else {
+        h = text.isEmpty() ? th + 2 * g->textAscent() : textLines * step + th;
+        if (cellLines > 1) h = qMax(h, cellLines * step + th);
+    }
 
     // A row that would reach below the bottom limit starts the next page,
     // unless it is the first on its page already.
-    const int step = g->textAscent() + 2 * g->penHeight();
     const int below = int(qMax<qsizetype>(1, lines.size()) - 1) * step + g->textDescent();
     if (m_rowOnPage && prntLinePos() + below > marginBottom()) {
         nextPage();
         prnt_logHeader(pCol.text(kChdr));
     }
-
-    prnt_logCell(dateCell(row.sdat), x0 + desc, sdat, colour);
-    prnt_logCell(dateCell(row.edat), x0 + desc + sdat, edat, colour);
-    prnt_logCell(row.ctag, x0 + desc + sdat + edat, prnt_logSpacing(kClas), colour);
-    // An empty text advances by a text height and two ascents.
-    const int h = text.isEmpty() ? g->textHeight() + 2 * g->textAscent() : prnt_logWrap(lines, x0, colour, tag);
+    // A row that went on over pages ends a text height below its last line.
+    const int onLastPage = prnt_logWrap(lines, colour);
+    if (onLastPage != lines.size()) h = onLastPage * step + th;
     nextLine(h);
     m_rowOnPage = true;
     if (marginBottom() <= prntLinePos()) {
@@ -422,10 +522,6 @@ void rbc_prntMain::prnt_noteKvJL(int index, const noteRow &row)
         g->drawString((i == 0 ? tag : kIndent) + lines[i], marginLeft(), y);
         markDrawn();
         y += step;
-        if (marginBottom() <= y) {
-            nextPage();
-            y = prntLinePos();
-        }
     }
     nextLine((y - prntLinePos()) + g->textHeight());
 }

@@ -16,12 +16,18 @@
 // prints in the file's own order.
 //
 // Layout: the header row (cells filled CCCCCC, outlined FFFFFF, labels
-// centred) starts the table and every page a row opens; the three date and
-// category cells are centred and cut to their column; the entry text wraps at
-// blanks within "Log Entries" (a word is never split), its first line followed
-// by the note tag. A row that would reach below the bottom limit starts the
-// next page (with the header row); a note line likewise. A row taller than a
-// whole page continues on the next.
+// centred) starts the table and every page a row opens. A date or category
+// name is never cut: the date columns hold the widest date printed, and a
+// category name wraps within its cell. The entry text wraps at blanks (a word
+// that fits a line is never split), its first line followed by the note tag.
+// Side by side, "Log Entries" keeps the characters per line it has at the
+// default size, up to half the table, and never less than a readable width
+// (thirty average characters), the category column giving way first; when the
+// columns cannot stand side by side so, each row stacks: its dates and
+// category on its first line, its text below them across the whole width (the
+// header row likewise, in two bands). A row that would reach below the bottom
+// limit starts the next page (with the header row); a note line likewise. A
+// row taller than a whole page continues on the next.
 //
 // Loading reads everything before anything is drawn: the entries with one
 // query on one connection, the category names, the notes' keys and the notes'
@@ -74,6 +80,8 @@ public:
     // The column widths of the last print ("desc", "sdat", "edat", "clas"); 0
     // for any other key.
     int prnt_logSpacing(const QString &key) const;
+    // Whether the rows of the last print stacked (text below the cells).
+    bool stackedRows() const { return m_stacked; }
 
 private:
     struct entryRow {
@@ -95,13 +103,30 @@ private:
         QList<noteRow> notes; // by note number - 1
     };
 
+    // Where a part of a row goes: its x from the left margin, its width and
+    // the band of the row it stands in (0 the first).
+    struct Place {
+        int x = 0;
+        int width = 0;
+        int band = 0;
+    };
+    // A text of a row's line and its x.
+    struct Piece {
+        QString text;
+        int x = 0;
+    };
+
     QColor prnt_huePrivate();
-    void prnt_initColumns();
+    // The column widths and places for the rows to print.
+    void prnt_initColumns(const QList<entryRow> &rows);
     void prnt_logHeader(const QString &text);
-    void prnt_logCell(const QString &text, int x, int width, const QColor &colour);
-    // Draws wrapped lines from x, the first at the line position followed by
-    // tag; leaves the line position; the height used.
-    int prnt_logWrap(const QStringList &lines, int x, const QColor &colour, const QString &tag);
+    // The lines of a cell's text in its place, each centred: one line when it
+    // fits, else wrapped at blanks (a word wider than the cell after a "-").
+    QList<Piece> prnt_logCell(const QString &text, const Place &at);
+    // Draws a row's lines from the line position (a row taller than the room
+    // left continues on the next page, under the header row); leaves the
+    // line position. The lines drawn on the page it ends on.
+    int prnt_logWrap(const QList<QList<Piece>> &lines, const QColor &colour);
     void prnt_kvJLMain(const entryRow &row);
     void prnt_noteKvJL(int index, const noteRow &row);
     // The deciphered text of a stored enciphered one; "Fail" when it can't be.
@@ -119,5 +144,8 @@ private:
     bool m_cipherFailed = false;
     // Whether an entry row was drawn since the header row of the page.
     bool m_rowOnPage = false;
+    // The places of the text and the three cells (in header order) of this print.
+    Place m_places[4];
+    bool m_stacked = false;
     Loaded m_load;
 };

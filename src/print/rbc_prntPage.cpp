@@ -121,6 +121,7 @@ int rbc_prntPage::textHeight() const { return int(std::ceil(metrics().ascent()) 
 int rbc_prntPage::textAscent() const { return int(std::ceil(metrics().ascent())); }
 int rbc_prntPage::textDescent() const { return int(std::ceil(metrics().descent())); }
 double rbc_prntPage::stringWidth(const QString &text) const { return metrics().horizontalAdvance(text); }
+double rbc_prntPage::averageCharWidth() const { return metrics().averageCharWidth(); }
 
 void rbc_prntPage::drawString(const QString &text, int x, int y, int widthLimit, bool condense)
 {

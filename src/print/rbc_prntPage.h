@@ -53,6 +53,8 @@ public:
     int textAscent() const;
     int textDescent() const;
     double stringWidth(const QString &text) const;
+    // The font's average character width.
+    double averageCharWidth() const;
 
     // Draws text with its baseline at (x, y). With a width limit above 0 and
     // condense on, an over-wide text is shortened to one line within the limit.

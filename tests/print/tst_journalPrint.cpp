@@ -113,8 +113,8 @@ private slots:
         QCOMPARE(p->prnt_logSpacing(QStringLiteral("clas")), clas);
         QCOMPARE(p->prnt_logSpacing(QStringLiteral("sdat")), date);
         QCOMPARE(p->prnt_logSpacing(QStringLiteral("edat")), date);
-        // The margins count twice: "mlft" from the printable area's left edge.
-        QCOMPARE(p->prnt_logSpacing(QStringLiteral("desc")), 468 - 2 * date - clas);
+        // The table spans the printable area: the page setup's margins lie outside it.
+        QCOMPARE(p->prnt_logSpacing(QStringLiteral("desc")), 540 - 2 * date - clas);
         QCOMPARE(p->prnt_logSpacing(QStringLiteral("chdr")), 0);
 
         const QStringList texts = dev->textStrings();
@@ -128,8 +128,8 @@ private slots:
         }
         QCOMPARE(fills.size(), 4);
         QCOMPARE(outlines.size(), 4);
-        const QList<int> widths{468 - 2 * date - clas, date, date, clas};
-        int x = 36;
+        const QList<int> widths{540 - 2 * date - clas, date, date, clas};
+        int x = 0;
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(fills[i].colour, QColor(0xCCCCCC));
             QCOMPARE(outlines[i].colour, QColor(0xFFFFFF));
@@ -145,12 +145,12 @@ private slots:
         // Row cells centred in their columns, on the baseline of the text's first line.
         const Drawn *text = dev->find(QStringLiteral("Flu shot"));
         QVERIFY(text);
-        QCOMPARE(int(text->at.x()), 36);
+        QCOMPARE(int(text->at.x()), 0);
         const int descW = widths[0];
         for (const auto &[cell, left, width] :
-             {std::tuple{QStringLiteral("2024-03-01"), 36 + descW, date},
-              std::tuple{QStringLiteral("9999-01-01"), 36 + descW + date, date},
-              std::tuple{QStringLiteral("Medications"), 36 + descW + 2 * date, clas}}) {
+             {std::tuple{QStringLiteral("2024-03-01"), descW, date},
+              std::tuple{QStringLiteral("9999-01-01"), descW + date, date},
+              std::tuple{QStringLiteral("Medications"), descW + 2 * date, clas}}) {
             const Drawn *d = dev->find(cell);
             QVERIFY2(d, qPrintable(cell));
             QCOMPARE(d->at.y(), text->at.y());
@@ -164,26 +164,82 @@ private slots:
         QCOMPARE(dashes, 3);
     }
 
-    // A category name wider than its column is cut to one line within it.
-    void cellCutToColumn()
+    // A category name wider than its column wraps within it at blanks, each
+    // line centred in the column, nothing left out; the row is as tall as
+    // its lines.
+    void categoryWrapsInCell()
     {
-        jfix::exec(
-            App()->path2Main(), QStringLiteral("insert into clas (id,name,ownr,vers) values (?,?,?,?)"),
-            {900, QStringLiteral("A very long category name that runs on and on"), jfix::kUser, QStringLiteral("1.2")});
+        const QString name = QStringLiteral("A very long category name that runs on and on");
+        jfix::exec(App()->path2Main(), QStringLiteral("insert into clas (id,name,ownr,vers) values (?,?,?,?)"),
+                   {900, name, jfix::kUser, QStringLiteral("1.2")});
         jfix::addEntry({.id = 1, .desc = QStringLiteral("x"), .clas = 900});
+        jfix::addEntry({.id = 2, .desc = QStringLiteral("next")});
         print();
+        QVERIFY(!p->stackedRows());
         const int clas = p->prnt_logSpacing(QStringLiteral("clas"));
-        const int left = 36 + 468 - clas;
+        const int left = 540 - clas;
         QFontMetricsF fm(QFont(kFont, 10), dev.get());
-        bool found = false;
+        const int a = int(std::ceil(fm.ascent())), th = a + int(std::ceil(fm.descent()));
+        const Drawn *x = dev->find(QStringLiteral("x"));
+        QVERIFY(x);
+        QStringList pieces;
+        double y = x->at.y();
         for (const Drawn &d : dev->texts())
-            if (d.text.startsWith(QStringLiteral("A very"))) {
-                found = true;
-                QCOMPARE(int(d.at.x()), left);
+            if (d.at.x() >= left && d.at.y() >= x->at.y() && d.page == x->page && d.text != QStringLiteral("-----")
+                && !d.text.startsWith(QStringLiteral("2024"))) {
+                QCOMPARE(d.at.y(), y);
+                QCOMPARE(int(d.at.x()), left + qMax(0, (clas - int(fm.horizontalAdvance(d.text))) / 2));
                 QVERIFY(fm.horizontalAdvance(d.text) <= clas);
-                QVERIFY(d.text.size() < 45);
+                pieces << d.text;
+                y += a + 2;
             }
-        QVERIFY(found);
+        QVERIFY2(pieces.size() > 1, qPrintable(pieces.join('|')));
+        QCOMPARE(pieces.join(' '), name);
+        QCOMPARE(dev->find(QStringLiteral("next"))->at.y(), x->at.y() + pieces.size() * (a + 2) + th);
+    }
+
+    // Where the columns can't stand side by side with a readable text, a row
+    // stacks: its dates and category on its first line, its text below across
+    // the whole width; the header row in two bands likewise. Dates stay whole.
+    void stackedRows()
+    {
+        setPref(mPrefKeys::psiz, 20);
+        const QString text = QStringLiteral("a description of the knee with swelling after the walk, ice and rest "
+                                            "and more words to run over a line or two");
+        jfix::addEntry({.id = 1, .desc = text, .edat = QStringLiteral("2024-03-09"), .clas = 4});
+        addNote(50, 1, QStringLiteral("the note"));
+        print();
+        QVERIFY(p->stackedRows());
+        QCOMPARE(p->prnt_logSpacing(QStringLiteral("desc")), 540);
+        QFontMetricsF fm(QFont(kFont, 20), dev.get());
+        const int a = int(std::ceil(fm.ascent())), h = a + int(std::ceil(fm.descent())) + 6;
+        QList<QRectF> fills;
+        for (const Drawn &d : dev->drawn)
+            if (d.kind == Drawn::Fill) fills << d.rect;
+        QCOMPARE(fills.size(), 4);
+        // "Log Entries" across the whole width, on the band below the others.
+        QCOMPARE(fills[0], QRectF(0, fills[1].top() + h, 540, h));
+        QCOMPARE(fills[1].left(), 0.0);
+        QCOMPARE(fills[2].left(), fills[1].right());
+        QCOMPARE(fills[3].left(), fills[2].right());
+        QCOMPARE(fills[3].right(), 540.0);
+        const Drawn *began = dev->find(QStringLiteral("2024-03-01"));
+        const Drawn *ended = dev->find(QStringLiteral("2024-03-09"));
+        QVERIFY(began && ended);
+        QCOMPARE(ended->at.y(), began->at.y());
+        QVERIFY(began->at.x() >= 0 && began->at.x() + fm.horizontalAdvance(began->text) <= fills[1].right());
+        QStringList lines;
+        double y = began->at.y() + a + 2;
+        for (const Drawn &d : dev->texts())
+            if (d.at.x() == 0 && d.at.y() > began->at.y() && !d.text.startsWith(QStringLiteral("[1]"))) {
+                QCOMPARE(d.at.y(), y);
+                QVERIFY(fm.horizontalAdvance(d.text) <= 540);
+                lines << d.text;
+                y += a + 2;
+            }
+        QVERIFY(lines.size() > 1);
+        QVERIFY2(lines.first().endsWith(QStringLiteral(" [1] ")), qPrintable(lines.first()));
+        QCOMPARE(lines.join(' ').remove(QStringLiteral(" [1] ")), text);
     }
 
     // Word wrap within "Log Entries", with the note tag after line 0.
@@ -195,13 +251,23 @@ private slots:
         QTest::addColumn<QStringList>("lines"); // as drawn at the left margin
         QTest::newRow("fits") << "two words" << false << 200 << QStringList{"two words"};
         QTest::newRow("tag on line 0") << "two words" << true << 200 << QStringList{"two words [1] "};
-        QTest::newRow("wraps at blanks") << "aaaa bbbb cccc dddd eeee ffff" << false << 0
-                                         << QStringList{"aaaa bbbb cccc", "dddd eeee ffff"};
-        // A word wider than the column is cut where the column ends.
+        const QString a = QString(10, 'a'), b = QString(10, 'b'), c = QString(10, 'c'), d = QString(10, 'd'),
+                      e = QString(10, 'e'), f = QString(10, 'f');
+        QTest::newRow("wraps at blanks") << QStringList{a, b, c, d, e, f}.join(' ') << false << 0
+                                         << QStringList{a + ' ' + b + ' ' + c, d + ' ' + e + ' ' + f};
+        // A word wider than the column (20 W wide) is cut where the column
+        // ends, after its last hyphen that fits when it has one.
+        const auto W = [](int n) { return QString(n, 'W'); };
         QTest::newRow("word wider than column")
-            << "a WWWWWWWWWWWWWWWWWWWWWWWW b" << false << 100 << QStringList{"a", "WWWWWWWWWW", "WWWWWWWWWW", "WWWW b"};
+            << "a " + W(50) + " b" << false << 200 << QStringList{"a", W(20), W(20), W(10) + " b"};
+        QTest::newRow("word wider than column, with a hyphen")
+            << "a " + W(15) + '-' + W(15) + " b" << false << 200 << QStringList{"a", W(15) + '-', W(15) + " b"};
+        // The tag counts on the first line only where it is drawn: a word
+        // that fits a line is never cut for it.
         QTest::newRow("first word with tag too wide")
-            << "WWWWWWWWWWWWWWWWWWWWWWWW" << true << 100 << QStringList{"WWWWWWWW [1] ", "WWWWWWWW", "WWWWWWWW"};
+            << W(50) << true << 200 << QStringList{W(18) + " [1] ", W(20), W(12)};
+        QTest::newRow("first word fits only without the tag")
+            << W(19) << true << 200 << QStringList{" [1] ", W(19)};
         QTest::newRow("double blanks stay inside") << "alpha  beta " << false << 200 << QStringList{"alpha  beta"};
         QTest::newRow("blanks only") << "     " << true << 200 << QStringList{};
     }
@@ -212,15 +278,16 @@ private slots:
         QFETCH(int, descWidth);
         QFETCH(QStringList, lines);
         // The page is made as wide as gives "Log Entries" the wanted width
-        // (0: exactly the width of "aaaa bbbb cccc" with room for nothing more).
+        // (0: exactly the width of three words of ten letters with room for
+        // nothing more).
         {
             RecordingDevice probeDev(100, 100);
             QFontMetricsF fm(QFont(kFont, 10), &probeDev);
             const int clas = int(fm.horizontalAdvance(QStringLiteral("1234567890123456789012345")) + 6);
             const int date = int(fm.horizontalAdvance(QStringLiteral("MMMM-MM-MM")) + 6);
             const int want =
-                descWidth > 0 ? descWidth : int(fm.horizontalAdvance(QStringLiteral("aaaa bbbb cccc"))) + 1;
-            setUp(*p, page(144 + want + 2 * date + clas, 792));
+                descWidth > 0 ? descWidth : int(fm.horizontalAdvance(QStringList(3, QString(10, 'a')).join(' '))) + 1;
+            setUp(*p, page(72 + want + 2 * date + clas, 792));
         }
         jfix::addEntry({.id = 1, .desc = text});
         jfix::addEntry({.id = 2, .desc = QStringLiteral("next")});
@@ -231,7 +298,7 @@ private slots:
         const Drawn *first = nullptr;
         const auto texts = dev->texts(); // the pointers below point into this copy
         for (const Drawn &d : texts)
-            if (int(d.at.x()) == 36 && !kLabels.contains(d.text) && d.at.y() < next->at.y()
+            if (int(d.at.x()) == 0 && !kLabels.contains(d.text) && d.at.y() < next->at.y()
                 && d.text != QStringLiteral("USER HEALTH LOG")) {
                 drawn << d.text;
                 if (!first) first = &d;
@@ -305,7 +372,7 @@ private slots:
         // All thirty rows, in order, each once.
         QStringList starts;
         for (const Drawn &d : dev->texts())
-            if (d.at.x() == 36 && d.text.contains(QStringLiteral("lorem")) && d.text.at(0).isDigit())
+            if (d.at.x() == 0 && d.text.contains(QStringLiteral("lorem")) && d.text.at(0).isDigit())
                 starts << d.text.section(QLatin1Char(' '), 0, 0);
         QStringList expected;
         for (int i = 1; i <= 30; ++i) expected << QString::number(i);

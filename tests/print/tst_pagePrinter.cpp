@@ -1,5 +1,6 @@
-// The page printer: margins from the page setup, the line position, the four
-// kinds of line, pages, and the print dialog's answers.
+// The page printer: margins from the page setup (the person's own, printed as
+// set), the line position, the four kinds of line, pages, and the print
+// dialog's answers.
 #include "RecordingDevice.h"
 #include "SessionFixture.h"
 
@@ -57,10 +58,12 @@ private slots:
     {
         QTest::addColumn<QPageLayout>("page");
         QTest::addColumn<QList<int>>("expected"); // mlft, mrgt, mtop, mbtm
+        // The limits are the printable area's edges: the setup's margins lie
+        // outside it already.
         QTest::newRow("printable area is the paper") << layout(612, 792, 0, 0, 0, 0) << QList<int>{0, 612, 0, 792};
-        QTest::newRow("612 wide, 575 printable") << layout(612, 792, 10, 30, 27, 40) << QList<int>{18, 557, 35, 722};
-        QTest::newRow("odd difference truncates") << layout(600, 800, 0, 0, 9, 7) << QList<int>{4, 587, 3, 793};
-        QTest::newRow("A4 with 36 all round") << layout(595, 842, 36, 36, 36, 36) << QList<int>{36, 487, 36, 770};
+        QTest::newRow("612 wide, 575 printable") << layout(612, 792, 10, 30, 27, 40) << QList<int>{0, 575, 0, 722};
+        QTest::newRow("right and bottom margins only") << layout(600, 800, 0, 0, 9, 7) << QList<int>{0, 591, 0, 793};
+        QTest::newRow("A4 with 36 all round") << layout(595, 842, 36, 36, 36, 36) << QList<int>{0, 523, 0, 770};
     }
     void margins()
     {
@@ -78,7 +81,7 @@ private slots:
         mSystemDialog::queue({false, {}, {}});
         p.setPrinter(nullptr);
         QCOMPARE((QList<int>{p.marginLeft(), p.marginRight(), p.marginTop(), p.marginBottom()}),
-                 (QList<int>{18, 557, 35, 722}));
+                 (QList<int>{0, 575, 0, 722}));
     }
 
     void fontPreferences_data()
@@ -143,7 +146,8 @@ private slots:
         QVERIFY(th > 0 && a > 0);
         QFontMetricsF fm(QFont(kFont, 12), &dev);
         QCOMPARE(a, int(std::ceil(fm.ascent())));
-        QCOMPARE(p.prntLinePos(), 35 + th);
+        // The first line's text top (one ascent above its baseline) at the top limit.
+        QCOMPARE(p.prntLinePos(), a);
 
         int pos = p.prntLinePos();
         // Empty lines draw nothing and keep the position.
@@ -153,7 +157,7 @@ private slots:
         QCOMPARE(p.prntLinePos(), pos);
         QVERIFY(dev.drawn.isEmpty());
 
-        // The title in bold capitals, centred between the margins (18 and 557)
+        // The title in bold capitals, centred between the margins (0 and 575)
         // as drawn.
         p.printTitle(QStringLiteral("Health Log"));
         QFont bold(kFont, 12);
@@ -163,22 +167,20 @@ private slots:
         const Drawn *title = dev.find(QStringLiteral("HEALTH LOG"));
         QVERIFY(title);
         QVERIFY(title->bold);
-        QCOMPARE(title->at, QPointF(18 + (557 - 18 - w) / 2, pos));
+        QCOMPARE(title->at, QPointF((575 - w) / 2, pos));
         QCOMPARE(p.prntLinePos(), pos + 4 * th);
 
-        // Wider than the space between the margins: centred on the printable
-        // area (575 wide), reaching into the margins; wider than that: shortened to it.
+        // As wide as the space between the margins: whole; wider: shortened to it.
         const QFontMetricsF bm(bold, &dev);
         int wider = 1; // the fewest W wider than the space between the margins
-        while (bm.horizontalAdvance(QString(wider, QLatin1Char('W'))) <= 557 - 18) ++wider;
-        QVERIFY(bm.horizontalAdvance(QString(wider, QLatin1Char('W'))) < 575);
-        for (const int n : {wider, 2 * wider}) {
+        while (bm.horizontalAdvance(QString(wider, QLatin1Char('W'))) <= 575) ++wider;
+        for (const int n : {wider - 1, wider, 2 * wider}) {
             pos = p.prntLinePos();
             const QString t(n, QLatin1Char('W'));
             p.printTitle(t);
             const Drawn &d = dev.drawn.last();
             QVERIFY(d.text.startsWith(QStringLiteral("WWWW")));
-            QCOMPARE(d.text == t, n == wider);
+            QCOMPARE(d.text == t, n < wider);
             QVERIFY(bm.horizontalAdvance(d.text) <= 575);
             QCOMPARE(d.at, QPointF(qMax(0, (575 - int(std::ceil(bm.horizontalAdvance(t)))) / 2), pos));
         }
@@ -187,19 +189,19 @@ private slots:
         p.printHeader(QStringLiteral("General"));
         const Drawn *header = dev.find(QStringLiteral("General"));
         QVERIFY(header && header->underline && !header->bold);
-        QCOMPARE(header->at, QPointF(18, pos + 2 * a));
+        QCOMPARE(header->at, QPointF(0, pos + 2 * a));
         QCOMPARE(p.prntLinePos(), pos + 5 * a);
 
         pos = p.prntLinePos();
         p.printKeyValue({}, {});
-        QCOMPARE(dev.find(QStringLiteral(": "))->at, QPointF(18, pos));
+        QCOMPARE(dev.find(QStringLiteral(": "))->at, QPointF(0, pos));
         QCOMPARE(p.prntLinePos(), pos + 2 * a);
         p.printKeyValue(QStringLiteral("Blood"), QStringLiteral("O"));
         QVERIFY(dev.find(QStringLiteral("Blood: O")));
 
         pos = p.prntLinePos();
         p.printLine(2, QStringLiteral("x"));
-        QCOMPARE(dev.find(QStringLiteral("          x"))->at, QPointF(18, pos));
+        QCOMPARE(dev.find(QStringLiteral("          x"))->at, QPointF(0, pos));
         QCOMPARE(p.prntLinePos(), pos + 3 * a);
         p.printLine(-1, QStringLiteral("y"));
         QVERIFY(dev.find(QStringLiteral("y")));
@@ -217,7 +219,7 @@ private slots:
         }
         p.nextPage();
         QCOMPARE(dev.pages, 2);
-        QCOMPARE(p.prntLinePos(), 35 + th);
+        QCOMPARE(p.prntLinePos(), a);
         p.close();
         QVERIFY(!p.prntOutput());
         p.nextPage();

@@ -15,6 +15,9 @@
 
 #include <QDate>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QLocale>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -116,6 +119,79 @@ void fillJournal()
                        {100 + i, note, jfix::kUser, i, 0, mDatabase::today(), QStringLiteral("1.2")});
         }
     }
+}
+
+// A small journal of another account, for printing to PDF: ordinary texts,
+// dates of every kind (a stop date held as 9999-01-01, none at all), category
+// names of one word and of many, a note.
+struct SmallEntry {
+    qint32 id;
+    QString desc, sdat, edat;
+    qint32 clas;
+};
+const QList<SmallEntry> kSmall{
+    {501, QStringLiteral("Knee pain after the long walk, swelling went down with ice and rest"),
+     QStringLiteral("2025-06-14"), QStringLiteral("2025-06-28"), 950},
+    {502, QStringLiteral("Flu shot at the clinic"), QStringLiteral("2025-10-03"), QStringLiteral("9999-01-01"), 951},
+    {503, QStringLiteral("Checkup"), QString(), QString(), 0},
+    {504,
+     QStringLiteral("Saw the physiotherapist about a description of the exercises for the knee and the "
+                    "shoulder, three times a week for a month"),
+     QStringLiteral("2024-11-30"), QStringLiteral("2025-01-02"), 951},
+    {505, QStringLiteral("Headache"), QStringLiteral("2023-02-17"), QString(), 950},
+};
+const QStringList kSmallClas{QStringLiteral("Chronic"),
+                             QStringLiteral("Physiotherapy and rehabilitation after the knee operation")};
+const QString kSmallNote = QStringLiteral("Arm sore for two days; no fever.");
+
+void fillSmallJournal()
+{
+    for (qsizetype i = 0; i < kSmallClas.size(); ++i)
+        jfix::exec(App()->path2Main(), QStringLiteral("insert into clas (id,name,ownr,vers) values (?,?,?,?)"),
+                   {950 + int(i), kSmallClas[i], jfix::kOther, QStringLiteral("1.2")});
+    for (const SmallEntry &e : kSmall)
+        jfix::addEntry({.id = e.id,
+                        .owner = jfix::kOther,
+                        .desc = e.desc,
+                        .sdat = e.sdat,
+                        .edat = e.edat.isEmpty() ? QVariant() : QVariant(e.edat),
+                        .clas = e.clas});
+    jfix::exec(App()->path2Note(),
+               QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)"),
+               {800, kSmallNote, jfix::kOther, 502, 0, mDatabase::today(), QStringLiteral("1.2")});
+}
+
+// A word of a PDF as pdftotext reads it: its page (from 0), box and text.
+struct PdfWord {
+    int page;
+    QRectF box;
+    QString text;
+};
+
+QList<PdfWord> pdfWords(const QString &pdf)
+{
+    QList<PdfWord> out;
+    QProcess pt;
+    pt.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!pt.waitForFinished(20000)) return out;
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"([-\\d.]+)\" yMax=\"([-\\d.]+)\">(.*)</word>"));
+    int page = -1;
+    for (const QString &line : QString::fromUtf8(pt.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.contains(QStringLiteral("<page "))) ++page;
+        const QRegularExpressionMatch m = word.match(line);
+        if (!m.hasMatch()) continue;
+        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
+        out << PdfWord{page, QRectF(x0, y0, m.captured(3).toDouble() - x0, m.captured(4).toDouble() - y0),
+                       m.captured(5)};
+    }
+    return out;
+}
+
+QPageLayout a4(double margin, bool landscape)
+{
+    return QPageLayout(QPageSize(QPageSize::A4), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(margin, margin, margin, margin), QPageLayout::Point);
 }
 
 // One line per drawn thing: texts with page and baseline, rectangles with page and box.
@@ -325,13 +401,22 @@ private slots:
             const QRectF box = boxOf(*label, dev.get());
             QVERIFY(box.left() >= cells[i].left() && box.right() < cells[i].right() + 1);
         }
-        QCOMPARE(int(cells[0].width() + cells[1].width() + cells[2].width() + cells[3].width()), right - left);
+        if (p->stackedRows()) {
+            // Stacked: the text's band across the whole width below the others.
+            QCOMPARE(int(cells[0].width()), right - left);
+            QVERIFY(cells[0].top() > cells[1].top());
+            QVERIFY(int(cells[1].width() + cells[2].width() + cells[3].width()) <= right - left);
+        } else {
+            QCOMPARE(int(cells[0].width() + cells[1].width() + cells[2].width() + cells[3].width()), right - left);
+        }
 
         // Above the default size the description keeps the characters per line
-        // it has at the default size, up to half the width. The page count then
-        // grows no faster than the line height, corrected by the fewer
-        // characters per line where half the width holds fewer, and by the
-        // room a page leaves below its header row.
+        // it has at the default size, up to half the width, unless the
+        // category column needs the room (never below thirty average
+        // characters). The page count then grows no faster than the line
+        // height, corrected by the fewer characters per line where the text
+        // holds fewer, by the room a page leaves below its header row, and by
+        // the line a stacked row adds.
         static QHash<QPair<int, bool>, QList<double>> at11; // pages, line step, description width, room
         QFontMetricsF fm(QFont(kFont, size), dev.get());
         const double step = std::ceil(fm.ascent()) + 2, desc = cells[0].width();
@@ -344,9 +429,11 @@ private slots:
         QCOMPARE(base.size(), 4);
         if (size > 11) {
             const double kept = base[2] * size / 11;
-            QVERIFY2(desc >= qMin(kept, double((right - left) / 2)) - 1,
+            const double readable = 30 * fm.averageCharWidth();
+            QVERIFY2(desc >= qMin(qMin(kept, double((right - left) / 2)), readable) - 1,
                      qPrintable(QStringLiteral("description %1 wide of %2").arg(desc).arg(right - left)));
-            const double growth = step / base[1] * qMax(1.0, kept / desc) * base[3] / room;
+            const double growth =
+                step / base[1] * qMax(1.0, kept / desc) * base[3] / room * (p->stackedRows() ? 2 : 1);
             QVERIFY2(
                 dev->pages <= base[0] * growth * 1.1 + 1,
                 qPrintable(QStringLiteral("%1 pages at %2 pt, %3 at 11 pt").arg(dev->pages).arg(size).arg(base[0])));
@@ -407,6 +494,125 @@ private slots:
         }
         QCOMPARE(withoutBlanks(bioDev->textStrings()), bioWhole);
         QCOMPARE(withoutBlanks(clasDev->textStrings()), clasWhole);
+    }
+    // Printed into PDF files on A4 and read back with pdftotext, at every size,
+    // margin and orientation: every date of every entry comes out whole, and
+    // so does every word that fits a line (descriptions, category names, the
+    // note); nothing is shortened; the journal's, the bio data's and the
+    // categories' texts start at the margins set (a page that opens with the
+    // header row has its cells' tops there) and stay within them.
+    void wholeOnPaper_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<bool>("landscape");
+        for (const bool landscape : {false, true})
+            for (const int margin : {0, 36, 72})
+                for (const int size : kSizes)
+                    QTest::addRow("A4 %s, margins %d, %d pt", landscape ? "landscape" : "portrait", margin, size)
+                        << size << margin << landscape;
+    }
+    void wholeOnPaper()
+    {
+        QFETCH(int, size);
+        QFETCH(int, margin);
+        QFETCH(bool, landscape);
+        static bool filled = false;
+        if (!filled) {
+            fillSmallJournal();
+            setBio(false);
+            filled = true;
+        }
+        App()->prefs()->setValue(mPrefKeys::psiz, size);
+        const QPageLayout layout = a4(margin, landscape);
+        QTemporaryDir tmp;
+        const QString journal = tmp.filePath(QStringLiteral("journal.pdf"));
+        const QString categories = tmp.filePath(QStringLiteral("categories.pdf"));
+        rbc_prntCore::setSeam({});
+        {
+            // The journal list's print: the bio page, then the journal.
+            rbc_prntMain printer;
+            applyPageSetup(printer, layout);
+            mSystemDialog::queue({true, journal, {}});
+            QVERIFY(printer.open(nullptr));
+            printer.printBiod(7, jfix::kUser);
+            printer.nextPage();
+            mDatabase db(App()->path2Main());
+            printer.setFilter({}, {});
+            printer.printMain(&db, jfix::kOther);
+            printer.close();
+        }
+        {
+            wind_clas w;
+            w.show();
+            mSystemDialog::Answer a;
+            a.accepted = true;
+            a.layout = layout;
+            mSystemDialog::queue(a);
+            w.list_category->setPrinter();
+            mSystemDialog::queue({true, categories, {}});
+            w.list_category->print();
+            w.close();
+        }
+
+        const QList<PdfWord> words = pdfWords(journal);
+        QStringList tokens;
+        for (const PdfWord &w : words) tokens << w.text;
+        QVERIFY2(tokens.contains(QStringLiteral("LOG")), qPrintable(tokens.join(QLatin1Char(' '))));
+        QStringList dates, whole{kSmallNote.split(QLatin1Char(' '))};
+        for (const SmallEntry &e : kSmall) {
+            dates << (e.sdat.isEmpty() ? rbc_prntMain::kNone : e.sdat) << (e.edat.isEmpty() ? rbc_prntMain::kNone : e.edat);
+            whole << e.desc.split(QLatin1Char(' '));
+        }
+        for (const QString &c : kSmallClas) whole << c.split(QLatin1Char(' '));
+        for (const QString &d : std::as_const(dates))
+            QVERIFY2(tokens.count(d) >= dates.count(d),
+                     qPrintable(QStringLiteral("%1 not whole in: %2").arg(d, tokens.join(QLatin1Char(' ')))));
+        for (const QString &w : std::as_const(whole))
+            QVERIFY2(tokens.contains(w), qPrintable(QStringLiteral("\"%1\" split in: %2").arg(w, tokens.join(QLatin1Char(' ')))));
+        for (const QString &t : std::as_const(tokens)) QVERIFY2(!t.contains(QChar(0x2026)), qPrintable(t));
+
+        // The margins as set: each page's leftmost text at the left margin, its
+        // topmost at the top one (a header row's cells, whose labels stand
+        // three pen heights above the cells' bottom), nothing past the others.
+        RecordingDevice metricsDev(100, 100);
+        const QFontMetricsF fm(QFont(kFont, size), &metricsDev);
+        const int th = int(std::ceil(fm.ascent()) + std::ceil(fm.descent()));
+        const QSizeF paper = layout.fullRectPoints().size();
+        const QStringList labels = rbc_prntMain::kHeader.split(QLatin1Char('%')).join(' ').split(' ');
+        const auto marginsHeld = [&](const QString &file, const QList<PdfWord> &all) {
+            int pages = 0;
+            for (const PdfWord &w : all) pages = qMax(pages, w.page + 1);
+            QVERIFY(pages > 0);
+            for (int page = 0; page < pages; ++page) {
+                double left = 1e9, right = -1e9, bottom = -1e9;
+                const PdfWord *top = nullptr;
+                for (const PdfWord &w : all) {
+                    if (w.page != page) continue;
+                    left = qMin(left, w.box.left());
+                    right = qMax(right, w.box.right());
+                    bottom = qMax(bottom, w.box.bottom());
+                    if (!top || w.box.top() < top->box.top()) top = &w;
+                }
+                QVERIFY(top);
+                // pdftotext's box starts the font's ascent above the baseline.
+                const double topEdge =
+                    labels.contains(top->text) ? top->box.top() + fm.ascent() - (th + 3) : top->box.top();
+                const QString where = QStringLiteral("%1 page %2: ").arg(file).arg(page + 1);
+                QVERIFY2(qAbs(left - margin) <= 1, qPrintable(where + QStringLiteral("left edge %1").arg(left)));
+                QVERIFY2(qAbs(topEdge - margin) <= 1,
+                         qPrintable(where + QStringLiteral("top edge %1 (\"%2\")").arg(topEdge).arg(top->text)));
+                QVERIFY2(right <= paper.width() - margin + 1, qPrintable(where + QStringLiteral("right %1").arg(right)));
+                QVERIFY2(bottom <= paper.height() - margin + 1,
+                         qPrintable(where + QStringLiteral("bottom %1").arg(bottom)));
+            }
+        };
+        marginsHeld(QStringLiteral("journal"), words);
+        const QList<PdfWord> clasWords = pdfWords(categories);
+        QStringList clasTokens;
+        for (const PdfWord &w : clasWords) clasTokens << w.text;
+        QVERIFY(clasTokens.contains(QStringLiteral("Patient:")));
+        marginsHeld(QStringLiteral("categories"), clasWords);
     }
 };
 
