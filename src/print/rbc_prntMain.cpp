@@ -325,11 +325,14 @@ void rbc_prntMain::prnt_initColumns(const QList<entryRow> &rows)
         m_places[2] = {desc + date, date, 0};
         m_places[3] = {desc + 2 * date, clas, 0};
     } else {
-        // Stacked: the dates and the category from the left, each on the band
-        // of the one before when it fits there, the category taking the rest
-        // of its band; the text on a band of its own across the whole width.
+        // Stacked: the dates (as narrow as their widest when the category's
+        // widest name needs the room) and the category from the left, each on
+        // the band of the one before when it fits there, the category taking
+        // the rest of its band; the text on a band of its own across the
+        // whole width.
         m_stacked = true;
-        date = qMin(qMax(dateNeed, qMin(dateSample, (span - clasNeed) / 2)), qMax(1, span));
+        const int clasFull = int(std::ceil(clasWhole)) + pad;
+        date = qMin(span - 2 * dateSample >= clasFull ? dateSample : dateNeed, qMax(1, span));
         int x = 0, band = 0;
         for (int i = 1; i <= 3; ++i) {
             const int need = i < 3 ? date : clasNeed;
