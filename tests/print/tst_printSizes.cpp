@@ -1,8 +1,10 @@
 // The journal, bio-data and category printouts at every print size the
 // preferences offer, on pages of several margins in both orientations: nothing
 // leaves the printable area, texts keep apart, long values wrap with nothing
-// lost, the journal's page count follows the line height, and the default size
-// prints as it always has.
+// lost, the journal's page count follows the line height, the default size
+// prints as it always has, and on A4 paper (PDF read back with pdftotext)
+// every date and every word that fits a line is whole and the margins print
+// as set.
 #include "../journal/JournalFixture.h"
 #include "RecordingDevice.h"
 
@@ -161,6 +163,22 @@ void fillSmallJournal()
                {800, kSmallNote, jfix::kOther, 502, 0, mDatabase::today(), QStringLiteral("1.2")});
 }
 
+// The categories window's printout on the page layout; answer() answers its
+// print dialog.
+void printCategoryList(const QPageLayout &layout, const std::function<void()> &answer)
+{
+    wind_clas w;
+    w.show();
+    mSystemDialog::Answer a;
+    a.accepted = true;
+    a.layout = layout;
+    mSystemDialog::queue(a);
+    w.list_category->setPrinter();
+    answer();
+    w.list_category->print();
+    w.close();
+}
+
 // A word of a PDF as pdftotext reads it: its page (from 0), box and text.
 struct PdfWord {
     int page;
@@ -268,21 +286,14 @@ class tst_printSizes : public QObject {
             bio.printBiod(7, jfix::kUser);
             bio.close();
         }
-        wind_clas w;
-        w.show();
-        mSystemDialog::Answer a;
-        a.accepted = true;
-        a.layout = layout;
-        mSystemDialog::queue(a);
-        w.list_category->setPrinter();
-        rbc_prntCore::setSeam([&](QPrinter &setup) -> rbc_prntCore::Target * {
-            clasDev = std::make_unique<RecordingDevice>(setup);
-            return clasDev.get();
-        });
         clasDev.reset();
-        w.list_category->print();
+        printCategoryList(layout, [&] {
+            rbc_prntCore::setSeam([&](QPrinter &setup) -> rbc_prntCore::Target * {
+                clasDev = std::make_unique<RecordingDevice>(setup);
+                return clasDev.get();
+            });
+        });
         QVERIFY(clasDev);
-        w.close();
     }
 
     void print(int size, const QPageLayout &layout)
@@ -501,17 +512,7 @@ private slots:
     // note); nothing is shortened; the journal's, the bio data's and the
     // categories' texts start at the margins set (a page that opens with the
     // header row has its cells' tops there) and stay within them.
-    void wholeOnPaper_data()
-    {
-        QTest::addColumn<int>("size");
-        QTest::addColumn<int>("margin");
-        QTest::addColumn<bool>("landscape");
-        for (const bool landscape : {false, true})
-            for (const int margin : {0, 36, 72})
-                for (const int size : kSizes)
-                    QTest::addRow("A4 %s, margins %d, %d pt", landscape ? "landscape" : "portrait", margin, size)
-                        << size << margin << landscape;
-    }
+    void wholeOnPaper_data() { sizesAndPages_data(); }
     void wholeOnPaper()
     {
         QFETCH(int, size);
@@ -542,18 +543,7 @@ private slots:
             printer.printMain(&db, jfix::kOther);
             printer.close();
         }
-        {
-            wind_clas w;
-            w.show();
-            mSystemDialog::Answer a;
-            a.accepted = true;
-            a.layout = layout;
-            mSystemDialog::queue(a);
-            w.list_category->setPrinter();
-            mSystemDialog::queue({true, categories, {}});
-            w.list_category->print();
-            w.close();
-        }
+        printCategoryList(layout, [&] { mSystemDialog::queue({true, categories, {}}); });
 
         const QList<PdfWord> words = pdfWords(journal);
         QStringList tokens;
