@@ -67,6 +67,19 @@ QTimer *refreshTimer(QObject *owner, const std::function<void()> &action, int in
     return t;
 }
 
+void defaultKey(QWidget *window, QAbstractButton *button)
+{
+    for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *sc = new QShortcut(QKeySequence(key), window);
+        QObject::connect(sc, &QShortcut::activated, window, [window, button] {
+            // A button reached with Tab is the one Return means.
+            auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+            QAbstractButton *target = focused && focused->window() == window->window() ? focused : button;
+            if (target && target->isEnabled()) target->click();
+        });
+    }
+}
+
 void cancelKey(QWidget *window, QAbstractButton *cancel)
 {
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), window);
