@@ -192,7 +192,7 @@ void tst_immu::save()
             openAfterFirst = true;
             completed = parts(w);
             between = immus();
-            if (QWidget *f = QApplication::focusWidget()) focused = f->objectName();
+            if (QWidget *f = w->focusWidget()) focused = f->objectName();
             w->btn_bar[0]->click();
         }
         closed = !w->isVisible();
