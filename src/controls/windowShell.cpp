@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QWidget>
@@ -72,8 +73,9 @@ void defaultKey(QWidget *window, QAbstractButton *button)
     for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto *sc = new QShortcut(QKeySequence(key), window);
         QObject::connect(sc, &QShortcut::activated, window, [window, button] {
-            // A button reached with Tab is the one Return means.
-            auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+            // A push button reached with Tab is the one Return means (a
+            // check box or radio button that has the focus is not).
+            auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
             QAbstractButton *target = focused && focused->window() == window->window() ? focused : button;
             if (target && target->isEnabled()) target->click();
         });

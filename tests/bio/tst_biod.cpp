@@ -187,6 +187,8 @@ private slots:
     void unitFlipsKeepNumber();
     void unitFlipsAcrossSaves_data();
     void unitFlipsAcrossSaves();
+    void returnKey_data();
+    void returnKey();
     void enabling_data();
     void enabling();
     void title_data();
@@ -812,6 +814,38 @@ void tst_biod::unitFlipsAcrossSaves()
     QVERIFY(qAbs(row(mSchema::kMedi, column).value(0).toDouble() - typed.toDouble()) < 1e-9);
     wind_biod again;
     QCOMPARE(again.findChild<QLineEdit *>(field)->text(), typed);
+}
+
+// Return presses Save, or the push button the person reached with Tab;
+// a focused check box leaves it to Save.
+void tst_biod::returnKey_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<int>("asked"); // discard questions
+    QTest::newRow("text field") << "fld_contact_0" << true << 0;
+    QTest::newRow("check box") << "chk_rhesus" << true << 0;
+    QTest::newRow("Cancel") << "btn_bar_1" << false << 1;
+}
+
+void tst_biod::returnKey()
+{
+    QFETCH(QString, focus);
+    wind_biod w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.tab_bio->setCurrentIndex(2);
+    type(w.fld_contact[0], "Bo");
+    w.timr_updt_Action();
+    auto *target = w.findChild<QWidget *>(focus);
+    w.tab_bio->setCurrentIndex(focus == "chk_rhesus" ? 1 : 2);
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key_Return);
+    QTEST(count(mSchema::kRefr) == 1, "stored");
+    QTEST(int(mDialog::shownLog().size()), "asked");
+    App()->prefs()->setValue(QStringLiteral("mflg"), 0);
+    w.close();
 }
 
 void tst_biod::enabling_data()
