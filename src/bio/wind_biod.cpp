@@ -31,7 +31,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -53,7 +52,7 @@ const QString kPhysicianId =
 const QString kNotRead = QStringLiteral("The stored bio data could not be read, so nothing is saved over it.  "
                                         "Revert reads it again.");
 const QString kMeasure = QStringLiteral("The %NOM% must be a plain number such as 172.5: digits with at most one "
-                                        "decimal point, below 100000.  Nothing has been saved.");
+                                        "decimal point and two decimals, below 100000.  Nothing has been saved.");
 
 // Contextual items.
 const QString kCtxSave = QStringLiteral("Save");
@@ -315,13 +314,8 @@ void wind_biod::_CreateControls1()
         btn_bar[i]->setEnabled(i == 1);
         connect(btn_bar[i], &QPushButton::clicked, this, [this, i] { btn_bar_Action(i); });
     }
-    // Return presses "Save" while it is enabled; Escape presses "Cancel".
-    for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto *sc = new QShortcut(QKeySequence(key), this);
-        connect(sc, &QShortcut::activated, this, [this] {
-            if (btn_bar[0]->isEnabled()) btn_bar[0]->click();
-        });
-    }
+    // Return presses "Save" while it is enabled (or the focused button); Escape presses "Cancel".
+    windowShell::defaultKey(this, btn_bar[0]);
     windowShell::cancelKey(this, btn_bar[1]);
     setTabOrder(tab_bio, btn_bar[0]);
     setTabOrder(btn_bar[0], btn_bar[1]);
@@ -612,14 +606,12 @@ void wind_biod::db_biodLoadGnrl(const mBiodata::General &row)
 
 void wind_biod::db_biodLoadMedi(const mBiodata::Medical &row)
 {
-    // Each number before its unit: setting the stored unit converts nothing.
+    // Each number with its unit: showing the stored unit converts nothing.
     fld_medical[3]->setString(row.mphy);
     fld_medical[4]->setString(mBiodata::wholeText(row.mnum));
     chk_mspn->setState(row.mspn);
-    fld_medical[1]->setString(mBiodata::decimalText(row.hval));
-    pop_hunit->setKey(row.hunt);
-    fld_medical[2]->setString(mBiodata::decimalText(row.wval));
-    pop_wunit->setKey(row.wunt);
+    pop_hunit->showValue(row.hunt, row.hval);
+    pop_wunit->showValue(row.wunt, row.wval);
     pop_blood->setKey(row.blut);
     chk_rhesus->setState(row.rhes);
     chk_thrm->setState(row.thrm);
@@ -635,22 +627,36 @@ void wind_biod::db_biodLoadRefr(const mBiodata::Contact &row)
     chk_refr[1]->setState(row.adnr);
 }
 
-void wind_biod::showField(QWidget *field)
+void wind_biod::showPage(QWidget *field)
 {
     for (int page = 0; page < tab_bio->count(); ++page)
         if (tab_bio->widget(page)->isAncestorOf(field)) tab_bio->setCurrentIndex(page);
+}
+
+void wind_biod::showField(QWidget *field)
+{
+    showPage(field);
     field->setFocus();
 }
 
 bool wind_biod::db_biodMakeGnrl(mBiodata::General &row)
 {
-    // A date that does not exist (31 April) is told over its page and nothing is stored.
-    if (!fld_birth[0]->getDate().isValid()) {
-        showField(fld_birth[0]);
-        fld_birth[0]->validateDate();
-        return false;
+    // An empty birth date is stored as none. A date that does not exist (31
+    // April) is told over its page, and one typed in part is completed in its
+    // parts there; nothing is stored until the next Save.
+    if (fld_birth[0]->isEmptyDate()) {
+        row.bday.clear();
+    } else {
+        if (!fld_birth[0]->isWholeDate()) {
+            // A date that does not exist is told with its year focused. For
+            // one typed in part the page only: an empty part that takes the
+            // focus fills itself, and the date is completed where it shows.
+            if (!fld_birth[0]->isValidDate()) showField(fld_birth[0]);
+            else showPage(fld_birth[0]);
+            if (!fld_birth[0]->settleDate()) return false;
+        }
+        row.bday = fld_birth[0]->getDate().toString(Qt::ISODate);
     }
-    row.bday = fld_birth[0]->getDate().toString(Qt::ISODate);
     row.male = rb_gender[0]->isChecked();
     row.stat = pop_marital->getKey();
     return true;
@@ -673,10 +679,13 @@ bool wind_biod::db_biodMakeMedi(mBiodata::Medical &row)
         App()->alertUser(1, kTitleNoName, kPhysicianId);
         return false;
     }
-    // Height and weight: a plain decimal number as typed, or nothing.
+    // Height and weight: the number shown, at the precision it was stored or
+    // converted with while the field shows it; else a plain decimal number as
+    // typed, or nothing.
     for (int i : {1, 2}) {
         double measure = 0;
-        if (!mBiodata::readMeasure(fld_medical[i]->text(), measure)) {
+        rbc_popmUnit *unit = i == 1 ? static_cast<rbc_popmUnit *>(pop_hunit) : pop_wunit;
+        if (!unit->shownValue(measure) && !mBiodata::readMeasure(fld_medical[i]->text(), measure)) {
             showField(fld_medical[i]);
             App()->alertUser(1, kTitleNoName,
                              mRecordKey::fill(kMeasure, QStringLiteral("%NOM%"), lbl_bio[i == 1 ? 7 : 8]->text()));

@@ -18,8 +18,12 @@
 // id that is no whole number, a height or weight that is no plain decimal
 // number, a birth date that does not exist, a database that refuses) is told
 // through App()->alertUser over the page of the field, which takes the focus;
-// the window stays open and changed, with the edits. After a load that failed
-// Save is refused (disabled, told on the menus) until Revert reads the rows.
+// the window stays open and changed, with the edits. An empty birth date is
+// stored as none; one typed in part is completed in its parts (focused) and
+// stored by the next Save. Heights and weights show as mBiodata::decimalText
+// and are stored at the precision of what was typed, stored or converted
+// (rbc_popmUnit::shownValue). After a load that failed Save is refused
+// (disabled, told on the menus) until Revert reads the rows.
 //
 // Import, Export, Print and Page Setup call db_biodMprt, db_biodXprt,
 // db_biodPrnt and db_biodPage. Print and Page Setup work on the window's bio
@@ -166,7 +170,8 @@ private:
     bool db_biodMakeMedi(mBiodata::Medical &row);
     void db_biodMakeRefr(mBiodata::Contact &row);
     void storageFailed(const QString &message, const QString &table);
-    // Shows the page holding the control and gives it the focus.
+    // Shows the page holding the control (and gives it the focus).
+    void showPage(QWidget *field);
     void showField(QWidget *field);
 
     QWidget *m_pages[3] = {};

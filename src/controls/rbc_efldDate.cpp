@@ -125,6 +125,30 @@ rbc_efldDate *rbc_efldDate::completeDate()
     return part;
 }
 
+bool rbc_efldDate::settleDate()
+{
+    if (!validateDate()) return false;
+    rbc_efldDate *shown = completeDate();
+    if (!shown) return true;
+    shown->setFocus();
+    shown->selectAll();
+    return false;
+}
+
+bool rbc_efldDate::isEmptyDate()
+{
+    if (!text().isEmpty()) return false;
+    if (m_index == Day) return true;
+    rbc_efldDate *next = fieldNext();
+    return !next || next->isEmptyDate();
+}
+
+bool rbc_efldDate::isWholeDate()
+{
+    int y, m, d;
+    return date_walk(y, m, d) && getDate().isValid();
+}
+
 bool rbc_efldDate::hasDate()
 {
     if (text().isEmpty()) return false;

@@ -54,6 +54,18 @@ public:
     // typed is shown before anything stores it. Answers the first part
     // written, or none when the parts already give the whole date.
     virtual rbc_efldDate *completeDate();
+    // For saving a date nobody may fill in unseen: true when the parts give a
+    // whole date that exists. A date that does not exist is told
+    // (validateDate); an empty or partial one is completed in its parts
+    // (completeDate), whose first written part takes the focus with its text
+    // selected. Either way the answer is false and nothing is to be stored:
+    // the next Save stores what the parts now show.
+    virtual bool settleDate();
+    // True when this part and every part after it are empty.
+    virtual bool isEmptyDate();
+    // True when this part and every part after it hold a positive number and
+    // the date they give exists: settleDate has nothing to tell or show.
+    virtual bool isWholeDate();
     // True when this part and every part after it hold text.
     virtual bool hasDate();
     // True while this part has the keyboard focus.

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QWidget>
@@ -65,6 +66,20 @@ QTimer *refreshTimer(QObject *owner, const std::function<void()> &action, int in
     QObject::connect(t, &QTimer::timeout, owner, action);
     if (owner && owner->isWidgetType()) new PendingPass(t, static_cast<QWidget *>(owner), action);
     return t;
+}
+
+void defaultKey(QWidget *window, QAbstractButton *button)
+{
+    for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *sc = new QShortcut(QKeySequence(key), window);
+        QObject::connect(sc, &QShortcut::activated, window, [window, button] {
+            // A push button reached with Tab is the one Return means (a
+            // check box or radio button that has the focus is not).
+            auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
+            QAbstractButton *target = focused && focused->window() == window->window() ? focused : button;
+            if (target && target->isEnabled()) target->click();
+        });
+    }
 }
 
 void cancelKey(QWidget *window, QAbstractButton *cancel)

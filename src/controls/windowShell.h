@@ -25,6 +25,10 @@ inline constexpr Qt::WindowFlags kFixedFrame = fixedFrame();
 // a burst of changes.
 QTimer *refreshTimer(QObject *owner, const std::function<void()> &action, int interval = 500);
 
+// Return and Enter press the push button that has the focus, or else the
+// window's default button `button`; a disabled button does nothing.
+void defaultKey(QWidget *window, QAbstractButton *button);
+
 // The cancel key (Escape) presses the button.
 void cancelKey(QWidget *window, QAbstractButton *cancel);
 // The cancel key (Escape) runs action (a window whose cancel button changes).

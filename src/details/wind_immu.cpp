@@ -6,6 +6,7 @@
 #include "controls/rbc_efldDate.h"
 #include "controls/rbc_updnDate.h"
 #include "core/kvJL_logn.h"
+#include "core/mDialog.h"
 #include "store/mDatabase.h"
 #include "store/mImmunisations.h"
 #include "store/mRecordKey.h"
@@ -16,10 +17,14 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+
+const QString wind_immu::kNoVaccine = QStringLiteral("Please choose a vaccine from the list, or type its name.");
+const QString wind_immu::kNoVaccineInfo =
+    QStringLiteral("An empty field or \"Other...\" alone names no vaccine.  Nothing has been saved.");
 
 wind_immu::wind_immu(QWidget *parent)
     : rbc_windData(parent, windowShell::kFixedFrame | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
@@ -96,13 +101,9 @@ wind_immu::wind_immu(QWidget *parent)
     lay->addLayout(dialogShell::buttonRow(btn_bar[1], btn_bar[0]));
     setCentralWidget(body);
 
-    // Return presses "Save" while it is enabled; the cancel key presses "Cancel".
-    for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto *sc = new QShortcut(QKeySequence(key), this);
-        connect(sc, &QShortcut::activated, this, [this] {
-            if (btn_bar[0]->isEnabled()) btn_bar[0]->click();
-        });
-    }
+    // Return presses "Save" while it is enabled (or the focused button); the
+    // cancel key presses "Cancel".
+    windowShell::defaultKey(this, btn_bar[0]);
     windowShell::cancelKey(this, btn_bar[1]);
     timr_updt = windowShell::refreshTimer(this, [this] { timr_updt_Action(); });
 
@@ -181,11 +182,18 @@ void wind_immu::btn_bar_Action(int index)
         return;
     }
     if (index != 0) return;
-    if (cmb_immu->hasChoice()) {
-        // A date that does not exist is told and nothing is stored.
-        if (!fld_idat[0]->validateDate()) return;
-        if (!(dbKey() == 0 ? db_opsMake() : db_opsUpdt(dbKey()))) return;
+    // A Save that names no vaccine stores nothing: it says so and the dialog
+    // stays open. (A stored row may be changed to "Other...": that is shown.)
+    if (!cmb_immu->hasChoice() || (dbKey() == 0 && cmb_immu->getKey() == 0)) {
+        mDialog::show(this, mDialog::Icon::Note, windowTitle(), kNoVaccine, kNoVaccineInfo);
+        cmb_immu->setFocus();
+        cmb_immu->lineEdit()->selectAll();
+        return;
     }
+    // A date that does not exist is told; one not typed whole is shown in its
+    // parts first. Nothing is stored meanwhile.
+    if (!fld_idat[0]->settleDate()) return;
+    if (!(dbKey() == 0 ? db_opsMake() : db_opsUpdt(dbKey()))) return;
     close();
 }
 
@@ -216,7 +224,6 @@ mImmunisations::Record wind_immu::db_opsRecord() const
 
 bool wind_immu::db_opsMake()
 {
-    if (cmb_immu->getKey() == 0) return true; // "Other..." names no vaccine: nothing to store
     QString cause;
     const bool stored = mImmunisations::insert(App()->session(), logKey(), db_opsRecord(), &cause);
     if (!stored) saveFailed(cause);

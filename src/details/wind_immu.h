@@ -5,10 +5,12 @@
 // and calls showDetails, which loads the row and shows the dialog modally
 // within the journal window.
 //
-// Save inserts a row (nothing with the combo box empty or "Other..." chosen
-// for a new row) or updates the loaded one, then closes. A save the database
-// refuses is reported and the dialog stays open; so does a date that does not
-// exist. Cancel, the close box and File "Close Window" close without asking.
+// Save inserts a row or updates the loaded one, then closes. A Save that
+// names no vaccine (the combo box empty, or "Other..." chosen for a new row)
+// is told and the dialog stays open; so does a save the database refuses and
+// a date that does not exist; a date not typed whole is completed in its
+// parts and stored by the next Save. Cancel, the close box and File "Close
+// Window" close without asking. Return presses Save (or the focused button).
 // A journal file that can't be read is told and the dialog is not shown.
 #include "records/rbc_windData.h"
 #include "store/mImmunisations.h"
@@ -24,6 +26,10 @@ class rbc_updnDate;
 class wind_immu : public rbc_windData {
     Q_OBJECT
 public:
+    // The refusal of a Save that names no vaccine.
+    static const QString kNoVaccine;
+    static const QString kNoVaccineInfo;
+
     explicit wind_immu(QWidget *parent = nullptr);
     ~wind_immu() override;
 

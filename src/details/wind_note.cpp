@@ -12,6 +12,7 @@
 #include "store/mSchema.h"
 #include "dialogs/dialogShell.h"
 
+#include <QCloseEvent>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,6 +105,8 @@ wind_note::wind_note(QWidget *parent) : rbc_windData(parent, windowShell::kFixed
                                           "Load the last saved record"};
     for (int i = 0; i < 3; ++i) {
         btn_bar[i]->setToolTip(QString::fromLatin1(barTags[i]));
+        // Return presses the button that has the focus (Return in the note is a line end).
+        btn_bar[i]->setAutoDefault(true);
         connect(btn_bar[i], &QPushButton::clicked, this, [this, i] { btn_bar_Action(i); });
     }
     btn_bar[0]->setEnabled(false);
@@ -187,7 +190,10 @@ void wind_note::btn_bar_Action(int index)
 {
     switch (index) {
     case 0:
-        if (dbKey() != 0 ? db_opsUpdt(dbKey()) : db_opsMake()) close();
+        if (dbKey() != 0 ? db_opsUpdt(dbKey()) : db_opsMake()) {
+            setChanged(false); // stored: nothing left to ask about
+            close();
+        }
         break;
     case 1: close(); break;
     case 2:
@@ -196,6 +202,17 @@ void wind_note::btn_bar_Action(int index)
         break;
     default: break;
     }
+}
+
+void wind_note::closeEvent(QCloseEvent *event)
+{
+    // Cancel, Escape, File "Close Window" and Quit all come here: typed text
+    // goes only when the person lets it.
+    if (isChanged() && !dbConfirm(ConfirmDiscard)) {
+        event->ignore();
+        return;
+    }
+    rbc_windData::closeEvent(event);
 }
 
 void wind_note::timr_updt_Action()

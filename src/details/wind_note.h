@@ -9,7 +9,10 @@
 // account enciphers) or updates the loaded one (enciphered by the row's own
 // `hide`) and closes. A save that fails is reported and the editor stays open
 // with its text; a cipher failure is never stored or shown as the text.
-// Cancel and File "Close Window" close without asking; Revert reloads.
+// Cancel, Escape, File "Close Window" and Quit ask the discard question (bit
+// 2 of "mflg") while the note holds unsaved edits; Revert reloads. From the
+// keyboard: Tab leaves the note for the buttons, Space or Return presses the
+// focused one.
 #include "store/mNotes.h"
 #include "records/rbc_windData.h"
 
@@ -51,6 +54,7 @@ protected:
     QString dataPath() override;
     void dataOpen() override;
     void dataMenuEnable() override {}
+    void closeEvent(QCloseEvent *event) override;
 
     qint32 logKey() const { return pLog; }
     // Load the note of logKey; false when its text could not be deciphered

@@ -297,8 +297,15 @@ void wind_main::CreateControls()
 
     // Keyboard order.
     setTabOrder(list_main, fld_entry);
-    QWidget *chain[] = {rb_type[0],   rb_type[1],   fld_entry,   pop_class,   chk_private, fld_start[0], fld_start[1],
-                        fld_start[2], chk_dateUnkn, fld_stop[0], fld_stop[1], fld_stop[2], chk_dateCont};
+    // The editor's buttons are reached with Tab (never by a click) and
+    // pressed with Space, so an entry, its note and its immunisation record
+    // can be finished from the keyboard alone.
+    for (QToolButton *b : {static_cast<QToolButton *>(btn_immu), static_cast<QToolButton *>(btn_note), btn_bar[2],
+                           btn_bar[3]})
+        b->setFocusPolicy(Qt::TabFocus);
+    QWidget *chain[] = {rb_type[0],   rb_type[1],   fld_entry,    pop_class,   chk_private, fld_start[0],
+                        fld_start[1], fld_start[2], chk_dateUnkn, fld_stop[0], fld_stop[1], fld_stop[2],
+                        chk_dateCont, btn_immu,     btn_note,     btn_bar[3],  btn_bar[2]};
     for (size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 
     grp_main->open();
@@ -508,7 +515,7 @@ void wind_main::list_main_dataFinal(int action)
 
 void wind_main::list_main_dataMake()
 {
-    db_opsReset();
+    if (!clearEntry()) return;
     shw_main->setChecked(true);
 }
 
@@ -525,16 +532,10 @@ bool wind_main::checkStopDate()
 
 bool wind_main::saveEntry(bool checkDates)
 {
-    // Dates that do not exist are refused before anything is compared or stored.
-    if (!fld_start[0]->validateDate()) return false;
-    if (isEvent() && !chk_dateCont->isChecked()) {
-        if (!fld_stop[0]->validateDate()) return false;
-        // A stop date nobody typed is shown in its parts before it is stored.
-        if (rbc_efldDate *shown = fld_stop[0]->completeDate()) {
-            shown->setFocus();
-            return false;
-        }
-    }
+    // Dates that do not exist are refused before anything is compared or
+    // stored, and a date nobody typed whole is shown in its parts first.
+    if (!fld_start[0]->settleDate()) return false;
+    if (isEvent() && !chk_dateCont->isChecked() && !fld_stop[0]->settleDate()) return false;
     if (checkDates && !checkStopDate()) return false;
     const bool added = dbKey() == 0;
     m_addedKey = 0;
@@ -566,9 +567,18 @@ void wind_main::btn_bar_Action(int index)
     case 0: list_main->edit(); break;
     case 1: deleteSelected(); break;
     case 2: saveEntry(true); break;
-    case 3: db_opsReset(); break;
+    case 3: clearEntry(); break;
     default: break;
     }
+}
+
+bool wind_main::clearEntry()
+{
+    // Unsaved edits, and what was filed for a new entry, go only when the
+    // person lets them.
+    if (isChanged() && !dbConfirm(ConfirmDiscard)) return false;
+    db_opsReset();
+    return true;
 }
 
 // ---- the refresh pass ------------------------------------------------------------------------
@@ -665,7 +675,7 @@ bool wind_main::grp_main_ContextualMenuAction(QAction *hitItem)
 {
     switch (contextMenu::tag(hitItem)) {
     case rbc_grpbMain::ItemSave: saveEntry(true); return true;
-    case rbc_grpbMain::ItemClear: db_opsReset(); return true;
+    case rbc_grpbMain::ItemClear: clearEntry(); return true;
     default: return false;
     }
 }

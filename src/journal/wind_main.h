@@ -121,12 +121,16 @@ public:
     // ---- commands (button bar, File menu, contextual menu) --------------------------
     // Stores the editor's entry (with the stop-date check when `checkDates`),
     // reloads the list and clears the editor. False when nothing was stored:
-    // the editor keeps its content (a failure was told to the user, or an
-    // Event's stop date nobody typed now shows in its parts, focused).
+    // the editor keeps its content (a failure was told to the user, or a
+    // start or stop date nobody typed whole now shows in its parts, focused).
     bool saveEntry(bool checkDates = true);
     // Deletes the selected entry with its note and immunisation record after
     // the confirmation; the editor is cleared first when it holds that entry.
     void deleteSelected();
+    // Clear (button, contextual menu, the list's "New"): empties the editor
+    // after the discard question while it holds unsaved changes (bit 2 of
+    // "mflg"); false when the person keeps them.
+    bool clearEntry();
     // Closing: keeps the window open (true) when the user cancels discarding
     // changes; otherwise, unless the program is quitting, hides it and logs out.
     virtual bool CancelClose(bool appQuitting);

@@ -59,16 +59,7 @@ double rbc_popmUnit::leadingDecimal(const QString &text)
     return ok && std::isfinite(v) ? v : 0;
 }
 
-QString rbc_popmUnit::format(double value)
-{
-    if (!std::isfinite(value) || std::fabs(value) >= 1e15) return QString::number(value, 'f', 1);
-    // Whole hundredths, then whole tenths, halves away from zero both times.
-    const qint64 hundredths = std::llround(value * 100);
-    const qint64 tenths = (hundredths + (hundredths < 0 ? -5 : 5)) / 10;
-    const qint64 whole = (tenths < 0 ? -tenths : tenths);
-    return (tenths < 0 ? QStringLiteral("-") : QString()) + QString::number(whole / 10) + QLatin1Char('.')
-           + QString::number(whole % 10);
-}
+QString rbc_popmUnit::format(double value) { return mBiodata::decimalText(value); }
 
 bool rbc_popmUnit::inChain(qint32 key) const
 {
@@ -83,20 +74,44 @@ void rbc_popmUnit::setKey(qint32 key)
     m_written = QString();
 }
 
+void rbc_popmUnit::showValue(qint32 key, double value)
+{
+    setKey(key);
+    rbc_efldCore *field = valueField();
+    if (!field) return;
+    m_source = format(value);
+    m_sourceValue = value;
+    m_sourceKey = key;
+    m_written = m_source;
+    field->setString(m_source);
+}
+
+bool rbc_popmUnit::shownValue(double &value)
+{
+    rbc_efldCore *field = valueField();
+    if (!field || m_written.isNull() || field->text() != m_written) return false;
+    value = convert(m_chain, m_sourceValue, m_sourceKey, getKey());
+    return true;
+}
+
 void rbc_popmUnit::rcrdChanged()
 {
     rbc_efldCore *field = valueField();
     if (!field) return;
-    // The field's text is the source unless it still shows the last conversion.
+    // The field's text is the source unless it still shows what the pop-up wrote.
     if (m_written.isNull() || field->text() != m_written) {
         m_source = field->text();
+        m_sourceValue = leadingDecimal(m_source);
         m_sourceKey = prevKey();
     }
     const qint32 to = getKey();
-    const bool back = !m_written.isNull() && to == m_sourceKey;
-    const QString text = back ? m_source : format(convert(m_chain, leadingDecimal(m_source), m_sourceKey, to));
-    // A source in no known unit converts nothing: the next choice starts from what is shown.
-    m_written = inChain(m_sourceKey) ? text : QString();
-    field->setText(text);
+    if (m_sourceValue == 0 || !inChain(m_sourceKey) || !inChain(to)) {
+        // Nothing to convert: the text stays, read as typed from now on (the
+        // next choice converts from it in this unit).
+        m_written = QString();
+    } else {
+        m_written = to == m_sourceKey ? m_source : format(convert(m_chain, m_sourceValue, m_sourceKey, to));
+        field->setText(m_written);
+    }
     valueChanged();
 }

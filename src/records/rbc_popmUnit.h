@@ -3,16 +3,19 @@
 // kilograms, 3 pounds, 4 stones) and the height unit (rbc_popmHunt: 1 meters,
 // not shown, 2 centimeters, 3 feet, 4 inches). When the user chooses another
 // unit, the number in the owner's valueField is converted from the unit shown
-// before (prevKey, or the unit last given to setKey) to the chosen one,
-// brought to hundredths and written back with one decimal place as a plain
-// change of the field's text (so the field reports it), then valueChanged is
-// raised. setKey and setChoice convert nothing.
+// before (prevKey, or the unit last given to setKey or showValue) to the
+// chosen one and written back as the bio window shows every measure
+// (mBiodata::decimalText: hundredths, no trailing zeros) as a plain change of
+// the field's text (so the field reports it), then valueChanged is raised.
+// setKey, setChoice and showValue convert nothing. A field that holds no
+// number (or 0), or a number in no known unit, is left as it is.
 //
-// The number the person typed (or the one shown by the owner) stays the
-// source while the field holds what a conversion wrote: each further choice
-// converts from that source, and choosing its unit again writes it back as it
-// was, so flipping units and back never drifts (168 cm, feet, cm: 168). A
-// text typed into the field becomes the new source.
+// The number the person typed (or the one the owner showed) stays the
+// source while the field holds what the pop-up wrote: each further choice
+// converts from that source, choosing its unit again writes it back as it
+// was, and shownValue gives the source in the chosen unit at full precision,
+// so that storing and reloading never drifts (168 cm, feet, Save, reopen, cm:
+// 168). A text typed into the field becomes the new source.
 #include "rbc_popmRrcd.h"
 
 class rbc_efldCore;
@@ -39,13 +42,20 @@ public:
     // The decimal number a text starts with (blanks before it skipped; sign,
     // fraction and exponent read); 0 when none.
     static double leadingDecimal(const QString &text);
-    // Brought to hundredths, then written with one decimal place (each step
-    // rounds halves away from zero): 69.853 gives "69.9".
+    // A converted number as the field shows it (mBiodata::decimalText): 69.853 gives "69.85".
     static QString format(double value);
 
     void rcrdChanged() override;
     // Shows a stored unit (see rbc_popmRrcd); the field's number is the source again.
     void setKey(qint32 key) override;
+    // Shows a stored number and its unit: the unit as setKey does, the number
+    // in the valueField as the window shows measures, without change events;
+    // the stored number, at full precision, is the source.
+    virtual void showValue(qint32 key, double value);
+    // While the field shows what the pop-up wrote (showValue or a
+    // conversion): true, and `value` is the source in the chosen unit at full
+    // precision. False once the person typed into the field: read its text.
+    virtual bool shownValue(double &value);
 
     // ---- events ------------------------------------------------------------
     virtual rbc_efldCore *valueField() { return on_valueField(); }
@@ -60,7 +70,8 @@ private:
     bool inChain(qint32 key) const;
 
     const Chain &m_chain;
-    QString m_source; // the number as typed or shown, in unit m_sourceKey
+    QString m_source;         // the number as typed or shown, in unit m_sourceKey
+    double m_sourceValue = 0; // its value, at full precision
     qint32 m_sourceKey = 0;
-    QString m_written; // what the last conversion wrote; null: no source kept
+    QString m_written; // what the pop-up last wrote; null: no source kept
 };

@@ -214,12 +214,12 @@ QString wholeText(qint64 value) { return value == 0 ? QString() : QString::numbe
 
 QString decimalText(double value)
 {
-    if (value == 0 || !std::isfinite(value)) return {};
-    QString s = QString::number(value, 'f', 5);
-    const qsizetype dot = s.indexOf(QLatin1Char('.'));
-    while (s.size() > dot + 3 && s.endsWith(QLatin1Char('0'))) s.chop(1);
-    // "-0.00" for a tiny negative number reads as zero.
-    if (s.startsWith(QLatin1Char('-')) && QStringView(s).mid(1).toDouble() == 0) s.remove(0, 1);
+    if (!std::isfinite(value)) return {};
+    const double hundredths = std::round(value * 100) / 100;
+    if (hundredths == 0) return {};
+    QString s = QString::number(hundredths, 'f', 2);
+    while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+    if (s.endsWith(QLatin1Char('.'))) s.chop(1);
     return s;
 }
 
@@ -232,13 +232,19 @@ bool readMeasure(const QString &text, double &value)
         value = 0;
         return true;
     }
-    int digits = 0, points = 0;
+    int digits = 0, points = 0, decimals = 0;
     for (QChar c : t) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ++digits;
-        else if (c == QLatin1Char('.')) ++points;
-        else return false;
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            ++digits;
+            if (points) ++decimals;
+        } else if (c == QLatin1Char('.')) {
+            ++points;
+        } else {
+            return false;
+        }
     }
-    if (digits == 0 || points > 1) return false;
+    // The window shows hundredths: a third decimal would be stored unseen.
+    if (digits == 0 || points > 1 || decimals > 2) return false;
     bool ok = false;
     const double v = t.toDouble(&ok);
     if (!ok || !(v < kMeasureLimit)) return false;

@@ -78,14 +78,17 @@ bool write(mDatabase &bio, const QString &userFile, qint32 id, const Record &rec
 // A whole number as the mask "######" shows it: no grouping or leading zeros;
 // 0 shows nothing.
 QString wholeText(qint64 value);
-// A number as the mask "#####.00###" shows it: no grouping, at least two and
-// at most five decimals; 0 (or a number that is not finite) shows nothing.
+// A height or weight as the bio window shows it, stored or converted alike:
+// brought to hundredths (halves away from zero), no grouping, no trailing
+// zeros ("168", "5.5", "5.51"); a number that shows as 0 (or is not finite)
+// shows nothing.
 QString decimalText(double value);
 
 // A height or weight as typed: a plain decimal number (digits with at most one
-// decimal point, blanks around it ignored) from 0 up to, not including,
-// kMeasureLimit; an empty field is 0. False for anything else (letters, a
-// sign, a comma, an exponent, a number too large), `value` then untouched.
+// decimal point and two decimals, blanks around it ignored) from 0 up to, not
+// including, kMeasureLimit; an empty field is 0. False for anything else
+// (letters, a sign, a comma, an exponent, a third decimal, a number too
+// large), `value` then untouched.
 constexpr double kMeasureLimit = 100000;
 bool readMeasure(const QString &text, double &value);
 

@@ -4,6 +4,7 @@
 
 #include "bio/wind_biod.h"
 #include "details/wind_clas.h"
+#include "details/wind_note.h"
 #include "journal/wind_main.h"
 #include "prefs/wind_pref.h"
 
@@ -31,6 +32,7 @@ const QList<std::pair<QString, Window>> &windows()
         {"bio data, Cancel", {[] { return new wind_biod; }, "fld_medical_3", "btn_bar_1"}},
         {"categories", {[] { return new wind_clas; }, "fld_category", ""}},
         {"journal", {[] { return new wind_main; }, "fld_entry", ""}},
+        {"notes, Cancel", {[] { return new wind_note; }, "fld_note", "btn_bar_1"}},
         {"preferences", {[] { return new wind_pref; }, "fld_sqry", "btn_bar_1"}},
     };
     return list;
@@ -68,8 +70,10 @@ private slots:
         const Window &entry = windows()[window].second;
         std::unique_ptr<QWidget> w(entry.make());
         w->show();
-        auto *field = w->findChild<QLineEdit *>(entry.field);
+        auto *field = w->findChild<QWidget *>(entry.field);
         QVERIFY(field);
+        // A one-line field's text, or a note's.
+        const char *text = qobject_cast<QLineEdit *>(field) ? "text" : "plainText";
         field->setFocus();
         QTest::keyClicks(field, "kept");
         // Return on the question presses its default button.
@@ -86,7 +90,7 @@ private slots:
         QVERIFY(asked.text.contains("discard them"));
         QCOMPARE(asked.buttons.value(asked.defaultButton), QString("Cancel"));
         QVERIFY(w->isVisible());
-        QVERIFY(field->text().contains("kept"));
+        QVERIFY(field->property(text).toString().contains("kept"));
         // Let the window go without another question.
         App()->prefs()->setValue(QStringLiteral("mflg"), 0);
         w->hide();

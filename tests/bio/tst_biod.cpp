@@ -177,12 +177,18 @@ private slots:
     void failedSaveKeepsWindow();
     void failedLoadTold();
     void physicianId_data();
+    void birthDateShownBeforeStored_data();
+    void birthDateShownBeforeStored();
     void physicianId();
     void measureRefused_data();
     void measureRefused();
     void failedLoadThenSaveWritesNothing();
     void unitFlipsKeepNumber_data();
     void unitFlipsKeepNumber();
+    void unitFlipsAcrossSaves_data();
+    void unitFlipsAcrossSaves();
+    void returnKey_data();
+    void returnKey();
     void enabling_data();
     void enabling();
     void title_data();
@@ -198,21 +204,27 @@ void tst_biod::masks_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("whole");   // "######"
-    QTest::addColumn<QString>("decimal"); // "#####.00###"
+    QTest::addColumn<QString>("decimal"); // a measure: hundredths, no trailing zeros
     QTest::newRow("zero") << 0.0 << ""
                           << "";
     QTest::newRow("whole") << 180.0 << "180"
-                           << "180.00";
+                           << "180";
     QTest::newRow("one decimal") << 70.5 << ""
-                                 << "70.50";
-    QTest::newRow("five decimals") << 1.23456 << ""
-                                   << "1.23456";
-    QTest::newRow("rounded at five") << 1.234567 << ""
-                                     << "1.23457";
+                                 << "70.5";
+    QTest::newRow("two decimals") << 5.51 << ""
+                                  << "5.51";
+    QTest::newRow("rounded to hundredths") << 5.511811023622 << ""
+                                           << "5.51";
+    QTest::newRow("half rounds up") << 0.125 << ""
+                                    << "0.13";
+    QTest::newRow("all but whole") << 167.99999999999997 << ""
+                                   << "168";
+    QTest::newRow("shows as zero") << 0.004 << ""
+                                   << "";
     QTest::newRow("negative") << -3.0 << "-3"
-                              << "-3.00";
+                              << "-3";
     QTest::newRow("no grouping") << 1234567.0 << "1234567"
-                                 << "1234567.00";
+                                 << "1234567";
 }
 
 void tst_biod::masks()
@@ -248,10 +260,10 @@ void tst_biod::columns_data()
     QTest::newRow("mnum zero")   << "medi" << "mnum" << QVariant(0)              << "fld_medical_4" << ""           << "0";
     QTest::newRow("mspn")        << "medi" << "mspn" << QVariant(0)              << "chk_mspn"      << "0"          << "0";
     QTest::newRow("hval")        << "medi" << "hval" << QVariant(5.75)           << "fld_medical_1" << "5.75"       << "5.75";
-    QTest::newRow("hval decimals") << "medi" << "hval" << QVariant(70.123456)    << "fld_medical_1" << "70.12346"   << "70.12346";
+    QTest::newRow("hval decimals") << "medi" << "hval" << QVariant(70.123456)    << "fld_medical_1" << "70.12"      << "70.123456";
     QTest::newRow("hunt inches") << "medi" << "hunt" << QVariant(4)              << "pop_hunit"     << "4"          << "4";
     QTest::newRow("hunt meters never offered") << "medi" << "hunt" << QVariant(1) << "pop_hunit"    << "2"          << "2";
-    QTest::newRow("wval")        << "medi" << "wval" << QVariant(11.5)           << "fld_medical_2" << "11.50"      << "11.5";
+    QTest::newRow("wval")        << "medi" << "wval" << QVariant(11.5)           << "fld_medical_2" << "11.5"       << "11.5";
     QTest::newRow("wunt stones") << "medi" << "wunt" << QVariant(4)              << "pop_wunit"     << "4"          << "4";
     QTest::newRow("blut")        << "medi" << "blut" << QVariant(3)              << "pop_blood"     << "3"          << "3";
     QTest::newRow("rhes")        << "medi" << "rhes" << QVariant(0)              << "chk_rhesus"    << "0"          << "0";
@@ -285,7 +297,6 @@ void tst_biod::columns()
 
 void tst_biod::typed_data()
 {
-    const QDate today = QDate::currentDate();
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("table");
@@ -308,13 +319,67 @@ void tst_biod::typed_data()
     QTest::newRow("contact trimmed")      << "fld_contact_0" << " Bo "  << "refr" << "name" << "Bo";
     QTest::newRow("phone digits")         << "fld_contact_1" << " 0101" << "refr" << "phon" << "0101";
     QTest::newRow("mail trimmed")         << "fld_contact_2" << "a@b "  << "refr" << "mail" << "a@b";
-    QTest::newRow("birth, year only")     << "birth" << "1980//"   << "gnrl" << "bday"
-        << QDate(1980, today.month(), std::min(today.day(), QDate(1980, today.month(), 1).daysInMonth())).toString(Qt::ISODate);
-    QTest::newRow("birth, year and month") << "birth" << "1980/2/" << "gnrl" << "bday"
-        << QDate(1980, 2, std::min(today.day(), 29)).toString(Qt::ISODate);
     QTest::newRow("birth, full")          << "birth" << "1980/2/9" << "gnrl" << "bday" << "1980-02-09";
-    QTest::newRow("birth, none is today") << "birth" << "//"       << "gnrl" << "bday" << today.toString(Qt::ISODate);
+    QTest::newRow("birth, none is none")  << "birth" << "//"       << "gnrl" << "bday" << "<null>";
     // clang-format on
+}
+
+// A birth date typed in part is never completed unseen: the first Save shows
+// the whole date in its parts (focused where the writing began, nothing told,
+// nothing stored), the next stores what is shown. An emptied one is stored as none.
+void tst_biod::birthDateShownBeforeStored_data()
+{
+    const QDate today = QDate::currentDate();
+    const auto day = [&](int y, int m) { return std::min(today.day(), QDate(y, m, 1).daysInMonth()); };
+    QTest::addColumn<bool>("stored"); // a birth date stored before
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown"); // after the first Save; empty: stored at once
+    QTest::addColumn<int>("focus");     // the part focused then
+    QTest::addColumn<QString>("bday");
+    const QString m = QString::number(today.month());
+    // clang-format off
+    QTest::newRow("year only")      << false << "1980//"   << QString("1980/%1/%2").arg(m).arg(day(1980, today.month())) << 1
+        << QDate(1980, today.month(), day(1980, today.month())).toString(Qt::ISODate);
+    QTest::newRow("year and month") << false << "1980/2/"  << QString("1980/2/%1").arg(day(1980, 2)) << 2
+        << QDate(1980, 2, day(1980, 2)).toString(Qt::ISODate);
+    QTest::newRow("month 0")        << false << "1980/0/5" << QString("1980/%1/%2").arg(m).arg(day(1980, today.month())) << 1
+        << QDate(1980, today.month(), day(1980, today.month())).toString(Qt::ISODate);
+    QTest::newRow("year empty")     << false << "/2/9"     << QString("%1/%2/%3").arg(today.year()).arg(m).arg(today.day()) << 0
+        << today.toString(Qt::ISODate);
+    QTest::newRow("stored, emptied") << true << "//"       << "" << -1 << "<null>";
+    QTest::newRow("emptied, never stored") << false << "//" << "" << -1 << "<null>";
+    // clang-format on
+}
+
+void tst_biod::birthDateShownBeforeStored()
+{
+    QFETCH(bool, stored);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, focus);
+    if (stored) addRows();
+    wind_biod w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.tab_bio->setCurrentIndex(1); // the Save starts from another page
+    const QStringList p = typed.split('/');
+    for (int i = 0; i < 3; ++i) w.fld_birth[i]->setText(p.value(i)); // as typing
+    if (shown.isEmpty()) {
+        QVERIFY(w.saveRecord());
+    } else {
+        QVERIFY(!w.saveRecord());
+        QVERIFY(mDialog::shownLog().isEmpty());
+        QCOMPARE(count(mSchema::kGnrl), 0);
+        QCOMPARE(::shown(w, "birth"), shown);
+        QCOMPARE(w.tab_bio->currentIndex(), 0);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.fld_birth[focus]));
+        QCOMPARE(w.fld_birth[focus]->selectedText(), w.fld_birth[focus]->text());
+        QVERIFY(w.isChanged());
+        QVERIFY(w.saveRecord());
+    }
+    QVERIFY(mDialog::shownLog().isEmpty());
+    QTEST(row(mSchema::kGnrl, "bday").value(0), "bday");
+    QCOMPARE(::shown(w, "birth"), shown.isEmpty() ? typed : shown);
 }
 
 void tst_biod::typed()
@@ -461,7 +526,7 @@ void tst_biod::failedSaveKeepsWindow()
     w.show();
     type(w.fld_name[0], "Zed");
     type(w.fld_contact[0], "Nobody");
-    w.fld_birth[0]->setString("1990");
+    w.fld_birth[0]->setDate(QDate(1990, 5, 6));
     w.timr_updt_Action();
     QVERIFY(w.btn_bar[0]->isEnabled());
 
@@ -563,6 +628,7 @@ void tst_biod::measureRefused_data()
     QTest::newRow("height huge")         << "fld_medical_1" << "100000"  << height << 1;
     QTest::newRow("height two points")   << "fld_medical_1" << "1.7.2"   << height << 1;
     QTest::newRow("height point alone")  << "fld_medical_1" << "."       << height << 1;
+    QTest::newRow("height third decimal") << "fld_medical_1" << "172.255" << height << 1;
     QTest::newRow("weight words")        << "fld_medical_2" << "sixty"   << weight << 1;
     QTest::newRow("weight comma")        << "fld_medical_2" << "62,5"    << weight << 1;
     QTest::newRow("weight exponent")     << "fld_medical_2" << "6E1"     << weight << 1;
@@ -663,7 +729,7 @@ void tst_biod::unitFlipsKeepNumber_data()
     QTest::addColumn<QString>("stored"); // value:unit
     QTest::newRow("168 cm, feet, cm") << "fld_medical_1"
                                       << "168" << QStringList{"feet", "centimeters"} << "168"
-                                      << "168.0:2";
+                                      << "168:2";
     QTest::newRow("cm, inches, feet, cm") << "fld_medical_1"
                                           << "167.55" << QStringList{"inches", "feet", "centimeters"} << "167.55"
                                           << "167.55:2";
@@ -671,11 +737,11 @@ void tst_biod::unitFlipsKeepNumber_data()
                                                  << "62.5" << QStringList{"pounds", "stones", "kilograms"} << "62.5"
                                                  << "62.5:2";
     QTest::newRow("kg to pounds stays pounds") << "fld_medical_2"
-                                               << "70" << QStringList{"pounds"} << "154.3"
-                                               << "154.3:3";
+                                               << "70" << QStringList{"pounds"} << "154.32"
+                                               << "154.32:3";
     QTest::newRow("typed after a flip is the source") << "fld_medical_1"
-                                                      << "168" << QStringList{"feet", "=6", "centimeters"} << "182.9"
-                                                      << "182.9:2";
+                                                      << "168" << QStringList{"feet", "=6", "centimeters"} << "182.88"
+                                                      << "182.88:2";
 }
 
 void tst_biod::unitFlipsKeepNumber()
@@ -695,7 +761,91 @@ void tst_biod::unitFlipsKeepNumber()
     QTEST(f->text(), "shown");
     QVERIFY(w.saveRecord());
     const QString column = field == "fld_medical_1" ? "hval, hunt" : "wval, wunt";
-    QTEST(row(mSchema::kMedi, column).join(':'), "stored");
+    const QStringList stored = row(mSchema::kMedi, column);
+    QTEST(mBiodata::decimalText(stored.value(0).toDouble()) + ':' + stored.value(1), "stored");
+}
+
+// Flipping units and saving, reopening and flipping back, any number of
+// times, gives back the number typed: a converted number is stored at the
+// precision it was converted with, and a stored one shows as a converted one.
+void tst_biod::unitFlipsAcrossSaves_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("units"); // the typed unit first
+    QTest::addColumn<QStringList>("shown"); // the field after each reopening
+    QTest::newRow("168 cm, feet, cm") << "fld_medical_1" << "168" << QStringList{"centimeters", "feet"}
+                                      << QStringList{"5.51", "168", "5.51", "168", "5.51", "168"};
+    QTest::newRow("70 kg, stones, pounds, kg")
+        << "fld_medical_2" << "70" << QStringList{"kilograms", "stones", "pounds"}
+        << QStringList{"11.02", "154.32", "70", "11.02", "154.32", "70"};
+    QTest::newRow("5.9 ft, inches, cm") << "fld_medical_1" << "5.9" << QStringList{"feet", "inches", "centimeters"}
+                                        << QStringList{"70.8", "179.83", "5.9", "70.8", "179.83", "5.9"};
+}
+
+void tst_biod::unitFlipsAcrossSaves()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, units);
+    QFETCH(QStringList, shown);
+    auto unitOf = [&](wind_biod &w) {
+        return field == "fld_medical_1" ? static_cast<rbc_popmRrcd *>(w.pop_hunit)
+                                        : static_cast<rbc_popmRrcd *>(w.pop_wunit);
+    };
+    {
+        wind_biod w;
+        unitOf(w)->setCurrentIndex(unitOf(w)->findText(units[0]));
+        type(w.findChild<QLineEdit *>(field), typed);
+        QVERIFY(w.saveRecord());
+    }
+    QStringList seen;
+    for (int round = 1; round <= shown.size(); ++round) {
+        wind_biod w;
+        rbc_popmRrcd *unit = unitOf(w);
+        unit->setCurrentIndex(unit->findText(units[round % units.size()])); // a person's choice
+        seen << w.findChild<QLineEdit *>(field)->text();
+        QVERIFY(w.saveRecord());
+    }
+    QCOMPARE(seen, shown);
+    // Back in the typed unit, the stored number is the typed one.
+    const QString column = field == "fld_medical_1" ? "hval" : "wval";
+    QVERIFY(shown.size() % units.size() == 0);
+    QVERIFY(qAbs(row(mSchema::kMedi, column).value(0).toDouble() - typed.toDouble()) < 1e-9);
+    wind_biod again;
+    QCOMPARE(again.findChild<QLineEdit *>(field)->text(), typed);
+}
+
+// Return presses Save, or the push button the person reached with Tab;
+// a focused check box leaves it to Save.
+void tst_biod::returnKey_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<int>("asked"); // discard questions
+    QTest::newRow("text field") << "fld_contact_0" << true << 0;
+    QTest::newRow("check box") << "chk_rhesus" << true << 0;
+    QTest::newRow("Cancel") << "btn_bar_1" << false << 1;
+}
+
+void tst_biod::returnKey()
+{
+    QFETCH(QString, focus);
+    wind_biod w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.tab_bio->setCurrentIndex(2);
+    type(w.fld_contact[0], "Bo");
+    w.timr_updt_Action();
+    auto *target = w.findChild<QWidget *>(focus);
+    w.tab_bio->setCurrentIndex(focus == "chk_rhesus" ? 1 : 2);
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key_Return);
+    QTEST(count(mSchema::kRefr) == 1, "stored");
+    QTEST(int(mDialog::shownLog().size()), "asked");
+    App()->prefs()->setValue(QStringLiteral("mflg"), 0);
+    w.close();
 }
 
 void tst_biod::enabling_data()
@@ -763,6 +913,11 @@ void tst_biod::enabling()
     // A menu save swaps the File items and leaves the window open.
     if (!change.isEmpty() && w.fld_name[0]->hasString()) {
         w.menuAction("mi_file", 0);
+        if (change.startsWith("fld_birth")) {
+            // A birth date typed in part is first shown whole; the next Save stores it.
+            QVERIFY(w.isChanged());
+            w.menuAction("mi_file", 0);
+        }
         menuPass(w);
         QCOMPARE(fileItems().join(' '), QString("4 5 6 7"));
         QVERIFY(w.isVisible());
@@ -856,13 +1011,16 @@ void tst_biod::unitChoiceConverts()
     wind_biod w;
     type(w.fld_medical[1], "180");
     w.pop_hunit->setCurrentIndex(w.pop_hunit->findText("inches")); // a user's choice
-    QCOMPARE(w.fld_medical[1]->text(), QString("70.9"));
+    QCOMPARE(w.fld_medical[1]->text(), QString("70.87"));
     QVERIFY(w.isChanged());
     QVERIFY(w.saveRecord());
-    QCOMPARE(row(mSchema::kMedi, "hval, hunt"), (QStringList{"70.9", "4"}));
-    // Loading sets the unit without converting.
+    // Stored as converted, not as rounded for the field.
+    const QStringList stored = row(mSchema::kMedi, "hval, hunt");
+    QVERIFY(qAbs(stored.value(0).toDouble() - 180 / 2.54) < 1e-9);
+    QCOMPARE(stored.value(1), QString("4"));
+    // Loading sets the unit without converting, and shows the number as the conversion did.
     wind_biod again;
-    QCOMPARE(again.fld_medical[1]->text(), QString("70.90"));
+    QCOMPARE(again.fld_medical[1]->text(), QString("70.87"));
     QCOMPARE(again.pop_hunit->currentText(), QString("inches"));
 }
 

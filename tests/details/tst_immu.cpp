@@ -11,6 +11,7 @@
 #include "details/wind_immu.h"
 #include "records/rbc_cmboImmu.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -73,6 +74,11 @@ private slots:
     void load();
     void save_data();
     void save();
+    void noVaccineIsRefused_data();
+    void noVaccineIsRefused();
+    void keyboardAlone_data();
+    void keyboardAlone();
+    void returnPressesTheFocusedButton();
     void datesFollowTheVaccine();
     void failedSaveKeepsDialog_data();
     void failedSaveKeepsDialog();
@@ -135,26 +141,29 @@ void tst_immu::save_data()
     QTest::addColumn<QString>("row");    // the stored row's "vaccine name date", or none
     QTest::addColumn<QString>("change"); // see change()
     QTest::addColumn<QString>("date");   // typed "y/m/d"; "-" leaves the parts alone
-    QTest::addColumn<QString>("after");  // "immu name dimm dadd dmod vers"; "-" no row
+    QTest::addColumn<QString>("shown");  // "y/m/d" the first Save completes and stores nothing; "-" none
+    QTest::addColumn<QString>("after");  // "immu name dimm dadd dmod vers"
+    // The day that is not typed is today's, kept within the month (29 February of 2022 is the 28th).
+    const int day2022 = std::min(now.day(), QDate(2022, now.month(), 1).daysInMonth());
+    const QString monthDay2022 = QDate(2022, now.month(), day2022).toString(Qt::ISODate);
     // clang-format off
-    QTest::newRow("new, listed vaccine")   << ""                   << "pick MMR"      << "2023/5/6"
+    QTest::newRow("new, listed vaccine")   << ""                   << "pick MMR"      << "2023/5/6" << "-"
         << "4 MMR 2023-05-06 " + today + " <null> 1.0";
-    QTest::newRow("new, Other... stores nothing") << ""            << "pick Other..." << "2023/5/6" << "-";
-    QTest::newRow("new, typed name untrimmed") << ""               << "type  Hep B "  << "2023/5/6"
+    QTest::newRow("new, typed name untrimmed") << ""               << "type  Hep B "  << "2023/5/6" << "-"
         << "7  Hep B  2023-05-06 " + today + " <null> 1.0";
-    QTest::newRow("new, no date is today")  << ""                  << "pick H1N1"     << "//"
+    // A date not typed whole is shown whole first; the next Save stores it.
+    QTest::newRow("new, no date: today shown first") << ""         << "pick H1N1"     << "//"
+        << QString("%1/%2/%3").arg(now.year()).arg(now.month()).arg(now.day())
         << "2 H1N1 " + today + " " + today + " <null> 1.0";
-    // The day that is not read is today's, kept within the month (29 February of 2022 is the 28th).
-    QTest::newRow("new, empty month: the day is not read") << ""   << "pick H1N1"     << "2022//9"
-        << "2 H1N1 " + QDate(2022, now.month(), std::min(now.day(), QDate(2022, now.month(), 1).daysInMonth())).toString(Qt::ISODate) + " " + today + " <null> 1.0";
-    QTest::newRow("stored in other case, saved as listed") << "4 mmr 2021-03-04" << "type MMR" << "-"
+    QTest::newRow("new, empty month: shown first") << ""           << "pick H1N1"     << "2022//9"
+        << QString("2022/%1/%2").arg(now.month()).arg(day2022)
+        << "2 H1N1 " + monthDay2022 + " " + today + " <null> 1.0";
+    QTest::newRow("stored in other case, saved as listed") << "4 mmr 2021-03-04" << "type MMR" << "-" << "-"
         << "4 MMR 2021-03-04 2020-01-02 " + today + " 1.0";
-    QTest::newRow("stored, Other... stores key 0") << "4 MMR 2021-03-04" << "pick Other..." << "-"
+    QTest::newRow("stored, Other... stores key 0") << "4 MMR 2021-03-04" << "pick Other..." << "-" << "-"
         << "0 Other... 2021-03-04 2020-01-02 " + today + " 1.0";
-    QTest::newRow("stored, new date") << "4 MMR 2021-03-04"         << "pick MMRV"    << "2021/3/14"
+    QTest::newRow("stored, new date") << "4 MMR 2021-03-04"         << "pick MMRV"    << "2021/3/14" << "-"
         << "5 MMRV 2021-03-14 2020-01-02 " + today + " 1.0";
-    QTest::newRow("stored, emptied: unchanged") << "4 MMR 2021-03-04" << "clear"      << "-"
-        << "4 MMR 2021-03-04 2020-01-02 <null> 1.0";
     // clang-format on
 }
 
@@ -163,28 +172,142 @@ void tst_immu::save()
     QFETCH(QString, row);
     QFETCH(QString, change);
     QFETCH(QString, date);
+    QFETCH(QString, shown);
     if (!row.isEmpty()) {
         const QStringList f = row.split(' ');
         addImmu(kEntry, f[0].toInt(), f[1], f[2]);
     }
     addImmu(kEntry + 1, 1, "other entry", "2000-01-01", kOther);
-    bool saveEnabled = false, closed = false;
+    bool saveEnabled = false, closed = false, openAfterFirst = false;
+    QString completed, focused;
+    QStringList between;
     QVERIFY(drive([&](wind_immu *w) {
+        w->activateWindow();
         ::change(w, change);
         if (date != "-") typeDate(w, date);
         w->timr_updt_Action();
         saveEnabled = w->btn_bar[0]->isEnabled();
         w->btn_bar[0]->click();
+        if (w->isVisible()) {
+            openAfterFirst = true;
+            completed = parts(w);
+            between = immus();
+            if (QWidget *f = w->focusWidget()) focused = f->objectName();
+            w->btn_bar[0]->click();
+        }
         closed = !w->isVisible();
     }));
     QVERIFY(saveEnabled);
     QVERIFY(closed);
     QVERIFY(mDialog::shownLog().isEmpty());
+    QCOMPARE(openAfterFirst, shown != "-");
+    if (openAfterFirst) {
+        QCOMPARE(completed, shown);
+        QCOMPARE(between.size(), row.isEmpty() ? 1 : 2); // nothing stored by the first Save
+        QVERIFY(focused.startsWith("fld_idat_"));
+    }
     QFETCH(QString, after);
     const QStringList rows = immus("id, ownr, immu, name, dimm, dadd, dmod, vers");
-    QCOMPARE(rows.size(), after == "-" ? 1 : 2);
-    if (after != "-") QCOMPARE(rows.first(), "100 5 " + after);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.first(), "100 5 " + after);
     QCOMPARE(rows.last(), QString("101 9 1 other entry 2000-01-01 2020-01-02 <null> 1.0"));
+}
+
+// A Save that names no vaccine stores nothing and says so; the dialog stays
+// open with the vaccine field focused, its text selected for typing over.
+void tst_immu::noVaccineIsRefused_data()
+{
+    QTest::addColumn<QString>("row"); // the stored row's "vaccine name date", or none
+    QTest::addColumn<QString>("change");
+    QTest::newRow("new, Other...") << "" << "pick Other...";
+    QTest::newRow("new, emptied") << "" << "clear";
+    QTest::newRow("stored, emptied") << "4 MMR 2021-03-04" << "clear";
+}
+
+void tst_immu::noVaccineIsRefused()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, change);
+    if (!row.isEmpty()) {
+        const QStringList f = row.split(' ');
+        addImmu(kEntry, f[0].toInt(), f[1], f[2]);
+    }
+    const QStringList before = immus();
+    bool open = false;
+    QString text, selected;
+    QVERIFY(drive([&](wind_immu *w) {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        if (change == "clear") ::change(w, "type x");
+        ::change(w, change);
+        typeDate(w, "2023/5/6");
+        w->timr_updt_Action();
+        w->btn_bar[0]->setFocus();
+        w->btn_bar[0]->click();
+        open = w->isVisible();
+        text = w->cmb_immu->currentText();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->cmb_immu));
+        selected = w->cmb_immu->lineEdit()->selectedText();
+        w->btn_bar[1]->click();
+    }));
+    QVERIFY(open);
+    QCOMPARE(selected, text);
+    QCOMPARE(mDialog::shownLog().size(), 1);
+    QCOMPARE(mDialog::shownLog().first().text, wind_immu::kNoVaccine);
+    QCOMPARE(immus(), before);
+}
+
+// An immunisation is recorded with the keyboard alone: type the vaccine, Tab
+// through the date parts typing over today's values, then Return in a field,
+// or Tab to Save and press Space or Return.
+void tst_immu::keyboardAlone_data()
+{
+    QTest::addColumn<QString>("finish");
+    QTest::newRow("Return in the day") << "return";
+    QTest::newRow("Space on Save") << "space";
+    QTest::newRow("Return on Save") << "save return";
+}
+
+void tst_immu::keyboardAlone()
+{
+    QFETCH(QString, finish);
+    bool closed = false;
+    QVERIFY(drive([&](wind_immu *w) {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->cmb_immu));
+        QTest::keyClicks(QApplication::focusWidget(), "Rabies");
+        for (const char *digits : {"2023", "5", "6"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), digits);
+        }
+        if (finish != "return") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->btn_bar[0]));
+        }
+        QTest::keyClick(QApplication::focusWidget(), finish == "space" ? Qt::Key_Space : Qt::Key_Return);
+        closed = !w->isVisible();
+    }));
+    QVERIFY(closed);
+    QVERIFY(mDialog::shownLog().isEmpty());
+    QCOMPARE(immus(), QStringList{"100 5 7 Rabies 2023-05-06"});
+}
+
+// Return on the focused Cancel presses Cancel, not Save.
+void tst_immu::returnPressesTheFocusedButton()
+{
+    bool closed = false;
+    QVERIFY(drive([&](wind_immu *w) {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        change(w, "pick MMR");
+        w->timr_updt_Action();
+        w->btn_bar[1]->setFocus();
+        QTest::keyClick(w->btn_bar[1], Qt::Key_Return);
+        closed = !w->isVisible();
+    }));
+    QVERIFY(closed);
+    QVERIFY(immus().isEmpty());
 }
 
 void tst_immu::datesFollowTheVaccine()

@@ -11,6 +11,7 @@
 #include "details/wind_note.h"
 #include "dialogs/wind_srchText.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -97,8 +98,10 @@ private slots:
     void undecipherableNoteIsNotShown();
     void unreadableNotesAreNotWrittenOver_data();
     void unreadableNotesAreNotWrittenOver();
-    void closingAsksNothing_data();
-    void closingAsksNothing();
+    void closingAsks_data();
+    void closingAsks();
+    void keyboardAlone_data();
+    void keyboardAlone();
 };
 
 void tst_note::keyZeroShowsNothing()
@@ -209,8 +212,10 @@ void tst_note::refreshAndDates()
         step("reverted to " + w->fld_note->toPlainText());
         type(w, "");
         step("emptied");
+        ::App()->prefs()->setValue(QStringLiteral("mflg"), 0); // let the edits go unasked
         w->btn_bar[1]->click();
     }));
+    ::App()->prefs()->setValue(QStringLiteral("mflg"), 7);
     // Revert hides "Changed" again for a row that was never updated; an
     // emptied note can't be saved.
     QCOMPARE(seen, (QStringList{
@@ -236,6 +241,7 @@ void tst_note::refreshAndDates()
         type(w, "");
         w->timr_updt_Action();
         seen << dates(w) + " " + enabled(w);
+        ::App()->prefs()->setValue(QStringLiteral("mflg"), 0);
         w->btn_bar[1]->click();
     }));
     QCOMPARE(seen, (QStringList{"", "Created " + today, "Created " + today + " "}));
@@ -314,6 +320,7 @@ void tst_note::failedSaveKeepsEditor()
         w->btn_bar[0]->click();
         open = w->isVisible();
         text = w->fld_note->toPlainText();
+        ::App()->prefs()->setValue(QStringLiteral("mflg"), 0);
         w->btn_bar[1]->click();
     }));
     if (fault == "table") exec(::App()->path2Note(), "alter table kvJX rename to kvJL");
@@ -362,21 +369,38 @@ void tst_note::unreadableNotesAreNotWrittenOver()
     QCOMPARE(notes("desc"), QStringList{"old note"});
 }
 
-void tst_note::closingAsksNothing_data()
+// Every way out of the editor asks before typed text is dropped (Return
+// keeps it), while "mflg" asks; an unchanged note closes at once.
+void tst_note::closingAsks_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("Cancel") << "cancel";
-    QTest::newRow("File Close Window") << "menu";
-    QTest::newRow("escape key") << "escape";
+    QTest::addColumn<int>("mflg");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<QString>("answer"); // "return" (the default button) or "yes"
+    QTest::addColumn<bool>("closed");
+    for (const char *how : {"cancel", "menu", "escape", "quit"}) {
+        QTest::addRow("%s, Return keeps the text", how) << how << 7 << true << "return" << false;
+        if (QByteArray(how) != "quit") { // an accepted Quit ends the program
+            QTest::addRow("%s, Yes drops it", how) << how << 7 << true << "yes" << true;
+            QTest::addRow("%s, not asked", how) << how << 0 << true << "" << true;
+            QTest::addRow("%s, nothing typed", how) << how << 7 << false << "" << true;
+        }
+    }
 }
 
-void tst_note::closingAsksNothing()
+void tst_note::closingAsks()
 {
     QFETCH(QString, how);
+    QFETCH(int, mflg);
+    QFETCH(bool, typed);
+    QFETCH(QString, answer);
+    ::App()->prefs()->setValue(QStringLiteral("mflg"), mflg);
     addNote(42, kEntry, "old note");
-    bool closed = false;
+    bool closed = false, quitting = true;
+    QString kept;
     QVERIFY(drive(true, [&](wind_note *w) {
-        type(w, "unsaved");
+        if (typed) type(w, "unsaved");
+        mDialog::setAnswerer([&](const mDialog::Shown &s) { return answer == "yes" ? 0 : s.defaultButton; });
         if (how == "cancel") w->btn_bar[1]->click();
         if (how == "menu") QVERIFY(testmenu::choose(w, "mi_file", 3));
         if (how == "escape") {
@@ -385,11 +409,65 @@ void tst_note::closingAsksNothing()
             QVERIFY(QTest::qWaitForWindowActive(w));
             QTest::keyClick(w, Qt::Key_Escape);
         }
+        if (how == "quit") {
+            QEvent quit(QEvent::Quit); // as the Quit item and its key send it
+            QCoreApplication::sendEvent(qApp, &quit);
+            quitting = ::App()->isQuitting();
+        }
+        mDialog::setAnswerer([](const mDialog::Shown &s) { return int(s.buttons.size()) - 1; });
         closed = !w->isVisible();
+        kept = w->fld_note->toPlainText();
+        if (!closed) {
+            ::App()->prefs()->setValue(QStringLiteral("mflg"), 0);
+            w->btn_bar[1]->click();
+        }
     }));
-    QVERIFY(closed);
-    QVERIFY(mDialog::shownLog().isEmpty());
+    QTEST(closed, "closed");
+    const bool asked = typed && (mflg & 2);
+    QCOMPARE(mDialog::shownLog().size(), asked ? 1 : 0);
+    if (asked) {
+        const mDialog::Shown q = mDialog::shownLog().first();
+        QVERIFY(q.text.contains("discard them"));
+        QCOMPARE(q.buttons.value(q.defaultButton), QString("Cancel"));
+    }
+    if (!closed) QCOMPARE(kept, QString("unsaved"));
+    if (how == "quit") QVERIFY(!quitting); // the program goes on
     QCOMPARE(notes("desc"), QStringList{"old note"});
+}
+
+// A note is written and saved with the keyboard alone: Tab leaves the note
+// for the buttons, Return or Space presses the focused one.
+void tst_note::keyboardAlone_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("Return") << "return";
+    QTest::newRow("Space") << "space";
+}
+
+void tst_note::keyboardAlone()
+{
+    QFETCH(QString, key);
+    QStringList reached;
+    bool closed = false;
+    QVERIFY(drive(false, [&](wind_note *w) {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->fld_note));
+        QTest::keyClicks(w->fld_note, "By keys");
+        for (int i = 0; i < 5 && QApplication::focusWidget() != w->btn_bar[0]; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget()->objectName();
+        }
+        QTest::keyClick(QApplication::focusWidget(), key == "return" ? Qt::Key_Return : Qt::Key_Space);
+        closed = !w->isVisible();
+        if (!closed) {
+            ::App()->prefs()->setValue(QStringLiteral("mflg"), 0);
+            w->btn_bar[1]->click();
+        }
+    }));
+    QCOMPARE(reached, (QStringList{"btn_bar_1", "btn_bar_0"}));
+    QVERIFY(closed);
+    QCOMPARE(notes("desc"), QStringList{"By keys"});
 }
 
 HALVORN_TEST_MAIN_APP(tst_note, detailsfix::App)

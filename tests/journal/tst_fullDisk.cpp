@@ -163,6 +163,7 @@ private slots:
             QCOMPARE(w->fld_entry->text(), QStringLiteral("five"));
         }
         if (operation != QLatin1String("delete")) {
+            if (w->dbKey() == 0) w->fld_start[0]->setDate(QDate(2024, 3, 1)); // a whole date: stored at once
             w->fld_entry->end(false);
             QTest::keyClicks(w->fld_entry, " more");
             QTRY_VERIFY(w->btn_bar[2]->isEnabled());

@@ -137,6 +137,11 @@ private slots:
         QTest::keyClicks(w->fld_entry, "Dentist");
         QTRY_VERIFY(w->btn_bar[2]->isEnabled());
         QVERIFY(w->btn_bar[3]->isEnabled());
+        // No start date typed: the first Save shows today's in its parts, the next stores it.
+        QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+        QVERIFY(entries().isEmpty());
+        QCOMPARE(w->fld_start[0]->getDate().toString(Qt::ISODate), kToday);
+        QVERIFY(w->fld_start[0]->hasDate());
         QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
         QCOMPARE(w->list_main->rowCount(), 1);
         QCOMPARE(w->list_main->cell(0, rbc_listMain::ColDesc), QStringLiteral("Dentist"));
@@ -438,6 +443,70 @@ private slots:
         QVERIFY(w->isChanged());
         QCOMPARE(w->fld_entry->text(), QStringLiteral("Cold"));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->fld_stop[1]));
+    }
+
+    // A start date typed in part, or not at all, is shown whole in its parts
+    // before anything is stored: the first Save stores and tells nothing and
+    // focuses the first part it wrote; the next stores what the parts show.
+    void startDateShownBeforeStored_data()
+    {
+        QTest::addColumn<QString>("typed"); // "y/m/d" as typed into the start parts
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("focus");
+        const QDate t = QDate::currentDate();
+        const auto day = [&](int y, int m) { return std::min(t.day(), QDate(y, m, 1).daysInMonth()); };
+        const QString m = QString::number(t.month());
+        QTest::newRow("empty") << "//" << QString("%1/%2/%3").arg(t.year()).arg(m).arg(t.day()) << 0;
+        QTest::newRow("year only") << "2020//" << QString("2020/%1/%2").arg(m).arg(day(2020, t.month())) << 1;
+        QTest::newRow("month 0") << "2020/0/5" << QString("2020/%1/%2").arg(m).arg(day(2020, t.month())) << 1;
+        QTest::newRow("day 0") << "2020/2/0" << QString("2020/2/%1").arg(day(2020, 2)) << 2;
+    }
+    void startDateShownBeforeStored()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, focus);
+        wind_main *w = jfix::start();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->fld_entry->setText("Cold");
+        const QStringList p = typed.split('/');
+        for (int i = 0; i < 3; ++i) w->fld_start[i]->setText(p[i]);
+        pass(w);
+        mDialog::resetLog();
+        auto parts = [w] { return QStringList{w->fld_start[0]->text(), w->fld_start[1]->text(), w->fld_start[2]->text()}; };
+        QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+        QVERIFY(entries().isEmpty());
+        QVERIFY(mDialog::shownLog().isEmpty());
+        QCOMPARE(parts().join('/'), shown);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->fld_start[focus]));
+        QCOMPARE(w->fld_start[focus]->selectedText(), w->fld_start[focus]->text());
+        QVERIFY(w->isChanged());
+        QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+        const QStringList s = shown.split('/');
+        QCOMPARE(entries("sdat"), QList<QStringList>{{QDate(s[0].toInt(), s[1].toInt(), s[2].toInt()).toString(Qt::ISODate)}});
+    }
+
+    // An entry is written and saved from the keyboard alone: Tab reaches the
+    // editor's buttons (the notes button on the way), Space presses Save.
+    void keyboardSavesAnEntry()
+    {
+        wind_main *w = jfix::start();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->fld_entry->setFocus();
+        QTest::keyClicks(w->fld_entry, "Walk");
+        QStringList reached;
+        for (int i = 0; i < 20 && QApplication::focusWidget() != w->btn_bar[2]; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget()->objectName();
+        }
+        QVERIFY2(reached.contains("btn_note"), qPrintable(reached.join(' ')));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->btn_bar[2]));
+        QTest::keyClick(w->btn_bar[2], Qt::Key_Space);
+        // Tabbing through the empty start date filled it with today, as typing.
+        QCOMPARE(entries("desc, sdat"), (QList<QStringList>{{"Walk", kToday}}));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->fld_entry));
     }
 
     // Which controls each state of the editor enables.
@@ -831,9 +900,27 @@ private slots:
         QVERIFY(mDialog::shownLog().first().text.contains("notes file"));
     }
 
-    // Clearing an abandoned new entry removes what was filed under its key; a saved one keeps it.
+    // Clearing an abandoned new entry removes what was filed under its key
+    // only once the person lets the edits go (the discard question, Return
+    // keeping them, while "mflg" asks); a saved one keeps it.
+    void clearRemovesAttachmentsOfAbandonedEntry_data()
+    {
+        QTest::addColumn<QString>("how");    // "button", or "new": the list's contextual New
+        QTest::addColumn<int>("mflg");
+        QTest::addColumn<QString>("answer"); // "return" (the default button) or "yes"
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("Clear, Return keeps") << "button" << 7 << "return" << false;
+        QTest::newRow("Clear, Yes discards") << "button" << 7 << "yes" << true;
+        QTest::newRow("Clear, not asked") << "button" << 0 << "" << true;
+        QTest::newRow("New, Return keeps") << "new" << 2 << "return" << false;
+        QTest::newRow("New, Yes discards") << "new" << 2 << "yes" << true;
+    }
     void clearRemovesAttachmentsOfAbandonedEntry()
     {
+        QFETCH(QString, how);
+        QFETCH(int, mflg);
+        QFETCH(QString, answer);
+        QFETCH(bool, cleared);
         wind_main *w = start();
         const qint32 key = App()->hash("Shot");
         exec(App()->path2Main(), "insert into immu (id,ownr,immu,name) values (?,17,1,'flu')", {key});
@@ -844,9 +931,20 @@ private slots:
         QCOMPARE(dbfix::texts(App()->path2Note(), "select main from kvJL").size(), 1);
         fillEntry(w, "Shot"); // the same text now gets the next key
         exec(App()->path2Note(), "insert into kvJL (id,desc,ownr,main,hide) values (2,'n',17,?,0)", {key + 1});
-        w->btn_bar_Action(3);
-        QCOMPARE(dbfix::texts(App()->path2Note(), "select main from kvJL"), QList<QStringList>{{QString::number(key)}});
-        QCOMPARE(dbfix::texts(App()->path2Main(), "select id from immu"), QList<QStringList>{{QString::number(key)}});
+        exec(App()->path2Main(), "insert into immu (id,ownr,immu,name) values (?,17,2,'h1n1')", {key + 1});
+        App()->prefs()->setValue("mflg", mflg);
+        mDialog::resetLog();
+        mDialog::setAnswerer([&](const mDialog::Shown &s) { return answer == "yes" ? 0 : s.defaultButton; });
+        if (how == "button") w->btn_bar_Action(3);
+        else w->list_main_dataMake();
+        mDialog::setAnswerer([](const mDialog::Shown &s) { return int(s.buttons.size()) - 1; });
+        QCOMPARE(mDialog::shownLog().size(), mflg & 2 ? 1 : 0);
+        if (mflg & 2) QVERIFY(mDialog::shownLog().first().text.contains("discard them"));
+        const QList<QStringList> mine{{QString::number(key)}}, both{{QString::number(key)}, {QString::number(key + 1)}};
+        QCOMPARE(dbfix::texts(App()->path2Note(), "select main from kvJL order by main"), cleared ? mine : both);
+        QCOMPARE(dbfix::texts(App()->path2Main(), "select id from immu order by id"), cleared ? mine : both);
+        QCOMPARE(w->fld_entry->text(), cleared ? QString() : QString("Shot"));
+        QCOMPARE(w->isChanged(), !cleared);
     }
 
     // An enciphering account sees plain text while the file holds Base64.

@@ -6,6 +6,7 @@
 #include "../details/DetailsFixture.h"
 #include "Menus.h"
 
+#include "controls/rbc_efldDate.h"
 #include "controls/rbc_efldText.h"
 #include "details/wind_immu.h"
 #include "details/wind_note.h"
@@ -86,6 +87,7 @@ QString pressImmu(EntryWindow &w, bool save = true)
             return;
         }
         d->cmb_immu->setCurrentIndex(d->cmb_immu->findText("MMR"));
+        d->fld_idat[0]->setDate(QDate(2021, 3, 4)); // a whole date: stored at once
         d->timr_updt_Action();
         d->btn_bar[0]->click();
     });

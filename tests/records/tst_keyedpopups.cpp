@@ -251,40 +251,42 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QStringList>("choices");
         QTest::addColumn<QStringList>("values");
-        QTest::newRow("70 kg to pounds") << "Wunt" << 2 << "70" << QStringList{"pounds"} << QStringList{"154.3"};
-        QTest::newRow("150 lb to kilograms") << "Wunt" << 3 << "150" << QStringList{"kilograms"} << QStringList{"68.0"};
-        QTest::newRow("154.3 lb to stones") << "Wunt" << 3 << "154.3" << QStringList{"stones"} << QStringList{"11.0"};
+        // Shown as every measure is: hundredths, no trailing zeros.
+        QTest::newRow("70 kg to pounds") << "Wunt" << 2 << "70" << QStringList{"pounds"} << QStringList{"154.32"};
+        QTest::newRow("150 lb to kilograms") << "Wunt" << 3 << "150" << QStringList{"kilograms"} << QStringList{"68.04"};
+        QTest::newRow("154.3 lb to stones") << "Wunt" << 3 << "154.3" << QStringList{"stones"} << QStringList{"11.02"};
         QTest::newRow("11 st to pounds, kilograms")
-            << "Wunt" << 4 << "11" << QStringList{"pounds", "kilograms"} << QStringList{"154.0", "69.9"};
+            << "Wunt" << 4 << "11" << QStringList{"pounds", "kilograms"} << QStringList{"154", "69.85"};
         QTest::newRow("stored grams to pounds")
-            << "Wunt" << 1 << "70000" << QStringList{"pounds"} << QStringList{"154.3"};
-        QTest::newRow("stored 0: first choice only rounds")
-            << "Wunt" << 0 << "70.04" << QStringList{"pounds", "kilograms"} << QStringList{"70.0", "31.8"};
+            << "Wunt" << 1 << "70000" << QStringList{"pounds"} << QStringList{"154.32"};
+        // A number in no unit stands in the first unit chosen; the second choice converts.
+        QTest::newRow("stored 0: first choice converts nothing")
+            << "Wunt" << 0 << "70.04" << QStringList{"pounds", "kilograms"} << QStringList{"70.04", "31.77"};
         QTest::newRow("180 cm to feet, inches")
-            << "Hunt" << 2 << "180" << QStringList{"feet", "inches"} << QStringList{"5.9", "70.9"};
+            << "Hunt" << 2 << "180" << QStringList{"feet", "inches"} << QStringList{"5.91", "70.87"};
         // Each choice converts from the number typed, and its own unit brings it back as typed.
         QTest::newRow("168 cm to feet and back")
-            << "Hunt" << 2 << "168" << QStringList{"feet", "centimeters"} << QStringList{"5.5", "168"};
+            << "Hunt" << 2 << "168" << QStringList{"feet", "centimeters"} << QStringList{"5.51", "168"};
         QTest::newRow("5.5 ft to cm, inches and back")
             << "Hunt" << 3 << "5.5" << QStringList{"centimeters", "inches", "feet"}
-            << QStringList{"167.6", "66.0", "5.5"};
+            << QStringList{"167.64", "66", "5.5"};
         QTest::newRow("62.55 kg to pounds, stones and back")
             << "Wunt" << 2 << "62.55" << QStringList{"pounds", "stones", "kilograms"}
-            << QStringList{"137.9", "9.9", "62.55"};
+            << QStringList{"137.9", "9.85", "62.55"};
         QTest::newRow("stored 0: back to the first choice")
             << "Wunt" << 0 << "70.04" << QStringList{"pounds", "kilograms", "pounds"}
-            << QStringList{"70.0", "31.8", "70.0"};
+            << QStringList{"70.04", "31.77", "70.04"};
         QTest::newRow("6 ft to inches, centimeters")
-            << "Hunt" << 3 << "6" << QStringList{"inches", "centimeters"} << QStringList{"72.0", "182.9"};
-        QTest::newRow("stored meters to feet") << "Hunt" << 1 << "1.8" << QStringList{"feet"} << QStringList{"5.9"};
-        QTest::newRow("hundredths first, then one place")
-            << "Hunt" << 2 << "15.11" << QStringList{"inches"} << QStringList{"6.0"};
+            << "Hunt" << 3 << "6" << QStringList{"inches", "centimeters"} << QStringList{"72", "182.88"};
+        QTest::newRow("stored meters to feet") << "Hunt" << 1 << "1.8" << QStringList{"feet"} << QStringList{"5.91"};
+        QTest::newRow("to hundredths") << "Hunt" << 2 << "15.11" << QStringList{"inches"} << QStringList{"5.95"};
         QTest::newRow("leading number of the text")
-            << "Wunt" << 2 << "  12.5 kg" << QStringList{"pounds"} << QStringList{"27.6"};
-        QTest::newRow("not a number") << "Wunt" << 2 << "heavy" << QStringList{"pounds"} << QStringList{"0.0"};
-        QTest::newRow("a small value") << "Wunt" << 3 << "0.3" << QStringList{"kilograms"} << QStringList{"0.1"};
-        QTest::newRow("empty") << "Hunt" << 2 << "" << QStringList{"feet"} << QStringList{"0.0"};
-        QTest::newRow("negative") << "Hunt" << 4 << "-12" << QStringList{"feet"} << QStringList{"-1.0"};
+            << "Wunt" << 2 << "  12.5 kg" << QStringList{"pounds"} << QStringList{"27.56"};
+        // No number: nothing to convert, the text stays for Save to refuse or store as none.
+        QTest::newRow("not a number") << "Wunt" << 2 << "heavy" << QStringList{"pounds"} << QStringList{"heavy"};
+        QTest::newRow("a small value") << "Wunt" << 3 << "0.3" << QStringList{"kilograms"} << QStringList{"0.14"};
+        QTest::newRow("empty") << "Hunt" << 2 << "" << QStringList{"feet"} << QStringList{""};
+        QTest::newRow("negative") << "Hunt" << 4 << "-12" << QStringList{"feet"} << QStringList{"-1"};
     }
     void unitConversion()
     {
@@ -304,10 +306,13 @@ private slots:
         pop->setKey(stored);
         QCOMPARE(field.text(), value); // showing a stored unit converts nothing
         QStringList expected;
+        QString before = value;
         for (int i = 0; i < choices.size(); ++i) {
             pick(*pop, choices[i]);
             QCOMPARE(field.text(), values[i]);
-            expected << "field " + values[i] << "valueChanged";
+            if (values[i] != before) expected << "field " + values[i]; // a text left as it was raises nothing
+            expected << "valueChanged";
+            before = values[i];
         }
         QCOMPARE(log, expected);
     }

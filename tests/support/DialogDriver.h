@@ -40,7 +40,7 @@ template <class D>
             if (ran) *ran = true;
             act(d);
         } else if (clock->elapsed() > 5000) {
-            if (d) d->close();
+            if (d && !d->close()) d->hide(); // a window that asks is let go unasked
             timer->stop();
         } else if (*done && !d) {
             timer->stop();
