@@ -128,16 +128,27 @@ void rightAfterLogin(const char *what, qint32 owner, const QByteArray &password,
             (isEnd ? inAtEnd : inAtClick).push_back(list->rowCount());
             int rowsWhenPainted = 0;
             if (isEnd) {
+                // As the list's focus gives it: a current row, none selected.
+                list->selectionModel()->setCurrentIndex(list->model()->index(0, rbc_listMain::ColDesc),
+                                                        QItemSelectionModel::NoUpdate);
                 end.push_back(untilPainted(watch, [&] {
                     QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
                     QCoreApplication::sendEvent(list, &press);
                 }));
                 rowsWhenPainted = list->currentIndex().row();
+                if (qEnvironmentVariableIsSet("SORTDEBUG"))
+                    fprintf(stderr, "DEBUG end at %d of %d pending %d\n", rowsWhenPainted, list->rowCount(),
+                            list->rowsPending());
                 list->completeRows();
                 last = last && rowsWhenPainted == list->rowCount() - 1;
             } else {
                 list->header()->setSortIndicator(rbc_listMain::ColDesc, Qt::AscendingOrder);
+                if (qEnvironmentVariableIsSet("SORTDEBUG"))
+                    fprintf(stderr, "DEBUG pending %d selected %d rows %d\n", list->rowsPending(),
+                            list->selectedCount(), list->rowCount());
                 click.push_back(untilPainted(watch, [&] { list->HeaderPressed(rbc_listMain::ColDesc); }));
+                if (qEnvironmentVariableIsSet("SORTDEBUG"))
+                    fprintf(stderr, "DEBUG after pending %d rows %d\n", list->rowsPending(), list->rowCount());
                 list->completeRows();
                 QCoreApplication::processEvents();
                 const QStringList sorted = keys(list);

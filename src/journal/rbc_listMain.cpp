@@ -570,9 +570,10 @@ QString rbc_listMain::db_opsView() const
 
 bool rbc_listMain::HeaderPressed(int column)
 {
-    // Rows still arriving are sorted as they come, unless a row is selected:
-    // the position kept is one of the whole list.
-    const bool arriving = rowsPending() && !hasSelections();
+    // Rows still arriving are sorted as they come, unless a row is selected
+    // (the position kept is one of the whole list) or the texts of an
+    // enciphering account are sorted (shown whole at once, as its reloads do).
+    const bool arriving = rowsPending() && !hasSelections() && !(m_enciphered && column == ColDesc);
     if (!arriving) completeRows();
     const bool current = rowsCurrent();
     const QString name = orderColumn(column);

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QSqlField>
 #include <algorithm>
 #include <condition_variable>
@@ -168,15 +169,20 @@ void rbc_listData::takeRows()
         rows()->appendRows(std::move(taken));
     } else {
         // Rows held until they are as many again as half the rows shown (each
-        // sort costs about the rows in), or the last has come.
+        // sort costs about the rows in), or the last has come. They go in
+        // after what is waiting in the event loop (a paint of the rows in
+        // order): an earlier part's turn never holds up the next paint.
         if (m_held.empty()) m_held.swap(taken);
         else m_held.insert(m_held.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
-        if (last || m_held.size() >= size_t(qMax(kBatch, size_t(rowCount()) / 2))) {
-            rows()->appendRows(std::move(m_held));
-            std::vector<rbc_listModel::Row>().swap(m_held);
-            std::vector<int> order;
-            if (m_sorter(order)) rows()->resort(order);
-            if (last) m_sorter = {};
+        if (last) {
+            addHeld();
+            m_sorter = {};
+        } else if (m_held.size() >= size_t(qMax(kBatch, size_t(rowCount()) / 2)) && !m_addPending) {
+            m_addPending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_addPending = false;
+                if (m_sorter && !m_held.empty()) addHeld();
+            });
         }
     }
     if (!last) return;
@@ -184,6 +190,14 @@ void rbc_listData::takeRows()
     const QVariant result = m_load->result;
     m_load.reset();
     dataLoaded(result);
+}
+
+void rbc_listData::addHeld()
+{
+    rows()->appendRows(std::move(m_held));
+    std::vector<rbc_listModel::Row>().swap(m_held);
+    std::vector<int> order;
+    if (m_sorter(order)) rows()->resort(order);
 }
 
 void rbc_listData::completeRows()

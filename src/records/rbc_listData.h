@@ -240,6 +240,8 @@ protected:
 
 private:
     struct Load;
+    // Adds the rows held (reorderArriving) and puts all in order.
+    void addHeld();
     // reorderRows with the rows in so far.
     void putInOrder(const std::vector<int> &order);
     // Gives up a background reading (its rows so far stay).
@@ -266,4 +268,5 @@ private:
     // held until they are added in it.
     Sorter m_sorter;
     std::vector<rbc_listModel::Row> m_held;
+    bool m_addPending = false;
 };

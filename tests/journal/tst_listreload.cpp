@@ -132,9 +132,10 @@ private slots:
                  "insert into main (id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide) values (?,?,?,?,?,?,?,?,?,?)",
                  values);
         }
-        // An owner stored as text is the owner all the same; another's row never shows.
-        exec(main, "insert into main (id,ownr,desc,sdat) values (900,'17','owner as text','2024-01-01'),"
-                   "(901,23,'not mine','2024-01-01')");
+        // An owner stored as text is the owner all the same; another's row never
+        // shows. (The highest key is the account's: the last part ends with it.)
+        exec(main, "insert into main (id,ownr,desc,sdat) values (901,'17','owner as text','2024-01-01'),"
+                   "(900,23,'not mine','2024-01-01')");
         mDialog::resetLog();
         w->list_main->update();
         QCOMPARE(w->list_main->rowCount(), rows.size() + 1);
