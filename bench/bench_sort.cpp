@@ -136,19 +136,11 @@ void rightAfterLogin(const char *what, qint32 owner, const QByteArray &password,
                     QCoreApplication::sendEvent(list, &press);
                 }));
                 rowsWhenPainted = list->currentIndex().row();
-                if (qEnvironmentVariableIsSet("SORTDEBUG"))
-                    fprintf(stderr, "DEBUG end at %d of %d pending %d\n", rowsWhenPainted, list->rowCount(),
-                            list->rowsPending());
                 list->completeRows();
                 last = last && rowsWhenPainted == list->rowCount() - 1;
             } else {
                 list->header()->setSortIndicator(rbc_listMain::ColDesc, Qt::AscendingOrder);
-                if (qEnvironmentVariableIsSet("SORTDEBUG"))
-                    fprintf(stderr, "DEBUG pending %d selected %d rows %d\n", list->rowsPending(),
-                            list->selectedCount(), list->rowCount());
                 click.push_back(untilPainted(watch, [&] { list->HeaderPressed(rbc_listMain::ColDesc); }));
-                if (qEnvironmentVariableIsSet("SORTDEBUG"))
-                    fprintf(stderr, "DEBUG after pending %d rows %d\n", list->rowsPending(), list->rowCount());
                 list->completeRows();
                 QCoreApplication::processEvents();
                 const QStringList sorted = keys(list);
