@@ -1,4 +1,5 @@
 #include "Factories.h"
+#include "FirstPaint.h"
 #include "core/kvJL_logn.h"
 
 #include <QFont>
@@ -51,6 +52,7 @@ int main(int argc, char **argv)
     app.setCredentialStore(mCredentials::system());
     installFactories();
     quitOnTerminate(app);
+    if (qEnvironmentVariableIsSet("HALVORN_TELL_FIRST_PAINT")) app.installEventFilter(new FirstPaint(&app));
     QTimer::singleShot(0, &app, [&app] { app.open(); });
     return app.exec();
 }

@@ -1,6 +1,7 @@
 // Imports a journal of 100,000 entries with 20,000 notes, exported by the
 // program as CSV and as XML, into another account through the journal's
-// File "Import..." (read, merge in one transaction, reload), and prints each
+// File "Import..." (read, merge in one transaction, reload, until the list has
+// painted with every row the reload reads), and prints each
 // time beside `sqlite3`'s `.import` of the same rows, as CSV, into empty tables
 // of the same shape (goals for a plain account: CSV within 3x of it, XML within
 // 2.5x), in interleaved rounds, min/median/max:
@@ -11,6 +12,7 @@
 #include "BenchFigures.h"
 #include "BenchHome.h"
 #include "BenchJournal.h"
+#include "BenchPaint.h"
 #include "Factories.h"
 #include "core/kvJL_logn.h"
 #include "core/mDialog.h"
@@ -105,16 +107,23 @@ qint64 count(const QString &file, const QString &table, qint32 owner)
 }
 
 // One File "Import..." of the journal window, answering the owner question
-// with "Merge"; its time in ms. Tells what the import showed besides.
+// with "Merge"; its time in ms until the list has painted with every row the
+// reload after it reads (the rows come from the event loop after the import
+// call returns). Tells what the import showed besides.
 double importOnce(const QString &file)
 {
     wind_main *w = journal();
     if (!w) return -1;
+    rbc_listMain *list = w->list_main;
     mSystemDialog::queue({true, file});
     mDialog::resetLog();
+    benchpaint::PaintWatch watch(list);
     QElapsedTimer clock;
     clock.start();
-    w->list_main->importRecords();
+    list->importRecords();
+    watch.paints = 0;
+    while ((list->rowsPending() || watch.paints == 0) && clock.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     const double ms = clock.nsecsElapsed() / 1e6;
     for (const mDialog::Shown &s : mDialog::shownLog())
         if (!s.buttons.contains(QStringLiteral("Merge")))
@@ -139,6 +148,7 @@ double readOnce(const QString &file, int format)
 void measure(const char *what, qint32 owner, const QByteArray &password, const QString files[2], const QString &folder)
 {
     App()->startSession(owner, QStringLiteral("bench"), password);
+    if (wind_main *w = journal()) w->show(); // the list paints what it shows
     QCoreApplication::processEvents();
     std::vector<double> baseline, read[2], freeKeys[2], taken[2];
     for (int round = 0; round < kRounds; ++round) {

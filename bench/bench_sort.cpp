@@ -3,12 +3,17 @@
 // before), for 100,000 and 1,000,000 entries, plain and enciphered. Each
 // column both ways, interleaved rounds, min/median/max in ms, each time until
 // the list has painted; the two orders are checked equal.
+// Then a header click and End right after login, as soon as the first rows
+// are painted and the rest still arriving: from the key to the list painted in
+// the new order (or at its last row), in rounds alternating the two, each in a
+// new session; the order once every row is in is checked against the query's.
 //     bench_sort [rounds=N] [ROWS[e] ...]
 // measures only the sets named (1000000e: 1,000,000 enciphered entries);
 // without any, all four, three rounds.
 #include "BenchFigures.h"
 #include "BenchHome.h"
 #include "BenchJournal.h"
+#include "BenchPaint.h"
 #include "core/kvJL_logn.h"
 #include "journal/rbc_listMain.h"
 #include "journal/wind_main.h"
@@ -19,6 +24,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QKeyEvent>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -73,6 +79,86 @@ double timed(Step step)
 
 using benchfigures::figures;
 using benchfigures::median;
+
+using benchpaint::PaintWatch;
+
+// Logs in and waits until the list has painted its first rows; the list.
+rbc_listMain *loginPainted(qint32 owner, const QByteArray &password, PaintWatch &watch)
+{
+    App()->startSession(owner, QStringLiteral("bench"), password);
+    auto *w = qobject_cast<wind_main *>(App()->journalWindow());
+    if (!w) return nullptr;
+    watch.watch(w->list_main);
+    w->show();
+    QElapsedTimer wait;
+    wait.start();
+    while ((watch.paints == 0 || w->list_main->rowCount() == 0) && wait.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    return w->list_main;
+}
+
+// Runs `step`, then the event loop until the list has painted; the time in ms.
+template <typename Step>
+double untilPainted(PaintWatch &watch, Step step)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const int before = watch.paints;
+    step();
+    while (watch.paints == before && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// A header click ("Log Entries" ascending) and End, each right after a login
+// while the rows still arrive.
+void rightAfterLogin(const char *what, qint32 owner, const QByteArray &password, double goal)
+{
+    std::vector<double> click, end;
+    std::vector<double> inAtClick, inAtEnd;
+    bool same = true, last = true;
+    for (int round = 0; round < g_rounds; ++round)
+        for (const bool isEnd : {false, true}) {
+            PaintWatch watch;
+            rbc_listMain *list = loginPainted(owner, password, watch);
+            if (!list) {
+                std::printf("no journal window\n");
+                return;
+            }
+            (isEnd ? inAtEnd : inAtClick).push_back(list->rowCount());
+            int rowsWhenPainted = 0;
+            if (isEnd) {
+                // As the list's focus gives it: a current row, none selected.
+                list->selectionModel()->setCurrentIndex(list->model()->index(0, rbc_listMain::ColDesc),
+                                                        QItemSelectionModel::NoUpdate);
+                end.push_back(untilPainted(watch, [&] {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+                    QCoreApplication::sendEvent(list, &press);
+                }));
+                rowsWhenPainted = list->currentIndex().row();
+                list->completeRows();
+                last = last && rowsWhenPainted == list->rowCount() - 1;
+            } else {
+                list->header()->setSortIndicator(rbc_listMain::ColDesc, Qt::AscendingOrder);
+                click.push_back(untilPainted(watch, [&] { list->HeaderPressed(rbc_listMain::ColDesc); }));
+                list->completeRows();
+                QCoreApplication::processEvents();
+                const QStringList sorted = keys(list);
+                list->update();
+                list->completeRows();
+                same = same && keys(list) == sorted;
+            }
+            watch.watch(nullptr);
+            benchhome::logOut();
+            QCoreApplication::processEvents();
+        }
+    std::printf("%-10s right after login, first rows painted (%s rows in): Log Entries asc click %s ms "
+                "(goal under %.0f ms), same order as the query once all are in: %s\n",
+                what, qPrintable(figures(inAtClick)), qPrintable(figures(click)), goal, same ? "yes" : "NO");
+    std::printf("%-10s right after login, first rows painted (%s rows in): End %s ms, at the last row: %s\n", what,
+                qPrintable(figures(inAtEnd)), qPrintable(figures(end)), last ? "yes" : "NO");
+    std::fflush(stdout);
+}
 
 void measure(const char *what, qint32 owner, const QByteArray &password, double goal)
 {
@@ -149,6 +235,9 @@ int main(int argc, char **argv)
         firstKey += sets[s].rows;
     }
     std::printf("bench_sort: entries written in %lld ms\n", static_cast<long long>(clock.elapsed()));
+    for (size_t s = 0; s < sets.size(); ++s)
+        rightAfterLogin(sets[s].enciphered ? "enciphered" : "plain", qint32(s + 1),
+                        sets[s].enciphered ? hiddenPwd : plainPwd, sets[s].rows > 100000 ? 1000 : 100);
     for (size_t s = 0; s < sets.size(); ++s)
         measure(sets[s].enciphered ? "enciphered" : "plain", qint32(s + 1), sets[s].enciphered ? hiddenPwd : plainPwd,
                 sets[s].rows > 100000 ? 1000 : 100);

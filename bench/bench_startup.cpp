@@ -1,52 +1,38 @@
-// Start-up to the login window, with an empty data folder and with a journal of
-// 1,000,000 entries; each start is a fresh process (this program run with
-// --child, which loads the same libraries the program does), timed from before
-// the process is started until the child reports the login window shown (its
-// window exposed). Prints min/median/max of interleaved starts, the large
-// journal beside the empty folder.
-#include "Factories.h"
-#include "core/kvJL_logn.h"
+// Start-up of the program a person starts (build/app/halvorn) until its login
+// window's first paint has gone to the screen, with an empty data folder and
+// with a journal of 1,000,000 entries, beside a bare Qt window (bare_window,
+// built beside this bench) in the same run. Each start is a fresh process,
+// timed from before it is started until it writes "painted" (the program does
+// so only when HALVORN_TELL_FIRST_PAINT is set, see app/FirstPaint.h).
+// Interleaved rounds, min/median/max. On the X display of $DISPLAY; without
+// one, on an Xvfb display of its own; without Xvfb, offscreen (said so).
+#include "BenchFigures.h"
 #include "store/mDatabase.h"
 #include "store/mSchema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QWidget>
-#include <QWindow>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 constexpr int kRows = 1000000;
-constexpr int kRuns = 5;
-
-int child(int argc, char **argv)
-{
-    kvJL_logn app(argc, argv);
-    app.setCredentialStore(mCredentials::memory());
-    installFactories();
-    app.open();
-    QWidget *login = app.isFatal() ? nullptr : app.loginWindow();
-    QElapsedTimer wait;
-    wait.start();
-    while (login && !(login->isVisible() && login->windowHandle() && login->windowHandle()->isExposed())
-           && wait.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    const bool ok = login && login->windowHandle() && login->windowHandle()->isExposed();
-    std::printf("%s\n", ok ? "shown" : "failed");
-    std::fflush(stdout);
-    return ok ? 0 : 1;
-}
+constexpr int kRuns = 7;
 
 // A home folder whose data folder holds a journal of `rows` entries of one owner.
 bool makeHome(const QString &home, int rows)
 {
     const QString data = home + QStringLiteral("/Documents/Brondwick");
-    if (!QDir().mkpath(data)) return false;
+    if (!QDir().mkpath(data) || !QDir().mkpath(home + QStringLiteral("/run"))) return false;
     if (rows == 0) return true;
     const QString file = data + QLatin1Char('/') + mSchema::kJournalFile;
     {
@@ -78,64 +64,114 @@ bool makeHome(const QString &home, int rows)
     return ok;
 }
 
-// One start in milliseconds, from before the process starts until it reports
-// the login window shown; -1 when it failed.
-double startup(const QString &program, const QString &home)
+// One start in ms, from before the process starts until it tells its first
+// paint; -1 when it failed. The process is ended after it.
+double startup(const QString &program, const QString &home, const QProcessEnvironment &base)
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = base;
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    env.insert(QStringLiteral("HALVORN_TELL_FIRST_PAINT"), QStringLiteral("1"));
     p.setProcessEnvironment(env);
+    p.setWorkingDirectory(home);
     QElapsedTimer clock;
     clock.start();
-    p.start(program, {QStringLiteral("--child")});
+    p.start(program, {});
     QByteArray out;
     while (!out.contains('\n') && p.waitForReadyRead(120000)) out += p.readAllStandardOutput();
     const double ms = clock.nsecsElapsed() / 1e6;
-    p.waitForFinished(120000);
-    return out.startsWith("shown") ? ms : -1;
+    p.terminate();
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    return out.startsWith("painted") ? ms : -1;
 }
 
-QString figures(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return QString::asprintf("%.1f/%.1f/%.1f", v.front(), v[v.size() / 2], v.back());
-}
+// An Xvfb display of the bench's own, ended with it.
+struct OwnDisplay {
+    QProcess xvfb;
+    QString name;
+    bool start()
+    {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (program.isEmpty()) return false;
+        for (int n = 200; n < 300; ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                continue;
+            name = QStringLiteral(":%1").arg(n);
+            xvfb.start(program, {name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1600x1000x24")});
+            for (int i = 0; i < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++i) QThread::msleep(50);
+            return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
+        }
+        return false;
+    }
+    ~OwnDisplay()
+    {
+        if (xvfb.state() == QProcess::NotRunning) return;
+        xvfb.terminate();
+        xvfb.waitForFinished(5000);
+    }
+};
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchfigures::figures;
+using benchfigures::median;
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && qstrcmp(argv[1], "--child") == 0) return child(argc, argv);
     QCoreApplication app(argc, argv);
-    const QString program = QCoreApplication::applicationFilePath();
-    QTemporaryDir empty, large;
-    if (!makeHome(empty.path(), 0) || !makeHome(large.path(), kRows)) {
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString program = QDir(folder).absoluteFilePath(QStringLiteral("../app/halvorn"));
+    const QString bare = QDir(folder).absoluteFilePath(QStringLiteral("bare_window"));
+    if (!QFile::exists(program) || !QFile::exists(bare)) {
+        std::printf("build app/halvorn and bench/bare_window first\n");
+        return 1;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    OwnDisplay own;
+    QString where;
+    if (!env.value(QStringLiteral("DISPLAY")).isEmpty()) {
+        where = QStringLiteral("X display %1").arg(env.value(QStringLiteral("DISPLAY")));
+    } else if (own.start()) {
+        env.insert(QStringLiteral("DISPLAY"), own.name);
+        where = QStringLiteral("Xvfb display %1 of its own").arg(own.name);
+    }
+    if (where.isEmpty()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        where = QStringLiteral("offscreen (no X display and no Xvfb)");
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
+    QTemporaryDir empty, large, plain;
+    if (!makeHome(empty.path(), 0) || !makeHome(large.path(), kRows) || !makeHome(plain.path(), 0)) {
         std::printf("could not make the data folders\n");
         return 1;
     }
-    startup(program, empty.path()); // the first start makes the files
-    startup(program, large.path());
-    QList<double> base, big;
+    // The first starts make the files and warm the caches.
+    startup(bare, plain.path(), env);
+    startup(program, empty.path(), env);
+    startup(program, large.path(), env);
+    std::vector<double> base, small, big;
     for (int i = 0; i < kRuns; ++i) {
-        base << startup(program, empty.path());
-        big << startup(program, large.path());
+        base.push_back(startup(bare, plain.path(), env));
+        small.push_back(startup(program, empty.path(), env));
+        big.push_back(startup(program, large.path(), env));
     }
-    if (base.contains(-1) || big.contains(-1)) {
-        std::printf("a start failed\n");
-        return 1;
-    }
-    std::printf("%-46s %s ms (min/median/max, baseline)\n", "start-up to login shown, empty data folder",
-                qPrintable(figures(base)));
-    std::printf("%-46s %s ms, median %.2fx baseline (goal <= 1.5x)\n", "start-up to login shown, 1,000,000 entries",
-                qPrintable(figures(big)), median(big) / median(base));
+    for (const std::vector<double> *v : {&base, &small, &big})
+        if (std::find(v->begin(), v->end(), -1.0) != v->end()) {
+            std::printf("a start failed\n");
+            return 1;
+        }
+    std::printf("start-up to first paint, %s, %d interleaved rounds (min/median/max):\n", qPrintable(where), kRuns);
+    std::printf("  %-44s %s ms (baseline)\n", "a bare Qt window", qPrintable(figures(base)));
+    std::printf("  %-44s %s ms, median %.2fx the bare window\n", "halvorn's login window, empty data folder",
+                qPrintable(figures(small)), median(small) / median(base));
+    std::printf("  %-44s %s ms, median %.2fx the bare window, %.2fx the empty folder\n",
+                "halvorn's login window, 1,000,000 entries", qPrintable(figures(big)), median(big) / median(base),
+                median(big) / median(small));
     return 0;
 }

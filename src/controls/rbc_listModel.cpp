@@ -171,10 +171,8 @@ void rbc_listModel::removeAll()
     endResetModel();
 }
 
-void rbc_listModel::reorder(const std::vector<int> &order)
+void rbc_listModel::applyOrder(const std::vector<int> &order)
 {
-    if (order.size() != m_rows.size()) return;
-    beginResetModel();
     // Only the map from shown to stored rows changes: the rows stay where they are.
     if (m_order.empty()) {
         m_order = order;
@@ -183,7 +181,33 @@ void rbc_listModel::reorder(const std::vector<int> &order)
         for (size_t i = 0; i < order.size(); ++i) shown[i] = m_order[size_t(order[i])];
         m_order.swap(shown);
     }
+}
+
+void rbc_listModel::reorder(const std::vector<int> &order)
+{
+    if (order.size() != m_rows.size()) return;
+    beginResetModel();
+    applyOrder(order);
     endResetModel();
+}
+
+void rbc_listModel::resort(const std::vector<int> &order)
+{
+    if (order.size() != m_rows.size()) return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    applyOrder(order);
+    if (!before.isEmpty()) {
+        // Where each row went: order[i] became row i.
+        std::vector<int> to(order.size());
+        for (size_t i = 0; i < order.size(); ++i) to[size_t(order[i])] = int(i);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex &at : before)
+            after << (at.isValid() && valid(at.row()) ? index(to[size_t(at.row())], at.column()) : QModelIndex());
+        changePersistentIndexList(before, after);
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void rbc_listModel::settle()

@@ -74,6 +74,9 @@ public:
     // becomes row i (each row once). The rows stay where they are stored
     // (until a row is added or removed); only the order they show in changes.
     void reorder(const std::vector<int> &order);
+    // The same as one layout change: the selected rows and the current row
+    // keep their rows (a view's persistent indexes follow them).
+    void resort(const std::vector<int> &order);
 
     QString cell(int row, int column) const;
     // A cell's UTF-8 bytes as the row keeps them (valid until the row changes).
@@ -102,6 +105,8 @@ private:
     }
     // Puts the rows where they show (before a row is added or removed).
     void settle();
+    // Takes `order` into the map of shown rows.
+    void applyOrder(const std::vector<int> &order);
 
     std::vector<Row> m_rows;
     // The stored row each row shows (m_order[shown]); empty: as stored.

@@ -28,6 +28,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <atomic>
 #include <system_error>
 #include <thread>
 
@@ -230,6 +231,137 @@ void rbc_listMain::dataOpen()
 
 QString rbc_listMain::dataState() { return query() + QLatin1Char('/') + QString::number(App()->userID()); }
 
+namespace {
+// A span of fewer keys than this is read in one part.
+constexpr qint64 kReadSplitFrom = 200000;
+
+// Turns rows of the list's query into list rows: the cells as shown, the tag
+// of what a sort compares. One per reading thread.
+struct RowMaker {
+    RowMaker(const QHash<qint32, QByteArray> &categories, const QByteArray &cipherKey)
+        : names(categories), key(cipherKey)
+    {}
+    const QHash<qint32, QByteArray> &names;
+    QByteArray key;
+    QByteArray noCategory = rbc_listMain::kNoCategory.toUtf8(), mark = rbc_listMain::kMark.toUtf8(),
+               fail = kFail.toUtf8();
+    std::unique_ptr<mCipher> cipher; // keyed once, when the first enciphered text comes
+    QList<qint32> failed;
+    rbc_listModel::RowCells cells;
+    QByteArray plain, scratch, aside;
+    char number[16];
+    bool enciphered = false;
+
+    // The rows are read straight from the engine; a cell that is ASCII text
+    // goes into the row as its bytes, any other through the same conversions
+    // a QSqlQuery value would take.
+    rbc_listModel::Row make(const mDatabase::Row &r)
+    {
+        const qint32 id = r.toInt(0);
+        const bool event = r.toBool(2);
+        quint64 tag = 0;
+        aside.clear();
+        // What a sort compares: the kind, and the stored value where the cell
+        // doesn't hold it as it is (kept aside in the tag).
+        const auto keep = [&](int column, int cell, QByteArrayView shown) {
+            const quint64 kind = kindOf(r.kind(column));
+            const int slot = kSortSlot[cell];
+            tag |= kind << (kKindShift + 3 * slot);
+            if (kind == KindNull || (kind == KindInteger && cell != rbc_listMain::ColEdat && cell != rbc_listMain::ColClas))
+                return;
+            if (kind == KindText && r.bytes(column) == shown) return;
+            const QByteArray stored = storedBytes(r, column);
+            const qint32 size = qint32(stored.size());
+            aside.append(reinterpret_cast<const char *>(&size), sizeof size).append(stored);
+            tag |= quint64(1) << (kAsideShift + slot);
+        };
+        cells.clear();
+        const auto end = std::to_chars(number, number + sizeof number, id).ptr;
+        cells.addUtf8(QByteArrayView(number, end - number));
+        cells.addUtf8(r.toBool(1) ? mark : QByteArrayView());
+        cells.addUtf8(event ? mark : QByteArrayView());
+        bool undeciphered = false;
+        // Each row is read as its own flag says it is stored.
+        if (r.toBool(8)) {
+            if (!cipher) cipher = std::make_unique<mCipher>(key);
+            const QByteArrayView stored = r.ascii(3);
+            bool done;
+            if (!stored.isNull()) {
+                done = cipher->decrypt(stored, plain);
+                if (done) {
+                    // Bytes that are no valid UTF-8 read as QString::fromUtf8 reads them.
+                    bool ascii = true;
+                    for (const char c : std::as_const(plain))
+                        if (static_cast<unsigned char>(c) > 0x7F) {
+                            ascii = false;
+                            break;
+                        }
+                    if (ascii) cells.addUtf8(plain);
+                    else cells.add(QString::fromUtf8(plain));
+                }
+            } else {
+                QString text;
+                done = cipher->decrypt(r.toText(3), text);
+                if (done) cells.add(text);
+            }
+            if (!done) {
+                cells.addUtf8(fail);
+                undeciphered = true;
+                failed.append(id);
+            }
+            // It sorts as it reads.
+            tag |= quint64(KindText) << (kKindShift + 3 * kSortSlot[rbc_listMain::ColDesc]);
+            enciphered = true;
+        } else {
+            const QByteArrayView text = r.ascii(3);
+            const QByteArrayView bytes = !text.isNull() ? text : r.utf8(3, scratch);
+            cells.addUtf8(bytes);
+            keep(3, rbc_listMain::ColDesc, bytes);
+        }
+        const QByteArrayView start = r.ascii(4);
+        const QByteArrayView began = !start.isNull() ? start : r.utf8(4, scratch);
+        cells.addUtf8(began);
+        keep(4, rbc_listMain::ColSdat, began);
+        const QByteArray stop = rbc_listMain::stopCell(event, r.toText(5)).toUtf8();
+        cells.addUtf8(stop);
+        keep(5, rbc_listMain::ColEdat, stop);
+        const qint32 clas = r.toInt(7);
+        const auto name = names.constFind(clas);
+        cells.addUtf8(name == names.cend() ? noCategory : *name);
+        cells.addUtf8(r.toBool(6) ? mark : QByteArrayView());
+        if (r.kind(7) == mDatabase::Row::Kind::Integer && r.value(7).toLongLong() == clas)
+            tag |= quint32(clas) | quint64(KindInteger) << (kKindShift + 3 * kSortSlot[rbc_listMain::ColClas]);
+        else keep(7, rbc_listMain::ColClas, {});
+        if (undeciphered) tag |= kUndeciphered;
+        QVariant tagged;
+        if (aside.isEmpty()) {
+            tagged = QVariant::fromValue(tag);
+        } else {
+            QByteArray bytes(reinterpret_cast<const char *>(&tag), sizeof tag);
+            tagged = QVariant(bytes.append(aside));
+        }
+        return rbc_listModel::packed(cells, tagged);
+    }
+};
+
+// A reading of keys [first, last] of the list's query on a thread of its own
+// and its own connection, its rows kept until they are handed on.
+struct PartRead {
+    PartRead(const QHash<qint32, QByteArray> &names, const QByteArray &key, const QString &path)
+        : maker(names, key), db(path)
+    {}
+    std::vector<rbc_listModel::Row> rows;
+    RowMaker maker;
+    mDatabase db; // closed by its thread; what failed stays told
+    bool read = false;
+    std::thread thread;
+};
+} // namespace
+
+int rbc_listMain::s_readParts = 0;
+
+void rbc_listMain::setReadParts(int parts) { s_readParts = qBound(0, parts, 16); }
+
 rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
 {
     // The category cells, in the row's own form, made once.
@@ -238,109 +370,92 @@ rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
         const QHash<qint32, QString> texts = mJournal::categoryNames(db, App()->userID());
         for (auto it = texts.cbegin(); it != texts.cend(); ++it) names.insert(it.key(), it.value().toUtf8());
     }
-    // All the reading thread needs, as values: it touches nothing else.
-    return [names, sql = query(), owner = App()->userID(), key = App()->userPwd()](mDatabase &file, RowFeed &feed) {
-        const QByteArray noCategory = kNoCategory.toUtf8(), mark = kMark.toUtf8(), fail = kFail.toUtf8();
-        std::unique_ptr<mCipher> cipher; // keyed once, when the first enciphered text comes
-        QList<qint32> failed;
-        rbc_listModel::RowCells cells;
-        QByteArray plain, scratch, aside;
-        char number[16];
+    // Rows read in the order of their keys (no order clause) may be read in
+    // parts, each a span of keys on a thread of its own, and handed on part by
+    // part: the same rows in the same order, sooner. A large journal's keys
+    // are spread over several parts; a small one is read in one.
+    int parts = 1;
+    qint64 low = 0, high = -1;
+    if (orderClause().isEmpty() && mJournal::keySpan(db, low, high)) {
+        const qint64 span = high - low + 1;
+        parts = s_readParts > 0 ? s_readParts
+                : span < qint64(kReadSplitFrom) ? 1
+                                                 : qBound(1, int(std::thread::hardware_concurrency()), 4);
+        parts = int(qMin<qint64>(parts, span));
+    }
+    // All the reading threads need, as values: they touch nothing else.
+    return [names, sql = query(), partSql = mJournal::listPartQuery(viewCondition()), owner = App()->userID(),
+            key = App()->userPwd(), parts, low, high](mDatabase &file, RowFeed &feed) {
+        const QString path = file.path();
+        std::atomic<bool> giveUp{false};
+        // Part p's keys: [first, last] of the span, evenly.
+        const auto bounds = [&](int p) {
+            const qint64 span = high - low + 1;
+            return std::pair<qint64, qint64>{low + span * p / parts, low + span * (p + 1) / parts - 1};
+        };
+        std::vector<std::unique_ptr<PartRead>> later;
+        for (int p = 1; p < parts; ++p) {
+            auto part = std::make_unique<PartRead>(names, key, path);
+            PartRead *at = part.get();
+            const auto [first, last] = bounds(p);
+            try {
+                at->thread = std::thread([at, &giveUp, partSql, owner, first, last] {
+                    at->read = at->db.connect()
+                               && at->db.read(partSql, {owner, first, last}, [&](const mDatabase::Row &r) {
+                                      if (giveUp.load(std::memory_order_relaxed)) return false;
+                                      at->rows.push_back(at->maker.make(r));
+                                      return true;
+                                  });
+                    at->db.close();
+                });
+            } catch (const std::system_error &) {
+                // No thread to be had: the part is read here, in its turn.
+            }
+            later.push_back(std::move(part));
+        }
+        RowMaker maker(names, key);
         int count = 0;
-        bool stopped = false, enciphered = false;
-        // The rows are read straight from the engine; a cell that is ASCII text
-        // goes into the row as its bytes, any other through the same conversions
-        // a QSqlQuery value would take.
-        const bool read = file.connect() && file.read(sql, {owner}, [&](const mDatabase::Row &r) {
+        bool stopped = false;
+        const auto handOn = [&](rbc_listModel::Row &&row) {
             ++count;
-            const qint32 id = r.toInt(0);
-            const bool event = r.toBool(2);
-            quint64 tag = 0;
-            aside.clear();
-            // What a sort compares: the kind, and the stored value where the cell
-            // doesn't hold it as it is (kept aside in the tag).
-            const auto keep = [&](int column, int cell, QByteArrayView shown) {
-                const quint64 kind = kindOf(r.kind(column));
-                const int slot = kSortSlot[cell];
-                tag |= kind << (kKindShift + 3 * slot);
-                if (kind == KindNull || (kind == KindInteger && cell != ColEdat && cell != ColClas)) return;
-                if (kind == KindText && r.bytes(column) == shown) return;
-                const QByteArray stored = storedBytes(r, column);
-                const qint32 size = qint32(stored.size());
-                aside.append(reinterpret_cast<const char *>(&size), sizeof size).append(stored);
-                tag |= quint64(1) << (kAsideShift + slot);
-            };
-            cells.clear();
-            const auto end = std::to_chars(number, number + sizeof number, id).ptr;
-            cells.addUtf8(QByteArrayView(number, end - number));
-            cells.addUtf8(r.toBool(1) ? mark : QByteArrayView());
-            cells.addUtf8(event ? mark : QByteArrayView());
-            bool undeciphered = false;
-            // Each row is read as its own flag says it is stored.
-            if (r.toBool(8)) {
-                if (!cipher) cipher = std::make_unique<mCipher>(key);
-                const QByteArrayView stored = r.ascii(3);
-                bool done;
-                if (!stored.isNull()) {
-                    done = cipher->decrypt(stored, plain);
-                    if (done) {
-                        // Bytes that are no valid UTF-8 read as QString::fromUtf8 reads them.
-                        bool ascii = true;
-                        for (const char c : std::as_const(plain))
-                            if (static_cast<unsigned char>(c) > 0x7F) {
-                                ascii = false;
-                                break;
-                            }
-                        if (ascii) cells.addUtf8(plain);
-                        else cells.add(QString::fromUtf8(plain));
-                    }
-                } else {
-                    QString text;
-                    done = cipher->decrypt(r.toText(3), text);
-                    if (done) cells.add(text);
-                }
-                if (!done) {
-                    cells.addUtf8(fail);
-                    undeciphered = true;
-                    failed.append(id);
-                }
-                // It sorts as it reads.
-                tag |= quint64(KindText) << (kKindShift + 3 * kSortSlot[ColDesc]);
-                enciphered = true;
-            } else {
-                const QByteArrayView text = r.ascii(3);
-                const QByteArrayView bytes = !text.isNull() ? text : r.utf8(3, scratch);
-                cells.addUtf8(bytes);
-                keep(3, ColDesc, bytes);
-            }
-            const QByteArrayView start = r.ascii(4);
-            const QByteArrayView began = !start.isNull() ? start : r.utf8(4, scratch);
-            cells.addUtf8(began);
-            keep(4, ColSdat, began);
-            const QByteArray stop = stopCell(event, r.toText(5)).toUtf8();
-            cells.addUtf8(stop);
-            keep(5, ColEdat, stop);
-            const qint32 clas = r.toInt(7);
-            const auto name = names.constFind(clas);
-            cells.addUtf8(name == names.cend() ? noCategory : *name);
-            cells.addUtf8(r.toBool(6) ? mark : QByteArrayView());
-            if (r.kind(7) == mDatabase::Row::Kind::Integer && r.value(7).toLongLong() == clas)
-                tag |= quint32(clas) | quint64(KindInteger) << (kKindShift + 3 * kSortSlot[ColClas]);
-            else keep(7, ColClas, {});
-            if (undeciphered) tag |= kUndeciphered;
-            QVariant tagged;
-            if (aside.isEmpty()) {
-                tagged = QVariant::fromValue(tag);
-            } else {
-                QByteArray bytes(reinterpret_cast<const char *>(&tag), sizeof tag);
-                tagged = QVariant(bytes.append(aside));
-            }
-            if (!feed.add(rbc_listModel::packed(cells, tagged))) {
+            if (!feed.add(std::move(row))) {
                 stopped = true;
                 return false;
             }
             return true;
-        });
+        };
+        const auto firstPart = bounds(0);
+        bool read = file.connect()
+                    && (parts == 1 ? file.read(sql, {owner},
+                                               [&](const mDatabase::Row &r) { return handOn(maker.make(r)); })
+                                   : file.read(partSql, {owner, firstPart.first, firstPart.second},
+                                               [&](const mDatabase::Row &r) { return handOn(maker.make(r)); }));
+        QList<qint32> failed = maker.failed;
+        bool enciphered = maker.enciphered;
+        const mDatabase *reading = &file; // the connection of the last part read
+        // The later parts in turn; a part that stops part-way (a damaged file)
+        // ends the reading there, as one reading would stop.
+        for (int p = 1; p < parts; ++p) {
+            PartRead &part = *later[size_t(p - 1)];
+            if (part.thread.joinable()) {
+                if (!read || stopped) giveUp = true;
+                part.thread.join();
+            } else if (read && !stopped) {
+                const auto [first, last] = bounds(p);
+                part.read = file.read(partSql, {owner, first, last}, [&](const mDatabase::Row &r) {
+                    part.rows.push_back(part.maker.make(r));
+                    return true;
+                });
+            }
+            if (!read || stopped) continue;
+            for (rbc_listModel::Row &row : part.rows)
+                if (!handOn(std::move(row))) break;
+            std::vector<rbc_listModel::Row>().swap(part.rows);
+            failed += part.maker.failed;
+            enciphered = enciphered || part.maker.enciphered;
+            read = part.read;
+            if (!part.read && part.db.error()) reading = &part.db;
+        }
         if (stopped) return;
         QVariantMap result;
         result.insert(QStringLiteral("failed"), QVariant::fromValue(failed));
@@ -350,12 +465,12 @@ rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
         if (!read)
             result.insert(QStringLiteral("damage"),
                           mJournalRows::damaged(
-                              QStringLiteral("journal"), file,
+                              QStringLiteral("journal"), *reading,
                               QStringLiteral("The list shows only the %1 entries read before the damage.").arg(count)));
         // A search goes only through these rows: it says so each time.
         if (!read)
             result.insert(QStringLiteral("partial"),
-                          mJournalRows::damaged(QStringLiteral("journal"), file,
+                          mJournalRows::damaged(QStringLiteral("journal"), *reading,
                                                 QStringLiteral("The search went only through the %1 entries read "
                                                                "before the damage.")
                                                     .arg(count)));
@@ -455,7 +570,11 @@ QString rbc_listMain::db_opsView() const
 
 bool rbc_listMain::HeaderPressed(int column)
 {
-    completeRows();
+    // Rows still arriving are sorted as they come, unless a row is selected
+    // (the position kept is one of the whole list) or the texts of an
+    // enciphering account are sorted (shown whole at once, as its reloads do).
+    const bool arriving = rowsPending() && !hasSelections() && !(m_enciphered && column == ColDesc);
+    if (!arriving) completeRows();
     const bool current = rowsCurrent();
     const QString name = orderColumn(column);
     if (name.isEmpty()) {
@@ -468,9 +587,13 @@ bool rbc_listMain::HeaderPressed(int column)
     // The rows in memory are put in the order the query would give them; the
     // file is read again only when they are not current or can't be ordered exactly.
     std::vector<int> order;
-    if (current && sortOrder(column, !name.isEmpty() && pOrd.endsWith(QLatin1String(" desc")), order))
-        reorderRows(order);
-    else update();
+    const bool descending = !name.isEmpty() && pOrd.endsWith(QLatin1String(" desc"));
+    if (!current || !sortOrder(column, descending, order)) update();
+    else if (arriving)
+        reorderArriving(order, [this, column, descending](std::vector<int> &all) {
+            return sortOrder(column, descending, all);
+        });
+    else reorderRows(order);
     return true;
 }
 

@@ -51,6 +51,10 @@ public:
     // (the default) chooses by the rows and the processors. Tests set it to sort
     // a few rows in parts.
     static void setSortParts(int parts);
+    // How many parts (threads, up to 16) a reload in the order of the keys
+    // reads the rows in; 0 (the default) chooses by the span of keys and the
+    // processors. Tests set it to read a few rows in parts.
+    static void setReadParts(int parts);
 
     // The application's text cipher under the session key, for the journal's store calls.
     static mJournal::Cipher textCipher();
@@ -162,6 +166,7 @@ private:
     void sortAsRead();
 
     static int s_sortParts;
+    static int s_readParts;
 
     QString pOrd;
     // A reload since the list opened met an enciphered text; a reload is under way.

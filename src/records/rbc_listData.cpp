@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QSqlField>
 #include <algorithm>
 #include <condition_variable>
@@ -152,6 +153,8 @@ bool rbc_listData::rowsPending() const { return m_load != nullptr; }
 
 void rbc_listData::stopReading()
 {
+    m_sorter = {};
+    std::vector<rbc_listModel::Row>().swap(m_held);
     if (!m_load) return;
     m_load->finish(true);
     m_load.reset();
@@ -162,12 +165,39 @@ void rbc_listData::takeRows()
     if (!m_load) return;
     std::vector<rbc_listModel::Row> taken;
     const bool last = m_load->take(taken);
-    rows()->appendRows(std::move(taken));
+    if (!m_sorter) {
+        rows()->appendRows(std::move(taken));
+    } else {
+        // Rows held until they are as many again as half the rows shown (each
+        // sort costs about the rows in), or the last has come. They go in
+        // after what is waiting in the event loop (a paint of the rows in
+        // order): an earlier part's turn never holds up the next paint.
+        if (m_held.empty()) m_held.swap(taken);
+        else m_held.insert(m_held.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
+        if (last) {
+            addHeld();
+            m_sorter = {};
+        } else if (m_held.size() >= size_t(qMax(kBatch, size_t(rowCount()) / 2)) && !m_addPending) {
+            m_addPending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_addPending = false;
+                if (m_sorter && !m_held.empty()) addHeld();
+            });
+        }
+    }
     if (!last) return;
     m_load->finish(false);
     const QVariant result = m_load->result;
     m_load.reset();
     dataLoaded(result);
+}
+
+void rbc_listData::addHeld()
+{
+    rows()->appendRows(std::move(m_held));
+    std::vector<rbc_listModel::Row>().swap(m_held);
+    std::vector<int> order;
+    if (m_sorter(order)) rows()->resort(order);
 }
 
 void rbc_listData::completeRows()
@@ -411,11 +441,26 @@ bool rbc_listData::rowsCurrent() { return m_watch && pRDB && !m_watch->changed()
 void rbc_listData::reorderRows(const std::vector<int> &order)
 {
     completeRows();
+    putInOrder(order);
+}
+
+void rbc_listData::putInOrder(const std::vector<int> &order)
+{
     applyFont();
     m_loadedState = dataState();
     const int position = hasSelections() ? listIndex() : -1;
     rows()->reorder(order);
     if (position >= 0) setListIndex(position);
+}
+
+void rbc_listData::reorderArriving(const std::vector<int> &order, Sorter sorter)
+{
+    if (!rowsPending()) {
+        reorderRows(order);
+        return;
+    }
+    putInOrder(order);
+    m_sorter = std::move(sorter);
 }
 
 void rbc_listData::refresh()

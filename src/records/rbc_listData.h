@@ -208,6 +208,14 @@ protected:
     // new dataState() as loaded and selects the row at the position that was
     // selected before, as update() does.
     void reorderRows(const std::vector<int> &order);
+    // The same while rows are still arriving (rowsPending), without waiting
+    // for them: the rows in so far go in `order` at once; the rest are held
+    // and, in turns (and at the latest when the last arrives or completeRows
+    // is called), added and all rows put in the order `sorter` gives them for
+    // every row in, the selected rows and the current row staying with their
+    // rows. A sorter that fails leaves the rows as they were added.
+    using Sorter = std::function<bool(std::vector<int> &order)>;
+    void reorderArriving(const std::vector<int> &order, Sorter sorter);
     rbc_listDataPrinter *dbPrint() const { return pPrt.get(); }
     const QHash<qint32, int> &dbKeys() const;
     // Leaving multiple selection: the buffer keeps what the last change left.
@@ -232,6 +240,10 @@ protected:
 
 private:
     struct Load;
+    // Adds the rows held (reorderArriving) and puts all in order.
+    void addHeld();
+    // reorderRows with the rows in so far.
+    void putInOrder(const std::vector<int> &order);
     // Gives up a background reading (its rows so far stay).
     void stopReading();
     // Adds the rows the reading handed over since; after the last, dataLoaded.
@@ -252,4 +264,9 @@ private:
     QString m_loadedState;
     bool m_opened = false;
     std::unique_ptr<Load> m_load;
+    // While rows arrive into a list put in order: the order and the rows
+    // held until they are added in it.
+    Sorter m_sorter;
+    std::vector<rbc_listModel::Row> m_held;
+    bool m_addPending = false;
 };

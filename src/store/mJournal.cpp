@@ -177,6 +177,24 @@ bool readRow(const mSession &s, const QSqlRecord &row, Entry &out, qint32 &key, 
 
 QString listQuery(const QString &condition, const QString &order) { return kSelectList + condition + order; }
 
+QString listPartQuery(const QString &condition)
+{
+    return kSelectList + QStringLiteral(" and id between ? and ?") + condition;
+}
+
+bool keySpan(mDatabase &db, qint64 &low, qint64 &high)
+{
+    // Each end on its own: the engine finds either from the table's tree alone.
+    const QList<QVariantList> rows =
+        db.rows(QStringLiteral("select (select min(id) from main), (select max(id) from main)"));
+    if (db.error() || rows.isEmpty() || rows.first().size() < 2) return false;
+    const QVariant &first = rows.first().at(0), &last = rows.first().at(1);
+    if (first.isNull() || last.isNull()) return false;
+    low = first.toLongLong();
+    high = last.toLongLong();
+    return low <= high;
+}
+
 QHash<qint32, QString> categoryNames(mDatabase &db, qint32 owner)
 {
     QHash<qint32, QString> names;

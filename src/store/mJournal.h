@@ -60,6 +60,12 @@ bool readRow(const mSession &s, const QSqlRecord &row, Entry &out, qint32 &key, 
 // category, hide of the account's entries (one value bound: the account's id),
 // narrowed by `condition` and ordered by `order` (fixed texts only).
 QString listQuery(const QString &condition, const QString &order);
+// The same query for the keys from a first to a last one (three values
+// bound: the account's id, the first and the last key), in the order of the keys.
+QString listPartQuery(const QString &condition);
+// The lowest and highest key of the journal's entries (of any account) on a
+// connected journal database; false when it holds none or can't be read.
+bool keySpan(mDatabase &db, qint64 &low, qint64 &high);
 // The names of the account's own and the shared categories, by key, on a
 // connected journal database; empty when the read fails.
 QHash<qint32, QString> categoryNames(mDatabase &db, qint32 owner);

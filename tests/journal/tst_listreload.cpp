@@ -75,9 +75,21 @@ class TestListReload : public QObject {
 private slots:
     void cleanupTestCase() { end(); }
 
-    // Rows of every storage class, enciphered and failing ones among them.
+    // Rows of every storage class, enciphered and failing ones among them,
+    // read at once or in parts of the keys' span, each on a thread of its own.
+    void fastPathGivesTheDriversRows_data()
+    {
+        QTest::addColumn<int>("parts");
+        QTest::newRow("one reading") << 1;
+        QTest::newRow("in 2 parts") << 2;
+        QTest::newRow("in 5 parts") << 5;
+        QTest::newRow("in 16 parts") << 16;
+    }
     void fastPathGivesTheDriversRows()
     {
+        QFETCH(int, parts);
+        rbc_listMain::setReadParts(parts);
+        const auto restore = qScopeGuard([] { rbc_listMain::setReadParts(0); });
         wind_main *w = start();
         QVERIFY(w);
         const QString main = App()->path2Main();
@@ -120,9 +132,10 @@ private slots:
                  "insert into main (id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide) values (?,?,?,?,?,?,?,?,?,?)",
                  values);
         }
-        // An owner stored as text is the owner all the same; another's row never shows.
-        exec(main, "insert into main (id,ownr,desc,sdat) values (900,'17','owner as text','2024-01-01'),"
-                   "(901,23,'not mine','2024-01-01')");
+        // An owner stored as text is the owner all the same; another's row never
+        // shows. (The highest key is the account's: the last part ends with it.)
+        exec(main, "insert into main (id,ownr,desc,sdat) values (901,'17','owner as text','2024-01-01'),"
+                   "(900,23,'not mine','2024-01-01')");
         mDialog::resetLog();
         w->list_main->update();
         QCOMPARE(w->list_main->rowCount(), rows.size() + 1);
@@ -333,6 +346,94 @@ private slots:
         QVERIFY(w->_mi_view_Action(1));
         QVERIFY(w->_mi_view_Action(3));
         QCOMPARE(cellsOf(list, rbc_listMain::ColKey), want);
+    }
+
+    // A header click while rows still arrive sorts those in at once and adds
+    // the rest in their places as they come: once all are in, the list is in
+    // the query's order, a row selected meanwhile is still the one selected,
+    // and every command on all rows finds them all. A click with a row
+    // selected keeps that position in the whole list.
+    void headerClickWhileRowsArrive_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("then");
+        const int asc = Qt::AscendingOrder, desc = Qt::DescendingOrder;
+        QTest::newRow("Began desc, then all in") << int(rbc_listMain::ColSdat) << desc << " order by sdat desc" << "";
+        QTest::newRow("Log Entries asc, select all") << int(rbc_listMain::ColDesc) << asc << " order by desc asc"
+                                                     << "select all";
+        QTest::newRow("Category desc, end") << int(rbc_listMain::ColClas) << desc << " order by clas desc" << "end";
+        QTest::newRow("Ended asc, in parts") << int(rbc_listMain::ColEdat) << asc << " order by edat asc" << "parts";
+        QTest::newRow("Began asc, a row selected first")
+            << int(rbc_listMain::ColSdat) << asc << " order by sdat asc" << "selected";
+    }
+    void headerClickWhileRowsArrive()
+    {
+        QFETCH(int, column);
+        QFETCH(int, direction);
+        QFETCH(QString, order);
+        QFETCH(QString, then);
+        const auto restore = qScopeGuard([] {
+            rbc_listData::setFirstRows(200);
+            rbc_listMain::setReadParts(0);
+        });
+        if (then == "parts") rbc_listMain::setReadParts(3);
+        wind_main *w = start();
+        QVERIFY(w);
+        const QString main = App()->path2Main();
+        for (int i = 0; i < 40; ++i) {
+            const quint32 mix = quint32(i) * 2654435761u;
+            exec(main, "insert into main (id,ownr,desc,evnt,sdat,edat,clas) values (?,17,?,?,?,?,?)",
+                 {qint32(i * 37 % 101) - 50, QStringLiteral("%1 entry %2").arg(i % 3 ? "Visit" : "visit").arg(mix % 7),
+                  i % 2, QStringLiteral("2024-0%1-1%2").arg(1 + mix % 9).arg(mix % 10),
+                  i % 2 ? QVariant(QStringLiteral("2025-0%1-01").arg(1 + mix % 5)) : QVariant(), int(mix % 6)});
+        }
+        QStringList want;
+        for (const QStringList &r : dbfix::texts(main, "select id from main where ownr=17" + order)) want << r.first();
+        rbc_listMain *list = w->list_main;
+        // Five rows in, the rest held back until the list asks for them.
+        rbc_listData::setFirstRows(5, true);
+        list->update();
+        QCOMPARE(list->rowCount(), 5);
+        if (then == "selected") list->setListIndex(2);
+        list->header()->setSortIndicator(column, Qt::SortOrder(direction));
+        QVERIFY(list->HeaderPressed(column));
+        if (then == "selected") {
+            // The position is one of the whole list: every row came in first.
+            QVERIFY(!list->rowsPending());
+            QCOMPARE(cellsOf(list, rbc_listMain::ColKey), want);
+            QCOMPARE(list->listIndex(), 2);
+            QCOMPARE(list->selectedCount(), 1);
+            return;
+        }
+        // The click did not wait: the rows in are sorted among themselves.
+        QVERIFY(list->rowsPending());
+        QCOMPARE(list->rowCount(), 5);
+        const QStringList shown = cellsOf(list, rbc_listMain::ColKey);
+        QStringList inOrder;
+        for (const QString &key : want)
+            if (shown.contains(key)) inOrder << key;
+        QCOMPARE(shown, inOrder);
+        // A row selected now stays selected as the others come in.
+        list->setListIndex(3);
+        const QString chosen = list->cell(3, rbc_listMain::ColKey);
+        if (then == "select all") {
+            QVERIFY(list->_mi_edit_Action(5));
+            QCOMPARE(list->selectedCount(), want.size());
+        } else if (then == "end") {
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_End);
+            QCOMPARE(list->currentIndex().row(), want.size() - 1);
+            QCOMPARE(list->cell(list->currentIndex().row(), rbc_listMain::ColKey), want.last());
+        } else {
+            list->completeRows();
+            QCOMPARE(list->selectedCount(), 1);
+            QCOMPARE(list->cell(list->listIndex(), rbc_listMain::ColKey), chosen);
+        }
+        QVERIFY(!list->rowsPending());
+        QCOMPARE(cellsOf(list, rbc_listMain::ColKey), want);
+        compareWithDriver(list);
     }
 
     // Enciphering switched on while the list is in text order: the first rows
