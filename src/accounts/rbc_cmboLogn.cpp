@@ -132,5 +132,6 @@ void rbc_cmboLogn::db_deleAutoLogin(qint32 id)
     p->setValue(mPrefKeys::auid, 0);
     p->setValue(mPrefKeys::aunm, QString());
     p->setValue(mPrefKeys::apwd, QByteArray());
-    if (mCredentials *store = App()->credentialStore()) store->remove();
+    // Saved at once: the keyring's item goes, and a keyring that keeps it is told.
+    App()->savePrefs();
 }

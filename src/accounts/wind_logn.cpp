@@ -122,7 +122,7 @@ wind_logn::wind_logn(QWidget *parent) : rbc_windData(parent, windowShell::kFixed
         b->setText(caption);
         b->setFont(sized(points));
         b->setToolTip(tip);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::StrongFocus); // Tab reaches it, Space presses it
         place(b, in, x, y, w, 22);
         m_sqry.insert(i, b);
         return b;
@@ -295,7 +295,9 @@ void wind_logn::pressDefault()
     case 0: b = m_login[0]; break;
     case 1: b = m_btnNew[0]; break;
     case 2: b = m_btnNew[2]; break;
-    default: break; // the recovery page has no default button
+    // The recovery page: "Submit" while the answer is asked, then "Change".
+    case 3: b = m_grp[4]->isEnabled() ? m_sqry[2] : m_sqry[1]; break;
+    default: break;
     }
     if (b && b->isEnabled()) b->click();
 }
@@ -407,9 +409,14 @@ void wind_logn::btn_new_Action(int index)
                 {QStringLiteral("OK")}, false);
             m_newPass[1]->reset();
             showPage(2, m_newPass[0], true);
+            // Selected, so that typing replaces the short password rather than adding to it.
+            m_newPass[0]->selectAll();
             return;
         }
-        login_create();
+        if (!login_create()) {
+            showPage(2, m_new[3], true);
+            return;
+        }
         m_user->update();
         showPage(0, m_user, true);
         break;
@@ -417,7 +424,7 @@ void wind_logn::btn_new_Action(int index)
     }
 }
 
-void wind_logn::login_create()
+bool wind_logn::login_create()
 {
     const mAccount::NewAccount account{m_new[0]->text(),         m_new[1]->text(),
                                        m_new[3]->text(),         m_popSqry->currentText().trimmed(),
@@ -425,6 +432,11 @@ void wind_logn::login_create()
     QString file, error, cause;
     switch (mAccount::create(App()->accountFiles(), account, nullptr, &file, &error, &cause)) {
     case mAccount::Created::Done: break;
+    case mAccount::Created::NoName:
+        // Nothing to log in with: the page stays for a name.
+        App()->alertUser(1, kLoginError,
+                         QStringLiteral("Type a user name: a name of blanks alone can't be used to log in."));
+        return false;
     case mAccount::Created::Taken: App()->alertUser(1, kLoginError, kTaken); break;
     case mAccount::Created::NoConnect:
         App()->alertUser(1, kLoginError, mRecordKey::fill(kNoConnect, QStringLiteral("%DBF%"), file));
@@ -433,6 +445,7 @@ void wind_logn::login_create()
         if (!error.isEmpty()) App()->alertUser(1, kLoginError, mDatabase::withCause(error, cause));
         break;
     }
+    return true;
 }
 
 // ---- password recovery -------------------------------------------------------------
@@ -459,6 +472,7 @@ void wind_logn::btn_sqry_Action(int index)
                           QStringLiteral("The answer does not match the one on file."), {}, {QStringLiteral("OK")},
                           false);
             m_new[7]->setFocus();
+            m_new[7]->selectAll();
         }
         break;
     }

@@ -70,7 +70,8 @@ protected:
 
 private:
     qint32 login_checkLogin(const QString &name, const QByteArray &password);
-    void login_create();
+    // False when the page stays for another try (a login name of blanks alone).
+    bool login_create();
     bool login_sqryEnable(const QString &name);
     void login_sqryPrep(const QString &name);
     bool login_sqryCheck(const QString &name, const QString &answer);

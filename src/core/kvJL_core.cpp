@@ -146,7 +146,7 @@ void kvJL_core::close()
 bool kvJL_core::savePrefs()
 {
     if (!pPrf) return false;
-    const bool written = core_prefSave(*pPrf);
+    const bool written = core_prefSave(*pPrf, DigestWrite::Always);
     emit prefsSaved();
     return written;
 }
@@ -213,13 +213,24 @@ void kvJL_core::core_prefLoad(Dictionary &p)
     }
 
     // The digest lives in the credential store; one found in an older file moves there.
+    // (A move the store refuses is tried again, and told, when the preferences are saved.)
     const QByteArray fromFile = p.value(kDigestKey).toByteArray();
+    m_keptDigest.clear();
+    m_digestKnown = false;
     if (!fromFile.isEmpty()) {
-        if (m_cred) m_cred->write(fromFile);
+        if (m_cred && m_cred->write(fromFile) == mCredentials::Written::Done) {
+            m_keptDigest = fromFile;
+            m_digestKnown = true;
+        }
     } else {
         QByteArray stored;
-        if (m_cred && m_cred->read(stored)) p.setValue(kDigestKey, stored);
-        else p.setValue(kDigestKey, QByteArray());
+        if (m_cred && m_cred->read(stored)) {
+            p.setValue(kDigestKey, stored);
+            m_keptDigest = stored;
+            m_digestKnown = true;
+        } else {
+            p.setValue(kDigestKey, QByteArray());
+        }
     }
 
     if (!kept.isNull()) {
@@ -236,8 +247,10 @@ void kvJL_core::core_prefLoad(Dictionary &p)
     }
 }
 
-bool kvJL_core::core_prefSave(Dictionary &p)
+bool kvJL_core::core_prefSave(Dictionary &p, DigestWrite how)
 {
+    // The digest first: one the keyring refused leaves automatic login off in the file.
+    core_digestSave(p, how);
     bool written = false;
     const QString path = prefsFilePath();
     if (!path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath())) {
@@ -251,11 +264,49 @@ bool kvJL_core::core_prefSave(Dictionary &p)
             else f.cancelWriting();
         }
     }
-
-    if (m_cred) {
-        const QByteArray digest = p.value(kDigestKey).toByteArray();
-        if (digest.isEmpty()) m_cred->remove();
-        else m_cred->write(digest);
-    }
     return written;
+}
+
+void kvJL_core::core_digestSave(Dictionary &p, DigestWrite how)
+{
+    using Written = mCredentials::Written;
+    const QString title = QStringLiteral("Automatic Login");
+    const bool on = p.boolean(mPrefKeys::alog);
+    const QByteArray digest = p.value(kDigestKey).toByteArray();
+    if (!digest.isEmpty()) {
+        if (how == DigestWrite::IfChanged && m_digestKnown && digest == m_keptDigest) return;
+        const Written w = m_cred ? m_cred->write(digest) : Written::NoStore;
+        if (w == Written::Done) {
+            m_keptDigest = digest;
+            m_digestKnown = true;
+            return;
+        }
+        if (!on) return; // nothing looks on
+        // Not stored: the next start could not log in by itself. Automatic
+        // login goes off rather than look on, and the person is told.
+        p.setValue(mPrefKeys::alog, false);
+        p.setValue(kDigestKey, QByteArray());
+        mDialog::show(activeWindow(), mDialog::Icon::Caution, title,
+                      QStringLiteral("Automatic login is off: the keyring did not store the password it needs.  "
+                                     "Halvorn shows the login window at the next start."),
+                      mCredentials::reason(w));
+        return;
+    }
+    // On without a digest (the keyring could not be read at the open): what
+    // the keyring holds stays for the next start to read again.
+    if (on) return;
+    if (how == DigestWrite::IfChanged && m_digestKnown && m_keptDigest.isEmpty()) return; // nothing to remove
+    const bool held = m_digestKnown && !m_keptDigest.isEmpty();
+    const Written w = m_cred ? m_cred->remove() : Written::NoStore;
+    if (w == Written::Done) {
+        m_keptDigest.clear();
+        m_digestKnown = true;
+        return;
+    }
+    // Told only when a digest is known to be there (an unread store may hold none).
+    if (held)
+        mDialog::show(activeWindow(), mDialog::Icon::Caution, title,
+                      QStringLiteral("Automatic login is off, but the keyring still holds the password it kept for "
+                                     "it.  Halvorn removes it the next time the preferences are saved."),
+                      mCredentials::reason(w));
 }

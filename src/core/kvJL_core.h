@@ -97,7 +97,13 @@ protected:
 private:
     void core_prefInit(Dictionary &prefs);
     void core_prefLoad(Dictionary &prefs);
-    bool core_prefSave(Dictionary &prefs);
+    // How a save treats the automatic-login digest: a Save by the person
+    // stores it again; the close stores it only when it changed in this run.
+    enum class DigestWrite { Always, IfChanged };
+    bool core_prefSave(Dictionary &prefs, DigestWrite how = DigestWrite::IfChanged);
+    // Stores or removes the automatic-login digest. A digest the keyring would
+    // not take turns automatic login off in `prefs`; either failure is told.
+    void core_digestSave(Dictionary &prefs, DigestWrite how);
 
     std::unique_ptr<Dictionary> pPrf;
     QString pDoc;
@@ -106,6 +112,11 @@ private:
     bool lockDataFolder();
 
     std::unique_ptr<mCredentials> m_cred;
+    // The automatic-login digest the store holds, as far as this run knows
+    // (read at the open, or last stored or removed); m_digestKnown false when
+    // the open could not read one.
+    QByteArray m_keptDigest;
+    bool m_digestKnown = false;
     std::unique_ptr<QLockFile> m_lock;
     QString m_lockedFolder;
     bool m_crashed = false;

@@ -1,6 +1,7 @@
 #include "kvJL_logn.h"
 
 #include "core/mCipherAlert.h"
+#include "core/mDialog.h"
 #include "store/mAccount.h"
 #include "store/mDatabase.h"
 #include "store/mPrefKeys.h"
@@ -129,11 +130,17 @@ mAccount::Change kvJL_logn::changePassword(qint32 id, const QByteArray &oldDiges
     if (p && p->integer(mPrefKeys::auid) == id && p->value(mPrefKeys::apwd).toByteArray() == oldDigest) {
         p->setValue(mPrefKeys::apwd, newDigest);
         mCredentials *store = credentialStore();
-        if (store && !store->write(newDigest))
-            alertUser(1, QStringLiteral("Automatic Login"),
-                      QStringLiteral("Your password was changed, but the keyring could not store it for the "
-                                     "automatic login.  The next start shows the login window; switch automatic "
-                                     "login off and on again in Preferences to store it."));
+        const mCredentials::Written w = store ? store->write(newDigest) : mCredentials::Written::NoStore;
+        if (w != mCredentials::Written::Done && p->boolean(mPrefKeys::alog)) {
+            // The keyring keeps the old digest, which no longer logs in: automatic login goes off.
+            p->setValue(mPrefKeys::alog, false);
+            p->setValue(mPrefKeys::apwd, QByteArray());
+            mDialog::show(activeWindow(), mDialog::Icon::Caution, QStringLiteral("Automatic Login"),
+                          QStringLiteral("Your password was changed, but automatic login is now off: the keyring "
+                                         "did not store the new password.  Turn automatic login on again in "
+                                         "Preferences."),
+                          mCredentials::reason(w));
+        }
     }
     return done;
 }

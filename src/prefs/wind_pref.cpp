@@ -23,6 +23,7 @@
 #include "print/wtQN_model.h"
 #include "store/mAccount.h"
 #include "store/mDatabase.h"
+#include "store/mPrefKeys.h"
 #include "store/mSchema.h"
 
 #include <QAction>
@@ -83,13 +84,14 @@ QLabel *staticText(QWidget *parent, const QString &text, Qt::Alignment align)
     return l;
 }
 
-// A bevel button: no focus, the caption in the window's font.
+// A bevel button, the caption in the window's font; Tab reaches it and Space
+// presses it, so the page works without a mouse.
 QToolButton *bevel(QWidget *parent, const QString &text, const QString &tag)
 {
     auto *b = new QToolButton(parent);
     b->setText(text);
     b->setToolTip(tag);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::StrongFocus);
     return b;
 }
 
@@ -719,16 +721,25 @@ void wind_pref::chk_lprf_coreChanged()
                                         "again."));
 }
 
+void wind_pref::lprf_follow(bool wasOn)
+{
+    if (!wasOn || !m_lprf->isChecked() || !App()->prefs() || App()->prefs()->boolean(mPrefKeys::alog)) return;
+    m_lprf->setState(false); // disables the picker
+}
+
 void wind_pref::fld_pass_coreChanged(int) { m_tpwd->confirm(m_pass[0]->text(), m_pass[1]->text(), m_pass[2]->text()); }
 
 void wind_pref::btn_cpwd_Action()
 {
     static const QString title = QStringLiteral("Change Password");
+    const bool autoLogin = App()->prefs() && App()->prefs()->boolean(mPrefKeys::alog);
     switch (m_tpwd->change()) {
     case rbc_timrPwrd::Outcome::Done:
         mDialog::beep();
         // A digest confirmed here for automatic login follows the new password.
         m_logn->passwordChanged(App()->userID(), m_tpwd->newPassword());
+        // A keyring that refused the new digest turned automatic login off (and said so).
+        lprf_follow(autoLogin);
         App()->alertUser(0, title, QStringLiteral("Your password has been changed."));
         break;
     case rbc_timrPwrd::Outcome::NotVerified: break;

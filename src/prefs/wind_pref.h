@@ -218,6 +218,9 @@ private:
     // False (nothing saved, the person told) when a new question has no answer.
     bool db_opsSave();
     void db_opsRevert();
+    // Automatic login, on before a step (`wasOn`), was turned off behind the
+    // box by a keyring that refused its digest: the box goes off too.
+    void lprf_follow(bool wasOn);
     // A choice by the person: the row will be saved, the window is changed.
     void markChanged(int row = 0);
     // Asks the discard question when the window holds changes; true to go on.

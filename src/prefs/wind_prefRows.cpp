@@ -8,11 +8,13 @@
 #include "controls/rbc_bbtnHue.h"
 #include "controls/rbc_chkbLink.h"
 #include "controls/rbc_efldCore.h"
+#include "controls/rbc_listCore.h"
 #include "controls/rbc_popmFSiz.h"
 #include "controls/rbc_popmFnom.h"
 #include "core/kvJL_logn.h"
 #include "records/rbc_popmClass.h"
 #include "records/rbc_popmRrcd.h"
+#include "print/wtQN_model.h"
 #include "store/Dictionary.h"
 #include "store/mColour.h"
 #include "store/mPrefKeys.h"
@@ -20,6 +22,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
+#include <QStackedWidget>
 #include <QTemporaryFile>
 
 namespace {
@@ -233,6 +236,13 @@ wind_pref::Result wind_pref::loadRow(int row, const Dictionary &p)
         return Result::Done;
     case RowAuid:
         if (!readInt(p, key, &n)) return Result::Failed;
+        if (!m_lprf->isChecked()) {
+            // Off, the picker shows the logged-in account, for whom the box is
+            // switched on; the account stored with it is not shown, so a Save
+            // leaves it as it is.
+            m_logn->setKey(App()->userID());
+            return Result::Skipped;
+        }
         m_logn->setKey(n == 0 ? App()->userID() : n);
         return Result::Done;
     case RowXpth:
@@ -366,6 +376,22 @@ bool wind_pref::db_opsSave()
         m_fsqry->setFocus();
         return false;
     }
+    // A port the report link could not use is not saved as if it were one
+    // (while the link is on: the field can be changed then).
+    const QString port = m_fwtqn[1]->text();
+    if (m_wtqn->isChecked() && !port.isEmpty() && wtQN_model::portNumber(port) == 0) {
+        App()->alertUser(0, QStringLiteral("Report Server"),
+                         QStringLiteral("\u201c%1\u201d is not a port number: type a number from 1 to 65535, or "
+                                        "leave the port empty.  Your preferences were not saved.")
+                             .arg(port));
+        QWidget *page = m_fwtqn[1];
+        while (page && page->parentWidget() != m_pages) page = page->parentWidget();
+        m_list->setListIndex(m_pages->indexOf(page));
+        m_fwtqn[1]->setFocus();
+        m_fwtqn[1]->selectAll();
+        return false;
+    }
+    const bool autoLogin = m_lprf->isChecked();
     pref_save(App()->prefs());
     sqry_save(App()->path2User());
     if (App()->prefs() && !App()->savePrefs())
@@ -373,5 +399,7 @@ bool wind_pref::db_opsSave()
                          QStringLiteral("The preferences could not be written to \u201c%1\u201d.  They stay in effect "
                                         "until Halvorn quits, which tries to write them again.")
                              .arg(QDir::toNativeSeparators(kvJL_core::prefsFilePath())));
+    // A keyring that refused the digest turned automatic login off (and said so).
+    lprf_follow(autoLogin);
     return true;
 }

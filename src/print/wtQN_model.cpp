@@ -79,6 +79,8 @@ QString quoted(const QString &name) { return QLatin1Char('`') + name + QLatin1Ch
 
 wtQN_model::wtQN_model() : m_name(QStringLiteral("halvorn-report-%1").arg(++g_serial)) {}
 
+int wtQN_model::portNumber(const QString &text) { return ::portNumber(text); }
+
 wtQN_model::~wtQN_model() { Close(); }
 
 void wtQN_model::setError(bool failed, const QString &text)

@@ -63,6 +63,9 @@ public:
     // a port of 1 to 65535 written in decimal digits. (The client would take an
     // empty host for a local socket.)
     bool settingsUsable() const;
+    // A port as the link takes it: 1 to 65535 written in decimal digits; 0 for
+    // any other text.
+    static int portNumber(const QString &text);
 
     // Connects with the settings of `setup`; false (and nothing tried) when the
     // host or port is not usable or there is no password. With a CA file the

@@ -21,9 +21,7 @@ QByteArray digest(const QString &text) { return QCryptographicHash::hash(text.to
 namespace {
 // The rows of logn whose login name is `name`, compared as the text it reads
 // as, whatever storage class another writer used.
-const QString kByName = QStringLiteral("cast(user as text)=?");
 const QString kById = QStringLiteral("id=?");
-const QString kByNameAndId = QStringLiteral("cast(user as text)=? and id=?");
 
 // The one digest comparison: the logn rows that `where` picks must be exactly
 // one, and its `column` (pwd or sans, read byte for byte) must equal `digest`;
@@ -51,6 +49,37 @@ bool usersRows(const QString &usersFile, const QString &sql, const QVariantList 
     out = db.rows(sql, values);
     return !db.error();
 }
+// The id of the one account a typed login name stands for: the one row of
+// exactly that name; without one, the one row whose name is the same without
+// the white space at its ends (a name stored with blanks before new names were
+// stored without them); 0 when there is none or more than one. `readable`
+// false when the file can't be read.
+qint32 named(mDatabase &db, const QString &name, bool *readable = nullptr)
+{
+    if (readable) *readable = false;
+    if (!db.isOpen() && !db.connect()) return 0;
+    const QList<QVariantList> r = db.rows(QStringLiteral("select id, user from logn"));
+    if (db.error()) return 0;
+    if (readable) *readable = true;
+    const QString bare = bareName(name);
+    qint32 exact = 0, loose = 0;
+    int exactRows = 0, looseRows = 0;
+    for (const QVariantList &row : r) {
+        const QString user = mDatabase::toText(row.value(1));
+        if (user == name && exactRows++ == 0) exact = mDatabase::toInt(row.value(0));
+        if (!bare.isEmpty() && bareName(user) == bare && looseRows++ == 0) loose = mDatabase::toInt(row.value(0));
+    }
+    if (exactRows > 0) return exactRows == 1 ? exact : 0;
+    return looseRows == 1 ? loose : 0;
+}
+
+qint32 named(const QString &usersFile, const QString &name)
+{
+    if (usersFile.isEmpty()) return 0;
+    mDatabase db(usersFile);
+    return named(db, name);
+}
+
 // A failed step's text and the disk's or the file's part in it, for the caller.
 void tell(QString *errorText, const mDatabase &db, QString *cause = nullptr)
 {
@@ -66,12 +95,15 @@ Verdict verify(const QString &usersFile, qint32 id, const QByteArray &digest)
     return check(db, QStringLiteral("pwd"), kById, {id}, digest);
 }
 
+QString bareName(const QString &name) { return name.trimmed(); }
+
 qint32 login(const QString &usersFile, const QString &name, const QByteArray &digest)
 {
     if (usersFile.isEmpty()) return 0;
     mDatabase db(usersFile);
-    qint32 id = 0;
-    return check(db, QStringLiteral("pwd"), kByName, {name}, digest, &id) == Verdict::Match ? id : 0;
+    const qint32 id = named(db, name);
+    if (id == 0) return 0;
+    return check(db, QStringLiteral("pwd"), kById, {id}, digest) == Verdict::Match ? id : 0;
 }
 
 QList<Listed> list(const QString &usersFile, bool *ok)
@@ -150,14 +182,23 @@ Created create(const Files &files, const NewAccount &account, qint32 *id, QStrin
     if (failedFile) failedFile->clear();
     if (errorText) errorText->clear();
     if (cause) cause->clear();
+    // The name is stored without the white space at its ends, and no two
+    // accounts have names that read alike without it.
+    const QString user = bareName(account.user);
+    if (user.isEmpty()) return Created::NoName;
     mDatabase db(files.users);
     if (files.users.isEmpty() || !db.connect()) {
         if (failedFile) *failedFile = kUsersFile;
         return Created::NoConnect;
     }
     {
-        const QList<QVariantList> r = db.rows(QStringLiteral("select user from logn where ") + kByName, {account.user});
-        if (!db.error() && !r.isEmpty()) return Created::Taken;
+        const QList<QVariantList> r = db.rows(QStringLiteral("select user from logn"));
+        if (db.error()) {
+            if (failedFile) *failedFile = kUsersFile;
+            return Created::NoConnect;
+        }
+        for (const QVariantList &row : r)
+            if (bareName(mDatabase::toText(row.value(0))) == user) return Created::Taken;
     }
     QString unread;
     const qint32 key = freeId(db, files, mRecordKey::hash(account.given + account.family), &unread);
@@ -173,7 +214,7 @@ Created create(const Files &files, const NewAccount &account, qint32 *id, QStrin
     const QVariantList values{key,
                               mDatabase::text(account.given),
                               mDatabase::text(account.family),
-                              mDatabase::text(account.user),
+                              mDatabase::text(user),
                               0,
                               account.password,
                               QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
@@ -191,19 +232,18 @@ Created create(const Files &files, const NewAccount &account, qint32 *id, QStrin
 
 bool hasQuestion(const QString &usersFile, const QString &name)
 {
+    const qint32 id = named(usersFile, name);
     QList<QVariantList> r;
-    return usersRows(usersFile, QStringLiteral("select cast(sans as blob), sask from logn where ") + kByName, {name}, r)
+    return id != 0
+           && usersRows(usersFile, QStringLiteral("select cast(sans as blob), sask from logn where ") + kById, {id}, r)
            && r.size() == 1 && !r.first().value(0).toByteArray().isEmpty()
            && !mDatabase::toText(r.first().value(1)).isEmpty();
 }
 
-qint32 question(const QString &usersFile, const QString &name, QString *question)
+qint32 question(const QString &usersFile, const QString &name, QString *text)
 {
-    QList<QVariantList> r;
-    if (!usersRows(usersFile, QStringLiteral("select id, sask from logn where ") + kByName, {name}, r) || r.size() != 1)
-        return 0;
-    if (question) *question = mDatabase::toText(r.first().value(1));
-    return mDatabase::toInt(r.first().value(0));
+    const qint32 id = named(usersFile, name);
+    return id != 0 && question(usersFile, id, text) ? id : 0;
 }
 
 bool question(const QString &usersFile, qint32 id, QString *question)
@@ -220,7 +260,8 @@ bool answerMatches(const QString &usersFile, const QString &name, qint32 id, con
     // A blank answer never unlocks the recovery.
     if (id == 0 || answer.isEmpty() || usersFile.isEmpty()) return false;
     mDatabase db(usersFile);
-    return check(db, QStringLiteral("sans"), kByNameAndId, {name, id}, digest(answer)) == Verdict::Match;
+    if (named(db, name) != id) return false;
+    return check(db, QStringLiteral("sans"), kById, {id}, digest(answer)) == Verdict::Match;
 }
 
 bool setQuestion(const QString &usersFile, qint32 id, const QString &question, const QByteArray &answerDigest)
@@ -241,7 +282,8 @@ bool setQuestion(const QString &usersFile, qint32 id, const QString &question, c
 QByteArray storedDigest(const QString &usersFile, const QString &name, qint32 id)
 {
     QList<QVariantList> r;
-    if (!usersRows(usersFile, QStringLiteral("select cast(pwd as blob) from logn where ") + kByNameAndId, {name, id}, r)
+    if (id == 0 || named(usersFile, name) != id
+        || !usersRows(usersFile, QStringLiteral("select cast(pwd as blob) from logn where ") + kById, {id}, r)
         || r.size() != 1)
         return {};
     return r.first().value(0).toByteArray();

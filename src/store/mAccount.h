@@ -37,9 +37,15 @@ enum class Verdict {
 // The one password check: the account `id`'s stored digest (read byte for
 // byte, whatever storage class a writer used) against `digest`.
 Verdict verify(const QString &usersFile, qint32 id, const QByteArray &digest);
-// The id of the account whose login name is `name` (compared as the text it
-// reads as) when it is the only one of that name and `digest` is its password;
-// 0 otherwise.
+// A login name as accounts are told apart: without the white space at its
+// ends. New accounts are stored so, and no two may have the same bare name.
+QString bareName(const QString &name);
+// The id of the account that the typed login name `name` stands for, when
+// `digest` is its password; 0 otherwise. The name stands for the one account
+// of exactly that name (compared as the text it reads as), else for the one
+// account of the same bare name (an older account stored with blanks at its
+// ends is found without them); two or more such accounts leave it standing
+// for none. Every lookup by name (login, recovery) follows this rule.
 qint32 login(const QString &usersFile, const QString &name, const QByteArray &digest);
 
 // ---- the accounts of the users file ---------------------------------------------------
@@ -66,12 +72,13 @@ struct NewAccount {
 };
 enum class Created {
     Done,
-    Taken,     // an account of that login name exists
+    Taken,     // an account of that login name exists (compared as bare names)
+    NoName,    // the login name is empty, or white space alone
     NoConnect, // a file could not be read; failedFile names it
     Failed     // the row could not be stored; errorText tells why
 };
-// Stores a new account under a free id from the hash of given and family name
-// on; an id that still owns rows in any file of `files` is not free. After
+// Stores a new account, its login name bare, under a free id from the hash of
+// given and family name on; an id that still owns rows in any file of `files` is not free. After
 // Failed, `cause` is the disk's or the file's part in words (mDatabase::cause),
 // or empty; so for remove and setEncrypt.
 Created create(const Files &files, const NewAccount &account, qint32 *id = nullptr, QString *failedFile = nullptr,

@@ -22,14 +22,14 @@ public:
         secret = data;
         return true;
     }
-    bool writeItem(const QString &item, const QByteArray &secret) override
+    Written writeItem(const QString &item, const QByteArray &secret) override
     {
-        return run(new QKeychain::WritePasswordJob(kService), item, secret) == QKeychain::NoError;
+        return written(run(new QKeychain::WritePasswordJob(kService), item, secret));
     }
-    bool removeItem(const QString &item) override
+    Written removeItem(const QString &item) override
     {
         const QKeychain::Error e = run(new QKeychain::DeletePasswordJob(kService), item);
-        return e == QKeychain::NoError || e == QKeychain::EntryNotFound;
+        return e == QKeychain::EntryNotFound ? Written::Done : written(e);
     }
     bool available() override
     {
@@ -41,6 +41,20 @@ public:
     }
 
 private:
+    // What a write's or removal's error says. The Secret Service answers a
+    // locked keyring with AccessDenied; a prompt the person dismissed, or a
+    // wallet that may not be opened, with AccessDeniedByUser.
+    static Written written(QKeychain::Error e)
+    {
+        switch (e) {
+        case QKeychain::NoError: return Written::Done;
+        case QKeychain::AccessDenied: return Written::Locked;
+        case QKeychain::NoBackendAvailable:
+        case QKeychain::NotImplemented: return Written::NoStore;
+        default: return Written::Refused;
+        }
+    }
+
     // Runs one job, waiting at most kTimeoutMs. The job deletes itself when it
     // ends, also after this call gave up on it (its answer is then dropped).
     static QKeychain::Error run(QKeychain::Job *job, const QString &item, const QByteArray &secret = {},
@@ -62,10 +76,28 @@ private:
         QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
         job->start();
         if (!finished) loop.exec();
-        return finished ? error : QKeychain::OtherError;
+        // No answer in time: as if no store were running.
+        return finished ? error : QKeychain::NoBackendAvailable;
     }
 };
 } // namespace
+
+QString mCredentials::reason(Written outcome)
+{
+    switch (outcome) {
+    case Written::Done: return {};
+    case Written::Refused:
+        return QStringLiteral("The keyring refused the change, or its prompt was cancelled.  Allow Halvorn to use "
+                              "the keyring, then try again.");
+    case Written::Locked:
+        return QStringLiteral("The keyring is locked.  Unlock it (your desktop may ask for its password), then try "
+                              "again.");
+    case Written::NoStore:
+        return QStringLiteral("The keyring isn't running or didn't answer.  Log in to a desktop session that has one "
+                              "(such as GNOME Keyring or KWallet), then try again.");
+    }
+    return {};
+}
 
 std::unique_ptr<mCredentials> mCredentials::system() { return std::make_unique<KeychainStore>(); }
 std::unique_ptr<mCredentials> mCredentials::memory() { return std::make_unique<mCredentialsMemory>(); }

@@ -14,11 +14,22 @@ public:
     static const QString kReportPassword; // its password
     static const QString kReportCA;       // the CA file that signs the report server's certificate
 
+    // How a write or a removal went.
+    enum class Written {
+        Done,     // stored (or removed; an item that was not there counts as removed)
+        Refused,  // the store, or the person in its prompt, refused it
+        Locked,   // the store is locked and was not unlocked
+        NoStore   // no store answered: none is running, or it gave no answer in time
+    };
+    // Why a write or removal did not happen and what the person can do, in
+    // sentences for a message's explanation; empty for Done.
+    static QString reason(Written outcome);
+
     virtual ~mCredentials() = default;
     // The stored item; false when there is none or the store can't be read.
     virtual bool readItem(const QString &item, QByteArray &secret) = 0;
-    virtual bool writeItem(const QString &item, const QByteArray &secret) = 0;
-    virtual bool removeItem(const QString &item) = 0;
+    virtual Written writeItem(const QString &item, const QByteArray &secret) = 0;
+    virtual Written removeItem(const QString &item) = 0;
     // Whether the store answers at all (a desktop without a keyring has none).
     // Gives up after kTimeoutMs rather than wait on a dead service.
     virtual bool available() { return true; }
@@ -28,8 +39,8 @@ public:
 
     // The automatic-login digest.
     bool read(QByteArray &secret) { return readItem(kAutoLogin, secret); }
-    bool write(const QByteArray &secret) { return writeItem(kAutoLogin, secret); }
-    bool remove() { return removeItem(kAutoLogin); }
+    Written write(const QByteArray &secret) { return writeItem(kAutoLogin, secret); }
+    Written remove() { return removeItem(kAutoLogin); }
 
     // The system's store (Secret Service through QtKeychain, never an insecure fallback).
     static std::unique_ptr<mCredentials> system();
@@ -47,24 +58,30 @@ public:
         secret = *it;
         return true;
     }
-    bool writeItem(const QString &item, const QByteArray &secret) override
+    Written writeItem(const QString &item, const QByteArray &secret) override
     {
-        if (m_down) return false;
+        if (m_down) return Written::NoStore;
+        if (m_refusal != Written::Done) return m_refusal;
         m_items.insert(item, secret);
-        return true;
+        return Written::Done;
     }
-    bool removeItem(const QString &item) override
+    Written removeItem(const QString &item) override
     {
-        if (m_down) return false;
+        if (m_down) return Written::NoStore;
+        if (m_refusal != Written::Done) return m_refusal;
         m_items.remove(item);
-        return true;
+        return Written::Done;
     }
     bool has(const QString &item = kAutoLogin) const { return m_items.contains(item); }
     bool available() override { return !m_down; }
     // Tests: a store that is not running.
     void setDown(bool down) { m_down = down; }
+    // Tests: a store that answers reads but refuses every write and removal
+    // this way (Done: takes them again).
+    void refuseWrites(Written refusal) { m_refusal = refusal; }
 
 private:
     QHash<QString, QByteArray> m_items;
     bool m_down = false;
+    Written m_refusal = Written::Done;
 };

@@ -6,6 +6,7 @@
 #include "accounts/rbc_cmboLogn.h"
 #include "controls/rbc_efldPass.h"
 #include "records/rbc_popmRrcd.h"
+#include "store/mAccount.h"
 
 #include <QAction>
 #include <QApplication>
@@ -140,9 +141,10 @@ private slots:
         QTest::newRow("8-byte password") << "ann"
                                          << "12345678"
                                          << "11";
+        // A name is looked up without the white space at its ends when no account has it exactly.
         QTest::newRow("trailing blank") << "ann "
                                         << ""
-                                        << "10";
+                                        << "11";
         QTest::newRow("other case") << "Ann"
                                     << ""
                                     << "10";
@@ -247,7 +249,8 @@ private slots:
         QCOMPARE(shownTexts(), QStringList());
         QCOMPARE(w->page_login()->currentIndex(), 0);
         QCOMPARE(w->fld_user()->count(), 1);
-        QCOMPARE(w->fld_user()->itemText(0), QString(" ann "));
+        // Stored without the blanks at its ends: the name the login list shows.
+        QCOMPARE(w->fld_user()->itemText(0), QString("ann"));
 
         mDatabase db(App()->path2User());
         QVERIFY(db.connect());
@@ -261,7 +264,7 @@ private slots:
         QVERIFY(row[2].isNull());
         QCOMPARE(mDatabase::toText(row[3]), QString("Lee"));
         QVERIFY(row[4].isNull());
-        QCOMPARE(mDatabase::toText(row[5]), QString(" ann "));
+        QCOMPARE(mDatabase::toText(row[5]), QString("ann"));
         QCOMPARE(row[6].toByteArray(), md5("secret12"));
         QCOMPARE(row[6].toByteArray().size(), 16);
         QCOMPARE(mDatabase::toText(row[7]), kQuestion);
@@ -285,35 +288,54 @@ private slots:
 
     void newAccountRefused_data()
     {
+        QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("page");
         QTest::addColumn<QStringList>("shown");
-        QTest::addColumn<int>("accounts");
-        QTest::newRow("7 bytes") << "1234567" << 2
-                                 << QStringList{": Your account password is too short.  Please use a longer password."}
-                                 << 1;
-        QTest::newRow("8 bytes, name taken")
-            << "12345678" << 0
-            << QStringList{"Login Error: This username is already taken.  Please use a different name."} << 1;
+        const QString taken = "Login Error: This username is already taken.  Please use a different name.";
+        QTest::newRow("7 bytes") << "ann"
+                                 << "1234567" << 2
+                                 << QStringList{": Your account password is too short.  Please use a longer password."};
+        QTest::newRow("8 bytes, name taken") << "ann"
+                                             << "12345678" << 0 << QStringList{taken};
+        // Names that read alike: the same without the white space at their ends.
+        QTest::newRow("trailing blank") << "ann "
+                                        << "12345678" << 0 << QStringList{taken};
+        QTest::newRow("blanks and a tab around") << " ann\t"
+                                                 << "12345678" << 0 << QStringList{taken};
+        QTest::newRow("an older name stored with a blank") << "zoe"
+                                                           << "12345678" << 0 << QStringList{taken};
+        QTest::newRow("blanks alone") << "   "
+                                      << "12345678" << 2
+                                      << QStringList{"Login Error: Type a user name: a name of blanks alone can't be "
+                                                     "used to log in."};
     }
     void newAccountRefused()
     {
+        QFETCH(QString, user);
         QFETCH(QString, password);
         QFETCH(int, page);
         QFETCH(QStringList, shown);
-        QFETCH(int, accounts);
         addAccount(7, "ann", "secret12", kQuestion, "blue");
+        addAccount(8, "zoe ", "secret12");
         w->show();
-        typeAccount("Bob", "Ray", "ann", password, password, "a");
+        typeAccount("Bob", "Ray", user, password, password, "a");
         w->btn_new(2)->click();
         QCOMPARE(w->page_login()->currentIndex(), page);
         QCOMPARE(shownTexts(), shown);
-        QCOMPARE(dbfix::texts(App()->path2User(), "select count(*) from logn").first().first(),
-                 QString::number(accounts));
+        QCOMPARE(dbfix::texts(App()->path2User(), "select count(*) from logn").first().first(), QString("2"));
+        if (user.trimmed().isEmpty()) {
+            // The page stays for a name.
+            QCOMPARE(w->fld_new(3)->text(), user);
+            QCOMPARE(w->fld_newPass(0)->text(), password);
+            return;
+        }
         if (page == 2) {
             QCOMPARE(mDialog::shownLog().first().info,
                      QString("Passwords must be at least eight (8) characters long in order to be effective."));
             QCOMPARE(w->fld_newPass(0)->text(), password);
+            // Selected: the next password typed replaces it.
+            QCOMPARE(w->fld_newPass(0)->selectedText(), password);
             QCOMPARE(w->fld_newPass(1)->text(), QString());
             refresh(*w);
             QVERIFY(!w->btn_new(2)->isEnabled());
@@ -339,10 +361,18 @@ private slots:
                                                  << "Secret12" << 0;
         QTest::newRow("unknown name") << "zed"
                                       << "secret12" << 0;
-        QTest::newRow("trailing blank") << "ann "
-                                        << "secret12" << 0;
+        QTest::newRow("blanks around") << " ann "
+                                       << "secret12" << 7;
+        QTest::newRow("older name with a blank, typed without") << "zoe"
+                                                                << "secret12" << 14;
+        QTest::newRow("look-alikes, each by its exact name") << "lee "
+                                                             << "other pass" << 16;
+        QTest::newRow("look-alikes, the other") << "lee"
+                                                << "secret12" << 15;
         QTest::newRow("two accounts of one name") << "twin"
                                                   << "secret12" << 0;
+        QTest::newRow("two older look-alikes, typed bare") << "kim"
+                                                           << "secret12" << 0;
     }
     void loginAttempts()
     {
@@ -355,6 +385,12 @@ private slots:
         addAccount(11, "007", "secret12");
         addAccount(12, "twin", "secret12");
         addAccount(13, "twin", "secret12");
+        // Names stored with blanks at their ends before new names were stored without them.
+        addAccount(14, "zoe ", "secret12");
+        addAccount(15, "lee", "secret12");
+        addAccount(16, "lee ", "other pass");
+        addAccount(17, "kim ", "secret12");
+        addAccount(18, " kim", "secret12");
         // The application's own login window, so that a session closes it.
         App()->startLogin(false);
         auto *lw = qobject_cast<wind_logn *>(App()->loginWindow());
@@ -583,6 +619,50 @@ private slots:
         login("ann", "new password");
         QCOMPARE(App()->userID(), 7);
         QCOMPARE(w->failedAttempts(), 1);
+    }
+
+    // The recovery with the keyboard alone: Tab reaches "?", Space presses it,
+    // Return submits the answer and then changes the password.
+    void recoveryByKeyboard()
+    {
+        addAccount(7, "ann", "old password", kQuestion, "blue");
+        App()->startLogin(false);
+        auto *lw = qobject_cast<wind_logn *>(App()->loginWindow());
+        QVERIFY(lw);
+        lw->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(lw));
+        auto key = [](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m);
+        };
+        auto type = [](const QString &text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+        type("ann");
+        key(Qt::Key_Tab); // the password
+        QCOMPARE(QApplication::focusWidget(), lw->fld_password());
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), lw->btn_sqry(0));
+        key(Qt::Key_Space);
+        QCOMPARE(lw->page_login()->currentIndex(), 3);
+        QCOMPARE(QApplication::focusWidget(), lw->fld_new(7));
+        type("wrong");
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), lw->btn_sqry(1));
+        key(Qt::Key_Space);
+        // Refused: the answer is selected for typing again.
+        QCOMPARE(shownTexts(), QStringList{": The answer does not match the one on file."});
+        QCOMPARE(QApplication::focusWidget(), lw->fld_new(7));
+        type("blue");
+        QCOMPARE(lw->fld_new(7)->text(), QString("blue"));
+        key(Qt::Key_Return);
+        QVERIFY(lw->grp_login(4)->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), lw->fld_chgPass(0));
+        type("new password");
+        key(Qt::Key_Tab);
+        type("new password");
+        key(Qt::Key_Return);
+        QCOMPARE(lw->page_login()->currentIndex(), 0);
+        QCOMPARE(mAccount::verify(App()->path2User(), 7, md5("new password")), mAccount::Verdict::Match);
+        delete lw;
+        QTest::qWait(0);
     }
 
     void recoveryNotStored()

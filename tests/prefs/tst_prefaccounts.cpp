@@ -4,6 +4,7 @@
 #include "../accounts/AccountFixture.h"
 
 #include "MariaServer.h"
+#include "Menus.h"
 #include "Settle.h"
 #include "TestMain.h"
 
@@ -114,7 +115,11 @@ private slots:
         App()->startSession(1, QStringLiteral("ann"), md5(kAnn));
         mDialog::resetLog();
     }
-    void cleanup() { testenv::credentials()->setDown(false); }
+    void cleanup()
+    {
+        testenv::credentials()->setDown(false);
+        testenv::credentials()->refuseWrites(mCredentials::Written::Done);
+    }
 
     // ---- automatic login ----
     void pickerRows()
@@ -186,7 +191,8 @@ private slots:
         QTest::addColumn<QString>("apwd"); // "ann", "bob" or "" (the digest of whose password)
         QTest::newRow("off: box on, ann confirmed") << false << "on ann" << true << 1 << "ann"
                                                     << "ann";
-        QTest::newRow("off: box on, cancelled") << false << "on cancel" << false << 1 << "ann"
+        // Off, the account stored with the box is not shown: a box left off keeps it.
+        QTest::newRow("off: box on, cancelled") << false << "on cancel" << false << 0 << ""
                                                 << "";
         QTest::newRow("off: box on, bob picked") << false << "on ann, pick bob" << true << 2 << "bob"
                                                  << "bob";
@@ -244,6 +250,114 @@ private slots:
         QByteArray inStore;
         QCOMPARE(testenv::credentials()->read(inStore), !want.isEmpty());
         QCOMPARE(inStore, want);
+    }
+
+    // Off, the picker shows the logged-in account, whatever account was saved
+    // with the box before (another person's): switching it on asks for her own
+    // password, and a Save that leaves the box alone leaves the old account.
+    void pickerShowsTheLoggedInAccountWhenOff_data()
+    {
+        QTest::addColumn<bool>("switchOn");
+        QTest::addColumn<int>("auid");
+        QTest::addColumn<QString>("aunm");
+        QTest::newRow("switched on") << true << 1 << "ann";
+        QTest::newRow("left off") << false << 2 << "bob";
+    }
+    void pickerShowsTheLoggedInAccountWhenOff()
+    {
+        QFETCH(bool, switchOn);
+        QFETCH(int, auid);
+        QFETCH(QString, aunm);
+        prefs().setValue(mPrefKeys::alog, false);
+        prefs().setValue(mPrefKeys::auid, 2);
+        prefs().setValue(mPrefKeys::aunm, QStringLiteral("bob"));
+        auto w = openWindow();
+        QCOMPARE(w->pop_logn()->getKey(), 1);
+        QCOMPARE(w->pop_logn()->currentText(), QStringLiteral("ann"));
+        QVERIFY(!w->pop_logn()->isEnabled());
+        PromptAnswer a{kAnn, kAnn, true};
+        if (switchOn) {
+            answerNextPrompt(&a);
+            w->chk_lprf()->click();
+            QCOMPARE(a.label, QStringLiteral("Enter the password for ann"));
+            QVERIFY(w->chk_lprf()->isChecked());
+        } else {
+            w->chk_hide()->click(); // something else to save
+        }
+        save(*w);
+        QCOMPARE(prefs().boolean(mPrefKeys::alog), switchOn);
+        QCOMPARE(prefs().integer(mPrefKeys::auid), auid);
+        QCOMPARE(prefs().text(mPrefKeys::aunm), aunm);
+        QCOMPARE(prefs().value(mPrefKeys::apwd).toByteArray(), switchOn ? md5(kAnn) : QByteArray());
+    }
+
+    // A keyring that answers but does not take the change: automatic login
+    // does not look on as if it worked, and the person is told why.
+    void keyringRefusesTheChange_data()
+    {
+        using W = mCredentials::Written;
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<QString>("how"); // Save (closes the window), menu (File "Save Preferences"),
+                                          // change (the password), off (the box, then the menu)
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("refused, Save") << int(W::Refused) << "Save" << "Automatic login is off:"
+                                       << "refused";
+        QTest::newRow("locked, Save Preferences") << int(W::Locked) << "menu" << "Automatic login is off:"
+                                                  << "is locked";
+        QTest::newRow("no answer, Save") << int(W::NoStore) << "Save" << "Automatic login is off:"
+                                         << "didn't answer";
+        QTest::newRow("locked, password changed") << int(W::Locked) << "change" << "automatic login is now off"
+                                                  << "is locked";
+        QTest::newRow("locked, box off") << int(W::Locked) << "off" << "still holds"
+                                         << "is locked";
+    }
+    void keyringRefusesTheChange()
+    {
+        QFETCH(int, refusal);
+        QFETCH(QString, how);
+        QFETCH(QString, said);
+        QFETCH(QString, why);
+        auto w = openWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        PromptAnswer a{kAnn, kAnn, true};
+        answerNextPrompt(&a);
+        w->chk_lprf()->click();
+        QVERIFY(a.shown);
+        QVERIFY(w->chk_lprf()->isChecked());
+        if (how == QLatin1String("change") || how == QLatin1String("off")) {
+            // Stored while the keyring takes it.
+            QVERIFY(testmenu::choose(w.get(), QStringLiteral("mi_file"), 0));
+            QVERIFY(testenv::credentials()->has());
+        }
+        testenv::credentials()->refuseWrites(mCredentials::Written(refusal));
+        mDialog::resetLog();
+        if (how == QLatin1String("Save")) {
+            save(*w);
+        } else if (how == QLatin1String("change")) {
+            typePasswords(*w, kAnn, QStringLiteral("better-pass"), QStringLiteral("better-pass"));
+            w->btn_cpwd()->click();
+            QCOMPARE(storedDigest(1), md5(QStringLiteral("better-pass")));
+        } else {
+            if (how == QLatin1String("off")) w->chk_lprf()->click();
+            QVERIFY(testmenu::choose(w.get(), QStringLiteral("mi_file"), 0));
+        }
+        testenv::credentials()->refuseWrites(mCredentials::Written::Done);
+        int told = 0;
+        for (const mDialog::Shown &s : mDialog::shownLog()) {
+            if (s.title != QLatin1String("Automatic Login")) continue;
+            ++told;
+            QVERIFY2(s.text.contains(said), qPrintable(s.text));
+            QVERIFY2(s.info.contains(why), qPrintable(s.info));
+        }
+        QCOMPARE(told, 1);
+        // Off everywhere: in the preferences the next start reads, and in the window.
+        QVERIFY(!prefs().boolean(mPrefKeys::alog));
+        QCOMPARE(prefs().value(mPrefKeys::apwd).toByteArray(), QByteArray());
+        QVERIFY(!w->chk_lprf()->isChecked());
+        QVERIFY(!w->pop_logn()->isEnabled());
+        QCOMPARE(w->isVisible(), how != QLatin1String("Save"));
     }
 
     void noKeyringKeepsTheBoxOff()

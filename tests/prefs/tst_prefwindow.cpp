@@ -103,6 +103,8 @@ private slots:
     void discardQuestion_data();
     void discardQuestion();
     void saveWritesPreferencesFile();
+    void reportPortChecked_data();
+    void reportPortChecked();
     void dataFolderPlace();
     void cascades();
 
@@ -189,7 +191,9 @@ void tst_prefwindow::roundTripLeavesDictionaryUnchanged()
     QCOMPARE(w->pop_fsiz(0)->currentText(), QStringLiteral(" 9"));
     QCOMPARE(w->fld_sample(0)->font().pointSize(), 9);
     QCOMPARE(w->fld_sample(1)->font().pointSize(), 16);
-    QCOMPARE(w->pop_logn()->currentText(), QStringLiteral("bob"));
+    // Automatic login is off: the picker shows the logged-in account, and the
+    // stored one ("bob") stays as it is.
+    QCOMPARE(w->pop_logn()->currentText(), QStringLiteral("ann"));
     QCOMPARE(w->fld_path(2)->toPlainText(), QDir::cleanPath(m_tmp.path()));
     w->btn_bar_Action(0);
     for (const QString &key : before.keys()) QVERIFY2(p.value(key) == before.value(key), qPrintable(key));
@@ -228,6 +232,8 @@ void tst_prefwindow::conversions()
     QFETCH(QVariant, stored);
     QFETCH(QVariant, saved);
     prefs().setValue(key, stored);
+    // The automatic-login account is shown (and saved back) while the box is on.
+    if (key == QLatin1String("auid")) prefs().setValue(mPrefKeys::alog, true);
     auto w = openWindow();
     w->btn_bar_Action(0);
     QCOMPARE(prefs().value(key), saved);
@@ -487,6 +493,49 @@ void tst_prefwindow::saveWritesPreferencesFile()
     mPrefsFile::read(f, read);
     QCOMPARE(read.integer(mPrefKeys::lsiz), 18);
     QCOMPARE(saved, 1);
+}
+
+// A port the report link can't use is refused at Save, with the field shown
+// and its text selected for retyping; nothing is saved.
+void tst_prefwindow::reportPortChecked_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("99999") << true << "99999" << false;
+    QTest::newRow("0") << true << "0" << false;
+    QTest::newRow("six digits") << true << "000080" << false;
+    QTest::newRow("65536") << true << "65536" << false;
+    QTest::newRow("65535") << true << "65535" << true;
+    QTest::newRow("1") << true << "1" << true;
+    QTest::newRow("leading zeros") << true << "00080" << true;
+    QTest::newRow("empty") << true << "" << true;
+    QTest::newRow("link off") << false << "99999" << true;
+}
+
+void tst_prefwindow::reportPortChecked()
+{
+    QFETCH(bool, link);
+    QFETCH(QString, port);
+    QFETCH(bool, saved);
+    prefs().setValue(mPrefKeys::mprt, QStringLiteral("3306"));
+    auto w = openWindow();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    if (link) w->chk_wtQN()->click();
+    w->fld_wtQN(1)->setText(port);
+    refresh(*w);
+    w->btn_bar(0)->click();
+    QCOMPARE(w->isVisible(), !saved);
+    QCOMPARE(prefs().text(mPrefKeys::mprt), saved ? port : QStringLiteral("3306"));
+    QCOMPARE(prefs().boolean(mPrefKeys::wtQn), saved && link);
+    QCOMPARE(messagesWith(QStringLiteral("is not a port number")), saved ? 0 : 1);
+    if (saved) return;
+    QVERIFY(messagesWith(QStringLiteral("1 to 65535")));
+    QCOMPARE(w->page_prefs()->currentIndex(), 5);
+    QCOMPARE(QApplication::focusWidget(), w->fld_wtQN(1));
+    QCOMPARE(w->fld_wtQN(1)->selectedText(), port);
+    QVERIFY(w->isChanged());
 }
 
 void tst_prefwindow::dataFolderPlace()

@@ -54,6 +54,21 @@ private slots:
                                                  << "7" << 5 << md5("secret12") << match << 5;
         QTest::newRow("two accounts of one name") << "update logn set user='ann' where id=6"
                                                   << "ann" << 5 << md5("secret12") << match << 0;
+        // A typed name stands for the account of exactly that name, else for the
+        // one whose name is the same without the white space at its ends.
+        QTest::newRow("typed with blanks around") << ""
+                                                  << "\tann " << 5 << md5("secret12") << match << 5;
+        QTest::newRow("stored with a blank, typed bare") << "update logn set user='bob ' where id=6"
+                                                         << "bob" << 6 << md5("secret12") << match << 6;
+        QTest::newRow("look-alikes: the exact one") << "update logn set user='ann ', pwd=x'00' where id=6"
+                                                    << "ann" << 5 << md5("secret12") << match << 5;
+        QTest::newRow("look-alikes: the other exact one") << "update logn set user='ann ' where id=6"
+                                                          << "ann " << 6 << md5("secret12") << match << 6;
+        QTest::newRow("two look-alikes, typed bare")
+            << "update logn set user=case id when 5 then 'ann ' else ' ann' end"
+            << "ann" << 5 << md5("secret12") << match << 0;
+        QTest::newRow("blanks alone") << "update logn set user=' ' where id=6"
+                                      << "" << 6 << md5("secret12") << match << 0;
     }
     void passwordCheck()
     {
@@ -125,6 +140,40 @@ private slots:
         QCOMPARE(dbfix::texts(f.users, "select count(*) from logn"), QList<QStringList>{{"3"}});
     }
 
+    // A new login name is stored without the white space at its ends, and is
+    // taken when an account's name is the same without it (older names too).
+    void createLookAlikes_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("created");
+        QTest::addColumn<QString>("stored");
+        const int done = int(mAccount::Created::Done), taken = int(mAccount::Created::Taken);
+        QTest::newRow("exact") << "ann" << taken << "";
+        QTest::newRow("trailing blank") << "ann " << taken << "";
+        QTest::newRow("tab and blanks") << "\t ann  " << taken << "";
+        QTest::newRow("older name with a blank") << "zoe" << taken << "";
+        QTest::newRow("older name, typed alike") << " zoe" << taken << "";
+        QTest::newRow("letter case differs") << "Ann" << done << "Ann";
+        QTest::newRow("blank inside") << "a nn" << done << "a nn";
+        QTest::newRow("blanks around a new name") << "  cy " << done << "cy";
+        QTest::newRow("blanks alone") << "   " << int(mAccount::Created::NoName) << "";
+        QTest::newRow("empty") << "" << int(mAccount::Created::NoName) << "";
+    }
+    void createLookAlikes()
+    {
+        QFETCH(QString, user);
+        QFETCH(int, created);
+        QFETCH(QString, stored);
+        accountfiles::add(f, 7, "zoe ", md5("secret12"));
+        qint32 id = 0;
+        QCOMPARE(int(mAccount::create(f, {"Cy", "Doe", user, "Pet?", md5("x"), md5("y")}, &id)), created);
+        const QList<QStringList> names = dbfix::texts(f.users, "select user from logn where id=?", {id});
+        QCOMPARE(names.isEmpty() ? QString() : names.first().first(), stored);
+        QCOMPARE(dbfix::texts(f.users, "select count(*) from logn").first().first(),
+                 QString::number(stored.isEmpty() ? 3 : 4));
+        if (!stored.isEmpty()) QCOMPARE(mAccount::login(f.users, user, md5("x")), id);
+    }
+
     void recovery()
     {
         QVERIFY(mAccount::hasQuestion(f.users, "ann"));
@@ -151,6 +200,14 @@ private slots:
         QVERIFY(mAccount::answerMatches(f.users, "bob", 6, "Oslo"));
         QVERIFY(!mAccount::setQuestion(f.users, 9, "Town?", md5("Oslo"))); // no such account
         QVERIFY(!mAccount::question(f.users, 9, &question));
+
+        // An older name stored with a blank is found as the login finds it.
+        dbfix::exec(f.users, "update logn set user='ann ' where id=5");
+        QVERIFY(mAccount::hasQuestion(f.users, "ann"));
+        QCOMPARE(mAccount::question(f.users, "ann", &question), 5);
+        dbfix::exec(f.users, "update logn set sans=? where id=5", {md5("Rex")});
+        QVERIFY(mAccount::answerMatches(f.users, "ann", 5, "Rex"));
+        QCOMPARE(mAccount::storedDigest(f.users, "ann", 5), md5("secret12"));
     }
 
     void remove_data()
