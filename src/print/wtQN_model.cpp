@@ -39,6 +39,9 @@ int portNumber(const QString &text)
 // hand it over (locked, or not running), which is not the same as no item.
 QString credential(const QString &item, bool &refused)
 {
+    // Once the store kept one item back, asking again would only make the
+    // person wait out (or dismiss) its unlock prompt once more.
+    if (refused) return {};
     QByteArray bytes;
     mCredentials *store = App() ? App()->credentialStore() : nullptr;
     const mCredentials::Lookup found = store ? store->lookItem(item, bytes) : mCredentials::Lookup::Refused;
