@@ -431,9 +431,10 @@ bool wtQN_model::UpdateRecord(qint32 id, const Dictionary &record)
 int wtQN_model::findRow(qint32 id, bool lock, bool *sameId)
 {
     if (sameId) *sameId = false;
-    const std::optional<Rows> rows = SQLSelect(
-        QStringLiteral("SELECT `id` FROM %1 WHERE `id`=?%2").arg(quoted(kTable), lock ? QStringLiteral(" FOR UPDATE") : QString()),
-        {id});
+    const std::optional<Rows> rows =
+        SQLSelect(QStringLiteral("SELECT `id` FROM %1 WHERE `id`=?%2")
+                      .arg(quoted(kTable), lock ? QStringLiteral(" FOR UPDATE") : QString()),
+                  {id});
     if (!rows) return -1;
     if (sameId && !rows->isEmpty()) *sameId = rows->last().value(0).toLongLong() == id;
     return int(rows->size());

@@ -49,10 +49,7 @@ public:
 
 class mCredentialsMemory : public mCredentials {
 public:
-    bool readItem(const QString &item, QByteArray &secret) override
-    {
-        return lookItem(item, secret) == Lookup::Found;
-    }
+    bool readItem(const QString &item, QByteArray &secret) override { return lookItem(item, secret) == Lookup::Found; }
     Lookup lookItem(const QString &item, QByteArray &secret) override
     {
         if (m_down) return Lookup::Refused;

@@ -60,7 +60,7 @@ class TestReport : public QObject {
     Q_OBJECT
 
     MariaServer m_server;
-    MariaServer m_tls; // offers TLS with a certificate of its own CA
+    MariaServer m_tls;       // offers TLS with a certificate of its own CA
     bool m_reissued = false; // m_tls holds a certificate for another name
 
     void pointAt(int port, const QString &host = QStringLiteral("127.0.0.1"))
@@ -541,7 +541,8 @@ private slots:
                                              "%1, so it may not be the report server.  Nothing was sent to it.")
                                   .arg(host)
                                   .arg(m_tls.port());
-        QCOMPARE(shown(), sent ? QStringList() : QStringList{rbc_rprtCore::kSubmitFailed + QStringLiteral("\n\n") + cause});
+        QCOMPARE(shown(),
+                 sent ? QStringList() : QStringList{rbc_rprtCore::kSubmitFailed + QStringLiteral("\n\n") + cause});
         QCOMPARE(mDialog::beepCount(), sent ? 1 : 0);
         QCOMPARE(serverRow(QStringLiteral("pnom"), &m_tls), sent ? QStringLiteral("Ann") : QString());
         // Test Connection with the same host and port.

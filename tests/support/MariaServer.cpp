@@ -113,12 +113,14 @@ bool MariaServer::makeServerCertificate(const QString &name)
     const QString d = m_dir.path() + QLatin1Char('/');
     QFile ext(d + QStringLiteral("server.ext"));
     if (!ext.open(QIODevice::WriteOnly)) return false;
-    ext.write(name.isEmpty() ? QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:%1\n").arg(hostName()).toUtf8()
-                             : QStringLiteral("subjectAltName=DNS:%1\n").arg(name).toUtf8());
+    ext.write(name.isEmpty()
+                  ? QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:%1\n").arg(hostName()).toUtf8()
+                  : QStringLiteral("subjectAltName=DNS:%1\n").arg(name).toUtf8());
     ext.close();
     return run(openssl,
                {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
-                QStringLiteral("-subj"), QStringLiteral("/CN=") + (name.isEmpty() ? QStringLiteral("Halvorn test server") : name),
+                QStringLiteral("-subj"),
+                QStringLiteral("/CN=") + (name.isEmpty() ? QStringLiteral("Halvorn test server") : name),
                 QStringLiteral("-keyout"), d + QStringLiteral("server-key.pem"), QStringLiteral("-out"),
                 d + QStringLiteral("server.csr")},
                {}, nullptr, 30000)
