@@ -5,8 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake ninja-build g++ pkg-config
-          qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-mysql
-          libgcrypt20-dev qtkeychain-qt6-dev libsqlite3-dev
+          qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
+          libgcrypt20-dev qtkeychain-qt6-dev libsqlite3-dev libmariadb-dev
           mariadb-server mariadb-client poppler-utils fonts-dejavu-core
           sqlite3 faketime  # sqlite3: the benchmarks' baselines; faketime: tests on set calendar days
           python3-icalendar python3-vobject)  # two iCalendar readers for the export tests

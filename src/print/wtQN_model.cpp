@@ -5,9 +5,11 @@
 #include "store/mCredentials.h"
 #include "store/mPrefKeys.h"
 
-#include <QAtomicInteger>
-#include <QSqlDatabase>
-#include <QSqlError>
+#include <QDateTime>
+
+#include <deque>
+#include <mysql.h>
+#include <vector>
 
 const QString wtQN_model::kDatabase = QStringLiteral("bW7KwtQN.dat");
 const QString wtQN_model::kTable = QStringLiteral("kvJL");
@@ -22,8 +24,6 @@ const QString wtQN_model::kAlertStart = QStringLiteral("Unable to connect to the
 const QString wtQN_model::kAlertEnd = QStringLiteral("Please contact your physician for further instructions.");
 
 namespace {
-QAtomicInteger<quint64> g_serial;
-const QString kDriver = QStringLiteral("QMYSQL");
 
 // The port as a number of 1 to 65535 written in decimal digits; 0 otherwise.
 int portNumber(const QString &text)
@@ -35,24 +35,33 @@ int portNumber(const QString &text)
     return n >= 1 && n <= 65535 ? n : 0;
 }
 
-QString credential(const QString &item)
+// An item of the credential store; `refused` is set when the store did not
+// hand it over (locked, or not running), which is not the same as no item.
+QString credential(const QString &item, bool &refused)
 {
+    // Once the store kept one item back, asking again would only make the
+    // person wait out (or dismiss) its unlock prompt once more.
+    if (refused) return {};
     QByteArray bytes;
     mCredentials *store = App() ? App()->credentialStore() : nullptr;
-    if (!store || !store->readItem(item, bytes)) return {};
-    return QString::fromUtf8(bytes);
+    const mCredentials::Lookup found = store ? store->lookItem(item, bytes) : mCredentials::Lookup::Refused;
+    if (found == mCredentials::Lookup::Refused) refused = true;
+    if (found != mCredentials::Lookup::Found) return {};
+    const QString text = QString::fromUtf8(bytes);
+    bytes.fill('\0');
+    return text;
 }
 
-// Whether the credential store can't be asked (locked, or not running).
-bool storeDown()
+// The client's error numbers, by what a person can do about them. The client
+// gives one number to every refused TLS link: its message tells them apart.
+wtQN_model::Failure classify(unsigned code, const QString &message)
 {
-    mCredentials *store = App() ? App()->credentialStore() : nullptr;
-    return !store || !store->available();
-}
-
-// The client's error numbers, by what a person can do about them.
-wtQN_model::Failure classify(int code)
-{
+    if (code == 2026) { // TLS connection error
+        if (message.contains(QLatin1String("Validation of SSL server certificate failed")))
+            return wtQN_model::Failure::Name; // the chain was verified before the name
+        if (message.contains(QLatin1String("server does not support it"))) return wtQN_model::Failure::NoTls;
+        return wtQN_model::Failure::Certificate;
+    }
     switch (code) {
     case 2002: // can't connect (socket or TCP)
     case 2003: // can't connect to the server on the host
@@ -67,17 +76,89 @@ wtQN_model::Failure classify(int code)
     case 1251: // authentication method not supported
     case 1698: // access denied (socket or plugin)
         return wtQN_model::Failure::Refused;
-    case 2026: // TLS connection error: the certificate or the CA file
-        return wtQN_model::Failure::Certificate;
     default: return wtQN_model::Failure::Other;
     }
 }
+
+// The values of a statement, bound as the server's types: whole numbers,
+// dates, date-times (local time, as the person reads them), texts (UTF-8) and
+// nulls. The bound buffers live as long as this object.
+class Binding {
+public:
+    explicit Binding(const QVariantList &values) : m_binds(values.size())
+    {
+        for (qsizetype i = 0; i < values.size(); ++i) bind(m_binds[i], values.at(i));
+    }
+    MYSQL_BIND *binds() { return m_binds.data(); }
+
+private:
+    void bind(MYSQL_BIND &b, const QVariant &v)
+    {
+        b = MYSQL_BIND{};
+        if (v.isNull()) {
+            b.buffer_type = MYSQL_TYPE_NULL;
+            return;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &m_numbers.emplace_back(v.toLongLong());
+            return;
+        case QMetaType::QDate:
+        case QMetaType::QDateTime: {
+            const bool date = v.typeId() == QMetaType::QDate;
+            const QDateTime at = date ? v.toDate().startOfDay() : v.toDateTime().toLocalTime();
+            MYSQL_TIME &t = m_times.emplace_back();
+            t = MYSQL_TIME{};
+            t.year = unsigned(at.date().year());
+            t.month = unsigned(at.date().month());
+            t.day = unsigned(at.date().day());
+            if (!date) {
+                t.hour = unsigned(at.time().hour());
+                t.minute = unsigned(at.time().minute());
+                t.second = unsigned(at.time().second());
+            }
+            t.time_type = date ? MYSQL_TIMESTAMP_DATE : MYSQL_TIMESTAMP_DATETIME;
+            b.buffer_type = date ? MYSQL_TYPE_DATE : MYSQL_TYPE_DATETIME;
+            b.buffer = &t;
+            return;
+        }
+        default: {
+            QByteArray &text = m_texts.emplace_back(v.toString().toUtf8());
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = text.data();
+            b.buffer_length = static_cast<unsigned long>(text.size());
+            return;
+        }
+        }
+    }
+
+    std::vector<MYSQL_BIND> m_binds;
+    std::deque<long long> m_numbers;
+    std::deque<MYSQL_TIME> m_times;
+    std::deque<QByteArray> m_texts;
+};
+
+// A statement of the client, closed when it goes.
+struct Statement {
+    MYSQL_STMT *s;
+    explicit Statement(MYSQL *m) : s(mysql_stmt_init(m)) {}
+    ~Statement()
+    {
+        if (s) mysql_stmt_close(s);
+    }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+};
 
 // An identifier quoted for the server (the names are our constants).
 QString quoted(const QString &name) { return QLatin1Char('`') + name + QLatin1Char('`'); }
 } // namespace
 
-wtQN_model::wtQN_model() : m_name(QStringLiteral("halvorn-report-%1").arg(++g_serial)) {}
+wtQN_model::wtQN_model() = default;
 
 int wtQN_model::portNumber(const QString &text) { return ::portNumber(text); }
 
@@ -93,28 +174,18 @@ void wtQN_model::setup()
 {
     const Dictionary *prefs = App() ? App()->prefs() : nullptr;
     m_host = prefs ? prefs->text(mPrefKeys::mhst) : QString();
-    m_user = credential(mCredentials::kReportUser);
+    // Any item the store keeps back leaves the account unknown: even a CA file
+    // that could not be read must not turn the check of the server off.
+    bool refused = false;
+    m_user = credential(mCredentials::kReportUser, refused);
     if (m_user.isEmpty()) m_user = kDefaultUser;
-    m_password = credential(mCredentials::kReportPassword);
-    m_storeDown = m_password.isEmpty() && storeDown();
+    m_password = credential(mCredentials::kReportPassword, refused);
     m_portText = prefs ? prefs->text(mPrefKeys::mprt) : QString();
-    m_caFile = credential(mCredentials::kReportCA);
+    m_caFile = credential(mCredentials::kReportCA, refused);
+    m_storeDown = refused;
 }
 
 bool wtQN_model::settingsUsable() const { return !m_host.trimmed().isEmpty() && portNumber(m_portText) != 0; }
-
-QString wtQN_model::connectOptions() const
-{
-    // Time-outs so that a dead server can't hang the program; an SSL option so
-    // that the session is enciphered whenever the server offers it, and the
-    // server's certificate verified when the installation names its CA.
-    QStringList options{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(kTimeout),
-                        QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(kTimeout),
-                        QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(kTimeout)};
-    if (!m_caFile.isEmpty()) options << QStringLiteral("SSL_CA=") + m_caFile;
-    else options << QStringLiteral("SSL_CIPHER=");
-    return options.join(QLatin1Char(';'));
-}
 
 bool wtQN_model::fail(Failure why, const QString &text)
 {
@@ -129,41 +200,55 @@ bool wtQN_model::Connect()
     m_failure = Failure::None;
     if (!settingsUsable())
         return fail(Failure::Settings, QStringLiteral("The report server's host or port is not set."));
+    // A store that kept the account back: the password may well be stored.
+    if (m_storeDown) return fail(Failure::StoreLocked, QStringLiteral("The credential store is locked."));
     // Never try a login without the password: the server would see the account
     // with an empty one.
-    if (m_password.isEmpty())
-        return fail(m_storeDown ? Failure::StoreLocked : Failure::NoPassword, QStringLiteral("No report password."));
-    if (m_caFile.contains(QLatin1Char(';')))
-        return fail(Failure::Other, QStringLiteral("The CA file's name cannot be used."));
-    QString cipher;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, m_name);
-        db.setHostName(m_host.trimmed());
-        db.setPort(portNumber(m_portText));
-        db.setUserName(m_user);
-        db.setPassword(m_password);
-        db.setConnectOptions(connectOptions());
-        m_open = db.open();
-        if (m_open) setError(false);
-        else fail(classify(db.lastError().nativeErrorCode().toInt()), db.lastError().text());
-        // The password stays only in the client's own session.
-        db.setPassword(QString());
-        // A CA file asks for a verified, enciphered link, but the client falls
-        // back to plain text when the server offers no TLS: ask the session.
-        if (m_open && !m_caFile.isEmpty()) {
-            QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'")))
-                fail(Failure::Other, q.lastError().text());
-            else if (!q.next() || q.value(1).toString().isEmpty())
-                fail(Failure::NoTls, QStringLiteral("The report server offers no TLS."));
-        }
+    if (m_password.isEmpty()) return fail(Failure::NoPassword, QStringLiteral("No report password."));
+    m_mysql = mysql_init(nullptr);
+    if (!m_mysql) return fail(Failure::Other, QStringLiteral("out of memory"));
+    // Time-outs so that a dead server can't hang the program.
+    const unsigned int seconds = kTimeout;
+    mysql_options(m_mysql, MYSQL_OPT_CONNECT_TIMEOUT, &seconds);
+    mysql_options(m_mysql, MYSQL_OPT_READ_TIMEOUT, &seconds);
+    mysql_options(m_mysql, MYSQL_OPT_WRITE_TIMEOUT, &seconds);
+    mysql_options(m_mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const QByteArray ca = m_caFile.toLocal8Bit();
+    if (ca.isEmpty()) {
+        // The link is enciphered whenever the server offers it.
+        mysql_ssl_set(m_mysql, nullptr, nullptr, nullptr, nullptr, nullptr);
+    } else {
+        // The server must offer TLS with a certificate signed by this CA and
+        // made out to the host; the client checks both before the login.
+        const my_bool on = 1;
+        mysql_options(m_mysql, MYSQL_OPT_SSL_CA, ca.constData());
+        mysql_options(m_mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
     }
-    if (m_open && m_error) {
+    const QByteArray host = m_host.trimmed().toUtf8();
+    const QByteArray user = m_user.toUtf8();
+    QByteArray password = m_password.toUtf8();
+    const bool open = mysql_real_connect(m_mysql, host.constData(), user.constData(), password.constData(), nullptr,
+                                         unsigned(portNumber(m_portText)), nullptr, 0)
+                      != nullptr;
+    // The password stays only in the client's own session.
+    password.fill('\0');
+    if (!open) {
+        const QString message = QString::fromUtf8(mysql_error(m_mysql));
+        fail(classify(mysql_errno(m_mysql), message), message);
         Close();
         return false;
     }
-    if (!m_open) QSqlDatabase::removeDatabase(m_name);
-    return m_open;
+    // Whatever the client library does, a CA file asks for an enciphered link.
+    if (!ca.isEmpty()) {
+        const char *cipher = nullptr;
+        if (mariadb_get_infov(m_mysql, MARIADB_CONNECTION_SSL_CIPHER, &cipher) != 0 || !cipher || !*cipher) {
+            fail(Failure::NoTls, QStringLiteral("The report server offers no TLS."));
+            Close();
+            return false;
+        }
+    }
+    setError(false);
+    return true;
 }
 
 QString wtQN_model::failureText() const
@@ -191,6 +276,10 @@ QString wtQN_model::failureText() const
         return QStringLiteral("The server's certificate was not accepted: check that the CA file set for the "
                               "report link, \"%1\", exists and signed the certificate of %2.")
             .arg(m_caFile, host);
+    case Failure::Name:
+        return QStringLiteral("The server at %1, port %2 showed a certificate that is not made out to %1, so it "
+                              "may not be the report server.  Nothing was sent to it.")
+            .arg(host, m_portText);
     case Failure::NoTls:
         return QStringLiteral("A CA file is set for the report link, so the link must be enciphered, but the "
                               "server at %1, port %2 offers no TLS.  Nothing was sent over it.")
@@ -206,26 +295,102 @@ bool wtQN_model::useDatabase()
     return !m_error;
 }
 
-QSqlQuery wtQN_model::SQLExecute(const QString &sql, const QVariantList &values)
+bool wtQN_model::SQLExecute(const QString &sql, const QVariantList &values) { return run(sql, values, nullptr); }
+
+std::optional<wtQN_model::Rows> wtQN_model::SQLSelect(const QString &sql, const QVariantList &values)
 {
-    if (!m_open) {
+    Rows rows;
+    if (!run(sql, values, &rows)) return std::nullopt;
+    return rows;
+}
+
+bool wtQN_model::lastFailed()
+{
+    const bool failed = mysql_errno(m_mysql) != 0;
+    setError(failed, failed ? QString::fromUtf8(mysql_error(m_mysql)) : QString());
+    return failed;
+}
+
+bool wtQN_model::run(const QString &sql, const QVariantList &values, Rows *rows)
+{
+    if (!m_mysql) {
         setError(true, QStringLiteral("not connected"));
-        return QSqlQuery();
+        return false;
     }
-    QSqlQuery q(QSqlDatabase::database(m_name, false));
-    q.setForwardOnly(true);
-    bool ok = true;
-    if (values.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        ok = q.prepare(sql);
-        if (ok) {
-            for (const QVariant &v : values) q.addBindValue(v);
-            ok = q.exec();
+    if (!values.isEmpty()) return runBound(sql, values, rows);
+    const QByteArray text = sql.toUtf8();
+    if (mysql_real_query(m_mysql, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
+        lastFailed();
+        return false;
+    }
+    MYSQL_RES *result = mysql_store_result(m_mysql);
+    if (!result) return !lastFailed();
+    const unsigned columns = mysql_num_fields(result);
+    while (MYSQL_ROW row = mysql_fetch_row(result)) {
+        if (!rows) continue;
+        const unsigned long *lengths = mysql_fetch_lengths(result);
+        QStringList cells;
+        for (unsigned c = 0; c < columns; ++c)
+            cells << (row[c] ? QString::fromUtf8(row[c], qsizetype(lengths[c])) : QString());
+        rows->append(cells);
+    }
+    mysql_free_result(result);
+    return !lastFailed();
+}
+
+bool wtQN_model::runBound(const QString &sql, const QVariantList &values, Rows *rows)
+{
+    Statement st(m_mysql);
+    const auto failed = [&] {
+        setError(true, st.s ? QString::fromUtf8(mysql_stmt_error(st.s)) : QStringLiteral("out of memory"));
+        return false;
+    };
+    const QByteArray text = sql.toUtf8();
+    if (!st.s || mysql_stmt_prepare(st.s, text.constData(), static_cast<unsigned long>(text.size())) != 0)
+        return failed();
+    Binding binding(values);
+    if (mysql_stmt_bind_param(st.s, binding.binds()) || mysql_stmt_execute(st.s)) return failed();
+    MYSQL_RES *meta = mysql_stmt_result_metadata(st.s);
+    if (!meta) {
+        setError(false);
+        return true;
+    }
+    // Each cell is fetched as text, at its own length.
+    const unsigned columns = mysql_num_fields(meta);
+    mysql_free_result(meta);
+    std::vector<MYSQL_BIND> cells(columns);
+    std::vector<unsigned long> lengths(columns);
+    std::vector<my_bool> nulls(columns);
+    for (unsigned c = 0; c < columns; ++c) {
+        cells[c] = MYSQL_BIND{};
+        cells[c].buffer_type = MYSQL_TYPE_STRING;
+        cells[c].length = &lengths[c];
+        cells[c].is_null = &nulls[c];
+    }
+    if (mysql_stmt_bind_result(st.s, cells.data())) return failed();
+    int step = 0;
+    while ((step = mysql_stmt_fetch(st.s)) == 0 || step == MYSQL_DATA_TRUNCATED) {
+        QStringList row;
+        for (unsigned c = 0; c < columns; ++c) {
+            if (nulls[c]) {
+                row << QString();
+                continue;
+            }
+            QByteArray cell(qsizetype(lengths[c]), '\0');
+            if (!cell.isEmpty()) {
+                MYSQL_BIND one{};
+                one.buffer_type = MYSQL_TYPE_STRING;
+                one.buffer = cell.data();
+                one.buffer_length = lengths[c];
+                if (mysql_stmt_fetch_column(st.s, &one, c, 0)) return failed();
+            }
+            row << QString::fromUtf8(cell);
         }
+        if (rows) rows->append(row);
     }
-    setError(!ok, ok ? QString() : q.lastError().text());
-    return q;
+    if (step != MYSQL_NO_DATA) return failed();
+    setError(false);
+    return true;
 }
 
 bool wtQN_model::InsertRecord(const Dictionary &record)
@@ -268,39 +433,33 @@ bool wtQN_model::UpdateRecord(qint32 id, const Dictionary &record)
 int wtQN_model::findRow(qint32 id, bool lock, bool *sameId)
 {
     if (sameId) *sameId = false;
-    QSqlQuery q = SQLExecute(QStringLiteral("SELECT `id` FROM %1 WHERE `id`=?%2")
-                                 .arg(quoted(kTable), lock ? QStringLiteral(" FOR UPDATE") : QString()),
-                             {id});
-    if (m_error) return -1;
-    int rows = 0;
-    while (q.next()) {
-        ++rows;
-        if (sameId) *sameId = q.value(0).toLongLong() == id;
-    }
-    return m_error ? -1 : rows;
+    const std::optional<Rows> rows =
+        SQLSelect(QStringLiteral("SELECT `id` FROM %1 WHERE `id`=?%2")
+                      .arg(quoted(kTable), lock ? QStringLiteral(" FOR UPDATE") : QString()),
+                  {id});
+    if (!rows) return -1;
+    if (sameId && !rows->isEmpty()) *sameId = rows->last().value(0).toLongLong() == id;
+    return int(rows->size());
 }
 
-bool wtQN_model::finish(bool (QSqlDatabase::*step)())
+bool wtQN_model::Transaction() { return SQLExecute(QStringLiteral("START TRANSACTION")); }
+
+bool wtQN_model::finish(bool done)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    const bool ok = m_open && (db.*step)();
-    setError(!ok, ok ? QString() : db.lastError().text());
-    return ok;
+    if (!m_mysql) setError(true, QStringLiteral("not connected"));
+    else if (done) setError(false);
+    else if (!lastFailed()) setError(true, QStringLiteral("the server did not finish the transaction"));
+    return !m_error;
 }
 
-bool wtQN_model::Transaction() { return finish(&QSqlDatabase::transaction); }
-bool wtQN_model::Commit() { return finish(&QSqlDatabase::commit); }
-bool wtQN_model::Rollback() { return finish(&QSqlDatabase::rollback); }
+bool wtQN_model::Commit() { return finish(m_mysql && mysql_commit(m_mysql) == 0); }
+bool wtQN_model::Rollback() { return finish(m_mysql && mysql_rollback(m_mysql) == 0); }
 
 void wtQN_model::Close()
 {
-    if (!m_open) return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(m_name);
-    m_open = false;
+    if (!m_mysql) return;
+    mysql_close(m_mysql);
+    m_mysql = nullptr;
 }
 
 bool wtQN_model::test()
@@ -321,9 +480,9 @@ bool wtQN_model::runTest()
 {
     bool result = false;
     if (Connect()) {
-        QSqlQuery q = SQLExecute(QStringLiteral("SHOW DATABASES"));
-        if (m_error) fail(Failure::Other, m_errorText);
-        else if (!(result = q.isActive() && q.next())) fail(Failure::Other, QStringLiteral("no databases listed."));
+        const std::optional<Rows> rows = SQLSelect(QStringLiteral("SHOW DATABASES"));
+        if (!rows) fail(Failure::Other, m_errorText);
+        else if (!(result = !rows->isEmpty())) fail(Failure::Other, QStringLiteral("no databases listed."));
     }
     if (!result) App()->alertUser(0, kAlertTitle, alertMessage(failureText()));
     return result;

@@ -1,16 +1,20 @@
 #pragma once
 // The connection to the physician's report server (a MariaDB server reached
-// through QMYSQL). One object serves one operation: make it, `setup`, `Connect`,
-// run its statements, `Close` (or drop it). Settings: the host and port from the
-// preferences "mhst" and "mprt"; the report account's name, password and the
-// optional CA file from the credential store (never from the preferences).
-#include <QSqlQuery>
+// through the MariaDB client library, which verifies the server's certificate
+// and name before the login is sent). One object serves one operation: make
+// it, `setup`, `Connect`, run its statements, `Close` (or drop it). Settings:
+// the host and port from the preferences "mhst" and "mprt"; the report
+// account's name, password and the optional CA file from the credential store
+// (never from the preferences).
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <optional>
 
 class Dictionary;
-class QSqlDatabase;
+struct st_mysql;
 
 class wtQN_model {
 public:
@@ -40,6 +44,7 @@ public:
         Unreachable, // nothing answered at the host and port
         Refused,     // the server refused the account or its password
         Certificate, // the server's certificate was not accepted
+        Name,        // the certificate is good but made out to another host
         NoTls,       // a CA file is set and the server offers no TLS
         Other,       // the client's own message says it
     };
@@ -68,8 +73,11 @@ public:
     static int portNumber(const QString &text);
 
     // Connects with the settings of `setup`; false (and nothing tried) when the
-    // host or port is not usable or there is no password. With a CA file the
-    // session must be enciphered: a server without TLS is closed again.
+    // host or port is not usable, there is no password or the credential store
+    // did not hand over the account. With a CA file the link must be
+    // enciphered, the server's certificate signed by that CA and made out to
+    // the host (its name or address among the certificate's names), all before
+    // the login is sent; a server without TLS is refused.
     bool Connect();
     // Why the last Connect failed (None after a good one), and that reason in
     // words a person can act on (after a good Connect: a failed statement's).
@@ -77,8 +85,12 @@ public:
     QString failureText() const;
     // Selects the report database (`USE`).
     bool useDatabase();
-    // Runs one statement with its values bound in order.
-    QSqlQuery SQLExecute(const QString &sql, const QVariantList &values = {});
+    // A query's rows: each row's cells as texts (a null cell is a null text).
+    using Rows = QList<QStringList>;
+    // Runs one statement with its values bound in order; rows it gives are dropped.
+    bool SQLExecute(const QString &sql, const QVariantList &values = {});
+    // Runs one query with its values bound in order: its rows, none on failure.
+    std::optional<Rows> SQLSelect(const QString &sql, const QVariantList &values = {});
     // Inserts a row into `kTable`: a column for each key of `record` that is one
     // of `kColumns`, with its value bound.
     bool InsertRecord(const Dictionary &record);
@@ -102,15 +114,19 @@ public:
     QString host() const { return m_host; }
     QString portText() const { return m_portText; }
     QString userName() const { return m_user; }
-    QString connectOptions() const;
+    // The CA file a certificate must be signed by (empty: none is verified).
+    QString caFile() const { return m_caFile; }
 
 private:
     void setError(bool failed, const QString &text = {});
     bool fail(Failure why, const QString &text);
     bool runTest();
-    bool finish(bool (QSqlDatabase::*step)());
+    bool run(const QString &sql, const QVariantList &values, Rows *rows);
+    bool runBound(const QString &sql, const QVariantList &values, Rows *rows);
+    bool lastFailed();
+    bool finish(bool done);
 
-    QString m_name;
+    st_mysql *m_mysql = nullptr;
     QString m_host;
     QString m_portText;
     QString m_user;
@@ -118,7 +134,6 @@ private:
     QString m_caFile;
     bool m_storeDown = false;
     Failure m_failure = Failure::None;
-    bool m_open = false;
     bool m_error = false;
     QString m_errorText;
 };

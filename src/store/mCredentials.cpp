@@ -12,15 +12,26 @@ const QString mCredentials::kReportCA = QStringLiteral("report-ca");
 namespace {
 const QString kService = QStringLiteral("com.brondwick.kvJL");
 
+// A read's answer: only "not found" means the item is not stored; a locked
+// store, an unlock the person refused, no store running, or a request given up
+// on leave it unknown.
+mCredentials::Lookup lookup(QKeychain::Error e, const QByteArray &data, QByteArray &secret)
+{
+    switch (e) {
+    case QKeychain::NoError: secret = data; return mCredentials::Lookup::Found;
+    case QKeychain::EntryNotFound: return mCredentials::Lookup::Missing;
+    default: return mCredentials::Lookup::Refused;
+    }
+}
+
 class KeychainStore : public mCredentials {
 public:
-    bool readItem(const QString &item, QByteArray &secret) override
+    bool readItem(const QString &item, QByteArray &secret) override { return lookItem(item, secret) == Lookup::Found; }
+    Lookup lookItem(const QString &item, QByteArray &secret) override
     {
         QByteArray data;
         const QKeychain::Error e = run(new QKeychain::ReadPasswordJob(kService), item, {}, &data);
-        if (e != QKeychain::NoError) return false;
-        secret = data;
-        return true;
+        return lookup(e, data, secret);
     }
     Written writeItem(const QString &item, const QByteArray &secret) override
     {

@@ -28,6 +28,16 @@ public:
     virtual ~mCredentials() = default;
     // The stored item; false when there is none or the store can't be read.
     virtual bool readItem(const QString &item, QByteArray &secret) = 0;
+    // What a read found: the item, no such item, or a store that did not hand
+    // it over (locked, its unlock refused, or not running): the item may well
+    // be stored, and the person should unlock the store, not store it again.
+    enum class Lookup { Found, Missing, Refused };
+    // The read of `readItem`, telling a missing item from a refused read.
+    virtual Lookup lookItem(const QString &item, QByteArray &secret)
+    {
+        if (readItem(item, secret)) return Lookup::Found;
+        return available() ? Lookup::Missing : Lookup::Refused;
+    }
     virtual Written writeItem(const QString &item, const QByteArray &secret) = 0;
     virtual Written removeItem(const QString &item) = 0;
     // Whether the store answers at all (a desktop without a keyring has none).
@@ -50,13 +60,16 @@ public:
 
 class mCredentialsMemory : public mCredentials {
 public:
-    bool readItem(const QString &item, QByteArray &secret) override
+    bool readItem(const QString &item, QByteArray &secret) override { return lookItem(item, secret) == Lookup::Found; }
+    Lookup lookItem(const QString &item, QByteArray &secret) override
     {
-        if (m_down) return false;
+        if (m_down) return Lookup::Refused;
         const auto it = m_items.constFind(item);
-        if (it == m_items.constEnd()) return false;
+        if (it == m_items.constEnd()) return Lookup::Missing;
+        // A locked keyring still tells which items it holds, not their secrets.
+        if (m_locked) return Lookup::Refused;
         secret = *it;
-        return true;
+        return Lookup::Found;
     }
     Written writeItem(const QString &item, const QByteArray &secret) override
     {
@@ -76,6 +89,9 @@ public:
     bool available() override { return !m_down; }
     // Tests: a store that is not running.
     void setDown(bool down) { m_down = down; }
+    // Tests: a store that runs but is locked: it answers which items it holds
+    // (and that others are missing) but hands over no secret.
+    void setLocked(bool locked) { m_locked = locked; }
     // Tests: a store that answers reads but refuses every write and removal
     // this way (Done: takes them again).
     void refuseWrites(Written refusal) { m_refusal = refusal; }
@@ -83,5 +99,6 @@ public:
 private:
     QHash<QString, QByteArray> m_items;
     bool m_down = false;
+    bool m_locked = false;
     Written m_refusal = Written::Done;
 };

@@ -16,9 +16,9 @@
 
 #include <QAction>
 #include <QElapsedTimer>
-#include <QSqlQuery>
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -60,7 +60,8 @@ class TestReport : public QObject {
     Q_OBJECT
 
     MariaServer m_server;
-    MariaServer m_tls; // offers TLS with a certificate of its own CA
+    MariaServer m_tls;       // offers TLS with a certificate of its own CA
+    bool m_reissued = false; // m_tls holds a certificate for another name
 
     void pointAt(int port, const QString &host = QStringLiteral("127.0.0.1"))
     {
@@ -138,6 +139,9 @@ private slots:
         testenv::credentials()->removeItem(mCredentials::kReportUser);
         testenv::credentials()->removeItem(mCredentials::kReportCA);
         testenv::credentials()->setDown(false);
+        testenv::credentials()->setLocked(false);
+        if (m_reissued) QVERIFY2(m_tls.reissue({}), qPrintable(m_tls.errorText()));
+        m_reissued = false;
         root(QStringLiteral("DELETE FROM `bW7KwtQN.dat`.kvJL"));
         QVERIFY(m_tls.rootSql(QStringLiteral("DELETE FROM `bW7KwtQN.dat`.kvJL")));
         mDialog::resetLog();
@@ -208,6 +212,11 @@ private slots:
         QTest::newRow("no password") << "127.0.0.1"
                                      << "server"
                                      << "" << F::NoPassword;
+        // The password is stored, but the keyring is locked (or its unlock was
+        // refused): the person must unlock it, not store the password again.
+        QTest::newRow("password stored, keyring locked") << "127.0.0.1"
+                                                         << "server"
+                                                         << "locked" << F::StoreLocked;
     }
     void connectionTest()
     {
@@ -221,12 +230,19 @@ private slots:
                                                       ? QString::number(MariaServer::freePort())
                                                       : port);
         if (password.isEmpty()) testenv::credentials()->removeItem(mCredentials::kReportPassword);
+        else if (password == QLatin1String("locked")) testenv::credentials()->setLocked(true);
         else testenv::credentials()->writeItem(mCredentials::kReportPassword, password.toUtf8());
         const bool answers = failure == wtQN_model::Failure::None;
         wtQN_model model;
         QCOMPARE(model.test(), answers);
         QCOMPARE(model.failure(), failure);
         QCOMPARE(mDialog::shownLog().size(), answers ? 0 : 1);
+        // Test Connection tries the host and port the window shows, with the
+        // same account, and tells the same cause.
+        wtQN_model typed;
+        QCOMPARE(typed.test(App()->prefs()->text(mPrefKeys::mhst), App()->prefs()->text(mPrefKeys::mprt)), answers);
+        QCOMPARE(typed.failureText(), model.failureText());
+        QCOMPARE(mDialog::shownLog().size(), answers ? 0 : 2);
         if (!answers) {
             const mDialog::Shown &s = mDialog::shownLog().first();
             QCOMPARE(s.title, QStringLiteral("Corlaven Error"));
@@ -363,6 +379,11 @@ private slots:
         QTest::newRow("no password in the store")
             << "no password"
             << "No report password is stored in the desktop's credential store, so Halvorn did not connect." << false;
+        QTest::newRow("credential store locked, password stored")
+            << "locked store"
+            << "The desktop's credential store (keyring) is locked or not running, so Halvorn has no report password "
+               "and did not connect.  Unlock it and try again."
+            << false;
         QTest::newRow("credential store locked")
             << "locked"
             << "The desktop's credential store (keyring) is locked or not running, so Halvorn has no report password "
@@ -403,8 +424,10 @@ private slots:
         const QString port = App()->prefs()->text(mPrefKeys::mprt);
         const int before = server->connections();
         if (how == QLatin1String("locked")) testenv::credentials()->setDown(true);
+        if (how == QLatin1String("locked store")) testenv::credentials()->setLocked(true);
         chooseReport();
         testenv::credentials()->setDown(false);
+        testenv::credentials()->setLocked(false);
         // One connection besides the two questions: the check's (given up after it failed).
         QCOMPARE(server->connections() - before, connects ? 2 : 1);
         cause.replace(QStringLiteral("%PORT%"), port).replace(QStringLiteral("%CA%"), ca);
@@ -421,12 +444,9 @@ private slots:
         chooseReport();
         testenv::credentials()->writeItem(mCredentials::kReportPassword, QByteArray("wrong"));
         chooseReport();
-        wtQN_model model;
-        model.setup();
-        const QString options = model.connectOptions();
         qInstallMessageHandler(old);
         QCOMPARE(mDialog::beepCount(), 1);
-        const QString all = g_output.join(QLatin1Char('\n')) + shown().join(QLatin1Char('\n')) + options;
+        const QString all = g_output.join(QLatin1Char('\n')) + shown().join(QLatin1Char('\n'));
         QVERIFY(!all.contains(kPassword));
         QVERIFY(!all.contains(QStringLiteral("wrong")));
         // Nor does the preferences file hold it.
@@ -467,14 +487,70 @@ private slots:
         QCOMPARE(model.Connect(), connects);
         if (connects) {
             QVERIFY(model.useDatabase());
-            QSqlQuery q = model.SQLExecute(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'"));
-            QVERIFY(q.next());
-            QCOMPARE(!q.value(1).toString().isEmpty(), enciphered);
+            const auto rows = model.SQLSelect(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'"));
+            QVERIFY(rows && rows->size() == 1);
+            QCOMPARE(!rows->first().value(1).isEmpty(), enciphered);
         } else {
             // Refused, not left open: nothing can be sent over it.
-            QVERIFY(!model.SQLExecute(QStringLiteral("SELECT 1")).isActive());
+            QVERIFY(!model.SQLSelect(QStringLiteral("SELECT 1")));
             QVERIFY(model.Error());
         }
+    }
+
+    // With a CA file the server's certificate must be made out to the host the
+    // link names (an address or a host name among its names), not only signed
+    // by that CA: a certificate the same CA issued for another name is refused
+    // before the login, by the report and by Test Connection, with its cause.
+    void theServerNameIsChecked_data()
+    {
+        QTest::addColumn<QString>("issuedFor"); // "": the address, localhost and this host's name
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("certificate for another name") << "evil.example"
+                                                      << "127.0.0.1" << false;
+        QTest::newRow("certificate for the address") << ""
+                                                     << "127.0.0.1" << true;
+        QTest::newRow("certificate for the host name") << ""
+                                                       << "host name" << true;
+    }
+    void theServerNameIsChecked()
+    {
+        QFETCH(QString, issuedFor);
+        QFETCH(QString, host);
+        QFETCH(bool, sent);
+        if (host == QLatin1String("host name")) {
+            host = MariaServer::hostName();
+            addrinfo hints{};
+            hints.ai_family = AF_INET;
+            addrinfo *found = nullptr;
+            const bool loopback =
+                ::getaddrinfo(host.toLocal8Bit().constData(), nullptr, &hints, &found) == 0 && found
+                && reinterpret_cast<sockaddr_in *>(found->ai_addr)->sin_addr.s_addr == htonl(INADDR_LOOPBACK);
+            if (found) ::freeaddrinfo(found);
+            if (!loopback) QSKIP("this machine's host name does not lead to 127.0.0.1");
+        }
+        if (!issuedFor.isEmpty()) {
+            m_reissued = true;
+            QVERIFY2(m_tls.reissue(issuedFor), qPrintable(m_tls.errorText()));
+        }
+        fillAccount();
+        pointAt(m_tls.port(), host);
+        testenv::credentials()->writeItem(mCredentials::kReportCA, m_tls.caFile().toUtf8());
+        chooseReport();
+        const QString cause = QStringLiteral("The server at %1, port %2 showed a certificate that is not made out to "
+                                             "%1, so it may not be the report server.  Nothing was sent to it.")
+                                  .arg(host)
+                                  .arg(m_tls.port());
+        QCOMPARE(shown(),
+                 sent ? QStringList() : QStringList{rbc_rprtCore::kSubmitFailed + QStringLiteral("\n\n") + cause});
+        QCOMPARE(mDialog::beepCount(), sent ? 1 : 0);
+        QCOMPARE(serverRow(QStringLiteral("pnom"), &m_tls), sent ? QStringLiteral("Ann") : QString());
+        // Test Connection with the same host and port.
+        mDialog::resetLog();
+        wtQN_model link;
+        QCOMPARE(link.test(host, QString::number(m_tls.port())), sent);
+        QCOMPARE(link.failure(), sent ? wtQN_model::Failure::None : wtQN_model::Failure::Name);
+        QCOMPARE(shown(), sent ? QStringList() : QStringList{wtQN_model::alertMessage(cause)});
     }
 
     void aServerThatNeverAnswersIsGivenUpOnce()

@@ -29,14 +29,14 @@ QStringList engineOptions(const QString &tmp)
 }
 
 bool asRoot() { return ::geteuid() == 0; }
+} // namespace
 
-QString hostName()
+QString MariaServer::hostName()
 {
     char name[256] = {};
     ::gethostname(name, sizeof name - 1);
     return QString::fromLocal8Bit(name);
 }
-} // namespace
 
 MariaServer::MariaServer() = default;
 
@@ -104,14 +104,25 @@ bool MariaServer::makeCertificates()
     if (!ca(QStringLiteral("ca"), QStringLiteral("Halvorn test CA"))
         || !ca(QStringLiteral("other-ca"), QStringLiteral("Another test CA")))
         return false;
+    return makeServerCertificate({});
+}
+
+bool MariaServer::makeServerCertificate(const QString &name)
+{
+    const QString openssl = program(QStringLiteral("openssl"));
+    const QString d = m_dir.path() + QLatin1Char('/');
     QFile ext(d + QStringLiteral("server.ext"));
     if (!ext.open(QIODevice::WriteOnly)) return false;
-    ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+    ext.write(name.isEmpty()
+                  ? QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:%1\n").arg(hostName()).toUtf8()
+                  : QStringLiteral("subjectAltName=DNS:%1\n").arg(name).toUtf8());
     ext.close();
     return run(openssl,
                {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
-                QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"),
-                d + QStringLiteral("server-key.pem"), QStringLiteral("-out"), d + QStringLiteral("server.csr")},
+                QStringLiteral("-subj"),
+                QStringLiteral("/CN=") + (name.isEmpty() ? QStringLiteral("Halvorn test server") : name),
+                QStringLiteral("-keyout"), d + QStringLiteral("server-key.pem"), QStringLiteral("-out"),
+                d + QStringLiteral("server.csr")},
                {}, nullptr, 30000)
            && run(openssl,
                   {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
@@ -120,6 +131,11 @@ bool MariaServer::makeCertificates()
                    QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"),
                    d + QStringLiteral("server.ext"), QStringLiteral("-out"), d + QStringLiteral("server.pem")},
                   {}, nullptr, 30000);
+}
+
+bool MariaServer::reissue(const QString &name)
+{
+    return isRunning() && makeServerCertificate(name) && rootSql(QStringLiteral("FLUSH SSL"));
 }
 
 bool MariaServer::start(bool tls)

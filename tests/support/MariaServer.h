@@ -20,9 +20,15 @@ public:
     // Whether the server and client programs are installed.
     static bool available();
 
-    // Starts the server; with `tls` it offers TLS with a certificate for
-    // 127.0.0.1 signed by caFile(). False (see errorText()) when it did not come up.
+    // Starts the server; with `tls` it offers TLS with a certificate signed by
+    // caFile() whose names are 127.0.0.1, localhost and this machine's host name
+    // (its subject is none of them). False (see errorText()) when it did not come up.
     bool start(bool tls = false);
+    // A running TLS server takes a new certificate from the same CA, made out
+    // to `name` only (a host name); an empty name gives back the first one.
+    bool reissue(const QString &name);
+    // This machine's host name.
+    static QString hostName();
     void stop();
     bool isRunning() const;
 
@@ -49,6 +55,7 @@ public:
 private:
     bool run(const QString &program, const QStringList &args, const QByteArray &input, QString *out, int msecs);
     bool makeCertificates();
+    bool makeServerCertificate(const QString &name);
 
     QTemporaryDir m_dir;
     QProcess *m_server = nullptr;
