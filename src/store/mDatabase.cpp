@@ -104,6 +104,20 @@ bool sound(const QStringList &found) { return found.size() == 1 && found.first()
 // What a file looks like from outside: it changes with every write of any
 // connection (a commit raises the change counter in the header), and with a
 // file put in its place.
+// Where a file is and when it last changed (nanoseconds); false when it can't be told.
+bool fileState(const QString &file, quint64 &device, quint64 &inode, qint64 &size, qint64 &mtime, qint64 &ctime)
+{
+    const QByteArray name = QFile::encodeName(file);
+    struct stat info {};
+    if (file.isEmpty() || ::stat(name.constData(), &info) != 0) return false;
+    device = quint64(info.st_dev);
+    inode = quint64(info.st_ino);
+    size = qint64(info.st_size);
+    mtime = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    ctime = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return true;
+}
+
 struct Stamp {
     quint64 device = 0, inode = 0;
     qint64 size = -1, mtime = 0, ctime = 0;
@@ -113,14 +127,7 @@ struct Stamp {
 
 bool stampOf(const QString &file, Stamp &s)
 {
-    const QByteArray name = QFile::encodeName(file);
-    struct stat info {};
-    if (file.isEmpty() || ::stat(name.constData(), &info) != 0) return false;
-    s.device = quint64(info.st_dev);
-    s.inode = quint64(info.st_ino);
-    s.size = qint64(info.st_size);
-    s.mtime = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    s.ctime = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    if (!fileState(file, s.device, s.inode, s.size, s.mtime, s.ctime)) return false;
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly) || !f.seek(24)) return false;
     const QByteArray b = f.read(4);
@@ -283,6 +290,13 @@ QString mDatabase::causeOf(int code)
         return code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ ? QString() : kNotWritable;
     default: return {};
     }
+}
+
+QString mDatabase::cause() const
+{
+    if (damaged() && !m_damagedFile.isEmpty())
+        return QStringLiteral("The file %1 is damaged.").arg(QFileInfo(m_damagedFile).fileName());
+    return causeOf(m_errorCode);
 }
 
 bool mDatabase::damaged() const
@@ -912,14 +926,7 @@ mDatabaseWatch::~mDatabaseWatch() = default;
 mDatabaseWatch::State mDatabaseWatch::current()
 {
     State s;
-    struct stat info {};
-    const QByteArray name = QFile::encodeName(m_path);
-    if (m_path.isEmpty() || ::stat(name.constData(), &info) != 0) return s;
-    s.device = quint64(info.st_dev);
-    s.inode = quint64(info.st_ino);
-    s.size = qint64(info.st_size);
-    s.mtime = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    s.ctime = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    if (!fileState(m_path, s.device, s.inode, s.size, s.mtime, s.ctime)) return s;
     // A file put in the place of the one the connection has open needs a new connection.
     if (m_db.isOpen() && (s.device != m_marked.device || s.inode != m_marked.inode)) m_db.close();
     if (!m_db.isOpen() && !m_db.connect()) return s;

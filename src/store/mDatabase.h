@@ -62,9 +62,10 @@ public:
     // The engine's (extended) result code of the last failure; 0 when there is
     // none or the failure came from no statement (not connected, no file).
     int errorCode() const { return m_errorCode; }
-    // Why the last write failed, in a person's words, where the disk or the
-    // file is the cause: kDiskFull, kNotWritable; empty for anything else.
-    QString cause() const { return causeOf(m_errorCode); }
+    // Why the last step failed, in a person's words, where the disk or the
+    // file is the cause: kDiskFull, kNotWritable, or "The file <name> is
+    // damaged." naming the file that holds found damage; empty for anything else.
+    QString cause() const;
     // Whether the last failure found the file damaged (not a database, or a
     // page that can't be read as one): a read that stopped there is no end of the rows.
     bool damaged() const;

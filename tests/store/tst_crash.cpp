@@ -384,14 +384,20 @@ private slots:
             QVERIFY(!mJournal::removeEntry(db, session, 500007, true, failure));
             QVERIFY(db.damaged());
             QCOMPARE(db.damagedFile(), files.notes);
+            // What the window tells after its own message.
+            QCOMPARE(db.cause(), QStringLiteral("The file %1 is damaged.").arg(kNotesFile));
             told = db.errorText();
         } else if (operation == QLatin1String("import")) {
             QList<mImportRecords::Entry> entries{{1, 5, QStringLiteral("imported")}};
             int withoutCategory = 0;
-            QVERIFY(!mJournal::merge(session, entries, {}, told, withoutCategory));
+            QString cause;
+            QVERIFY(!mJournal::merge(session, entries, {}, told, withoutCategory, {}, &cause));
+            QCOMPARE(cause, QStringLiteral("The file %1 is damaged.").arg(kNotesFile));
         } else {
             QString failedFile;
-            QCOMPARE(int(mAccount::remove(files, 5, digest, true, &failedFile)), int(mAccount::Removal::Failed));
+            QString cause;
+            QCOMPARE(int(mAccount::remove(files, 5, digest, true, &failedFile, &cause)), int(mAccount::Removal::Failed));
+            QCOMPARE(cause, QStringLiteral("The file %1 is damaged.").arg(kNotesFile));
             told = failedFile;
         }
         QVERIFY2(told.contains(kNotesFile), qPrintable(told));
