@@ -517,6 +517,8 @@ mDatabase::State mDatabase::probe(const QString &path, Check depth)
                 // The first read rolls back a hot journal.
                 state = checked(q, QStringLiteral("select count(*) from sqlite_master"), true);
                 if (state == State::Ok && depth == Check::Full) {
+                    // Every page read once: mapped, not copied into the page cache.
+                    q.exec(QStringLiteral("pragma mmap_size=1073741824"));
                     state = checked(q, QStringLiteral("pragma quick_check"), false);
                 } else if (state == State::Ok) {
                     if (!headerSound(path)) state = State::Damaged;
