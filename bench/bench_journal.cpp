@@ -18,6 +18,7 @@
 #include "journal/wind_main.h"
 
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QProcess>
 #include <algorithm>
+#include <tuple>
 #include <cstdio>
 #include <sqlite3.h>
 #include <vector>
@@ -141,10 +143,15 @@ void logOut()
 // In a fresh process (this program with --login home owner): the program
 // opened as at start-up, then the owner's login until the list has painted
 // its rows (or, without rows, the journal window has painted), in ms.
+// First line: the login; second line: the start before it (the application
+// object made and opened: its files checked).
 int childLogin(int argc, char **argv)
 {
+    QElapsedTimer started;
+    started.start();
     benchhome::Program program(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (!program.opened()) return 1;
+    const double startMs = started.nsecsElapsed() / 1e6;
     QCoreApplication::processEvents();
     const qint32 owner = QByteArray(argv[3]).toInt();
     const QByteArray password = md5(argv[4]);
@@ -158,20 +165,32 @@ int childLogin(int argc, char **argv)
     watch.list = w->list_main;
     watch.empty = w->list_main->rowCount() == 0;
     while (!watch.painted && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    std::printf("%f\n", watch.painted ? clock.nsecsElapsed() / 1e6 : -1.0);
+    std::printf("%f\n%f\n", watch.painted ? clock.nsecsElapsed() / 1e6 : -1.0, startMs);
     std::fflush(stdout);
     qApp->removeEventFilter(&watch);
     logOut();
     return 0;
 }
 
-double freshLogin(const QString &home, qint32 owner, const char *password)
+// The login of a fresh process, in ms; `start` (when given) takes the start before it.
+double freshLogin(const QString &home, qint32 owner, const char *password, std::vector<double> *start = nullptr)
 {
     QProcess p;
     p.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--login"), home, QString::number(owner), QString::fromLatin1(password)});
     p.waitForFinished(120000);
-    return p.readAllStandardOutput().trimmed().toDouble();
+    const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
+    if (start) start->push_back(lines.value(1).trimmed().toDouble());
+    return lines.value(0).trimmed().toDouble();
+}
+
+// A home whose journal holds `rows` plain entries of account 1 and nothing
+// else, its files made by a first start.
+void journalHome(const QTemporaryDir &home, int rows)
+{
+    freshLogin(home.path(), 3, "plain");
+    QDirIterator found(home.path(), {QStringLiteral("bW7KkvJL.dat")}, QDir::Files, QDirIterator::Subdirectories);
+    if (found.hasNext()) addEntries(found.next(), 1, 1, nullptr, rows);
 }
 
 void key(QWidget *to, int code, Qt::KeyboardModifiers modifiers)
@@ -293,5 +312,31 @@ int main(int argc, char **argv)
                 median(hidden) / median(empty));
     std::printf("  %d plain entries %s ms, %.2fx baseline (goal under 1000 ms)\n", kLarge, qPrintable(figures(large)),
                 median(large) / median(empty));
+
+    // The start before the login checks every file whole: a journal holding
+    // only the account's entries, so the start's part is the account's.
+    QTemporaryDir home100k, home1m;
+    journalHome(home100k, kRows);
+    journalHome(home1m, kLarge);
+    std::vector<double> startEmpty, startSmall, startLarge, loginEmpty, loginSmall, loginLarge;
+    for (int run = 0; run < kLogins; ++run) {
+        loginEmpty.push_back(freshLogin(emptyHome.path(), 3, "plain", &startEmpty));
+        loginSmall.push_back(freshLogin(home100k.path(), 1, "plain", &startSmall));
+        loginLarge.push_back(freshLogin(home1m.path(), 1, "plain", &startLarge));
+    }
+    const auto sum = [](const std::vector<double> &a, const std::vector<double> &b) {
+        std::vector<double> out;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) out.push_back(a[i] + b[i]);
+        return out;
+    };
+    std::printf("start, then first login to rows shown, fresh process, the journal holding the account's entries only:\n");
+    std::printf("  empty journal: start %s ms, login %s ms, together %s ms (baseline)\n",
+                qPrintable(figures(startEmpty)), qPrintable(figures(loginEmpty)),
+                qPrintable(figures(sum(startEmpty, loginEmpty))));
+    for (const auto &[rows, start, login] : {std::tuple{kRows, &startSmall, &loginSmall},
+                                             std::tuple{kLarge, &startLarge, &loginLarge}})
+        std::printf("  %d plain entries: start %s ms, login %s ms, together %s ms, +%.0f ms over the baseline\n", rows,
+                    qPrintable(figures(*start)), qPrintable(figures(*login)), qPrintable(figures(sum(*start, *login))),
+                    median(sum(*start, *login)) - median(sum(startEmpty, loginEmpty)));
     return 0;
 }

@@ -2,7 +2,8 @@
 """Fails when a source file includes a folder of a higher layer than its own.
 
 Layers, lowest first; a file may include its own folder and any lower one:
-  0 store, formats   widget-free store library (Qt Core and Sql only)
+  0 store            widget-free store library (Qt Core and Sql only): databases
+  0.5 formats        the same library: export and import files, on the store's records
   1 core             application object, messages, menu bar, hooks
   2 controls         control and window bases
   3 records          data windows, record lists, keyed pop-ups
@@ -19,7 +20,9 @@ import re
 import sys
 
 RANKS = {
-    "store": 0, "formats": 0,
+    # One library, two folders: formats reads and writes the files of the
+    # store's records; the store never includes formats.
+    "store": 0, "formats": 0.5,
     "core": 1,
     "controls": 2,
     "records": 3,

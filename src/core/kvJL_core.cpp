@@ -17,6 +17,12 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 const QString kMaker = QStringLiteral("Brondwick");
@@ -89,6 +95,29 @@ void kvJL_core::open()
     coreOpen();
 }
 
+namespace {
+// Whether the copy of the program that a lock names still runs: on this
+// machine, a process of that id.
+bool holderRuns(QLockFile &lock)
+{
+    qint64 pid = 0;
+    QString host, app;
+    if (!lock.getLockInfo(&pid, &host, &app)) return true; // unreadable: taken as held
+    if (!host.isEmpty() && host != QSysInfo::machineHostName()) return true;
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// Whether new files can be made in the folder.
+bool writableFolder(const QString &folder) { return ::access(QFile::encodeName(folder).constData(), W_OK) == 0; }
+
+// Whether the file system of the folder has no room left.
+bool diskFull(const QString &folder)
+{
+    struct statvfs s {};
+    return ::statvfs(QFile::encodeName(folder).constData(), &s) == 0 && (s.f_bavail == 0 || s.f_favail == 0);
+}
+} // namespace
+
 bool kvJL_core::lockDataFolder()
 {
     const QString lockPath = QDir(pDoc).absoluteFilePath(kLockFile);
@@ -109,20 +138,43 @@ bool kvJL_core::lockDataFolder()
         m_lockedFolder = pDoc;
         return true;
     }
-    if (lock->error() != QLockFile::LockFailedError) {
-        // No lock can be made here (a read-only folder): the databases tell what works.
-        return true;
+    const QString folder = QDir::toNativeSeparators(pDoc);
+    const QString untouched = QStringLiteral("This copy quits without changing anything.");
+    // A lock that can't be made or taken over is a reason not to run: without
+    // it a second copy could change the same files at the same time.
+    if (lock->error() == QLockFile::LockFailedError && (holderRuns(*lock) || writableFolder(pDoc))) {
+        // Another copy runs on this folder: say so and quit, touching nothing.
+        refuseStart(QStringLiteral("Halvorn is already running with the data folder %1.").arg(folder),
+                    QStringLiteral("Only one copy of Halvorn can use a data folder at a time. ") + untouched);
+    } else if (!QFileInfo(pDoc).isDir()) {
+        refuseStart(QStringLiteral("The data folder %1 cannot be made.").arg(folder),
+                    QStringLiteral("Choose a place where Halvorn may make its folder, or make it yourself, and start "
+                                   "Halvorn again. ")
+                        + untouched);
+    } else if (!writableFolder(pDoc)) {
+        // Also a lock left by a copy that stopped, which can't be taken over here.
+        refuseStart(QStringLiteral("The data folder %1 is read-only.").arg(folder),
+                    QStringLiteral("Halvorn keeps its lock and its database files there and must be able to write "
+                                   "them. Make the folder writable and start Halvorn again. ")
+                        + untouched);
+    } else if (diskFull(pDoc)) {
+        refuseStart(QStringLiteral("Halvorn cannot lock the data folder %1. The disk is full.").arg(folder),
+                    QStringLiteral("Make room on the disk and start Halvorn again. ") + untouched);
+    } else {
+        refuseStart(QStringLiteral("Halvorn cannot lock the data folder %1.").arg(folder),
+                    QStringLiteral("The lock keeps a second copy of Halvorn away from the same files; without it "
+                                   "this copy does not start. ")
+                        + untouched);
     }
-    // Another copy runs on this folder: say so and quit, touching nothing.
+    return false;
+}
+
+void kvJL_core::refuseStart(const QString &text, const QString &informative)
+{
     m_fatal = true;
     m_keepPrefs = true;
-    mDialog::show(
-        nullptr, mDialog::Icon::Stop, QStringLiteral("Halvorn"),
-        QStringLiteral("Halvorn is already running with the data folder %1.").arg(QDir::toNativeSeparators(pDoc)),
-        QStringLiteral("Only one copy of Halvorn can use a data folder at a time. "
-                       "This copy quits without changing anything."));
+    mDialog::show(nullptr, mDialog::Icon::Stop, QStringLiteral("Halvorn"), text, informative);
     exit(1);
-    return false;
 }
 
 bool kvJL_core::event(QEvent *event)

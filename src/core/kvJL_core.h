@@ -107,9 +107,12 @@ private:
 
     std::unique_ptr<Dictionary> pPrf;
     QString pDoc;
-    // Locks the data folder for this run; false (after telling the person) when
-    // another running copy holds it.
+    // Locks the data folder for this run; false (after telling the person why)
+    // when another running copy holds it or no lock can be made there.
     bool lockDataFolder();
+    // Tells the person why this copy does not run and quits, leaving the
+    // preferences and the data folder as they are.
+    void refuseStart(const QString &text, const QString &informative);
 
     std::unique_ptr<mCredentials> m_cred;
     // The automatic-login digest the store holds, as far as this run knows

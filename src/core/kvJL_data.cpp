@@ -40,7 +40,9 @@ void kvJL_data::fatal(const QString &message)
 
 mDatabase::Check kvJL_data::probeDepth() const
 {
-    return previousRunCrashed() ? mDatabase::Check::Full : mDatabase::Check::Quick;
+    // A damaged page anywhere in a file drops or changes rows without a word
+    // where they are read: every page of every file is checked at each start.
+    return mDatabase::Check::Full;
 }
 
 namespace {
@@ -49,10 +51,18 @@ namespace {
 mDatabase::State probeFile(const QString &file, mDatabase::Check depth)
 {
     if (mDataFolder::isMarkedDamaged(file)) depth = mDatabase::Check::Full;
+    // Checked already during this start (the notes file by the journal's upgrade check).
+    else if (depth == mDatabase::Check::Full && !QFileInfo::exists(file + QStringLiteral("-journal"))
+             && mDatabase::unchangedSinceCheck(file))
+        return mDatabase::State::Ok;
     const mDatabase::State state = mDatabase::probe(file, depth);
     // Damage is remembered until the full check finds the file sound.
     if (state == mDatabase::State::Damaged) mDataFolder::markDamaged(file);
-    else if (state == mDatabase::State::Ok && depth == mDatabase::Check::Full) mDataFolder::clearDamaged(file);
+    else if (state == mDatabase::State::Ok && depth == mDatabase::Check::Full) {
+        mDataFolder::clearDamaged(file);
+        // A whole read of the file finds it checked until it changes.
+        mDatabase::passedCheck(file);
+    }
     return state;
 }
 
@@ -60,6 +70,11 @@ const QString kMovedMidChange = QStringLiteral(
     "The database files were being changed together in the data folder at %DIR% when the program stopped, and that "
     "change can only be undone there. Move the data folder back to %DIR% and start again. The files have been left "
     "as they are.");
+const QString kUnfinishedChange = QStringLiteral(
+    "The database files %DBF% were being changed together in the data folder at %DIR% when the program stopped. "
+    "Whether that change was finished is kept in the file %MJ%, which is missing: it is neither in this data folder "
+    "nor at %DIR%. Put %MJ% back into this data folder (or restore the data folder from a backup) and start again. "
+    "The files have been left as they are.");
 } // namespace
 
 bool kvJL_data::db_fileUsable(const QString &path) { return db_fileUsable(path, probeFile(path, probeDepth())); }
@@ -86,6 +101,12 @@ void kvJL_data::coreOpen()
     // before any is opened, even when the folder was at another place then.
     const mDataFolder::Settled settled =
         mDataFolder::settleJournals(folder, {kJournalFile, kBioFile, kNotesFile, kUsersFile});
+    if (settled.refused && !settled.missing.isEmpty()) {
+        QString text = mRecordKey::fillAll(kUnfinishedChange, QStringLiteral("%DIR%"),
+                                           QDir::toNativeSeparators(settled.originalFolder));
+        text = mRecordKey::fillAll(text, QStringLiteral("%MJ%"), settled.missing);
+        return fatal(mRecordKey::fillAll(text, QStringLiteral("%DBF%"), settled.files.join(QStringLiteral(", "))));
+    }
     if (settled.refused)
         return fatal(mRecordKey::fillAll(kMovedMidChange, QStringLiteral("%DIR%"),
                                          QDir::toNativeSeparators(settled.originalFolder)));

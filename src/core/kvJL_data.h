@@ -51,8 +51,7 @@ protected:
     // file may be used.
     bool db_fileUsable(const QString &path);
     bool db_fileUsable(const QString &path, mDatabase::State state);
-    // How deep the start's probe checks each file: the full check after a run
-    // that ended without closing, else the quick one.
+    // How deep the start's probe checks each file: every page, at every start.
     mDatabase::Check probeDepth() const;
     // Creates the tables that an existing file lacks, in one transaction (a file
     // that an interrupted start left with only some of them); false after a fatal

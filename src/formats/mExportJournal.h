@@ -27,6 +27,7 @@
 // many records can hand its texts over without copying them
 // (QByteArray::fromRawData) for the time of the call.
 #include "mExportText.h"
+#include "store/mImported.h"
 
 #include <QByteArray>
 #include <QString>
@@ -57,8 +58,8 @@ struct Colours {
     QByteArray unsure = "ffcc66";
 };
 
-// The category name of an entry without one.
-inline const QByteArray kNoCategory = QByteArrayLiteral("-----");
+// The category name of an entry without one (the import reads it back as such).
+inline const QByteArray kNoCategory = mImported::kNoCategory;
 
 // The SQL date (yyyy-mm-dd) a stored date starts with; empty when it holds none.
 QByteArrayView dateText(QByteArrayView stored);

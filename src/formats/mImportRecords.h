@@ -6,6 +6,7 @@
 // empty or "----", as the export writes a missing date). A file that breaks any
 // rule is refused whole, with the line it broke it on; nothing of it is handed out.
 #include "formats/mImportFile.h"
+#include "store/mImported.h"
 
 #include <QHash>
 #include <QList>
@@ -14,29 +15,8 @@
 
 namespace mImportRecords {
 
-struct Entry {
-    qint32 id = 0;   // key in the exporting journal
-    qint32 ownr = 0; // the exporting account
-    QString desc{};
-    bool evnt = false;
-    QString sdat{}; // yyyy-mm-dd or empty (none)
-    QString edat{}; // yyyy-mm-dd or empty (none)
-    bool dunk = false;
-    qint32 clas = 0;
-    bool priv = false;
-    // The name of the category `clas` in the exporting journal, where the file
-    // carries it (XML: the text of the Category element, "-----" when the key
-    // named no category there); CSV files carry keys only.
-    bool hasClasName = false;
-    QString clasName{};
-};
-
-struct Note {
-    qint32 id = 0;
-    qint32 ownr = 0;
-    qint32 main = 0; // the file id of its entry
-    QString desc;
-};
+using Entry = mImported::Entry;
+using Note = mImported::Note;
 
 struct Journal {
     QList<Entry> entries;
@@ -46,11 +26,7 @@ struct Journal {
     QHash<qint32, int> firstNote; // entry file id -> index in notes
 };
 
-struct Category {
-    qint32 id = 0;
-    qint32 ownr = 0;
-    QString name;
-};
+using Category = mImported::Category;
 
 // A bio section: column name (lower case) -> value text, checked by its kind.
 // A Boolean, the physician number, a unit or the blood group may be empty:
@@ -68,8 +44,3 @@ bool readCategories(const QByteArray &bytes, int format, QList<Category> &out, m
 bool readBio(const QByteArray &bytes, int format, Bio &out, mImportFile::Failure &failure);
 
 } // namespace mImportRecords
-
-// Records hold texts only: a list of them grows by moving their bytes.
-Q_DECLARE_TYPEINFO(mImportRecords::Entry, Q_RELOCATABLE_TYPE);
-Q_DECLARE_TYPEINFO(mImportRecords::Note, Q_RELOCATABLE_TYPE);
-Q_DECLARE_TYPEINFO(mImportRecords::Category, Q_RELOCATABLE_TYPE);

@@ -1,6 +1,5 @@
 #include "mCategories.h"
 
-#include "formats/mImportRecords.h"
 #include "mDatabase.h"
 #include "mRecordKey.h"
 #include "mSchema.h"
@@ -55,16 +54,17 @@ void newRow(qint32 key, const QString &name, qint32 owner, QStringList &columns,
     values = {key, mDatabase::text(name), owner, mDatabase::today(), mDatabase::text(mSchema::kListVersion)};
 }
 
-bool addImported(mDatabase &db, qint32 owner, const QList<mImportRecords::Category> &list, QString &why)
+bool addImported(mDatabase &db, qint32 owner, const QList<mImported::Category> &list, QString &why)
 {
     QSet<qint32> used;
     mTransaction t(db);
-    bool done = t.started() && db.read(kKeys, {}, [&](const mDatabase::Row &row) {
+    // A damaged page of the file is found before the keys are read and anything merged.
+    bool done = t.started() && db.checkWhole() && db.read(kKeys, {}, [&](const mDatabase::Row &row) {
         used.insert(row.toInt(0));
         return true;
     });
     const QString today = mDatabase::today();
-    for (const mImportRecords::Category &c : list) {
+    for (const mImported::Category &c : list) {
         if (!done) break;
         const qint32 key = mRecordKey::freeKey(used, c.id);
         if (key == 0) {

@@ -4,15 +4,14 @@
 // An account reads, renames and deletes only its own; deleting one moves its
 // entries to category 0 (no category) in the same transaction. Every function
 // works on a connected journal database and leaves it connected.
+#include "mImported.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 class mDatabase;
-namespace mImportRecords {
-struct Category;
-} // namespace mImportRecords
 
 namespace mCategories {
 
@@ -41,6 +40,6 @@ void newRow(qint32 key, const QString &name, qint32 owner, QStringList &columns,
 // Adds the categories of an import as `owner`'s own, each under the first
 // free key from its file id upward, all in one transaction: all or nothing.
 // False with the database's reason in `why` when nothing was added.
-bool addImported(mDatabase &db, qint32 owner, const QList<mImportRecords::Category> &list, QString &why);
+bool addImported(mDatabase &db, qint32 owner, const QList<mImported::Category> &list, QString &why);
 
 } // namespace mCategories

@@ -158,15 +158,23 @@ Settled settleJournals(const QString &folder, const QStringList &files)
             // First untie them all, so that a crash in between leaves journals the
             // next start rolls back anyway.
             for (const auto &[file, t] : it.value())
-                if (!untie(file + QStringLiteral("-journal"), t.magicAt)) return {true, named.absolutePath()};
+                if (!untie(file + QStringLiteral("-journal"), t.magicAt)) return {true, named.absolutePath(), {}, {}};
             for (const auto &[file, t] : it.value())
-                if (!rollBack(file)) return {true, named.absolutePath()};
+                if (!rollBack(file)) return {true, named.absolutePath(), {}, {}};
             QFile::remove(broughtAlong);
         } else if (named.exists()) {
             // The change may still be undone where it was made; here it cannot be told.
-            return {true, named.absolutePath()};
+            return {true, named.absolutePath(), {}, {}};
+        } else {
+            // Not here and not at its old place: the folder was copied without it
+            // (the old place since gone, or started there again), or it was
+            // deleted at the commit just before the program stopped. Which of
+            // the two can't be told from the files, and taking a cut-short
+            // change as committed keeps every file's half: refused, naming it.
+            Settled missing{true, named.absolutePath(), named.fileName(), {}};
+            for (const auto &entry : it.value()) missing.files << QFileInfo(entry.first).fileName();
+            return missing;
         }
-        // Gone everywhere: it was committed; the engine drops the journals.
     }
     return result;
 }

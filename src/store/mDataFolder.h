@@ -31,11 +31,14 @@ QString damageMark(const QString &file);
 // committed and keep every file's half. Call this before any file is opened:
 // a change whose super-journal came along with the folder is undone in every
 // file; one whose super-journal is still at its old place (where the change may
-// yet be undone) is refused, with that folder; one whose super-journal is gone
-// everywhere was committed, and the engine finishes it as usual.
+// yet be undone) is refused, with that folder; one whose super-journal is
+// neither here nor there is refused too, naming it (`missing`): whether that
+// change was finished can't be told, and the engine would keep every file's half.
 struct Settled {
     bool refused = false;
     QString originalFolder; // where the refused change was being made
+    QString missing;        // the super-journal's file name, when it is found nowhere
+    QStringList files;      // then the files the change was made in
 };
 Settled settleJournals(const QString &folder, const QStringList &files);
 // The super-journal a journal names, or empty (none, or not a journal left hot).

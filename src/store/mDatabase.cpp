@@ -7,7 +7,8 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -47,6 +48,7 @@ void mDatabase::setError(bool failed, const QString &text)
 {
     m_error = failed;
     m_errorText = failed ? text : QString();
+    m_damagedFile.clear();
     sqlite3 *handle = failed ? static_cast<sqlite3 *>(engine()) : nullptr;
     m_errorCode = handle ? sqlite3_extended_errcode(handle) : 0;
 }
@@ -56,6 +58,224 @@ void mDatabase::restore(const Outcome &o)
     m_error = o.error;
     m_errorText = o.text;
     m_errorCode = o.code;
+    m_damagedFile = o.damagedFile;
+}
+
+namespace {
+// Runs one statement on the engine's handle and gives its first column's
+// texts; the engine's result code (SQLITE_DONE when every row was read).
+int engineTexts(sqlite3 *handle, const QString &sql, QStringList &out, int column = 0)
+{
+    out.clear();
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &st, nullptr);
+    if (rc != SQLITE_OK || !st) {
+        sqlite3_finalize(st);
+        return rc == SQLITE_OK ? SQLITE_ERROR : rc;
+    }
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
+        out << QString::fromUtf8(p ? p : "");
+    }
+    sqlite3_finalize(st);
+    return rc;
+}
+
+// The engine's check of every page of one schema: "ok", else what it found.
+// `rc` is the engine's result code; a check that could not run (busy, no
+// memory) answers an empty list.
+QStringList quickCheck(sqlite3 *handle, const QString &schema, int &rc)
+{
+    QStringList found;
+    rc = engineTexts(handle, QStringLiteral("pragma %1.quick_check").arg(mDatabase::quoted(schema)), found);
+    const int primary = rc & 0xFF;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+        if (found.isEmpty()) found << QString::fromUtf8(sqlite3_errmsg(handle));
+        return found;
+    }
+    if (rc != SQLITE_DONE) return {};
+    if (found.isEmpty()) found << QString::fromUtf8(sqlite3_errmsg(handle));
+    return found;
+}
+
+bool sound(const QStringList &found) { return found.size() == 1 && found.first() == QLatin1String("ok"); }
+
+// What a file looks like from outside: it changes with every write of any
+// connection (a commit raises the change counter in the header), and with a
+// file put in its place.
+// Where a file is and when it last changed (nanoseconds); false when it can't be told.
+bool fileState(const QString &file, quint64 &device, quint64 &inode, qint64 &size, qint64 &mtime, qint64 &ctime)
+{
+    const QByteArray name = QFile::encodeName(file);
+    struct stat info {};
+    if (file.isEmpty() || ::stat(name.constData(), &info) != 0) return false;
+    device = quint64(info.st_dev);
+    inode = quint64(info.st_ino);
+    size = qint64(info.st_size);
+    mtime = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    ctime = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return true;
+}
+
+struct Stamp {
+    quint64 device = 0, inode = 0;
+    qint64 size = -1, mtime = 0, ctime = 0;
+    quint32 counter = 0;
+    bool operator==(const Stamp &o) const = default;
+};
+
+bool stampOf(const QString &file, Stamp &s)
+{
+    if (!fileState(file, s.device, s.inode, s.size, s.mtime, s.ctime)) return false;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(24)) return false;
+    const QByteArray b = f.read(4);
+    if (b.size() != 4) return false;
+    s.counter = (quint32(quint8(b[0])) << 24) | (quint32(quint8(b[1])) << 16) | (quint32(quint8(b[2])) << 8)
+                | quint32(quint8(b[3]));
+    return true;
+}
+
+// The files that passed a check of every page, as they were then.
+struct Passed {
+    QMutex lock;
+    QHash<QString, Stamp> files;
+};
+Passed &passed()
+{
+    static Passed p;
+    return p;
+}
+
+QString fileKey(const QString &file)
+{
+    const QFileInfo fi(file);
+    const QString c = fi.canonicalFilePath();
+    return c.isEmpty() ? fi.absoluteFilePath() : c;
+}
+
+bool stillPassed(const QString &file, const Stamp &now)
+{
+    Passed &p = passed();
+    QMutexLocker locker(&p.lock);
+    const auto it = p.files.constFind(fileKey(file));
+    return it != p.files.cend() && *it == now;
+}
+
+void notePassed(const QString &file, const Stamp *stamp)
+{
+    Passed &p = passed();
+    QMutexLocker locker(&p.lock);
+    if (stamp) p.files.insert(fileKey(file), *stamp);
+    else p.files.remove(fileKey(file));
+}
+
+// How a damaged file is named in an error text.
+QString damagedText(const QStringList &files, const QString &found)
+{
+    QStringList names;
+    for (const QString &f : files) names << QFileInfo(f).fileName();
+    const QString which = names.size() == 1 ? QStringLiteral("the file %1 is damaged").arg(names.first())
+                                            : QStringLiteral("one of the files %1 is damaged")
+                                                  .arg(names.join(QStringLiteral(", ")));
+    return found.isEmpty() ? which : which + QStringLiteral(": ") + found;
+}
+} // namespace
+
+QList<std::pair<QString, QString>> mDatabase::schemaFiles() const
+{
+    QList<std::pair<QString, QString>> out;
+    auto *handle = static_cast<sqlite3 *>(engine());
+    if (!handle) return out;
+    QStringList names, files;
+    if (engineTexts(handle, QStringLiteral("pragma database_list"), names, 1) != SQLITE_DONE
+        || engineTexts(handle, QStringLiteral("pragma database_list"), files, 2) != SQLITE_DONE
+        || names.size() != files.size())
+        return out;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (!files[i].isEmpty() && names[i] != QLatin1String("temp")) out.append({names[i], files[i]});
+    return out;
+}
+
+void mDatabase::foundDamage()
+{
+    const QString found = m_errorText;
+    QStringList bad;
+    auto *handle = static_cast<sqlite3 *>(engine());
+    const QList<std::pair<QString, QString>> files = schemaFiles();
+    if (handle && files.size() > 1) {
+        // Several files on this connection: the one whose pages fail the check holds it.
+        for (const auto &[schema, file] : files) {
+            int rc = 0;
+            const QStringList result = quickCheck(handle, schema, rc);
+            if (!result.isEmpty() && !sound(result)) bad << file;
+        }
+        // None could be told: each of them gets the full check at the next start.
+        if (bad.isEmpty())
+            for (const auto &entry : files) bad << entry.second;
+    }
+    if (bad.isEmpty()) bad << m_path;
+    for (const QString &file : std::as_const(bad)) {
+        mDataFolder::markDamaged(file);
+        notePassed(file, nullptr);
+    }
+    m_errorText = damagedText(bad, found);
+    m_damagedFile = bad.first();
+}
+
+bool mDatabase::checkWhole(const QString &schema)
+{
+    auto *handle = static_cast<sqlite3 *>(engine());
+    if (!handle) {
+        setError(true, QStringLiteral("not connected"));
+        return false;
+    }
+    QString file;
+    for (const auto &[name, path] : schemaFiles())
+        if (name.compare(schema, Qt::CaseInsensitive) == 0) file = path;
+    if (file.isEmpty()) {
+        setError(true, QStringLiteral("no database file %1").arg(schema));
+        return false;
+    }
+    Stamp before;
+    const bool stamped = stampOf(file, before);
+    if (stamped && stillPassed(file, before)) {
+        setError(false);
+        return true;
+    }
+    int rc = 0;
+    const QStringList result = quickCheck(handle, schema, rc);
+    if (sound(result)) {
+        notePassed(file, stamped ? &before : nullptr);
+        setError(false);
+        return true;
+    }
+    if (result.isEmpty()) {
+        // The check could not run (the file busy, no memory): no finding either way.
+        setError(true, QString::fromUtf8(sqlite3_errmsg(handle)));
+        return false;
+    }
+    m_error = true;
+    m_errorCode = SQLITE_CORRUPT;
+    m_errorText = damagedText({file}, result.first());
+    m_damagedFile = file;
+    mDataFolder::markDamaged(file);
+    notePassed(file, nullptr);
+    return false;
+}
+
+bool mDatabase::unchangedSinceCheck(const QString &file)
+{
+    Stamp now;
+    return stampOf(file, now) && stillPassed(file, now);
+}
+
+void mDatabase::passedCheck(const QString &file)
+{
+    Stamp now;
+    if (stampOf(file, now)) notePassed(file, &now);
+    else notePassed(file, nullptr);
 }
 
 QString mDatabase::causeOf(int code)
@@ -70,6 +290,13 @@ QString mDatabase::causeOf(int code)
         return code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ ? QString() : kNotWritable;
     default: return {};
     }
+}
+
+QString mDatabase::cause() const
+{
+    if (damaged() && !m_damagedFile.isEmpty())
+        return QStringLiteral("The file %1 is damaged.").arg(QFileInfo(m_damagedFile).fileName());
+    return causeOf(m_errorCode);
 }
 
 bool mDatabase::damaged() const
@@ -155,7 +382,7 @@ QSqlQuery mDatabase::exec(const QString &sql, const QVariantList &values)
     for (const QVariant &v : values) q.addBindValue(mText::bindable(v));
     const bool ok = q.exec();
     setError(!ok, ok ? QString() : q.lastError().text());
-    if (!ok && isDamageCode(q.lastError())) mDataFolder::markDamaged(m_path);
+    if (!ok && isDamageCode(q.lastError())) foundDamage();
     return q;
 }
 
@@ -173,7 +400,7 @@ QList<QVariantList> mDatabase::rows(const QString &sql, const QVariantList &valu
     }
     if (q.lastError().isValid()) {
         setError(true, q.lastError().text());
-        if (isDamageCode(q.lastError())) mDataFolder::markDamaged(m_path);
+        if (isDamageCode(q.lastError())) foundDamage();
     }
     return out;
 }
@@ -290,6 +517,8 @@ mDatabase::State mDatabase::probe(const QString &path, Check depth)
                 // The first read rolls back a hot journal.
                 state = checked(q, QStringLiteral("select count(*) from sqlite_master"), true);
                 if (state == State::Ok && depth == Check::Full) {
+                    // Every page read once: mapped, not copied into the page cache.
+                    q.exec(QStringLiteral("pragma mmap_size=1073741824"));
                     state = checked(q, QStringLiteral("pragma quick_check"), false);
                 } else if (state == State::Ok) {
                     if (!headerSound(path)) state = State::Damaged;
@@ -610,9 +839,9 @@ bool mDatabase::read(const QString &sql, const QVariantList &values, const std::
         }
     const bool ok = rc == SQLITE_DONE;
     setError(!ok, ok ? QString() : QString::fromUtf8(sqlite3_errmsg(engine)));
-    // A file found damaged while reading is checked in full at the next start.
-    if ((rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB) mDataFolder::markDamaged(m_path);
     sqlite3_finalize(st);
+    // A file found damaged while reading is checked in full at the next start.
+    if ((rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB) foundDamage();
     return ok;
 }
 
@@ -699,14 +928,7 @@ mDatabaseWatch::~mDatabaseWatch() = default;
 mDatabaseWatch::State mDatabaseWatch::current()
 {
     State s;
-    struct stat info {};
-    const QByteArray name = QFile::encodeName(m_path);
-    if (m_path.isEmpty() || ::stat(name.constData(), &info) != 0) return s;
-    s.device = quint64(info.st_dev);
-    s.inode = quint64(info.st_ino);
-    s.size = qint64(info.st_size);
-    s.mtime = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    s.ctime = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    if (!fileState(m_path, s.device, s.inode, s.size, s.mtime, s.ctime)) return s;
     // A file put in the place of the one the connection has open needs a new connection.
     if (m_db.isOpen() && (s.device != m_marked.device || s.inode != m_marked.inode)) m_db.close();
     if (!m_db.isOpen() && !m_db.connect()) return s;

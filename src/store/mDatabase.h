@@ -62,12 +62,29 @@ public:
     // The engine's (extended) result code of the last failure; 0 when there is
     // none or the failure came from no statement (not connected, no file).
     int errorCode() const { return m_errorCode; }
-    // Why the last write failed, in a person's words, where the disk or the
-    // file is the cause: kDiskFull, kNotWritable; empty for anything else.
-    QString cause() const { return causeOf(m_errorCode); }
+    // Why the last step failed, in a person's words, where the disk or the
+    // file is the cause: kDiskFull, kNotWritable, or "The file <name> is
+    // damaged." naming the file that holds found damage; empty for anything else.
+    QString cause() const;
     // Whether the last failure found the file damaged (not a database, or a
     // page that can't be read as one): a read that stopped there is no end of the rows.
     bool damaged() const;
+    // The file that holds the damage the last failure found: this connection's
+    // own file or an attached one (each is checked to tell which); empty when
+    // no damage was found. That file is marked (mDataFolder::markDamaged), and
+    // errorText() names it.
+    QString damagedFile() const { return m_damagedFile; }
+
+    // Checks every page of a file of this connection ("main", or the schema of
+    // an attached one) before it is read whole: the engine's quick check, run
+    // only when the file changed since it last passed one in this program (the
+    // start's check included). False when it finds damage: the file is marked,
+    // and error(), damaged() and errorText() tell it as a read that found it.
+    bool checkWhole(const QString &schema = QStringLiteral("main"));
+    // Notes that a file passed a check of every page just now (the start's).
+    static void passedCheck(const QString &file);
+    // True when the file passed a check of every page and has not changed since.
+    static bool unchangedSinceCheck(const QString &file);
     // `message` followed by cause() when there is one: what a person is told
     // when a write failed.
     QString withCause(const QString &message) const { return withCause(message, cause()); }
@@ -83,8 +100,9 @@ public:
         bool error = false;
         QString text;
         int code = 0;
+        QString damagedFile;
     };
-    Outcome outcome() const { return {m_error, m_errorText, m_errorCode}; }
+    Outcome outcome() const { return {m_error, m_errorText, m_errorCode, m_damagedFile}; }
     void restore(const Outcome &o);
 
     // Table names of the database; empty when it can't be read.
@@ -199,6 +217,11 @@ private:
     // Sets the outcome of the last operation; a failure takes the engine's
     // result code of the connection when it is open.
     void setError(bool failed, const QString &text = {});
+    // A failure found damage: find the file of this connection that holds it,
+    // mark it and name it in the error text.
+    void foundDamage();
+    // The files of this connection by schema ("main" first), as the engine names them.
+    QList<std::pair<QString, QString>> schemaFiles() const;
 
     QString m_path;
     QString m_name;
@@ -206,6 +229,7 @@ private:
     bool m_error = false;
     QString m_errorText;
     int m_errorCode = 0;
+    QString m_damagedFile;
 };
 
 // Tells whether a database file may have changed since a mark: another

@@ -1,7 +1,5 @@
 #include "mJournal.h"
 
-#include "formats/mExportJournal.h"
-#include "formats/mImportRecords.h"
 #include "mDatabase.h"
 #include "mEncryption.h"
 #include "mRecordKey.h"
@@ -67,7 +65,7 @@ public:
             return true;
         });
     }
-    qint32 match(const mImportRecords::Entry &e, bool &lost) const
+    qint32 match(const mImported::Entry &e, bool &lost) const
     {
         lost = false;
         if (e.clas == 0) return 0;
@@ -88,7 +86,7 @@ public:
         const auto found = m_byName.constFind(name);
         if (found != m_byName.cend()) return found->first;
         // "-----" is the export's name for a key that named no category: the entry had none.
-        lost = !(e.hasClasName && name == QLatin1StringView(mExportJournal::kNoCategory));
+        lost = !(e.hasClasName && name == QLatin1StringView(mImported::kNoCategory));
         return 0;
     }
 
@@ -264,8 +262,8 @@ bool moveImmunisation(const mSession &s, qint32 from, qint32 to)
 
 // ---- merging an import ----------------------------------------------------------
 
-bool merge(const mSession &s, const QList<mImportRecords::Entry> &entries,
-           const std::function<const mImportRecords::Note *(qint32)> &noteOf, QString &why, int &withoutCategory,
+bool merge(const mSession &s, const QList<mImported::Entry> &entries,
+           const std::function<const mImported::Note *(qint32)> &noteOf, QString &why, int &withoutCategory,
            const Cipher &cipher, QString *cause)
 {
     withoutCategory = 0;
@@ -281,6 +279,12 @@ bool merge(const mSession &s, const QList<mImportRecords::Entry> &entries,
     }
     if (s.files.notes.isEmpty() || !db.attach(s.files.notes, kNoteSchema)) {
         why = QStringLiteral("the notes file %1 can't be opened").arg(mSchema::kNotesFile);
+        return false;
+    }
+    // Both files are read whole (keys, categories) and written: a damaged page
+    // is found before anything is merged into them.
+    if (!db.checkWhole() || !db.checkWhole(kNoteSchema)) {
+        why = db.errorText();
         return false;
     }
     const qint32 owner = s.id;
@@ -333,7 +337,7 @@ bool merge(const mSession &s, const QList<mImportRecords::Entry> &entries,
         vVersion(mDatabase::text(mSchema::kRowVersion));
     QString desc;
     int n = 0;
-    for (const mImportRecords::Entry &e : entries) {
+    for (const mImported::Entry &e : entries) {
         ++n;
         const qint32 id = usedMain.take(e.id);
         if (id == 0) {
@@ -354,7 +358,7 @@ bool merge(const mSession &s, const QList<mImportRecords::Entry> &entries,
             return false;
         }
 
-        const mImportRecords::Note *note = noteOf ? noteOf(e.id) : nullptr;
+        const mImported::Note *note = noteOf ? noteOf(e.id) : nullptr;
         if (!note) continue;
         const qint32 nid = usedNote.take(note->id);
         if (nid == 0 || !stored(note->desc, desc)) {

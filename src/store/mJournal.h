@@ -5,6 +5,7 @@
 // not ended is stored with the open end "9999-01-01". The entry text is
 // enciphered under the session key when the account enciphers (`hide` 1); each
 // row is read as its own flag says it is stored.
+#include "mImported.h"
 #include "mSession.h"
 
 #include <QHash>
@@ -17,10 +18,6 @@
 #include <functional>
 
 class mDatabase;
-namespace mImportRecords {
-struct Entry;
-struct Note;
-} // namespace mImportRecords
 
 namespace mJournal {
 
@@ -97,8 +94,8 @@ bool moveImmunisation(const mSession &s, qint32 from, qint32 to);
 // (what failed) when anything was refused; then nothing was written, and
 // `cause` (when given) is the disk's or the file's part in a failed write in
 // words (mDatabase::cause), or empty.
-bool merge(const mSession &s, const QList<mImportRecords::Entry> &entries,
-           const std::function<const mImportRecords::Note *(qint32)> &noteOf, QString &why, int &withoutCategory,
+bool merge(const mSession &s, const QList<mImported::Entry> &entries,
+           const std::function<const mImported::Note *(qint32)> &noteOf, QString &why, int &withoutCategory,
            const Cipher &cipher = {}, QString *cause = nullptr);
 
 } // namespace mJournal

@@ -22,19 +22,26 @@ bool categories(mDatabase &db, const Each &each) { return db.read(kCategories, {
 
 bool noteKeys(mDatabase &notes, qint32 owner, const Each &each) { return notes.read(kNoteKeys, {owner}, each); }
 
+// Every row of a file is read: a damaged page is found first, not skipped.
 bool exportEntries(mDatabase &db, qint32 owner, bool privates, const QString &order, const Each &each)
 {
-    return db.read(entries(kExportEntries, privates, order), {owner}, each);
+    return db.checkWhole() && db.read(entries(kExportEntries, privates, order), {owner}, each);
 }
 
 bool printEntries(mDatabase &db, qint32 owner, bool privates, const QString &order, const Each &each)
 {
-    return db.read(entries(kPrintEntries, privates, order), {owner}, each);
+    return db.checkWhole() && db.read(entries(kPrintEntries, privates, order), {owner}, each);
 }
 
-bool exportNotes(mDatabase &notes, qint32 owner, const Each &each) { return notes.read(kExportNotes, {owner}, each); }
+bool exportNotes(mDatabase &notes, qint32 owner, const Each &each)
+{
+    return notes.checkWhole() && notes.read(kExportNotes, {owner}, each);
+}
 
-bool printNotes(mDatabase &notes, qint32 owner, const Each &each) { return notes.read(kPrintNotes, {owner}, each); }
+bool printNotes(mDatabase &notes, qint32 owner, const Each &each)
+{
+    return notes.checkWhole() && notes.read(kPrintNotes, {owner}, each);
+}
 
 QString damaged(const QString &file, const mDatabase &db, const QString &outcome)
 {

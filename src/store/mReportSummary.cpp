@@ -117,7 +117,8 @@ bool mReportSummary::query(mDatabase &db, const QString &sql, qint32 userID, QLi
 {
     rows.clear();
     if (!db.connect()) return true;
-    rows = db.rows(sql, {userID});
+    // The report reads the account's rows of each file whole: a damaged page is found first.
+    if (db.checkWhole()) rows = db.rows(sql, {userID});
     const bool failed = db.error();
     db.close();
     if (failed) rows.clear();

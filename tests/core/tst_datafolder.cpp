@@ -192,15 +192,17 @@ private slots:
             QVERIFY(db.commit());
         }
         const QByteArray sound = testenv::readFile(file(kJournalFile));
-        // A page in the middle of the entries scribbled over: the quick check reads past it.
+        // A page in the middle of the entries scribbled over: a look at the
+        // edges of the tables reads past it, every start finds it.
         QByteArray damaged = sound;
         const qsizetype page = (sound.size() / 4096 / 2) * 4096;
         for (int i = 0; i < 16; ++i) damaged[page + i] = char(0xA5);
         testenv::writeFile(file(kJournalFile), damaged);
         QCOMPARE(int(mDatabase::probe(file(kJournalFile), mDatabase::Check::Quick)), int(mDatabase::State::Ok));
-        QCOMPARE(start(), 0); // a normal start does not look there
+        QCOMPARE(start(), 1);
+        QVERIFY(QFileInfo::exists(file(kJournalFile) + ".damaged"));
 
-        // A crash: the start after it checks every page, finds the damage and stops.
+        // After a crash just the same; and every later start says so again.
         const pid_t pid = ::fork();
         if (pid == 0) {
             QLockFile lock(file(kvJL_core::kLockFile));
@@ -209,16 +211,15 @@ private slots:
         }
         ::waitpid(pid, nullptr, 0);
         QCOMPARE(start(), 1);
-        // Every later start says so again, though none crashed.
-        QCOMPARE(start(), 1);
         QCOMPARE(start(), 1);
         QCOMPARE(testenv::readFile(file(kJournalFile)), damaged);
 
-        // Mended (a sound copy put back): the full check passes, and the quick one serves again.
+        // Mended (a sound copy put back): the check passes and the mark goes.
         testenv::writeFile(file(kJournalFile), sound);
         QCOMPARE(start(), 0);
+        QVERIFY(!QFileInfo::exists(file(kJournalFile) + ".damaged"));
         testenv::writeFile(file(kJournalFile), damaged);
-        QCOMPARE(start(), 0);
+        QCOMPARE(start(), 1);
     }
 
     // Ends the run of the application object (a fatal stop): keep it last.

@@ -20,13 +20,16 @@
 
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QLockFile>
 #include <QToolButton>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace jfix;
@@ -321,6 +324,67 @@ private slots:
 
         m_disk.restore();
         QCOMPARE(stored(), before);
+    }
+
+    void startWithoutALock_data()
+    {
+        QTest::addColumn<QString>("folder");   // "read-only" or "full"
+        QTest::addColumn<bool>("staleLock");   // a lock left by a copy that was killed
+        QTest::addColumn<QString>("told");
+        const QString readOnly = QStringLiteral("The data folder %1 is read-only.");
+        const QString full = QStringLiteral("Halvorn cannot lock the data folder %1. The disk is full.");
+        QTest::newRow("read-only, lock left by a crash") << "read-only" << true << readOnly;
+        QTest::newRow("read-only, no lock") << "read-only" << false << readOnly;
+        QTest::newRow("full disk") << "full" << false << full;
+    }
+    // A start whose lock can't be made refuses to run, telling why: a second
+    // copy would otherwise change the same files unguarded.
+    void startWithoutALock()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, staleLock);
+        QFETCH(QString, told);
+        QVERIFY(start());
+        end();
+        App()->close(); // this copy has quit: the starts below run in child processes
+        const QString lock = sessionfix::dataFolder() + QLatin1Char('/') + kvJL_core::kLockFile;
+        if (staleLock) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                QLockFile held(lock);
+                held.tryLock(0);
+                ::raise(SIGKILL);
+            }
+            ::waitpid(pid, nullptr, 0);
+        }
+        QCOMPARE(QFileInfo::exists(lock), staleLock);
+        refuse(folder == QLatin1String("full") ? kFull : kReadOnly);
+        if (QTest::currentTestFailed()) return;
+
+        const QString shown = m_out.filePath(QStringLiteral("shown.txt"));
+        QFile::remove(shown);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            mDialog::resetLog();
+            App()->open();
+            {
+                QFile out(shown);
+                if (out.open(QIODevice::WriteOnly))
+                    for (const mDialog::Shown &s : mDialog::shownLog()) out.write(s.text.toUtf8() + '\n');
+            }
+            const bool fatal = App()->isFatal();
+            App()->close();
+            ::_exit(fatal ? 1 : 0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        m_disk.restore();
+        QFile in(shown);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QString log = QString::fromUtf8(in.readAll());
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 1);
+        QCOMPARE(log, told.arg(QDir::toNativeSeparators(sessionfix::dataFolder())) + QLatin1Char('\n'));
     }
 
     // An import that fits in memory but not on the disk fails as its commit

@@ -10,6 +10,7 @@
 #include "store/mDataFolder.h"
 #include "formats/mImportRecords.h"
 #include "store/mJournal.h"
+#include "store/mJournalRows.h"
 #include "store/mSession.h"
 #include "store/mDatabase.h"
 #include "store/mEncryption.h"
@@ -172,6 +173,39 @@ qint64 count(const QString &file, const QString &sql)
     const auto r = db.rows(sql);
     return db.error() || r.isEmpty() ? -1 : r.first().value(0).toLongLong();
 }
+// One cell fewer in the first leaf page of a file's table (a file of one
+// table): a read of the table passes over that row without an error, while
+// the engine's check of the page's room finds it.
+void dropCell(const QString &file)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const int pageSize = (quint8(bytes[16]) << 8) | quint8(bytes[17]);
+    for (qsizetype at = pageSize; at + pageSize <= bytes.size(); at += pageSize) {
+        if (quint8(bytes[at]) != 0x0D) continue; // a leaf page of a table
+        const int cells = (quint8(bytes[at + 3]) << 8) | quint8(bytes[at + 4]);
+        QVERIFY(cells > 1);
+        bytes[at + 3] = char((cells - 1) >> 8);
+        bytes[at + 4] = char((cells - 1) & 0xFF);
+        QVERIFY(f.seek(0) && f.write(bytes) == bytes.size());
+        return;
+    }
+    QFAIL("no leaf page");
+}
+
+// A page's header overwritten: any read of the page fails.
+void scribblePage(const QString &file, int page)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const QByteArray head = f.read(18);
+    const int pageSize = (quint8(head[16]) << 8) | quint8(head[17]);
+    QVERIFY(f.size() > qint64(page) * pageSize);
+    QVERIFY(f.seek(qint64(page - 1) * pageSize));
+    QVERIFY(f.write(QByteArray(16, char(0xA5))) == 16);
+}
+
 QByteArray dbfixRead(const QString &path)
 {
     QFile f(path);
@@ -267,6 +301,114 @@ private slots:
         }
     }
 
+    void damageIsFoundBeforeAWholeRead_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reader");
+        QTest::newRow("export, entries") << kJournalFile << "export";
+        QTest::newRow("printout, entries") << kJournalFile << "print";
+        QTest::newRow("export, notes") << kNotesFile << "export";
+        QTest::newRow("printout, notes") << kNotesFile << "print";
+    }
+    // A damaged page that a read passes over without an error (a row dropped):
+    // a whole read of a file changed since its last check checks it first, and
+    // refuses it as damaged, marked, named, with no row handed out.
+    void damageIsFoundBeforeAWholeRead()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, reader);
+        seed(1000);
+        const QString damaged = path(file);
+        mDataFolder::clearDamaged(damaged);
+        const auto readAll = [&](mDatabase &db, int &rows) {
+            rows = 0;
+            const mJournalRows::Each each = [&](const mDatabase::Row &) {
+                ++rows;
+                return true;
+            };
+            const bool journal = file == kJournalFile, print = reader == QLatin1String("print");
+            if (journal)
+                return print ? mJournalRows::printEntries(db, 1, true, {}, each)
+                             : mJournalRows::exportEntries(db, 1, true, {}, each);
+            return print ? mJournalRows::printNotes(db, 1, each) : mJournalRows::exportNotes(db, 1, each);
+        };
+        // Checked at the start, every row read.
+        QCOMPARE(int(mDatabase::probe(damaged, mDatabase::Check::Full)), int(mDatabase::State::Ok));
+        mDatabase::passedCheck(damaged);
+        mDatabase db(damaged);
+        QVERIFY(db.connect());
+        int rows = 0;
+        QVERIFY(readAll(db, rows));
+        QCOMPARE(rows, 1000);
+        db.close();
+
+        dropCell(damaged);
+        QVERIFY(db.connect());
+        QVERIFY(!readAll(db, rows));
+        QCOMPARE(rows, 0);
+        QVERIFY(db.damaged());
+        QCOMPARE(db.damagedFile(), damaged);
+        QVERIFY2(db.errorText().startsWith(QStringLiteral("the file %1 is damaged: ").arg(file)),
+                 qPrintable(db.errorText()));
+        QVERIFY(mDataFolder::isMarkedDamaged(damaged));
+        db.close();
+        // The start's check finds it too.
+        QCOMPARE(int(mDatabase::probe(damaged, mDatabase::Check::Full)), int(mDatabase::State::Damaged));
+        mDataFolder::clearDamaged(damaged);
+    }
+
+    void damageInAnAttachedFileIsMarkedOnIt_data()
+    {
+        QTest::addColumn<QString>("operation");
+        for (const char *op : {"entry deletion", "import", "account deletion"}) QTest::newRow(op) << QString(op);
+    }
+    // The notes file damaged, reached through the connection of another file:
+    // the mark goes on the notes file, and the failure names it.
+    void damageInAnAttachedFileIsMarkedOnIt()
+    {
+        QFETCH(QString, operation);
+        const QString folder = m_dir.filePath("attached");
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const mAccount::Files files = accountfiles::make(folder);
+        const QByteArray digest = md5("secret12");
+        accountfiles::add(files, 5, "ann", digest, 600);
+        scribblePage(files.notes, 3);
+        const mSession session{5, "ann", mAccount::sessionKey(digest), false, files};
+
+        QString told;
+        if (operation == QLatin1String("entry deletion")) {
+            mDatabase db(files.journal);
+            QVERIFY(db.connect());
+            mJournal::DeleteFailure failure;
+            QVERIFY(!mJournal::removeEntry(db, session, 500007, true, failure));
+            QVERIFY(db.damaged());
+            QCOMPARE(db.damagedFile(), files.notes);
+            // What the window tells after its own message.
+            QCOMPARE(db.cause(), QStringLiteral("The file %1 is damaged.").arg(kNotesFile));
+            told = db.errorText();
+        } else if (operation == QLatin1String("import")) {
+            QList<mImportRecords::Entry> entries{{1, 5, QStringLiteral("imported")}};
+            int withoutCategory = 0;
+            QString cause;
+            QVERIFY(!mJournal::merge(session, entries, {}, told, withoutCategory, {}, &cause));
+            QCOMPARE(cause, QStringLiteral("The file %1 is damaged.").arg(kNotesFile));
+        } else {
+            QString failedFile;
+            QString cause;
+            QCOMPARE(int(mAccount::remove(files, 5, digest, true, &failedFile, &cause)), int(mAccount::Removal::Failed));
+            QCOMPARE(cause, QStringLiteral("The file %1 is damaged.").arg(kNotesFile));
+            told = failedFile;
+        }
+        QVERIFY2(told.contains(kNotesFile), qPrintable(told));
+        QVERIFY(mDataFolder::isMarkedDamaged(files.notes));
+        for (const QString &sound : {files.journal, files.users, files.bio})
+            QVERIFY2(!mDataFolder::isMarkedDamaged(sound), qPrintable(sound));
+        // Nothing of the account went.
+        QCOMPARE(accountfiles::counts(files, 5).section(' ', 0, 0), QStringLiteral("1"));
+        QCOMPARE(count(files.journal, "select count(*) from main where ownr=5"), 600);
+    }
+
     void passwordChangeKilledPartWayKeepsTheOldPassword_data()
     {
         // The file that another program holds while the change runs.
@@ -350,7 +492,9 @@ private slots:
     void changeCutShortThenFolderMoved_data()
     {
         QTest::addColumn<int>("change");
-        QTest::addColumn<bool>("oldPlaceKept"); // the folder was copied: its old place still holds the change
+        // Moved; copied (its old place still holds the change); copied without
+        // the super-journal, its old place deleted afterwards.
+        QTest::addColumn<int>("place");
         enum { Password, Import, Delete, Encipher, AccountDeletion };
         const QList<std::pair<const char *, int>> changes{{"password change", Password},
                                                           {"import", Import},
@@ -358,14 +502,16 @@ private slots:
                                                           {"enciphering switched on", Encipher},
                                                           {"account deletion", AccountDeletion}};
         for (const auto &[name, change] : changes) {
-            QTest::addRow("%s, folder moved", name) << change << false;
-            QTest::addRow("%s, folder copied", name) << change << true;
+            QTest::addRow("%s, folder moved", name) << change << 0;
+            QTest::addRow("%s, folder copied", name) << change << 1;
+            QTest::addRow("%s, copied without its super-journal, original deleted", name) << change << 2;
         }
     }
     void changeCutShortThenFolderMoved()
     {
         QFETCH(int, change);
-        QFETCH(bool, oldPlaceKept);
+        QFETCH(int, place);
+        const bool copied = place > 0;
         const QString before = m_dir.filePath("before"), after = m_dir.filePath("after");
         QDir(before).removeRecursively();
         QDir(after).removeRecursively();
@@ -419,11 +565,12 @@ private slots:
         QCOMPARE(QFileInfo(super).absolutePath(), QFileInfo(before).canonicalFilePath());
 
         // The folder goes elsewhere before the next start.
-        if (oldPlaceKept) {
+        if (copied) {
             QVERIFY(QDir().mkpath(after));
             for (const QString &f : QDir(before).entryList(QDir::Files))
                 QVERIFY(QFile::copy(before + "/" + f, after + "/" + f));
             QVERIFY(QFile::remove(after + "/" + QFileInfo(super).fileName())); // where it can't be undone
+            if (place == 2) QVERIFY(QDir(before).removeRecursively());
         } else {
             QVERIFY(QDir().rename(before, after));
         }
@@ -431,10 +578,13 @@ private slots:
         for (const QString &f : QDir(after).entryList(QDir::Files)) bytes[f] = dbfixRead(after + "/" + f);
 
         const mDataFolder::Settled settled = mDataFolder::settleJournals(after, names);
-        if (oldPlaceKept) {
-            // Refused, naming where the change was made; nothing here was touched.
+        if (copied) {
+            // Refused, naming where the change was made (and the super-journal
+            // when it is found nowhere); nothing here was touched.
             QVERIFY(settled.refused);
-            QCOMPARE(settled.originalFolder, QFileInfo(before).canonicalFilePath());
+            QCOMPARE(settled.originalFolder, QFileInfo(super).absolutePath());
+            QCOMPARE(settled.missing, place == 2 ? QFileInfo(super).fileName() : QString());
+            if (place == 2) QVERIFY2(settled.files.contains(QFileInfo(last).fileName()), qPrintable(settled.files.join(' ')));
             for (auto it = bytes.cbegin(); it != bytes.cend(); ++it)
                 QCOMPARE(dbfixRead(after + "/" + it.key()), it.value());
             return;
