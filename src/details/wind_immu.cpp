@@ -14,6 +14,7 @@
 #include "dialogs/dialogShell.h"
 #include "records/rbc_cmboImmu.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -194,7 +195,19 @@ void wind_immu::btn_bar_Action(int index)
     // parts first. Nothing is stored meanwhile.
     if (!fld_idat[0]->settleDate()) return;
     if (!(dbKey() == 0 ? db_opsMake() : db_opsUpdt(dbKey()))) return;
+    setChanged(false); // stored: nothing left to ask about
     close();
+}
+
+void wind_immu::closeEvent(QCloseEvent *event)
+{
+    // Every way out comes here: a chosen vaccine or typed date goes only when
+    // the person lets it.
+    if (isChanged() && !dbConfirm(ConfirmDiscard)) {
+        event->ignore();
+        return;
+    }
+    rbc_windData::closeEvent(event);
 }
 
 // ---- the immunisation row ---------------------------------------------------------------

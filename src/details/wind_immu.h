@@ -9,8 +9,10 @@
 // names no vaccine (the combo box empty, or "Other..." chosen for a new row)
 // is told and the dialog stays open; so does a save the database refuses and
 // a date that does not exist; a date not typed whole is completed in its
-// parts and stored by the next Save. Cancel, the close box and File "Close
-// Window" close without asking. Return presses Save (or the focused button).
+// parts and stored by the next Save. Cancel, Escape, the close box and File
+// "Close Window" ask the discard question first when a change is unsaved (bit
+// 2 of "mflg"; Cancel is its default). Return presses Save (or the focused
+// button).
 // A journal file that can't be read is told and the dialog is not shown.
 #include "records/rbc_windData.h"
 #include "store/mImmunisations.h"
@@ -59,6 +61,7 @@ public:
 
 protected:
     QString dataPath() override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     qint32 logKey() const { return pLog; }

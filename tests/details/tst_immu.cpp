@@ -83,8 +83,8 @@ private slots:
     void failedSaveKeepsDialog_data();
     void failedSaveKeepsDialog();
     void unreadableRecordIsNotWrittenOver();
-    void closingAsksNothing_data();
-    void closingAsksNothing();
+    void closingAsks_data();
+    void closingAsks();
 };
 
 void tst_immu::load_data()
@@ -248,6 +248,7 @@ void tst_immu::noVaccineIsRefused()
         text = w->cmb_immu->currentText();
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->cmb_immu));
         selected = w->cmb_immu->lineEdit()->selectedText();
+        ::App()->prefs()->setValue(QStringLiteral("mflg"), 0); // leave without the discard question
         w->btn_bar[1]->click();
     }));
     QVERIFY(open);
@@ -293,10 +294,12 @@ void tst_immu::keyboardAlone()
     QCOMPARE(immus(), QStringList{"100 5 7 Rabies 2023-05-06"});
 }
 
-// Return on the focused Cancel presses Cancel, not Save.
+// Return on the focused Cancel presses Cancel (its discard question, answered
+// Yes), not Save.
 void tst_immu::returnPressesTheFocusedButton()
 {
     bool closed = false;
+    mDialog::setAnswerer([](const mDialog::Shown &) { return 0; });
     QVERIFY(drive([&](wind_immu *w) {
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -306,7 +309,10 @@ void tst_immu::returnPressesTheFocusedButton()
         QTest::keyClick(w->btn_bar[1], Qt::Key_Return);
         closed = !w->isVisible();
     }));
+    mDialog::setAnswerer([](const mDialog::Shown &s) { return int(s.buttons.size()) - 1; });
     QVERIFY(closed);
+    QCOMPARE(mDialog::shownLog().size(), 1);
+    QVERIFY(mDialog::shownLog().first().text.contains("discard them"));
     QVERIFY(immus().isEmpty());
 }
 
@@ -371,6 +377,7 @@ void tst_immu::failedSaveKeepsDialog()
         w->btn_bar[0]->click();
         open = w->isVisible();
         text = w->cmb_immu->currentText() + ' ' + parts(w);
+        ::App()->prefs()->setValue(QStringLiteral("mflg"), 0); // leave without the discard question
         w->btn_bar[1]->click();
     }));
     QVERIFY(open);
@@ -398,28 +405,68 @@ void tst_immu::unreadableRecordIsNotWrittenOver()
     QCOMPARE(immus(), before);
 }
 
-void tst_immu::closingAsksNothing_data()
+// Every way out of the dialog with an unsaved change asks the discard
+// question when "mflg" asks for it (Return keeps the change); a Save asks nothing.
+void tst_immu::closingAsks_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("Cancel") << "cancel";
-    QTest::newRow("close box") << "close";
-    QTest::newRow("File Close Window") << "menu";
+    QTest::addColumn<int>("mflg");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QString>("answer"); // "return" (the default button) or "yes"
+    QTest::addColumn<bool>("closed");
+    for (const char *how : {"cancel", "close", "menu", "escape"}) {
+        QTest::addRow("%s, Return keeps the change", how) << how << 7 << true << "return" << false;
+        QTest::addRow("%s, Yes drops it", how) << how << 7 << true << "yes" << true;
+        QTest::addRow("%s, not asked", how) << how << 0 << true << "" << true;
+        QTest::addRow("%s, nothing changed", how) << how << 7 << false << "" << true;
+    }
+    QTest::newRow("save") << "save" << 7 << true << "" << true;
 }
 
-void tst_immu::closingAsksNothing()
+void tst_immu::closingAsks()
 {
     QFETCH(QString, how);
+    QFETCH(int, mflg);
+    QFETCH(bool, changed);
+    QFETCH(QString, answer);
+    ::App()->prefs()->setValue(QStringLiteral("mflg"), mflg);
     bool closed = false;
+    QString kept;
     QVERIFY(drive([&](wind_immu *w) {
-        change(w, "pick MMR");
+        if (changed) {
+            change(w, "pick MMR");
+            typeDate(w, "2021/3/4");
+        }
+        w->timr_updt_Action();
+        mDialog::setAnswerer([&](const mDialog::Shown &s) { return answer == "yes" ? 0 : s.defaultButton; });
         if (how == "cancel") w->btn_bar[1]->click();
+        if (how == "save") w->btn_bar[0]->click();
         if (how == "close") w->close();
         if (how == "menu") QVERIFY(testmenu::choose(w, "mi_file", 3));
+        if (how == "escape") {
+            // The cancel key is a window shortcut: it reaches only the active window.
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            QTest::keyClick(w, Qt::Key_Escape);
+        }
+        mDialog::setAnswerer([](const mDialog::Shown &s) { return int(s.buttons.size()) - 1; });
         closed = !w->isVisible();
+        kept = w->cmb_immu->currentText();
+        if (!closed) {
+            ::App()->prefs()->setValue(QStringLiteral("mflg"), 0);
+            w->btn_bar[1]->click();
+        }
     }));
-    QVERIFY(closed);
-    QVERIFY(mDialog::shownLog().isEmpty());
-    QVERIFY(immus().isEmpty());
+    QTEST(closed, "closed");
+    const bool asked = changed && (mflg & 2) && how != "save";
+    QCOMPARE(mDialog::shownLog().size(), asked ? 1 : 0);
+    if (asked) {
+        const mDialog::Shown q = mDialog::shownLog().first();
+        QVERIFY(q.text.contains("discard them"));
+        QCOMPARE(q.buttons.value(q.defaultButton), QString("Cancel"));
+    }
+    if (!closed) QCOMPARE(kept, QString("MMR"));
+    QCOMPARE(immus().size(), how == "save" ? 1 : 0);
 }
 
 HALVORN_TEST_MAIN_APP(tst_immu, detailsfix::App)
