@@ -313,6 +313,20 @@ void tst_fields::editKeysGoThroughTheMenu()
     QCOMPARE(w->pass->text(), QString("secret"));
     QCOMPARE(w->pass->echoMode(), QLineEdit::Password);
 
+    // Select All (and its key) and Clear stay usable in a password field, so
+    // that a rejected password can be typed over.
+    w->pass->deselect();
+    mbar_main::instance()->enableItems();
+    QVERIFY(mi_edit(5)->isEnabled());
+    QVERIFY(mi_edit(4)->isEnabled());
+    QTest::keyClick(w->pass, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(w->pass->hasSelectedText());
+    QTest::keyClicks(w->pass, "new");
+    QCOMPARE(w->pass->text(), QString("new"));
+    mbar_main::instance()->enableItems();
+    mi_edit(4)->trigger();
+    QCOMPARE(w->pass->text(), QString());
+
     // Select None by its key in a plain field.
     w->fld->setString("abc");
     w->fld->setFocus();
