@@ -234,6 +234,8 @@ QString rbc_listMain::dataState() { return query() + QLatin1Char('/') + QString:
 namespace {
 // A span of fewer keys than this is read in one part.
 constexpr qint64 kReadSplitFrom = 200000;
+// The rows of the first part read before the later parts start (a screen and more).
+constexpr int kPartsStartAfter = 400;
 
 // Turns rows of the list's query into list rows: the cells as shown, the tag
 // of what a sort compares. One per reading thread.
@@ -394,30 +396,35 @@ rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
             return std::pair<qint64, qint64>{low + span * p / parts, low + span * (p + 1) / parts - 1};
         };
         std::vector<std::unique_ptr<PartRead>> later;
-        for (int p = 1; p < parts; ++p) {
-            auto part = std::make_unique<PartRead>(names, key, path);
-            PartRead *at = part.get();
-            const auto [first, last] = bounds(p);
-            try {
-                at->thread = std::thread([at, &giveUp, partSql, owner, first, last] {
-                    at->read = at->db.connect()
-                               && at->db.read(partSql, {owner, first, last}, [&](const mDatabase::Row &r) {
-                                      if (giveUp.load(std::memory_order_relaxed)) return false;
-                                      at->rows.push_back(at->maker.make(r));
-                                      return true;
-                                  });
-                    at->db.close();
-                });
-            } catch (const std::system_error &) {
-                // No thread to be had: the part is read here, in its turn.
+        // The later parts start once the first screen of rows is on its way:
+        // the person waits for that screen, and one reading alone brings it sooner.
+        const auto startLater = [&] {
+            if (!later.empty()) return;
+            for (int p = 1; p < parts; ++p) {
+                auto part = std::make_unique<PartRead>(names, key, path);
+                PartRead *at = part.get();
+                const auto [first, last] = bounds(p);
+                try {
+                    at->thread = std::thread([at, &giveUp, partSql, owner, first, last] {
+                        at->read = at->db.connect()
+                                   && at->db.read(partSql, {owner, first, last}, [&](const mDatabase::Row &r) {
+                                          if (giveUp.load(std::memory_order_relaxed)) return false;
+                                          at->rows.push_back(at->maker.make(r));
+                                          return true;
+                                      });
+                        at->db.close();
+                    });
+                } catch (const std::system_error &) {
+                    // No thread to be had: the part is read here, in its turn.
+                }
+                later.push_back(std::move(part));
             }
-            later.push_back(std::move(part));
-        }
+        };
         RowMaker maker(names, key);
         int count = 0;
         bool stopped = false;
         const auto handOn = [&](rbc_listModel::Row &&row) {
-            ++count;
+            if (++count == kPartsStartAfter) startLater();
             if (!feed.add(std::move(row))) {
                 stopped = true;
                 return false;
@@ -430,6 +437,8 @@ rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
                                                [&](const mDatabase::Row &r) { return handOn(maker.make(r)); })
                                    : file.read(partSql, {owner, firstPart.first, firstPart.second},
                                                [&](const mDatabase::Row &r) { return handOn(maker.make(r)); }));
+        if (!read || stopped) giveUp = true;
+        startLater(); // a first part shorter than a screen
         QList<qint32> failed = maker.failed;
         bool enciphered = maker.enciphered;
         const mDatabase *reading = &file; // the connection of the last part read
