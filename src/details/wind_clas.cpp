@@ -219,7 +219,7 @@ QSqlRecord wind_clas::list_category_dataCommit(const QSqlRecord &rs)
 bool wind_clas::list_category_dataConfirm(int action)
 {
     switch (action) {
-    case ConfirmDiscard: return !isChanged() || dbConfirm(ConfirmDiscard);
+    case ConfirmDiscard: return mayDiscard();
     case ConfirmDelete: return dbConfirm(ConfirmDelete);
     default: return false;
     }

@@ -203,7 +203,7 @@ void wind_immu::closeEvent(QCloseEvent *event)
 {
     // Every way out comes here: a chosen vaccine or typed date goes only when
     // the person lets it.
-    if (isChanged() && !dbConfirm(ConfirmDiscard)) {
+    if (!mayDiscard()) {
         event->ignore();
         return;
     }

@@ -208,7 +208,7 @@ void wind_note::closeEvent(QCloseEvent *event)
 {
     // Cancel, Escape, File "Close Window" and Quit all come here: typed text
     // goes only when the person lets it.
-    if (isChanged() && !dbConfirm(ConfirmDiscard)) {
+    if (!mayDiscard()) {
         event->ignore();
         return;
     }

@@ -500,7 +500,7 @@ bool wind_main::list_main_dataConfirm(int action)
         if (m_clearOnDelete) db_opsReset();
         return true;
     }
-    case 2: return !isChanged() || dbConfirm(ConfirmDiscard);
+    case 2: return mayDiscard();
     default: return false;
     }
 }
@@ -576,7 +576,7 @@ bool wind_main::clearEntry()
 {
     // Unsaved edits, and what was filed for a new entry, go only when the
     // person lets them.
-    if (isChanged() && !dbConfirm(ConfirmDiscard)) return false;
+    if (!mayDiscard()) return false;
     db_opsReset();
     return true;
 }

@@ -560,8 +560,6 @@ void wind_pref::markChanged(int row)
     m_timer->start();
 }
 
-bool wind_pref::mayDiscard() { return !isChanged() || dbConfirm(ConfirmDiscard); }
-
 // ---- contextual menu ---------------------------------------------------------------------
 
 bool wind_pref::ConstructContextualMenu(QMenu *base, int, int)

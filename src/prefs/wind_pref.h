@@ -223,8 +223,6 @@ private:
     void lprf_follow(bool wasOn);
     // A choice by the person: the row will be saved, the window is changed.
     void markChanged(int row = 0);
-    // Asks the discard question when the window holds changes; true to go on.
-    bool mayDiscard();
 
     rbc_listCore *m_list = nullptr;
     QStackedWidget *m_pages = nullptr;

@@ -54,6 +54,9 @@ protected:
     // ConfirmDeleteNotes) when its bit of "mflg" is set; false when the user
     // cancels. True without asking when the bit is clear or "mflg" can't be read.
     bool dbConfirm(int action);
+    // True when the window holds no unsaved change, or the person lets it go
+    // (the discard question, when its bit is set).
+    bool mayDiscard() { return !isChanged() || dbConfirm(ConfirmDiscard); }
 
     // Makes the database object; null when it can't be made.
     virtual std::unique_ptr<mDatabase> makeDatabase();
