@@ -2,6 +2,7 @@
 // Benchmarks run offscreen in a throwaway home folder, away from the user's data.
 #include "Factories.h"
 #include "core/kvJL_logn.h"
+#include "store/mDatabase.h"
 
 #include <QCryptographicHash>
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <optional>
 
 namespace benchhome {
@@ -67,6 +69,15 @@ private:
 };
 
 // Ends the session of the moment; its journal window is gone on return.
+// Runs one statement on a file of the data folder; a failure is printed.
+inline void exec(const QString &file, const QString &sql, const QVariantList &values = {})
+{
+    mDatabase db(file);
+    if (!db.connect()) return;
+    db.exec(sql, values);
+    if (db.error()) std::printf("  (failed: %s)\n", qPrintable(db.errorText()));
+}
+
 inline void logOut()
 {
     App()->startLogin(false);

@@ -30,6 +30,7 @@
 #include <vector>
 
 namespace {
+using benchhome::exec;
 using benchjournal::kNotes;
 using benchjournal::kRows;
 constexpr qint32 kSource = 1, kPlain = 3, kHidden = 4;
@@ -38,14 +39,6 @@ using benchfigures::figures;
 using benchfigures::median;
 
 using benchhome::md5;
-
-void exec(const QString &file, const QString &sql, const QVariantList &values = {})
-{
-    mDatabase db(file);
-    if (!db.connect()) return;
-    db.exec(sql, values);
-    if (db.error()) std::printf("  (failed: %s)\n", qPrintable(db.errorText()));
-}
 
 // The rows an import of the source writes, as `sqlite3 -csv` gives them.
 bool sqliteCsv(const QString &file, const QString &sql, const QString &to)

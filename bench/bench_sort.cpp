@@ -3,13 +3,14 @@
 // before), for 100,000 and 1,000,000 entries, plain and enciphered. Each
 // column both ways, interleaved rounds, min/median/max in ms, each time until
 // the list has painted; the two orders are checked equal.
-// Then a header click and End right after login, as soon as the first rows
-// are painted and the rest still arriving: from the key to the list painted in
-// the new order (or at its last row), in rounds alternating the two, each in a
-// new session; the order once every row is in is checked against the query's.
-//     bench_sort [rounds=N] [ROWS[e] ...]
+// Then a header click (with no row selected, and with the first), and End,
+// right after login, as soon as the first rows are painted and the rest still
+// arriving: from the key to the list painted in the new order (or at its last
+// row), in rounds alternating the three, each in a new session; the order once
+// every row is in is checked against the query's.
+//     bench_sort [rounds=N] [login] [ROWS[e] ...]
 // measures only the sets named (1000000e: 1,000,000 enciphered entries);
-// without any, all four, three rounds.
+// without any, all four, three rounds; `login` only the lines right after login.
 #include "BenchFigures.h"
 #include "BenchHome.h"
 #include "BenchJournal.h"
@@ -110,39 +111,40 @@ double untilPainted(PaintWatch &watch, Step step)
     return clock.nsecsElapsed() / 1e6;
 }
 
-// A header click ("Log Entries" ascending) and End, each right after a login
-// while the rows still arrive.
+// A header click ("Log Entries" ascending), the same with the first row
+// selected, and End, each right after a login while the rows still arrive.
 void rightAfterLogin(const char *what, qint32 owner, const QByteArray &password, double goal)
 {
-    std::vector<double> click, end;
-    std::vector<double> inAtClick, inAtEnd;
-    bool same = true, last = true;
+    enum Kind { Click, SelectedClick, End, Kinds };
+    std::vector<double> times[Kinds], in[Kinds];
+    bool same = true, last = true, kept = true;
     for (int round = 0; round < g_rounds; ++round)
-        for (const bool isEnd : {false, true}) {
+        for (int kind = 0; kind < Kinds; ++kind) {
             PaintWatch watch;
             rbc_listMain *list = loginPainted(owner, password, watch);
             if (!list) {
                 std::printf("no journal window\n");
                 return;
             }
-            (isEnd ? inAtEnd : inAtClick).push_back(list->rowCount());
-            int rowsWhenPainted = 0;
-            if (isEnd) {
+            in[kind].push_back(list->rowCount());
+            if (kind == End) {
                 // As the list's focus gives it: a current row, none selected.
                 list->selectionModel()->setCurrentIndex(list->model()->index(0, rbc_listMain::ColDesc),
                                                         QItemSelectionModel::NoUpdate);
-                end.push_back(untilPainted(watch, [&] {
+                times[kind].push_back(untilPainted(watch, [&] {
                     QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
                     QCoreApplication::sendEvent(list, &press);
                 }));
-                rowsWhenPainted = list->currentIndex().row();
+                const int at = list->currentIndex().row();
                 list->completeRows();
-                last = last && rowsWhenPainted == list->rowCount() - 1;
+                last = last && at == list->rowCount() - 1;
             } else {
+                if (kind == SelectedClick) list->setListIndex(0);
                 list->header()->setSortIndicator(rbc_listMain::ColDesc, Qt::AscendingOrder);
-                click.push_back(untilPainted(watch, [&] { list->HeaderPressed(rbc_listMain::ColDesc); }));
+                times[kind].push_back(untilPainted(watch, [&] { list->HeaderPressed(rbc_listMain::ColDesc); }));
                 list->completeRows();
                 QCoreApplication::processEvents();
+                if (kind == SelectedClick) kept = kept && list->listIndex() == 0 && list->selectedCount() == 1;
                 const QStringList sorted = keys(list);
                 list->update();
                 list->completeRows();
@@ -154,9 +156,14 @@ void rightAfterLogin(const char *what, qint32 owner, const QByteArray &password,
         }
     std::printf("%-10s right after login, first rows painted (%s rows in): Log Entries asc click %s ms "
                 "(goal under %.0f ms), same order as the query once all are in: %s\n",
-                what, qPrintable(figures(inAtClick)), qPrintable(figures(click)), goal, same ? "yes" : "NO");
-    std::printf("%-10s right after login, first rows painted (%s rows in): End %s ms, at the last row: %s\n", what,
-                qPrintable(figures(inAtEnd)), qPrintable(figures(end)), last ? "yes" : "NO");
+                what, qPrintable(figures(in[Click])), qPrintable(figures(times[Click])), goal, same ? "yes" : "NO");
+    std::printf("%-10s right after login, first rows painted (%s rows in), the first row selected: Log Entries asc "
+                "click %s ms (goal under %.0f ms), the first row selected after: %s\n",
+                what, qPrintable(figures(in[SelectedClick])), qPrintable(figures(times[SelectedClick])), goal,
+                kept ? "yes" : "NO");
+    std::printf("%-10s right after login, first rows painted (%s rows in): End %s ms (goal under %.0f ms), at the "
+                "last row: %s\n",
+                what, qPrintable(figures(in[End])), qPrintable(figures(times[End])), goal, last ? "yes" : "NO");
     std::fflush(stdout);
 }
 
@@ -214,9 +221,14 @@ int main(int argc, char **argv)
         bool enciphered;
     };
     std::vector<Set> sets;
+    bool loginOnly = false;
     for (const QString &a : QCoreApplication::arguments().mid(1)) {
         if (a.startsWith(QLatin1String("rounds="))) {
             g_rounds = qMax(1, a.mid(7).toInt());
+            continue;
+        }
+        if (a == QLatin1String("login")) {
+            loginOnly = true;
             continue;
         }
         const bool enciphered = a.endsWith(QLatin1Char('e'));
@@ -228,9 +240,12 @@ int main(int argc, char **argv)
     const QByteArray hiddenKey = md5(hiddenPwd); // the session key of that password
     QElapsedTimer clock;
     clock.start();
-    // One account per set, the enciphered ones under their own password.
+    // One account per set, the enciphered ones under their own password and
+    // enciphering, as their owner set them.
     qint32 firstKey = 1;
     for (size_t s = 0; s < sets.size(); ++s) {
+        benchhome::exec(App()->path2User(), QStringLiteral("insert into logn (id, user, hide) values (?, ?, ?)"),
+                        {qint32(s + 1), QStringLiteral("bench%1").arg(s + 1), sets[s].enciphered ? 1 : 0});
         addEntries(qint32(s + 1), firstKey, sets[s].rows, sets[s].enciphered ? &hiddenKey : nullptr);
         firstKey += sets[s].rows;
     }
@@ -238,7 +253,7 @@ int main(int argc, char **argv)
     for (size_t s = 0; s < sets.size(); ++s)
         rightAfterLogin(sets[s].enciphered ? "enciphered" : "plain", qint32(s + 1),
                         sets[s].enciphered ? hiddenPwd : plainPwd, sets[s].rows > 100000 ? 1000 : 100);
-    for (size_t s = 0; s < sets.size(); ++s)
+    for (size_t s = 0; s < sets.size() && !loginOnly; ++s)
         measure(sets[s].enciphered ? "enciphered" : "plain", qint32(s + 1), sets[s].enciphered ? hiddenPwd : plainPwd,
                 sets[s].rows > 100000 ? 1000 : 100);
     return 0;

@@ -125,14 +125,22 @@ void rbc_listModel::appendRow(const RowCells &cells, const QVariant &tag)
     if (!m_replacing) endInsertRows();
 }
 
-void rbc_listModel::appendRows(std::vector<Row> &&rows)
+void rbc_listModel::appendRows(std::vector<std::vector<Row>> &&runs)
 {
-    if (rows.empty()) return;
+    size_t added = 0;
+    for (const std::vector<Row> &run : runs) added += run.size();
+    if (added == 0) return;
     const int first = int(m_rows.size());
     settle();
-    if (!m_replacing) beginInsertRows({}, first, first + int(rows.size()) - 1);
-    if (m_rows.empty() && m_rows.capacity() < rows.size()) m_rows.swap(rows);
-    else m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    if (!m_replacing) beginInsertRows({}, first, first + int(added) - 1);
+    size_t i = 0;
+    if (m_rows.empty() && runs.front().capacity() >= added) m_rows.swap(runs[i++]);
+    // Room for all at once, and half as much again when it has to grow: the
+    // rows of a reload come in many runs.
+    const size_t needed = m_rows.size() + added;
+    if (needed > m_rows.capacity()) m_rows.reserve(qMax(needed, m_rows.capacity() + m_rows.capacity() / 2));
+    for (; i < runs.size(); ++i)
+        m_rows.insert(m_rows.end(), std::make_move_iterator(runs[i].begin()), std::make_move_iterator(runs[i].end()));
     if (!m_replacing) endInsertRows();
 }
 

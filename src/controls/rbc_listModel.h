@@ -55,8 +55,8 @@ public:
         QVariant tag;
     };
     static Row packed(const RowCells &cells, const QVariant &tag = {});
-    // Adds the rows at the end, as one insertion (none while replacing).
-    void appendRows(std::vector<Row> &&rows);
+    // Adds the runs of rows at the end, in turn, as one insertion (none while replacing).
+    void appendRows(std::vector<std::vector<Row>> &&runs);
 
     // Cells beyond the column count are kept but not shown; missing ones are empty.
     void insertRow(int row, const QStringList &cells, const QVariant &tag = {});

@@ -29,6 +29,8 @@
 #include <cstring>
 #include <memory>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -233,9 +235,15 @@ QString rbc_listMain::dataState() { return query() + QLatin1Char('/') + QString:
 
 namespace {
 // A span of fewer keys than this is read in one part.
-constexpr qint64 kReadSplitFrom = 200000;
+constexpr qint64 kReadSplitFrom = 20000;
 // The rows of the first part read before the later parts start (a screen and more).
 constexpr int kPartsStartAfter = 400;
+// The most rows a part read by a helper makes room for before it reads.
+constexpr qint64 kPartRoom = 1 << 18;
+// The most threads a reading in parts uses (its own and its helpers), and
+// the parts it cuts the keys into for each.
+constexpr int kReadThreads = 8;
+constexpr int kPartsPerThread = 8;
 
 // Turns rows of the list's query into list rows: the cells as shown, the tag
 // of what a sort compares. One per reading thread.
@@ -346,23 +354,35 @@ struct RowMaker {
     }
 };
 
-// A reading of keys [first, last] of the list's query on a thread of its own
-// and its own connection, its rows kept until they are handed on.
+// A part of a reading in parts: keys [first, last] of the list's query, read
+// by a helper into `rows` and kept until handed on in its turn, or read and
+// handed on by the reading's own thread.
 struct PartRead {
-    PartRead(const QHash<qint32, QByteArray> &names, const QByteArray &key, const QString &path)
+    std::vector<rbc_listModel::Row> rows;
+    QList<qint32> failed;
+    bool enciphered = false;
+    bool read = false;
+    bool done = false;                 // read by a helper: rows, failed, read and db are set
+    const mDatabase *db = nullptr;     // the helper's connection, when the read failed
+};
+
+// A helper of a reading in parts: its own thread and connection; it takes
+// parts nobody has taken until none is left: the first of them once the first
+// screen of rows is on its way, the last before. (The reading's own thread
+// reads the first parts: what it reads is handed on as it comes.)
+struct PartHelper {
+    PartHelper(const QHash<qint32, QByteArray> &names, const QByteArray &key, const QString &path)
         : maker(names, key), db(path)
     {}
-    std::vector<rbc_listModel::Row> rows;
     RowMaker maker;
     mDatabase db; // closed by its thread; what failed stays told
-    bool read = false;
     std::thread thread;
 };
 } // namespace
 
 int rbc_listMain::s_readParts = 0;
 
-void rbc_listMain::setReadParts(int parts) { s_readParts = qBound(0, parts, 16); }
+void rbc_listMain::setReadParts(int parts) { s_readParts = qBound(0, parts, 64); }
 
 rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
 {
@@ -373,99 +393,152 @@ rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
         for (auto it = texts.cbegin(); it != texts.cend(); ++it) names.insert(it.key(), it.value().toUtf8());
     }
     // Rows read in the order of their keys (no order clause) may be read in
-    // parts, each a span of keys on a thread of its own, and handed on part by
-    // part: the same rows in the same order, sooner. A large journal's keys
-    // are spread over several parts; a small one is read in one.
-    int parts = 1;
+    // parts, spans of keys taken in turn by helpers on threads of their own and
+    // handed on part by part: the same rows in the same order, sooner. A large
+    // journal's keys are cut into many parts, so that an account whose entries
+    // lie among few of the file's keys still has them read side by side; a
+    // small one is read in one.
+    int parts = 1, helpers = 0;
     qint64 low = 0, high = -1;
     if (orderClause().isEmpty() && mJournal::keySpan(db, low, high)) {
         const qint64 span = high - low + 1;
-        parts = s_readParts > 0 ? s_readParts
-                : span < qint64(kReadSplitFrom) ? 1
-                                                 : qBound(1, int(std::thread::hardware_concurrency()), 4);
+        const int threads = qBound(1, int(std::thread::hardware_concurrency()), kReadThreads);
+        parts = s_readParts > 0 ? s_readParts : span < qint64(kReadSplitFrom) ? 1 : threads * kPartsPerThread;
         parts = int(qMin<qint64>(parts, span));
+        helpers = parts > 1 ? qMax(1, threads - 2) : 0;
     }
     // All the reading threads need, as values: they touch nothing else.
     return [names, sql = query(), partSql = mJournal::listPartQuery(viewCondition()), owner = App()->userID(),
-            key = App()->userPwd(), parts, low, high](mDatabase &file, RowFeed &feed) {
+            key = App()->userPwd(), parts, helpers, low, high](mDatabase &file, RowFeed &feed) {
         const QString path = file.path();
-        std::atomic<bool> giveUp{false};
         // Part p's keys: [first, last] of the span, evenly.
         const auto bounds = [&](int p) {
             const qint64 span = high - low + 1;
             return std::pair<qint64, qint64>{low + span * p / parts, low + span * (p + 1) / parts - 1};
         };
-        std::vector<std::unique_ptr<PartRead>> later;
-        // The later parts start once the first screen of rows is on its way:
-        // the person waits for that screen, and one reading alone brings it sooner.
-        const auto startLater = [&] {
-            if (!later.empty()) return;
-            for (int p = 1; p < parts; ++p) {
-                auto part = std::make_unique<PartRead>(names, key, path);
-                PartRead *at = part.get();
-                const auto [first, last] = bounds(p);
+        std::vector<PartRead> partList(size_t(qMax(parts, 1)));
+        int front = 0, back = parts;     // the parts nobody has taken (under `lock`)
+        std::atomic<bool> screen{false}; // the first screen of rows is on its way
+        std::atomic<int> stopAt{parts};  // the first part that stopped part-way
+        std::atomic<bool> giveUp{false}; // no part is wanted any more
+        std::mutex lock;
+        std::condition_variable partDone;
+        std::vector<std::unique_ptr<PartHelper>> team;
+        // The helpers start once the first screen of rows is on its way (the
+        // person waits for that screen, and one reading alone brings it
+        // sooner), or once this thread has read an eighth of the keys without
+        // filling it (the account's entries lie further on).
+        const auto startHelpers = [&] {
+            if (!team.empty()) return;
+            for (int h = 0; h < qMin(helpers, parts - 1); ++h) {
+                auto helper = std::make_unique<PartHelper>(names, key, path);
+                PartHelper *at = helper.get();
                 try {
-                    at->thread = std::thread([at, &giveUp, partSql, owner, first, last] {
-                        at->read = at->db.connect()
-                                   && at->db.read(partSql, {owner, first, last}, [&](const mDatabase::Row &r) {
-                                          if (giveUp.load(std::memory_order_relaxed)) return false;
-                                          at->rows.push_back(at->maker.make(r));
-                                          return true;
-                                      });
+                    at->thread = std::thread([at, &partList, &front, &back, &screen, &stopAt, &giveUp, &lock,
+                                              &partDone, &bounds, partSql, owner] {
+                        if (!at->db.connect()) return; // the others read its parts
+                        for (;;) {
+                            int p;
+                            {
+                                std::lock_guard<std::mutex> hold(lock);
+                                if (giveUp.load() || back <= front) break;
+                                p = screen.load() ? front++ : --back;
+                            }
+                            PartRead &part = partList[size_t(p)];
+                            bool read = true;
+                            // Parts after one that stopped part-way are not read:
+                            // the reading ends there, as one reading would.
+                            if (p < stopAt.load()) {
+                                const auto [first, last] = bounds(p);
+                                // Room for a row per key, up to a bound (keys can be far apart).
+                                part.rows.reserve(size_t(qMin<qint64>(last - first + 1, kPartRoom)));
+                                at->maker.failed.clear();
+                                at->maker.enciphered = false;
+                                read = at->db.read(partSql, {owner, first, last}, [&](const mDatabase::Row &r) {
+                                    if (giveUp.load(std::memory_order_relaxed) || p > stopAt.load(std::memory_order_relaxed))
+                                        return false;
+                                    part.rows.push_back(at->maker.make(r));
+                                    return true;
+                                });
+                            }
+                            if (!read)
+                                for (int seen = stopAt.load(); p < seen && !stopAt.compare_exchange_weak(seen, p);) {}
+                            {
+                                std::lock_guard<std::mutex> hold(lock);
+                                part.read = read;
+                                part.failed = at->maker.failed;
+                                part.enciphered = at->maker.enciphered;
+                                if (!read) part.db = &at->db;
+                                part.done = true;
+                            }
+                            partDone.notify_all();
+                        }
                         at->db.close();
                     });
                 } catch (const std::system_error &) {
-                    // No thread to be had: the part is read here, in its turn.
+                    break; // no more threads to be had: this thread reads what is left
                 }
-                later.push_back(std::move(part));
+                team.push_back(std::move(helper));
             }
         };
         RowMaker maker(names, key);
         int count = 0;
         bool stopped = false;
         const auto handOn = [&](rbc_listModel::Row &&row) {
-            if (++count == kPartsStartAfter) startLater();
+            if (++count == kPartsStartAfter) {
+                screen = true;
+                startHelpers();
+            }
             if (!feed.add(std::move(row))) {
                 stopped = true;
                 return false;
             }
             return true;
         };
-        const auto firstPart = bounds(0);
-        bool read = file.connect()
-                    && (parts == 1 ? file.read(sql, {owner},
-                                               [&](const mDatabase::Row &r) { return handOn(maker.make(r)); })
-                                   : file.read(partSql, {owner, firstPart.first, firstPart.second},
-                                               [&](const mDatabase::Row &r) { return handOn(maker.make(r)); }));
-        if (!read || stopped) giveUp = true;
-        startLater(); // a first part shorter than a screen
-        QList<qint32> failed = maker.failed;
-        bool enciphered = maker.enciphered;
+        bool read = file.connect();
+        QList<qint32> failed;
+        bool enciphered = false;
         const mDatabase *reading = &file; // the connection of the last part read
-        // The later parts in turn; a part that stops part-way (a damaged file)
-        // ends the reading there, as one reading would stop.
-        for (int p = 1; p < parts; ++p) {
-            PartRead &part = *later[size_t(p - 1)];
-            if (part.thread.joinable()) {
-                if (!read || stopped) giveUp = true;
-                part.thread.join();
-            } else if (read && !stopped) {
-                const auto [first, last] = bounds(p);
-                part.read = file.read(partSql, {owner, first, last}, [&](const mDatabase::Row &r) {
-                    part.rows.push_back(part.maker.make(r));
-                    return true;
-                });
+        if (read && parts == 1) {
+            read = file.read(sql, {owner}, [&](const mDatabase::Row &r) { return handOn(maker.make(r)); });
+        } else if (read) {
+            // Each part in turn: read here when nobody has taken it yet, else
+            // its helper's rows are waited for and handed on whole.
+            for (int p = 0; p < parts && read && !stopped; ++p) {
+                if (p * 8 >= parts) startHelpers();
+                bool mine;
+                {
+                    std::lock_guard<std::mutex> hold(lock);
+                    mine = front == p && p < back;
+                    if (mine) front = p + 1;
+                }
+                if (mine) {
+                    const auto [first, last] = bounds(p);
+                    read = file.read(partSql, {owner, first, last},
+                                     [&](const mDatabase::Row &r) { return handOn(maker.make(r)); });
+                    reading = &file;
+                    continue;
+                }
+                PartRead &part = partList[size_t(p)];
+                {
+                    std::unique_lock<std::mutex> hold(lock);
+                    partDone.wait(hold, [&] { return part.done; });
+                }
+                count += int(part.rows.size());
+                if (!feed.addRows(std::move(part.rows))) stopped = true;
+                std::vector<rbc_listModel::Row>().swap(part.rows);
+                failed += part.failed;
+                enciphered = enciphered || part.enciphered;
+                read = part.read;
+                if (!read) reading = part.db;
             }
-            if (!read || stopped) continue;
-            for (rbc_listModel::Row &row : part.rows)
-                if (!handOn(std::move(row))) break;
-            std::vector<rbc_listModel::Row>().swap(part.rows);
-            failed += part.maker.failed;
-            enciphered = enciphered || part.maker.enciphered;
-            read = part.read;
-            if (!part.read && part.db.error()) reading = &part.db;
         }
+        giveUp = true;
+        for (const auto &helper : team)
+            if (helper->thread.joinable()) helper->thread.join();
         if (stopped) return;
+        failed += maker.failed;
+        enciphered = enciphered || maker.enciphered;
         QVariantMap result;
         result.insert(QStringLiteral("failed"), QVariant::fromValue(failed));
         result.insert(QStringLiteral("enciphered"), enciphered);
@@ -579,10 +652,9 @@ QString rbc_listMain::db_opsView() const
 
 bool rbc_listMain::HeaderPressed(int column)
 {
-    // Rows still arriving are sorted as they come, unless a row is selected
-    // (the position kept is one of the whole list) or the texts of an
-    // enciphering account are sorted (shown whole at once, as its reloads do).
-    const bool arriving = rowsPending() && !hasSelections() && !(m_enciphered && column == ColDesc);
+    // Rows still arriving are sorted as they come (enciphered texts as they
+    // read), unless a row is selected: the position kept is one of the whole list.
+    const bool arriving = rowsPending() && !hasSelections();
     if (!arriving) completeRows();
     const bool current = rowsCurrent();
     const QString name = orderColumn(column);

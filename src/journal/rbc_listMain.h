@@ -51,9 +51,9 @@ public:
     // (the default) chooses by the rows and the processors. Tests set it to sort
     // a few rows in parts.
     static void setSortParts(int parts);
-    // How many parts (threads, up to 16) a reload in the order of the keys
-    // reads the rows in; 0 (the default) chooses by the span of keys and the
-    // processors. Tests set it to read a few rows in parts.
+    // How many parts (up to 64) a reload in the order of the keys reads the
+    // rows in, side by side on up to 8 threads; 0 (the default) chooses by the
+    // span of keys and the processors. Tests set it to read a few rows in parts.
     static void setReadParts(int parts);
 
     // The application's text cipher under the session key, for the journal's store calls.

@@ -60,13 +60,14 @@ void rbc_listData::setFirstRows(int rows, bool holdRest)
 }
 
 // A reload's reading on a thread of its own. The thread hands rows over in
-// batches under the lock and wakes the list (once per batch taken); the list
-// takes them from its event loop, or waits for them.
+// batches (or runs made elsewhere, whole) under the lock and wakes the list
+// (once per take); the list takes them from its event loop, or waits for them.
 struct rbc_listData::Load final : rbc_listData::RowFeed {
+    using Rows = std::vector<rbc_listModel::Row>;
     std::mutex lock;
     std::condition_variable moved;
-    std::vector<rbc_listModel::Row> ready; // handed over, not yet in the list
-    std::vector<rbc_listModel::Row> batch; // the thread's own, not yet handed over
+    std::vector<Rows> ready; // handed over, not yet in the list
+    Rows batch;              // the thread's own, not yet handed over
     QVariant result;
     bool done = false;
     bool woken = false;   // the list was woken for the rows in `ready`
@@ -81,8 +82,22 @@ struct rbc_listData::Load final : rbc_listData::RowFeed {
 
     bool add(rbc_listModel::Row &&row) override
     {
+        const size_t size = first ? size_t(g_firstRows) : kBatch;
+        if (batch.empty()) batch.reserve(size);
         batch.push_back(std::move(row));
-        if (batch.size() < (first ? size_t(g_firstRows) : kBatch)) return true;
+        if (batch.size() < size) return true;
+        return handOver(false);
+    }
+    bool addRows(Rows &&rows) override
+    {
+        // The first screen comes as ever: alone, and as soon as it is full.
+        auto row = rows.begin();
+        for (; first && row != rows.end(); ++row)
+            if (!add(std::move(*row))) return false;
+        if (row == rows.end()) return true;
+        if (row != rows.begin()) rows.erase(rows.begin(), row);
+        if (!batch.empty() && !handOver(false)) return false;
+        batch = std::move(rows);
         return handOver(false);
     }
     void setResult(const QVariant &value) override { result = value; }
@@ -92,9 +107,8 @@ struct rbc_listData::Load final : rbc_listData::RowFeed {
     {
         std::unique_lock<std::mutex> hold(lock);
         if (stop) return false;
-        if (ready.empty()) ready.swap(batch);
-        else ready.insert(ready.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
-        batch.clear();
+        if (!batch.empty()) ready.push_back(std::move(batch));
+        batch = Rows();
         done = last;
         const bool wake = !woken;
         woken = true;
@@ -120,7 +134,7 @@ struct rbc_listData::Load final : rbc_listData::RowFeed {
     }
 
     // Takes what was handed over; true when that was the last.
-    bool take(std::vector<rbc_listModel::Row> &rows)
+    bool take(std::vector<Rows> &rows)
     {
         std::lock_guard<std::mutex> hold(lock);
         rows.swap(ready);
@@ -154,7 +168,8 @@ bool rbc_listData::rowsPending() const { return m_load != nullptr; }
 void rbc_listData::stopReading()
 {
     m_sorter = {};
-    std::vector<rbc_listModel::Row>().swap(m_held);
+    m_held.clear();
+    m_heldRows = 0;
     if (!m_load) return;
     m_load->finish(true);
     m_load.reset();
@@ -163,21 +178,21 @@ void rbc_listData::stopReading()
 void rbc_listData::takeRows()
 {
     if (!m_load) return;
-    std::vector<rbc_listModel::Row> taken;
+    std::vector<std::vector<rbc_listModel::Row>> taken;
     const bool last = m_load->take(taken);
     if (!m_sorter) {
         rows()->appendRows(std::move(taken));
     } else {
+        for (const std::vector<rbc_listModel::Row> &run : taken) m_heldRows += run.size();
         // Rows held until they are as many again as half the rows shown (each
         // sort costs about the rows in), or the last has come. They go in
         // after what is waiting in the event loop (a paint of the rows in
         // order): an earlier part's turn never holds up the next paint.
-        if (m_held.empty()) m_held.swap(taken);
-        else m_held.insert(m_held.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
+        m_held.insert(m_held.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
         if (last) {
             addHeld();
             m_sorter = {};
-        } else if (m_held.size() >= size_t(qMax(kBatch, size_t(rowCount()) / 2)) && !m_addPending) {
+        } else if (m_heldRows >= qMax(kBatch, size_t(rowCount()) / 2) && !m_addPending) {
             m_addPending = true;
             QTimer::singleShot(0, this, [this] {
                 m_addPending = false;
@@ -195,7 +210,8 @@ void rbc_listData::takeRows()
 void rbc_listData::addHeld()
 {
     rows()->appendRows(std::move(m_held));
-    std::vector<rbc_listModel::Row>().swap(m_held);
+    m_held.clear();
+    m_heldRows = 0;
     std::vector<int> order;
     if (m_sorter(order)) rows()->resort(order);
 }

@@ -52,6 +52,14 @@ public:
         virtual ~RowFeed() = default;
         // Hands one row over; false once the reload was given up: stop reading.
         virtual bool add(rbc_listModel::Row &&row) = 0;
+        // Hands a run of rows over, whole, after those handed before; false
+        // once the reload was given up.
+        virtual bool addRows(std::vector<rbc_listModel::Row> &&rows)
+        {
+            for (rbc_listModel::Row &row : rows)
+                if (!add(std::move(row))) return false;
+            return true;
+        }
         // What dataLoaded gets once every row is in the list.
         virtual void setResult(const QVariant &result) = 0;
     };
@@ -267,6 +275,7 @@ private:
     // While rows arrive into a list put in order: the order and the rows
     // held until they are added in it.
     Sorter m_sorter;
-    std::vector<rbc_listModel::Row> m_held;
+    std::vector<std::vector<rbc_listModel::Row>> m_held;
+    size_t m_heldRows = 0;
     bool m_addPending = false;
 };

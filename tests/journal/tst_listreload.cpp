@@ -80,16 +80,26 @@ private slots:
     void fastPathGivesTheDriversRows_data()
     {
         QTest::addColumn<int>("parts");
-        QTest::newRow("one reading") << 1;
-        QTest::newRow("in 2 parts") << 2;
-        QTest::newRow("in 5 parts") << 5;
-        QTest::newRow("in 16 parts") << 16;
+        // The rows shown before the rest follow (the first part holds 19 rows,
+        // the last 2).
+        QTest::addColumn<int>("screen");
+        QTest::newRow("one reading") << 1 << 200;
+        QTest::newRow("in 2 parts") << 2 << 200;
+        QTest::newRow("in 5 parts") << 5 << 200;
+        QTest::newRow("in 16 parts") << 16 << 200;
+        QTest::newRow("in 5 parts, the first screen ends in a later part") << 5 << 20;
+        QTest::newRow("in 5 parts, the first screen within the first") << 5 << 4;
     }
     void fastPathGivesTheDriversRows()
     {
         QFETCH(int, parts);
+        QFETCH(int, screen);
         rbc_listMain::setReadParts(parts);
-        const auto restore = qScopeGuard([] { rbc_listMain::setReadParts(0); });
+        rbc_listData::setFirstRows(screen);
+        const auto restore = qScopeGuard([] {
+            rbc_listMain::setReadParts(0);
+            rbc_listData::setFirstRows(200);
+        });
         wind_main *w = start();
         QVERIFY(w);
         const QString main = App()->path2Main();
@@ -135,10 +145,11 @@ private slots:
         // An owner stored as text is the owner all the same; another's row never
         // shows. (The highest key is the account's: the last part ends with it.)
         exec(main, "insert into main (id,ownr,desc,sdat) values (901,'17','owner as text','2024-01-01'),"
-                   "(900,23,'not mine','2024-01-01')");
+                   "(902,17,'the last','2024-01-01'),(900,23,'not mine','2024-01-01')");
         mDialog::resetLog();
         w->list_main->update();
-        QCOMPARE(w->list_main->rowCount(), rows.size() + 1);
+        w->list_main->completeRows();
+        QCOMPARE(w->list_main->rowCount(), rows.size() + 2);
         compareWithDriver(w->list_main);
         // The failures among them are told once.
         QTRY_COMPARE(mDialog::shownLog().size(), 1);
@@ -149,6 +160,49 @@ private slots:
              {rbc_listMain::ColSdat, rbc_listMain::ColEdat, rbc_listMain::ColClas, rbc_listMain::ColClas}) {
             w->list_main->HeaderPressed(column);
             compareWithDriver(w->list_main);
+        }
+    }
+
+    // A journal damaged in the middle of its entries, read in parts: the list
+    // holds exactly the rows one reading gets before the damage, and says so.
+    void damageEndsAReadingInPartsWhereOneReadingEnds_data()
+    {
+        QTest::addColumn<int>("parts");
+        QTest::newRow("one reading") << 1;
+        QTest::newRow("in 3 parts") << 3;
+        QTest::newRow("in 16 parts") << 16;
+        QTest::newRow("in 64 parts") << 64;
+    }
+    void damageEndsAReadingInPartsWhereOneReadingEnds()
+    {
+        QFETCH(int, parts);
+        rbc_listMain::setReadParts(parts);
+        const auto restore = qScopeGuard([] { rbc_listMain::setReadParts(0); });
+        wind_main *w = start();
+        QVERIFY(w);
+        const QString main = App()->path2Main();
+        dbfix::damageMidTable(main, kUser);
+        if (QTest::currentTestFailed()) return;
+        QStringList before;
+        {
+            mDatabase db(main);
+            QVERIFY(db.connect());
+            QVERIFY(!db.read(QStringLiteral("select id from main where ownr=? order by id"), {kUser},
+                             [&](const mDatabase::Row &r) {
+                                 before << QString::number(r.toInt(0));
+                                 return true;
+                             }));
+        }
+        QVERIFY(before.size() > 10 && before.size() < 900);
+        for (int round = 0; round < 3; ++round) {
+            mDialog::resetLog();
+            w->list_main->update();
+            w->list_main->completeRows();
+            QCOMPARE(cellsOf(w->list_main, rbc_listMain::ColKey), before);
+            QTRY_COMPARE(mDialog::shownLog().size(), 1);
+            QVERIFY2(mDialog::shownLog()[0].text.endsWith(
+                         QStringLiteral("The list shows only the %1 entries read before the damage.").arg(before.size())),
+                     qPrintable(mDialog::shownLog()[0].text));
         }
     }
 
@@ -335,6 +389,8 @@ private slots:
         list->update();
         list->header()->setSortIndicator(rbc_listMain::ColDesc, Qt::SortOrder(direction));
         QVERIFY(list->HeaderPressed(rbc_listMain::ColDesc));
+        // Rows still arriving are merged in as they come.
+        list->completeRows();
         QCOMPARE(cellsOf(list, rbc_listMain::ColKey), want);
         // A save: the file changed, the activation reloads.
         exec(main, "update main set sdat='2024-01-02' where id=2");
@@ -365,6 +421,8 @@ private slots:
                                                      << "select all";
         QTest::newRow("Category desc, end") << int(rbc_listMain::ColClas) << desc << " order by clas desc" << "end";
         QTest::newRow("Ended asc, in parts") << int(rbc_listMain::ColEdat) << asc << " order by edat asc" << "parts";
+        QTest::newRow("Log Entries desc, enciphering account")
+            << int(rbc_listMain::ColDesc) << desc << " order by desc desc" << "enciphering";
         QTest::newRow("Began asc, a row selected first")
             << int(rbc_listMain::ColSdat) << asc << " order by sdat asc" << "selected";
     }
@@ -379,7 +437,11 @@ private slots:
             rbc_listMain::setReadParts(0);
         });
         if (then == "parts") rbc_listMain::setReadParts(3);
-        wind_main *w = start();
+        // An enciphering account whose rows were written plain (the query's
+        // order is then the texts' order too).
+        Account account;
+        account.encrypt = then == "enciphering";
+        wind_main *w = start(account);
         QVERIFY(w);
         const QString main = App()->path2Main();
         for (int i = 0; i < 40; ++i) {
