@@ -1,5 +1,7 @@
 #include "rbc_listModel.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <iterator>
 
@@ -133,14 +135,12 @@ void rbc_listModel::appendRows(std::vector<std::vector<Row>> &&runs)
     const int first = int(m_rows.size());
     settle();
     if (!m_replacing) beginInsertRows({}, first, first + int(added) - 1);
-    size_t i = 0;
-    if (m_rows.empty() && runs.front().capacity() >= added) m_rows.swap(runs[i++]);
     // Room for all at once, and half as much again when it has to grow: the
     // rows of a reload come in many runs.
     const size_t needed = m_rows.size() + added;
     if (needed > m_rows.capacity()) m_rows.reserve(qMax(needed, m_rows.capacity() + m_rows.capacity() / 2));
-    for (; i < runs.size(); ++i)
-        m_rows.insert(m_rows.end(), std::make_move_iterator(runs[i].begin()), std::make_move_iterator(runs[i].end()));
+    for (std::vector<Row> &run : runs)
+        m_rows.insert(m_rows.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
     if (!m_replacing) endInsertRows();
 }
 
@@ -175,7 +175,7 @@ void rbc_listModel::removeAll()
         return;
     }
     beginResetModel();
-    std::vector<Row>().swap(m_rows);
+    decltype(m_rows)().swap(m_rows);
     endResetModel();
 }
 
@@ -304,4 +304,25 @@ Qt::ItemFlags rbc_listModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid()) return Qt::NoItemFlags;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+}
+
+namespace {
+constexpr size_t kLargePage = size_t(2) << 20;
+} // namespace
+
+void *rbc_listModel::allocateRoom(size_t bytes)
+{
+    if (bytes < kLargePage) return ::operator new(bytes);
+    void *p = ::operator new(bytes, std::align_val_t(kLargePage));
+#ifdef MADV_HUGEPAGE
+    // Only a request: where the system declines, small pages serve as ever.
+    madvise(p, bytes & ~size_t(4095), MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+void rbc_listModel::freeRoom(void *p, size_t bytes) noexcept
+{
+    if (bytes < kLargePage) ::operator delete(p);
+    else ::operator delete(p, std::align_val_t(kLargePage));
 }

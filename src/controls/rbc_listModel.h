@@ -108,7 +108,23 @@ private:
     // Takes `order` into the map of shown rows.
     void applyOrder(const std::vector<int> &order);
 
-    std::vector<Row> m_rows;
+    // The rows' room: blocks of 2 MiB and more in large pages where the system
+    // offers them on request (a million rows fill fewer pages, sooner).
+    template <typename T>
+    struct Room {
+        using value_type = T;
+        Room() = default;
+        template <typename U>
+        Room(const Room<U> &) noexcept
+        {}
+        T *allocate(size_t n) { return static_cast<T *>(allocateRoom(n * sizeof(T))); }
+        void deallocate(T *p, size_t n) noexcept { freeRoom(p, n * sizeof(T)); }
+        friend bool operator==(const Room &, const Room &) { return true; }
+    };
+    static void *allocateRoom(size_t bytes);
+    static void freeRoom(void *p, size_t bytes) noexcept;
+
+    std::vector<Row, Room<Row>> m_rows;
     // The stored row each row shows (m_order[shown]); empty: as stored.
     std::vector<int> m_order;
     QStringList m_headings;
