@@ -51,6 +51,7 @@ namespace {
 int g_firstRows = 200; // more than a screen holds
 bool g_holdRest = false;
 constexpr size_t kBatch = 32768; // rows handed over at a time after the first
+constexpr int kTurnAtLatest = 100; // ms after rows held are due, painted or not
 } // namespace
 
 void rbc_listData::setFirstRows(int rows, bool holdRest)
@@ -168,6 +169,7 @@ bool rbc_listData::rowsPending() const { return m_load != nullptr; }
 void rbc_listData::stopReading()
 {
     m_sorter = {};
+    m_turnWanted = false;
     m_held.clear();
     m_heldRows = 0;
     if (!m_load) return;
@@ -175,7 +177,7 @@ void rbc_listData::stopReading()
     m_load.reset();
 }
 
-void rbc_listData::takeRows()
+void rbc_listData::takeRows(bool now)
 {
     if (!m_load) return;
     std::vector<std::vector<rbc_listModel::Row>> taken;
@@ -184,23 +186,46 @@ void rbc_listData::takeRows()
         rows()->appendRows(std::move(taken));
     } else {
         for (const std::vector<rbc_listModel::Row> &run : taken) m_heldRows += run.size();
-        // Rows held until they are as many again as half the rows shown (each
-        // sort costs about the rows in), or the last has come. They go in
-        // after what is waiting in the event loop (a paint of the rows in
-        // order): an earlier part's turn never holds up the next paint.
         m_held.insert(m_held.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
-        if (last) {
+        // Rows are held until they are as many again as half the rows shown
+        // (each sort costs about the rows in) or the last has come, then added
+        // in a turn of their own once the list has painted what it shows; the
+        // reading ends with its last turn.
+        if (now) {
             addHeld();
-            m_sorter = {};
-        } else if (m_heldRows >= qMax(kBatch, size_t(rowCount()) / 2) && !m_addPending) {
-            m_addPending = true;
-            QTimer::singleShot(0, this, [this] {
-                m_addPending = false;
-                if (m_sorter && !m_held.empty()) addHeld();
-            });
+        } else {
+            if (last || m_heldRows >= qMax(kBatch, size_t(rowCount()) / 2)) wantTurn();
+            return;
         }
     }
-    if (!last) return;
+    if (last) endReading();
+}
+
+void rbc_listData::wantTurn()
+{
+    if (m_turnWanted) return;
+    m_turnWanted = true;
+    viewport()->update();
+    // A list that does not paint (hidden) takes its turn all the same.
+    QTimer::singleShot(kTurnAtLatest, this, [this] { takeTurn(); });
+}
+
+void rbc_listData::takeTurn()
+{
+    if (!m_turnWanted) return;
+    m_turnWanted = false;
+    if (m_load && m_sorter) takeRows(true);
+}
+
+void rbc_listData::paintEvent(QPaintEvent *event)
+{
+    rbc_listCore::paintEvent(event);
+    if (m_turnWanted) QTimer::singleShot(0, this, [this] { takeTurn(); });
+}
+
+void rbc_listData::endReading()
+{
+    m_sorter = {};
     m_load->finish(false);
     const QVariant result = m_load->result;
     m_load.reset();
@@ -209,11 +234,12 @@ void rbc_listData::takeRows()
 
 void rbc_listData::addHeld()
 {
+    const bool some = m_heldRows > 0;
     rows()->appendRows(std::move(m_held));
     m_held.clear();
     m_heldRows = 0;
     std::vector<int> order;
-    if (m_sorter(order)) rows()->resort(order);
+    if (some && m_sorter(order)) rows()->resort(order);
 }
 
 void rbc_listData::completeRows()
@@ -221,7 +247,7 @@ void rbc_listData::completeRows()
     if (!m_load) return;
     // The reading goes on to its end; then every row it handed over comes in.
     m_load->finish(false);
-    takeRows();
+    takeRows(true);
 }
 
 std::unique_ptr<mDatabase> rbc_listData::makeDatabase() { return std::make_unique<mDatabase>(); }

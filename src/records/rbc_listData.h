@@ -245,6 +245,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // After a paint, the turn of adding rows held, when one is due.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     struct Load;
@@ -254,8 +256,15 @@ private:
     void putInOrder(const std::vector<int> &order);
     // Gives up a background reading (its rows so far stay).
     void stopReading();
-    // Adds the rows the reading handed over since; after the last, dataLoaded.
-    void takeRows();
+    // Adds the rows the reading handed over since (while rows are held, now
+    // or in a turn of their own); after the last, endReading.
+    void takeRows(bool now = false);
+    // The reading is over: its outcome to dataLoaded.
+    void endReading();
+    // A turn of adding rows held is due: after the next paint (one is asked
+    // for), at the latest after kTurnAtLatest ms; takeTurn takes it once.
+    void wantTurn();
+    void takeTurn();
     // dataTable's answer when it is a plain SQL name, else empty.
     QString table();
     // Tells the user that a write failed.
@@ -277,5 +286,5 @@ private:
     Sorter m_sorter;
     std::vector<std::vector<rbc_listModel::Row>> m_held;
     size_t m_heldRows = 0;
-    bool m_addPending = false;
+    bool m_turnWanted = false;
 };

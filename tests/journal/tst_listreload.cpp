@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QThread>
 #include <algorithm>
 
 using namespace jfix;
@@ -496,6 +497,48 @@ private slots:
         QVERIFY(!list->rowsPending());
         QCOMPARE(cellsOf(list, rbc_listMain::ColKey), want);
         compareWithDriver(list);
+    }
+
+    // The rows sorted by a click while the others still arrive are painted
+    // before the others are added: a turn of adding never jumps a paint.
+    void aClickIsPaintedBeforeTheRestIsAdded()
+    {
+        const auto restore = qScopeGuard([] { rbc_listData::setFirstRows(200); });
+        wind_main *w = start();
+        QVERIFY(w);
+        const QString main = App()->path2Main();
+        QStringList values;
+        for (int i = 1; i <= 3000; ++i)
+            values << QStringLiteral("(%1,17,'entry %2','2024-01-01')").arg(i).arg(quint32(i) * 2654435761u % 997);
+        exec(main, "insert into main (id,ownr,desc,sdat) values " + values.join(','));
+        rbc_listMain *list = w->list_main;
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        rbc_listData::setFirstRows(10);
+        list->update();
+        list->header()->setSortIndicator(rbc_listMain::ColDesc, Qt::AscendingOrder);
+        QVERIFY(list->HeaderPressed(rbc_listMain::ColDesc));
+        QVERIFY(list->rowsPending());
+        const int sorted = list->rowCount();
+        // Every row is handed over meanwhile; the paint waits in the event loop.
+        QThread::msleep(300);
+        struct Watch : QObject {
+            rbc_listMain *list;
+            int rowsAtPaint = -1;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint && rowsAtPaint < 0) rowsAtPaint = list->rowCount();
+                return false;
+            }
+        } watch;
+        watch.list = list;
+        list->viewport()->installEventFilter(&watch);
+        QTRY_VERIFY(!list->rowsPending());
+        list->viewport()->removeEventFilter(&watch);
+        QCOMPARE(watch.rowsAtPaint, sorted);
+        QCOMPARE(list->rowCount(), 3000);
+        QStringList want;
+        for (const QStringList &r : dbfix::texts(main, "select id from main where ownr=17 order by desc asc")) want << r.first();
+        QCOMPARE(cellsOf(list, rbc_listMain::ColKey), want);
     }
 
     // Enciphering switched on while the list is in text order: the first rows
