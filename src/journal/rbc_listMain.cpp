@@ -236,7 +236,7 @@ QString rbc_listMain::dataState() { return query() + QLatin1Char('/') + QString:
 namespace {
 // A span of fewer keys than this is read in one part.
 constexpr qint64 kReadSplitFrom = 20000;
-// The rows of the first part read before the later parts start (a screen and more).
+// The rows handed on before the helpers start (a screen and more).
 constexpr int kPartsStartAfter = 400;
 // The most rows a part read by a helper makes room for before it reads.
 constexpr qint64 kPartRoom = 1 << 18;
