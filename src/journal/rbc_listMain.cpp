@@ -33,6 +33,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 using mRecordKey::fill;
 
@@ -452,7 +453,6 @@ rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
                                 const auto [first, last] = bounds(p);
                                 // Room for a row per key, up to a bound (keys can be far apart).
                                 part.rows.reserve(size_t(qMin<qint64>(last - first + 1, kPartRoom)));
-                                at->maker.failed.clear();
                                 at->maker.enciphered = false;
                                 read = at->db.read(partSql, {owner, first, last}, [&](const mDatabase::Row &r) {
                                     if (giveUp.load(std::memory_order_relaxed) || p > stopAt.load(std::memory_order_relaxed))
@@ -466,7 +466,7 @@ rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
                             {
                                 std::lock_guard<std::mutex> hold(lock);
                                 part.read = read;
-                                part.failed = at->maker.failed;
+                                part.failed = std::exchange(at->maker.failed, {});
                                 part.enciphered = at->maker.enciphered;
                                 if (!read) part.db = &at->db;
                                 part.done = true;

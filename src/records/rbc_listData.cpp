@@ -171,7 +171,6 @@ void rbc_listData::stopReading()
     m_sorter = {};
     m_turnWanted = false;
     m_held.clear();
-    m_heldRows = 0;
     if (!m_load) return;
     m_load->finish(true);
     m_load.reset();
@@ -185,7 +184,6 @@ void rbc_listData::takeRows(bool now)
     if (!m_sorter) {
         rows()->appendRows(std::move(taken));
     } else {
-        for (const std::vector<rbc_listModel::Row> &run : taken) m_heldRows += run.size();
         m_held.insert(m_held.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
         // Rows are held until they are as many again as half the rows shown
         // (each sort costs about the rows in) or the last has come, then added
@@ -194,7 +192,9 @@ void rbc_listData::takeRows(bool now)
         if (now) {
             addHeld();
         } else {
-            if (last || m_heldRows >= qMax(kBatch, size_t(rowCount()) / 2)) wantTurn();
+            size_t held = 0;
+            for (const std::vector<rbc_listModel::Row> &run : m_held) held += run.size();
+            if (last || held >= qMax(kBatch, size_t(rowCount()) / 2)) wantTurn();
             return;
         }
     }
@@ -234,12 +234,11 @@ void rbc_listData::endReading()
 
 void rbc_listData::addHeld()
 {
-    const bool some = m_heldRows > 0;
+    const int before = rowCount();
     rows()->appendRows(std::move(m_held));
     m_held.clear();
-    m_heldRows = 0;
     std::vector<int> order;
-    if (some && m_sorter(order)) rows()->resort(order);
+    if (rowCount() > before && m_sorter(order)) rows()->resort(order);
 }
 
 void rbc_listData::completeRows()

@@ -54,12 +54,7 @@ public:
         virtual bool add(rbc_listModel::Row &&row) = 0;
         // Hands a run of rows over, whole, after those handed before; false
         // once the reload was given up.
-        virtual bool addRows(std::vector<rbc_listModel::Row> &&rows)
-        {
-            for (rbc_listModel::Row &row : rows)
-                if (!add(std::move(row))) return false;
-            return true;
-        }
+        virtual bool addRows(std::vector<rbc_listModel::Row> &&rows) = 0;
         // What dataLoaded gets once every row is in the list.
         virtual void setResult(const QVariant &result) = 0;
     };
@@ -285,6 +280,5 @@ private:
     // held until they are added in it.
     Sorter m_sorter;
     std::vector<std::vector<rbc_listModel::Row>> m_held;
-    size_t m_heldRows = 0;
     bool m_turnWanted = false;
 };
