@@ -156,8 +156,11 @@ QStringList rbc_prntCore::wrapLines(const QString &text, int width, const QStrin
     // sum within a unit or two of the limit is measured on the whole text.
     const double blank = wordWidth(QStringLiteral(" "));
     const double suffixWidth = suffix.isEmpty() ? 0 : wordWidth(suffix);
-    const auto fits = [&](const QString &line, double estimate) {
-        const double m = qAbs(estimate - width) < 2 ? pOut->stringWidth(line + suffix) : estimate;
+    // Whether a line of the given core width fits, with the suffix after it
+    // when it stands beside the line.
+    const auto fits = [&](const QString &line, double core, bool withSuffix) {
+        const double estimate = core + (withSuffix ? suffixWidth : 0);
+        const double m = qAbs(estimate - width) < 2 ? pOut->stringWidth(withSuffix ? line + suffix : line) : estimate;
         return int(m) <= width;
     };
     QString current;
@@ -166,11 +169,7 @@ QStringList rbc_prntCore::wrapLines(const QString &text, int width, const QStrin
     int pending = 0;      // blanks after its last word
     for (const QString &field : text.split(QLatin1Char(' '))) {
         const double fieldWidth = field.isEmpty() ? 0 : wordWidth(field);
-        // The suffix a piece of a cut word stands beside: none past the first
-        // line when only the first line shows it.
-        const auto pieceSuffix = [&] { return suffixFirstOnly && !lines.isEmpty() ? 0.0 : suffixWidth; };
-        const double splitSuffix = suffixFirstOnly ? 0 : suffixWidth;
-        if (!field.isEmpty() && !fits(field, fieldWidth + splitSuffix)) {
+        if (!field.isEmpty() && !fits(field, fieldWidth, !suffixFirstOnly)) {
             // A word wider than a whole line is cut after its last "-" that
             // fits, else where the line ends; its last piece starts the next line.
             if (started) lines << trimBlanks(current);
@@ -181,7 +180,9 @@ QStringList rbc_prntCore::wrapLines(const QString &text, int width, const QStrin
                 while (end < field.size()) {
                     qsizetype next = end + (field[end].isHighSurrogate() && end + 1 < field.size() ? 2 : 1);
                     const QString piece = field.mid(from, next - from);
-                    if (!fits(piece, pOut->stringWidth(piece) + pieceSuffix())) break;
+                    // A piece stands beside no suffix past the first line
+                    // when only the first line shows it.
+                    if (!fits(piece, pOut->stringWidth(piece), !(suffixFirstOnly && !lines.isEmpty()))) break;
                     end = next;
                 }
                 if (end >= field.size()) break;
@@ -200,11 +201,10 @@ QStringList rbc_prntCore::wrapLines(const QString &text, int width, const QStrin
             field.isEmpty() ? core : (started ? core + (pending + 1) * blank + fieldWidth : fieldWidth);
         // A first word that fits a line only without the suffix leaves the
         // first line to the suffix alone.
-        if (!started && lines.isEmpty() && !field.isEmpty() && suffixFirstOnly
-            && !fits(field, fieldWidth + suffixWidth))
+        if (!started && lines.isEmpty() && !field.isEmpty() && suffixFirstOnly && !fits(field, fieldWidth, true))
             lines << QString();
         QString candidate = current + QLatin1Char(' ') + field;
-        if (started && !field.isEmpty() && !fits(trimBlanks(candidate), candidateCore + suffixWidth)) {
+        if (started && !field.isEmpty() && !fits(trimBlanks(candidate), candidateCore, true)) {
             lines << trimBlanks(current);
             current = field;
             core = fieldWidth;

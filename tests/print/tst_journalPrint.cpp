@@ -268,6 +268,14 @@ private slots:
             << W(50) << true << 200 << QStringList{W(18) + " [1] ", W(20), W(12)};
         QTest::newRow("first word fits only without the tag")
             << W(19) << true << 200 << QStringList{" [1] ", W(19)};
+        // Past the tag's line a word as wide as the column (within the point
+        // or two where it is measured whole) stays whole.
+        {
+            RecordingDevice probeDev(100, 100);
+            const int full = int(QFontMetricsF(QFont(kFont, 10), &probeDev).horizontalAdvance(W(20))) + 1;
+            QTest::newRow("word filling the column after the tag's line")
+                << "a " + W(20) << true << full << QStringList{"a [1] ", W(20)};
+        }
         QTest::newRow("double blanks stay inside") << "alpha  beta " << false << 200 << QStringList{"alpha  beta"};
         QTest::newRow("blanks only") << "     " << true << 200 << QStringList{};
     }
