@@ -19,17 +19,13 @@ const QString rbc_prntMain::kTitle = QStringLiteral("User Health Log");
 const QString rbc_prntMain::kNone = QStringLiteral("-----");
 
 namespace {
-const QString kDesc = QStringLiteral("desc");
-const QString kSdat = QStringLiteral("sdat");
-const QString kEdat = QStringLiteral("edat");
-const QString kClas = QStringLiteral("clas");
 const QString kChdr = QStringLiteral("chdr");
-const QString kColumns[4] = {kDesc, kSdat, kEdat, kClas};
+// The keys of the text and the three cells, in header order.
+const QString kColumns[4] = {QStringLiteral("desc"), QStringLiteral("sdat"), QStringLiteral("edat"),
+                             QStringLiteral("clas")};
 // Texts the column widths are measured on.
 const QString kClasSample = QStringLiteral("1234567890123456789012345");
 const QString kDateSample = QStringLiteral("MMMM-MM-MM");
-// The widest date a cell shows.
-const QString kDateWhole = QStringLiteral("0000-00-00");
 // The print size the sample widths are made for.
 constexpr double kDefaultSize = 11;
 // The narrowest entry text column, in average characters of the print font.
@@ -161,8 +157,8 @@ bool rbc_prntMain::loadMain(mDatabase *db, qint32 userID)
             enciphered = enciphered || r.toBool(2);
             row.priv = r.toBool(1);
             row.hide = r.toBool(2);
-            row.sdat = r.toText(3);
-            row.edat = r.toText(4);
+            row.sdat = dateCell(r.toText(3));
+            row.edat = dateCell(r.toText(4));
             row.desc = r.toText(5);
             row.ctag = names.value(r.toInt(6), kNone);
             if (notes) {
@@ -264,8 +260,8 @@ QString rbc_prntMain::plainText(const QString &stored)
 
 int rbc_prntMain::prnt_logSpacing(const QString &key) const
 {
-    const QVariant v = pCol.value(key);
-    return v.typeId() == QMetaType::Int ? v.toInt() : 0;
+    const auto *at = std::find(std::begin(kColumns), std::end(kColumns), key);
+    return at == std::end(kColumns) ? 0 : m_places[at - std::begin(kColumns)].width;
 }
 
 void rbc_prntMain::prnt_initColumns(const QList<entryRow> &rows)
@@ -289,10 +285,10 @@ void rbc_prntMain::prnt_initColumns(const QList<entryRow> &rows)
     double clasWord = wordWidth(labels.value(3)), clasWhole = clasWord;
     QSet<QString> names;
     for (const entryRow &row : rows) {
-        dateWidest = qMax(dateWidest, qMax(wordWidth(dateCell(row.sdat)), wordWidth(dateCell(row.edat))));
+        dateWidest = qMax(dateWidest, qMax(wordWidth(row.sdat), wordWidth(row.edat)));
         if (names.contains(row.ctag)) continue;
         names.insert(row.ctag);
-        clasWhole = qMax(clasWhole, g->stringWidth(row.ctag));
+        clasWhole = qMax(clasWhole, wordWidth(row.ctag));
         for (const QString &word : row.ctag.split(QLatin1Char(' '), Qt::SkipEmptyParts))
             clasWord = qMax(clasWord, wordWidth(word));
     }
@@ -346,10 +342,6 @@ void rbc_prntMain::prnt_initColumns(const QList<entryRow> &rows)
         }
         m_places[0] = {0, span, band + 1};
     }
-    pCol.setValue(kDesc, m_places[0].width);
-    pCol.setValue(kSdat, m_places[1].width);
-    pCol.setValue(kEdat, m_places[2].width);
-    pCol.setValue(kClas, m_places[3].width);
 }
 
 void rbc_prntMain::prnt_logHeader(const QString &text)
@@ -361,14 +353,9 @@ void rbc_prntMain::prnt_logHeader(const QString &text)
     const int y = pageUsed() ? prntLinePos() : marginTop();
     const int h = g->textHeight() + 6 * g->penHeight();
     const QStringList fields = text.split(QLatin1Char('%'));
-    int bands = 1, x = marginLeft() + m_places[3].x + m_places[3].width;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        // A fifth or later field follows the fourth on its band, as wide.
-        Place at = m_places[qMin<qsizetype>(i, 3)];
-        if (i > 3) {
-            at.x = x - marginLeft();
-            x += at.width;
-        }
+    int bands = 1;
+    for (int i = 0; i < 4; ++i) {
+        const Place &at = m_places[i];
         const int cx = marginLeft() + at.x, cy = y + at.band * h;
         bands = qMax(bands, at.band + 1);
         g->setForeColor(kHeaderFill);
@@ -377,8 +364,8 @@ void rbc_prntMain::prnt_logHeader(const QString &text)
         g->drawRect(cx, cy, at.width, h);
         g->setForeColor(kBlack);
         // The label centred in its cell, shortened to it when wider.
-        const int t = int(g->stringWidth(fields[i]));
-        g->drawString(fields[i], cx + qMax(0, (at.width - t) / 2), cy + h - 3 * g->penHeight(), qMax(1, at.width),
+        const int t = int(g->stringWidth(fields.value(i)));
+        g->drawString(fields.value(i), cx + qMax(0, (at.width - t) / 2), cy + h - 3 * g->penHeight(), qMax(1, at.width),
                       true);
     }
     markDrawn();
@@ -435,8 +422,8 @@ void rbc_prntMain::prnt_kvJLMain(const entryRow &row)
     // Each part's lines on the bands of the row, band by band: a band is as
     // tall as its tallest part.
     QList<Piece> parts[4];
-    parts[1] = prnt_logCell(dateCell(row.sdat), m_places[1]);
-    parts[2] = prnt_logCell(dateCell(row.edat), m_places[2]);
+    parts[1] = prnt_logCell(row.sdat, m_places[1]);
+    parts[2] = prnt_logCell(row.edat, m_places[2]);
     parts[3] = prnt_logCell(row.ctag, m_places[3]);
     if (!text.isEmpty()) {
         const QStringList desc =

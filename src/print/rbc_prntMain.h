@@ -87,7 +87,8 @@ private:
     struct entryRow {
         bool priv = false;
         bool hide = false;
-        QString sdat, edat, desc, ctag;
+        QString sdat, edat; // as printed: the date, or "-----" for none
+        QString desc, ctag;
         int ntag = 0;
     };
     struct noteRow {

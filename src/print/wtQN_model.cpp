@@ -25,16 +25,6 @@ const QString wtQN_model::kAlertEnd = QStringLiteral("Please contact your physic
 
 namespace {
 
-// The port as a number of 1 to 65535 written in decimal digits; 0 otherwise.
-int portNumber(const QString &text)
-{
-    if (text.isEmpty() || text.size() > 5) return 0;
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return 0;
-    const int n = text.toInt();
-    return n >= 1 && n <= 65535 ? n : 0;
-}
-
 // An item of the credential store; `refused` is set when the store did not
 // hand it over (locked, or not running), which is not the same as no item.
 QString credential(const QString &item, bool &refused)
@@ -112,7 +102,6 @@ private:
             const bool date = v.typeId() == QMetaType::QDate;
             const QDateTime at = date ? v.toDate().startOfDay() : v.toDateTime().toLocalTime();
             MYSQL_TIME &t = m_times.emplace_back();
-            t = MYSQL_TIME{};
             t.year = unsigned(at.date().year());
             t.month = unsigned(at.date().month());
             t.day = unsigned(at.date().day());
@@ -160,7 +149,14 @@ QString quoted(const QString &name) { return QLatin1Char('`') + name + QLatin1Ch
 
 wtQN_model::wtQN_model() = default;
 
-int wtQN_model::portNumber(const QString &text) { return ::portNumber(text); }
+int wtQN_model::portNumber(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 5) return 0;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return 0;
+    const int n = text.toInt();
+    return n >= 1 && n <= 65535 ? n : 0;
+}
 
 wtQN_model::~wtQN_model() { Close(); }
 

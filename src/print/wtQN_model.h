@@ -114,8 +114,6 @@ public:
     QString host() const { return m_host; }
     QString portText() const { return m_portText; }
     QString userName() const { return m_user; }
-    // The CA file a certificate must be signed by (empty: none is verified).
-    QString caFile() const { return m_caFile; }
 
 private:
     void setError(bool failed, const QString &text = {});
