@@ -204,7 +204,9 @@ QStringList rbc_prntCore::wrapLines(const QString &text, int width, const QStrin
         if (!started && lines.isEmpty() && !field.isEmpty() && suffixFirstOnly && !fits(field, fieldWidth, true))
             lines << QString();
         QString candidate = current + QLatin1Char(' ') + field;
-        if (started && !field.isEmpty() && !fits(trimBlanks(candidate), candidateCore, true)) {
+        // Past the first line, the suffix stands beside none when only the first shows it.
+        const bool withSuffix = !(suffixFirstOnly && !lines.isEmpty());
+        if (started && !field.isEmpty() && !fits(trimBlanks(candidate), candidateCore, withSuffix)) {
             lines << trimBlanks(current);
             current = field;
             core = fieldWidth;
