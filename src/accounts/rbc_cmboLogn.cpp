@@ -2,6 +2,7 @@
 #include "wind_pwrd.h"
 
 #include "controls/contextMenu.h"
+#include "dialogs/prefsWrite.h"
 
 #include "core/kvJL_logn.h"
 #include "store/mAccount.h"
@@ -132,6 +133,7 @@ void rbc_cmboLogn::db_deleAutoLogin(qint32 id)
     p->setValue(mPrefKeys::auid, 0);
     p->setValue(mPrefKeys::aunm, QString());
     p->setValue(mPrefKeys::apwd, QByteArray());
-    // Saved at once: the keyring's item goes, and a keyring that keeps it is told.
-    App()->savePrefs();
+    // Saved at once: the keyring's item goes, and a keyring that keeps it is
+    // told, as is a preferences file that could not be written.
+    savePrefsTold();
 }

@@ -500,8 +500,7 @@ void wind_biod::contextMenuEvent(QContextMenuEvent *event)
 bool wind_biod::CancelClose(bool quitting)
 {
     Q_UNUSED(quitting);
-    if (!isChanged()) return false;
-    return !dbConfirm(ConfirmDiscard);
+    return !mayDiscard();
 }
 
 void wind_biod::closeEvent(QCloseEvent *event)
@@ -646,16 +645,17 @@ bool wind_biod::db_biodMakeGnrl(mBiodata::General &row)
     // parts there; nothing is stored until the next Save.
     if (fld_birth[0]->isEmptyDate()) {
         row.bday.clear();
-    } else {
-        if (!fld_birth[0]->isWholeDate()) {
-            // A date that does not exist is told with its year focused. For
-            // one typed in part the page only: an empty part that takes the
-            // focus fills itself, and the date is completed where it shows.
-            if (!fld_birth[0]->isValidDate()) showField(fld_birth[0]);
-            else showPage(fld_birth[0]);
-            if (!fld_birth[0]->settleDate()) return false;
-        }
+    } else if (fld_birth[0]->isWholeDate()) {
         row.bday = fld_birth[0]->getDate().toString(Qt::ISODate);
+    } else {
+        // A date that does not exist is told with its year focused. For one
+        // typed in part the page only: an empty part that takes the focus
+        // fills itself, and the date is completed where it shows. Either way
+        // settleDate has something to tell or show, and nothing is stored.
+        if (!fld_birth[0]->isValidDate()) showField(fld_birth[0]);
+        else showPage(fld_birth[0]);
+        fld_birth[0]->settleDate();
+        return false;
     }
     row.male = rb_gender[0]->isChecked();
     row.stat = pop_marital->getKey();
@@ -679,18 +679,21 @@ bool wind_biod::db_biodMakeMedi(mBiodata::Medical &row)
         App()->alertUser(1, kTitleNoName, kPhysicianId);
         return false;
     }
-    // Height and weight: the number shown, at the precision it was stored or
-    // converted with while the field shows it; else a plain decimal number as
-    // typed, or nothing.
+    // Height and weight: the text the field shows must be a plain decimal
+    // number or nothing (a typed "-170" or "180cm" that a unit choice then
+    // converted is refused like the typed text). While the field shows what
+    // was stored or converted, the number stored is that one at full
+    // precision.
     for (int i : {1, 2}) {
         double measure = 0;
         rbc_popmUnit *unit = i == 1 ? static_cast<rbc_popmUnit *>(pop_hunit) : pop_wunit;
-        if (!unit->shownValue(measure) && !mBiodata::readMeasure(fld_medical[i]->text(), measure)) {
+        if (!mBiodata::readMeasure(fld_medical[i]->text(), measure)) {
             showField(fld_medical[i]);
             App()->alertUser(1, kTitleNoName,
                              mRecordKey::fill(kMeasure, QStringLiteral("%NOM%"), lbl_bio[i == 1 ? 7 : 8]->text()));
             return false;
         }
+        unit->shownValue(measure);
         (i == 1 ? row.hval : row.wval) = measure;
     }
     row.mphy = fld_medical[3]->text().trimmed();

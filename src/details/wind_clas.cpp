@@ -167,7 +167,7 @@ bool wind_clas::editMenuFile(int index)
 bool wind_clas::CancelClose(bool appQuitting)
 {
     Q_UNUSED(appQuitting);
-    return isChanged() && !dbConfirm(ConfirmDiscard);
+    return !mayDiscard();
 }
 
 void wind_clas::closeEvent(QCloseEvent *event)

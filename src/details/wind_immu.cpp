@@ -203,11 +203,7 @@ void wind_immu::closeEvent(QCloseEvent *event)
 {
     // Every way out comes here: a chosen vaccine or typed date goes only when
     // the person lets it.
-    if (!mayDiscard()) {
-        event->ignore();
-        return;
-    }
-    rbc_windData::closeEvent(event);
+    closeOrKeep(event);
 }
 
 // ---- the immunisation row ---------------------------------------------------------------

@@ -208,11 +208,7 @@ void wind_note::closeEvent(QCloseEvent *event)
 {
     // Cancel, Escape, File "Close Window" and Quit all come here: typed text
     // goes only when the person lets it.
-    if (!mayDiscard()) {
-        event->ignore();
-        return;
-    }
-    rbc_windData::closeEvent(event);
+    closeOrKeep(event);
 }
 
 void wind_note::timr_updt_Action()

@@ -355,7 +355,7 @@ void wind_main::openBio()
 
 bool wind_main::CancelClose(bool appQuitting)
 {
-    const bool keep = isChanged() && !dbConfirm(ConfirmDiscard);
+    const bool keep = !mayDiscard();
     if (!keep) db_opsAbandon();
     if (!appQuitting && !keep) {
         hide();

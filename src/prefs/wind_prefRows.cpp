@@ -14,6 +14,7 @@
 #include "core/kvJL_logn.h"
 #include "records/rbc_popmClass.h"
 #include "records/rbc_popmRrcd.h"
+#include "dialogs/prefsWrite.h"
 #include "print/wtQN_model.h"
 #include "store/Dictionary.h"
 #include "store/mColour.h"
@@ -394,11 +395,7 @@ bool wind_pref::db_opsSave()
     const bool autoLogin = m_lprf->isChecked();
     pref_save(App()->prefs());
     sqry_save(App()->path2User());
-    if (App()->prefs() && !App()->savePrefs())
-        App()->alertUser(1, kWarning,
-                         QStringLiteral("The preferences could not be written to \u201c%1\u201d.  They stay in effect "
-                                        "until Halvorn quits, which tries to write them again.")
-                             .arg(QDir::toNativeSeparators(kvJL_core::prefsFilePath())));
+    savePrefsTold();
     // A keyring that refused the digest turned automatic login off (and said so).
     lprf_follow(autoLogin);
     return true;

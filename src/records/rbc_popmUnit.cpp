@@ -59,8 +59,6 @@ double rbc_popmUnit::leadingDecimal(const QString &text)
     return ok && std::isfinite(v) ? v : 0;
 }
 
-QString rbc_popmUnit::format(double value) { return mBiodata::decimalText(value); }
-
 bool rbc_popmUnit::inChain(qint32 key) const
 {
     for (qint32 k : m_chain.keys)
@@ -79,9 +77,11 @@ void rbc_popmUnit::showValue(qint32 key, double value)
     setKey(key);
     rbc_efldCore *field = valueField();
     if (!field) return;
-    m_source = format(value);
+    m_source = mBiodata::decimalText(value);
     m_sourceValue = value;
-    m_sourceKey = key;
+    // A unit the pop-up could not show (one in the chain it never offers)
+    // is no source unit: the number converts nothing, it stays as stored.
+    m_sourceKey = getKey() == key ? key : 0;
     m_written = m_source;
     field->setString(m_source);
 }
@@ -110,7 +110,7 @@ void rbc_popmUnit::rcrdChanged()
         // next choice converts from it in this unit).
         m_written = QString();
     } else {
-        m_written = to == m_sourceKey ? m_source : format(convert(m_chain, m_sourceValue, m_sourceKey, to));
+        m_written = to == m_sourceKey ? m_source : mBiodata::decimalText(convert(m_chain, m_sourceValue, m_sourceKey, to));
         field->setText(m_written);
     }
     valueChanged();

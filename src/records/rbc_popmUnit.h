@@ -42,15 +42,14 @@ public:
     // The decimal number a text starts with (blanks before it skipped; sign,
     // fraction and exponent read); 0 when none.
     static double leadingDecimal(const QString &text);
-    // A converted number as the field shows it (mBiodata::decimalText): 69.853 gives "69.85".
-    static QString format(double value);
 
     void rcrdChanged() override;
     // Shows a stored unit (see rbc_popmRrcd); the field's number is the source again.
     void setKey(qint32 key) override;
     // Shows a stored number and its unit: the unit as setKey does, the number
     // in the valueField as the window shows measures, without change events;
-    // the stored number, at full precision, is the source.
+    // the stored number, at full precision, is the source. A unit the pop-up
+    // does not offer gives a source in no unit: it converts nothing.
     virtual void showValue(qint32 key, double value);
     // While the field shows what the pop-up wrote (showValue or a
     // conversion): true, and `value` is the source in the chosen unit at full

@@ -8,6 +8,7 @@
 #include "store/mRecordKey.h"
 
 #include <QAction>
+#include <QCloseEvent>
 
 namespace {
 rbc_windData::Program &program()
@@ -65,6 +66,12 @@ qint32 rbc_windData::dbCheckKey(const QString &table, qint32 start)
 }
 
 qint32 rbc_windData::dbHash(const QString &text) const { return mRecordKey::hash(text); }
+
+void rbc_windData::closeOrKeep(QCloseEvent *event)
+{
+    if (!mayDiscard()) event->ignore();
+    else rbc_windEdit::closeEvent(event);
+}
 
 bool rbc_windData::dbConfirm(int action)
 {

@@ -57,6 +57,9 @@ protected:
     // True when the window holds no unsaved change, or the person lets it go
     // (the discard question, when its bit is set).
     bool mayDiscard() { return !isChanged() || dbConfirm(ConfirmDiscard); }
+    // A close that keeps the window (the event ignored) unless mayDiscard
+    // lets the changes go; a window's closeEvent may answer with it.
+    void closeOrKeep(QCloseEvent *event);
 
     // Makes the database object; null when it can't be made.
     virtual std::unique_ptr<mDatabase> makeDatabase();

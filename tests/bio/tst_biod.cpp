@@ -292,6 +292,10 @@ void tst_biod::columns()
     QVERIFY(!w.isChanged());
     QVERIFY(w.saveRecord());
     QTEST(row(table, column).value(0), "savedBack");
+    // A stored unit, shown or not, leaves its measure as stored: a Save with
+    // no edits converts nothing.
+    if (column == "hunt") QCOMPARE(row(mSchema::kMedi, "hval").value(0), QString("180.5"));
+    if (column == "wunt") QCOMPARE(row(mSchema::kMedi, "wval").value(0), QString("72.25"));
     QVERIFY(mDialog::shownLog().isEmpty());
 }
 
@@ -618,25 +622,30 @@ void tst_biod::measureRefused_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message"); // how the message starts
     QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("unit"); // chosen after typing; empty: none
     const QString height = "The Height must be", weight = "The Weight must be";
     // clang-format off
-    QTest::newRow("height letters")      << "fld_medical_1" << "abc"     << height << 1;
-    QTest::newRow("height number, unit") << "fld_medical_1" << "180cm"   << height << 1;
-    QTest::newRow("height exponent")     << "fld_medical_1" << "1e3"     << height << 1;
-    QTest::newRow("height comma")        << "fld_medical_1" << "172,5"   << height << 1;
-    QTest::newRow("height negative")     << "fld_medical_1" << "-170"    << height << 1;
-    QTest::newRow("height huge")         << "fld_medical_1" << "100000"  << height << 1;
-    QTest::newRow("height two points")   << "fld_medical_1" << "1.7.2"   << height << 1;
-    QTest::newRow("height point alone")  << "fld_medical_1" << "."       << height << 1;
-    QTest::newRow("height third decimal") << "fld_medical_1" << "172.255" << height << 1;
-    QTest::newRow("weight words")        << "fld_medical_2" << "sixty"   << weight << 1;
-    QTest::newRow("weight comma")        << "fld_medical_2" << "62,5"    << weight << 1;
-    QTest::newRow("weight exponent")     << "fld_medical_2" << "6E1"     << weight << 1;
-    QTest::newRow("weight plus sign")    << "fld_medical_2" << "+62"     << weight << 1;
-    QTest::newRow("weight huge")         << "fld_medical_2" << "1234567890123" << weight << 1;
-    QTest::newRow("weight infinity")     << "fld_medical_2" << "inf"     << weight << 1;
-    QTest::newRow("physician id")        << "fld_medical_4" << "12ab"    << "The Physician ID must be" << 1;
-    QTest::newRow("birth date")          << "fld_birth_2"   << "31"      << "There is no date" << 0;
+    QTest::newRow("height letters")      << "fld_medical_1" << "abc"     << height << 1 << "";
+    QTest::newRow("height number, unit") << "fld_medical_1" << "180cm"   << height << 1 << "";
+    QTest::newRow("height exponent")     << "fld_medical_1" << "1e3"     << height << 1 << "";
+    QTest::newRow("height comma")        << "fld_medical_1" << "172,5"   << height << 1 << "";
+    QTest::newRow("height negative")     << "fld_medical_1" << "-170"    << height << 1 << "";
+    QTest::newRow("height huge")         << "fld_medical_1" << "100000"  << height << 1 << "";
+    QTest::newRow("height two points")   << "fld_medical_1" << "1.7.2"   << height << 1 << "";
+    QTest::newRow("height point alone")  << "fld_medical_1" << "."       << height << 1 << "";
+    QTest::newRow("height third decimal") << "fld_medical_1" << "172.255" << height << 1 << "";
+    // A unit chosen after typing converts the number the text starts with:
+    // what it shows is checked as typed text is.
+    QTest::newRow("height negative, feet") << "fld_medical_1" << "-170" << height << 1 << "feet";
+    QTest::newRow("weight exponent, pounds") << "fld_medical_2" << "1e9" << weight << 1 << "pounds";
+    QTest::newRow("weight words")        << "fld_medical_2" << "sixty"   << weight << 1 << "";
+    QTest::newRow("weight comma")        << "fld_medical_2" << "62,5"    << weight << 1 << "";
+    QTest::newRow("weight exponent")     << "fld_medical_2" << "6E1"     << weight << 1 << "";
+    QTest::newRow("weight plus sign")    << "fld_medical_2" << "+62"     << weight << 1 << "";
+    QTest::newRow("weight huge")         << "fld_medical_2" << "1234567890123" << weight << 1 << "";
+    QTest::newRow("weight infinity")     << "fld_medical_2" << "inf"     << weight << 1 << "";
+    QTest::newRow("physician id")        << "fld_medical_4" << "12ab"    << "The Physician ID must be" << 1 << "";
+    QTest::newRow("birth date")          << "fld_birth_2"   << "31"      << "There is no date" << 0 << "";
     // clang-format on
 }
 
@@ -645,6 +654,7 @@ void tst_biod::measureRefused()
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(QString, message);
+    QFETCH(QString, unit);
     addRows(); // a stored weight of 72.25 and height of 180.5
     const QStringList before = row(mSchema::kMedi, "*"), gnrlBefore = row(mSchema::kGnrl, "*");
     wind_biod w;
@@ -656,6 +666,13 @@ void tst_biod::measureRefused()
     }
     auto *f = w.findChild<QLineEdit *>(field);
     type(f, typed);
+    if (!unit.isEmpty()) {
+        rbc_popmRrcd *units = field == "fld_medical_1" ? static_cast<rbc_popmRrcd *>(w.pop_hunit)
+                                                       : static_cast<rbc_popmRrcd *>(w.pop_wunit);
+        units->setCurrentIndex(units->findText(unit)); // a person's choice
+        QVERIFY(f->text() != typed);                     // converted
+    }
+    const QString shows = f->text();
     if (field == "fld_birth_2") f = w.fld_birth[0]; // the date takes the focus at its year
     w.tab_bio->setCurrentIndex(2);
     w.timr_updt_Action();
@@ -680,7 +697,7 @@ void tst_biod::measureRefused()
     QCOMPARE(row(mSchema::kLogn, "pnom"), QStringList{"Ann"});
     QVERIFY(w.isVisible());
     QVERIFY(w.isChanged());
-    QCOMPARE(w.findChild<QLineEdit *>(field)->text(), typed);
+    QCOMPARE(w.findChild<QLineEdit *>(field)->text(), unit.isEmpty() ? typed : shows);
 }
 
 void tst_biod::failedLoadThenSaveWritesNothing()

@@ -171,7 +171,7 @@ public:
         log << QStringLiteral("dataConfirm %1").arg(action);
         switch (action) {
         case ConfirmDelete: return dbConfirm(ConfirmDelete);
-        case ConfirmDiscard: return !isChanged() || dbConfirm(ConfirmDiscard);
+        case ConfirmDiscard: return mayDiscard();
         default: return false;
         }
     }
