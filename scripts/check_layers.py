@@ -35,7 +35,8 @@ RANKS = {
 }
 # Folders of one rank that must still not include each other.
 SIBLINGS_APART = {5, 6}
-# The store library links no graphics: its files include no Qt GUI header.
+# The store library (store and formats) links no graphics: its files include
+# no Qt GUI header.
 GUI_HEADERS = re.compile(r"#\s*include\s*<(QtGui|QtWidgets|QtPrintSupport|QColor|QFont|QImage|QPixmap|QWidget|QApplication|QGuiApplication|QPainter|QPrinter)\b")
 INCLUDE = re.compile(r'#\s*include\s*"([^"]+)"')
 
@@ -64,8 +65,8 @@ def main():
                     continue
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for number, line in enumerate(f, 1):
-                        if RANKS[own] == 0 and GUI_HEADERS.search(line):
-                            faults.append(f"{path}:{number}: the store includes a graphics header: {line.strip()}")
+                        if RANKS[own] < 1 and GUI_HEADERS.search(line):
+                            faults.append(f"{path}:{number}: the store library includes a graphics header: {line.strip()}")
                         m = INCLUDE.search(line)
                         if not m or "/" not in m.group(1):
                             continue

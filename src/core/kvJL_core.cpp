@@ -270,18 +270,16 @@ void kvJL_core::core_prefLoad(Dictionary &p)
     m_keptDigest.clear();
     m_digestKnown = false;
     if (!fromFile.isEmpty()) {
-        if (m_cred && m_cred->write(fromFile) == mCredentials::Written::Done) {
-            m_keptDigest = fromFile;
-            m_digestKnown = true;
-        }
+        storeDigest(fromFile);
     } else {
         QByteArray stored;
-        if (m_cred && m_cred->read(stored)) {
-            p.setValue(kDigestKey, stored);
-            m_keptDigest = stored;
+        const mCredentials::Lookup found =
+            m_cred ? m_cred->lookItem(mCredentials::kAutoLogin, stored) : mCredentials::Lookup::Refused;
+        p.setValue(kDigestKey, found == mCredentials::Lookup::Found ? stored : QByteArray());
+        if (found != mCredentials::Lookup::Refused) {
+            // Found, or known to hold none: the close leaves an unchanged keyring alone.
+            m_keptDigest = found == mCredentials::Lookup::Found ? stored : QByteArray();
             m_digestKnown = true;
-        } else {
-            p.setValue(kDigestKey, QByteArray());
         }
     }
 
@@ -319,6 +317,16 @@ bool kvJL_core::core_prefSave(Dictionary &p, DigestWrite how)
     return written;
 }
 
+mCredentials::Written kvJL_core::storeDigest(const QByteArray &digest)
+{
+    const mCredentials::Written w = m_cred ? m_cred->write(digest) : mCredentials::Written::NoStore;
+    if (w == mCredentials::Written::Done) {
+        m_keptDigest = digest;
+        m_digestKnown = true;
+    }
+    return w;
+}
+
 void kvJL_core::core_digestSave(Dictionary &p, DigestWrite how)
 {
     using Written = mCredentials::Written;
@@ -327,12 +335,8 @@ void kvJL_core::core_digestSave(Dictionary &p, DigestWrite how)
     const QByteArray digest = p.value(kDigestKey).toByteArray();
     if (!digest.isEmpty()) {
         if (how == DigestWrite::IfChanged && m_digestKnown && digest == m_keptDigest) return;
-        const Written w = m_cred ? m_cred->write(digest) : Written::NoStore;
-        if (w == Written::Done) {
-            m_keptDigest = digest;
-            m_digestKnown = true;
-            return;
-        }
+        const Written w = storeDigest(digest);
+        if (w == Written::Done) return;
         if (!on) return; // nothing looks on
         // Not stored: the next start could not log in by itself. Automatic
         // login goes off rather than look on, and the person is told.

@@ -93,6 +93,9 @@ protected:
     virtual QWidget *makePrefsWindow() { return windowFactories().prefs ? windowFactories().prefs() : nullptr; }
     // Makes the preferences buffer; a seam for the failure path.
     virtual std::unique_ptr<Dictionary> makePrefs() { return std::make_unique<Dictionary>(); }
+    // Stores the automatic-login digest in the keyring; once stored, the
+    // close does not store it again.
+    mCredentials::Written storeDigest(const QByteArray &digest);
 
 private:
     void core_prefInit(Dictionary &prefs);
@@ -116,8 +119,8 @@ private:
 
     std::unique_ptr<mCredentials> m_cred;
     // The automatic-login digest the store holds, as far as this run knows
-    // (read at the open, or last stored or removed); m_digestKnown false when
-    // the open could not read one.
+    // (read at the open, or last stored or removed; empty when it holds none);
+    // m_digestKnown false when the open could not read the keyring.
     QByteArray m_keptDigest;
     bool m_digestKnown = false;
     std::unique_ptr<QLockFile> m_lock;

@@ -38,27 +38,19 @@ void kvJL_data::fatal(const QString &message)
     if (!isFatal()) alertUser(-1, kErrorTitle, message);
 }
 
-mDatabase::Check kvJL_data::probeDepth() const
-{
-    // A damaged page anywhere in a file drops or changes rows without a word
-    // where they are read: every page of every file is checked at each start.
-    return mDatabase::Check::Full;
-}
-
 namespace {
-// The file probed: in full after a crash (`depth`) and while it is marked
-// damaged; damage is remembered until the full check finds the file sound.
-mDatabase::State probeFile(const QString &file, mDatabase::Check depth)
+// The file probed, every page of it: a damaged page anywhere in a file drops
+// or changes rows without a word where they are read, so every file is checked
+// in full at each start. Damage is remembered until the check finds the file sound.
+mDatabase::State probeFile(const QString &file)
 {
-    if (mDataFolder::isMarkedDamaged(file)) depth = mDatabase::Check::Full;
     // Checked already during this start (the notes file by the journal's upgrade check).
-    else if (depth == mDatabase::Check::Full && !QFileInfo::exists(file + QStringLiteral("-journal"))
-             && mDatabase::unchangedSinceCheck(file))
+    if (!mDataFolder::isMarkedDamaged(file) && !QFileInfo::exists(file + QStringLiteral("-journal"))
+        && mDatabase::unchangedSinceCheck(file))
         return mDatabase::State::Ok;
-    const mDatabase::State state = mDatabase::probe(file, depth);
-    // Damage is remembered until the full check finds the file sound.
+    const mDatabase::State state = mDatabase::probe(file, mDatabase::Check::Full);
     if (state == mDatabase::State::Damaged) mDataFolder::markDamaged(file);
-    else if (state == mDatabase::State::Ok && depth == mDatabase::Check::Full) {
+    else if (state == mDatabase::State::Ok) {
         mDataFolder::clearDamaged(file);
         // A whole read of the file finds it checked until it changes.
         mDatabase::passedCheck(file);
@@ -77,7 +69,7 @@ const QString kUnfinishedChange = QStringLiteral(
     "The files have been left as they are.");
 } // namespace
 
-bool kvJL_data::db_fileUsable(const QString &path) { return db_fileUsable(path, probeFile(path, probeDepth())); }
+bool kvJL_data::db_fileUsable(const QString &path) { return db_fileUsable(path, probeFile(path)); }
 
 bool kvJL_data::db_fileUsable(const QString &path, mDatabase::State state)
 {
@@ -132,7 +124,7 @@ kvJL_data::Made kvJL_data::db_makeFile(const QString &folder, const QString &nam
     path.clear();
     if (folder.isEmpty() || name.isEmpty() || !QFileInfo(folder).isDir()) return Made::Failed;
     const QString file = QDir(folder).absoluteFilePath(name);
-    const mDatabase::State state = probeFile(file, probeDepth());
+    const mDatabase::State state = probeFile(file);
     if (state != mDatabase::State::Missing && state != mDatabase::State::Empty) {
         if (!db_fileUsable(file, state)) return Made::Failed;
         if (complete && !db_completeFile(file, tables)) return Made::Failed;
@@ -280,7 +272,7 @@ bool kvJL_data::db_noteUpdtKvJL(const QString &folder, const QString &name, bool
     if (folder.isEmpty() || name.isEmpty()) return false;
     const QString file = QDir(folder).absoluteFilePath(name);
     // No notes file: nothing to convert; the open makes a new one.
-    const mDatabase::State state = probeFile(file, probeDepth());
+    const mDatabase::State state = probeFile(file);
     if (state == mDatabase::State::Missing || state == mDatabase::State::Empty) return true;
     if (!db_fileUsable(file, state)) return false;
 

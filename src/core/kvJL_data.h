@@ -47,12 +47,11 @@ protected:
     virtual bool encryptNoteKvJL(bool encrypt, qint32 owner, const QByteArray &key);
 
     // Fatal alert for an existing database file that is damaged or unreadable
-    // (state: what the probe found, probing anew when not given); true when the
-    // file may be used.
+    // (state: what the probe found; without it, every page of the file is
+    // checked, unless it passed that check in this start and is unchanged
+    // since); true when the file may be used.
     bool db_fileUsable(const QString &path);
     bool db_fileUsable(const QString &path, mDatabase::State state);
-    // How deep the start's probe checks each file: every page, at every start.
-    mDatabase::Check probeDepth() const;
     // Creates the tables that an existing file lacks, in one transaction (a file
     // that an interrupted start left with only some of them); false after a fatal
     // alert.

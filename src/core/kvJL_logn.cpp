@@ -129,8 +129,7 @@ mAccount::Change kvJL_logn::changePassword(qint32 id, const QByteArray &oldDiges
     Dictionary *p = prefs();
     if (p && p->integer(mPrefKeys::auid) == id && p->value(mPrefKeys::apwd).toByteArray() == oldDigest) {
         p->setValue(mPrefKeys::apwd, newDigest);
-        mCredentials *store = credentialStore();
-        const mCredentials::Written w = store ? store->write(newDigest) : mCredentials::Written::NoStore;
+        const mCredentials::Written w = storeDigest(newDigest);
         if (w != mCredentials::Written::Done && p->boolean(mPrefKeys::alog)) {
             // The keyring keeps the old digest, which no longer logs in: automatic login goes off.
             p->setValue(mPrefKeys::alog, false);

@@ -59,7 +59,7 @@ struct Colours {
 };
 
 // The category name of an entry without one (the import reads it back as such).
-inline const QByteArray kNoCategory = mImported::kNoCategory;
+using mImported::kNoCategory;
 
 // The SQL date (yyyy-mm-dd) a stored date starts with; empty when it holds none.
 QByteArrayView dateText(QByteArrayView stored);

@@ -19,24 +19,27 @@ QByteArray sessionKey(const QByteArray &digest) { return QCryptographicHash::has
 QByteArray digest(const QString &text) { return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5); }
 
 namespace {
-// The rows of logn whose login name is `name`, compared as the text it reads
-// as, whatever storage class another writer used.
-const QString kById = QStringLiteral("id=?");
-
-// The one digest comparison: the logn rows that `where` picks must be exactly
-// one, and its `column` (pwd or sans, read byte for byte) must equal `digest`;
-// an empty digest never matches. `db` is on the users file (connected here
-// when it is not open) or has it as its main file.
-Verdict check(mDatabase &db, const QString &column, const QString &where, const QVariantList &values,
-              const QByteArray &digest, qint32 *id = nullptr)
+// The one digest comparison: account `id` must have exactly one logn row, and
+// its `column` (pwd or sans, read byte for byte) must equal `digest`; an empty
+// digest never matches. `db` is on the users file (connected here when it is
+// not open) or has it as its main file.
+Verdict check(mDatabase &db, const QString &column, qint32 id, const QByteArray &digest)
 {
     if (!db.isOpen() && !db.connect()) return Verdict::Unreadable;
-    const QList<QVariantList> r =
-        db.rows(QStringLiteral("select id, cast(%1 as blob) from logn where %2").arg(column, where), values);
+    const QList<QVariantList> r = db.rows(QStringLiteral("select cast(%1 as blob) from logn where id=?").arg(column), {id});
     if (db.error()) return Verdict::Unreadable;
-    if (digest.isEmpty() || r.size() != 1 || r.first().value(1).toByteArray() != digest) return Verdict::NoMatch;
-    if (id) *id = mDatabase::toInt(r.first().value(0));
+    if (digest.isEmpty() || r.size() != 1 || r.first().value(0).toByteArray() != digest) return Verdict::NoMatch;
     return Verdict::Match;
+}
+
+// The `columns` of account `id`'s one logn row, read on `db`; false when the
+// file can't be read or there is not exactly one such row.
+bool accountRow(mDatabase &db, qint32 id, const QString &columns, QVariantList &row)
+{
+    const QList<QVariantList> r = db.rows(QStringLiteral("select %1 from logn where id=?").arg(columns), {id});
+    if (db.error() || r.size() != 1) return false;
+    row = r.first();
+    return true;
 }
 
 // The rows that `sql` gives on the users file; false when it can't be read.
@@ -52,15 +55,13 @@ bool usersRows(const QString &usersFile, const QString &sql, const QVariantList 
 // The id of the one account a typed login name stands for: the one row of
 // exactly that name; without one, the one row whose name is the same without
 // the white space at its ends (a name stored with blanks before new names were
-// stored without them); 0 when there is none or more than one. `readable`
-// false when the file can't be read.
-qint32 named(mDatabase &db, const QString &name, bool *readable = nullptr)
+// stored without them); 0 when there is none, more than one, or the file
+// can't be read. `db` is connected here when it is not open.
+qint32 named(mDatabase &db, const QString &name)
 {
-    if (readable) *readable = false;
     if (!db.isOpen() && !db.connect()) return 0;
     const QList<QVariantList> r = db.rows(QStringLiteral("select id, user from logn"));
     if (db.error()) return 0;
-    if (readable) *readable = true;
     const QString bare = bareName(name);
     qint32 exact = 0, loose = 0;
     int exactRows = 0, looseRows = 0;
@@ -71,13 +72,6 @@ qint32 named(mDatabase &db, const QString &name, bool *readable = nullptr)
     }
     if (exactRows > 0) return exactRows == 1 ? exact : 0;
     return looseRows == 1 ? loose : 0;
-}
-
-qint32 named(const QString &usersFile, const QString &name)
-{
-    if (usersFile.isEmpty()) return 0;
-    mDatabase db(usersFile);
-    return named(db, name);
 }
 
 // A failed step's text and the disk's or the file's part in it, for the caller.
@@ -92,7 +86,7 @@ Verdict verify(const QString &usersFile, qint32 id, const QByteArray &digest)
 {
     if (usersFile.isEmpty()) return Verdict::Unreadable;
     mDatabase db(usersFile);
-    return check(db, QStringLiteral("pwd"), kById, {id}, digest);
+    return check(db, QStringLiteral("pwd"), id, digest);
 }
 
 QString bareName(const QString &name) { return name.trimmed(); }
@@ -103,7 +97,7 @@ qint32 login(const QString &usersFile, const QString &name, const QByteArray &di
     mDatabase db(usersFile);
     const qint32 id = named(db, name);
     if (id == 0) return 0;
-    return check(db, QStringLiteral("pwd"), kById, {id}, digest) == Verdict::Match ? id : 0;
+    return check(db, QStringLiteral("pwd"), id, digest) == Verdict::Match ? id : 0;
 }
 
 QList<Listed> list(const QString &usersFile, bool *ok)
@@ -232,18 +226,23 @@ Created create(const Files &files, const NewAccount &account, qint32 *id, QStrin
 
 bool hasQuestion(const QString &usersFile, const QString &name)
 {
-    const qint32 id = named(usersFile, name);
-    QList<QVariantList> r;
-    return id != 0
-           && usersRows(usersFile, QStringLiteral("select cast(sans as blob), sask from logn where ") + kById, {id}, r)
-           && r.size() == 1 && !r.first().value(0).toByteArray().isEmpty()
-           && !mDatabase::toText(r.first().value(1)).isEmpty();
+    if (usersFile.isEmpty()) return false;
+    mDatabase db(usersFile);
+    const qint32 id = named(db, name);
+    QVariantList row;
+    return id != 0 && accountRow(db, id, QStringLiteral("cast(sans as blob), sask"), row)
+           && !row.value(0).toByteArray().isEmpty() && !mDatabase::toText(row.value(1)).isEmpty();
 }
 
 qint32 question(const QString &usersFile, const QString &name, QString *text)
 {
-    const qint32 id = named(usersFile, name);
-    return id != 0 && question(usersFile, id, text) ? id : 0;
+    if (usersFile.isEmpty()) return 0;
+    mDatabase db(usersFile);
+    const qint32 id = named(db, name);
+    QVariantList row;
+    if (id == 0 || !accountRow(db, id, QStringLiteral("sask"), row)) return 0;
+    if (text) *text = mDatabase::toText(row.value(0));
+    return id;
 }
 
 bool question(const QString &usersFile, qint32 id, QString *question)
@@ -261,7 +260,7 @@ bool answerMatches(const QString &usersFile, const QString &name, qint32 id, con
     if (id == 0 || answer.isEmpty() || usersFile.isEmpty()) return false;
     mDatabase db(usersFile);
     if (named(db, name) != id) return false;
-    return check(db, QStringLiteral("sans"), kById, {id}, digest(answer)) == Verdict::Match;
+    return check(db, QStringLiteral("sans"), id, digest(answer)) == Verdict::Match;
 }
 
 bool setQuestion(const QString &usersFile, qint32 id, const QString &question, const QByteArray &answerDigest)
@@ -281,12 +280,11 @@ bool setQuestion(const QString &usersFile, qint32 id, const QString &question, c
 
 QByteArray storedDigest(const QString &usersFile, const QString &name, qint32 id)
 {
-    QList<QVariantList> r;
-    if (id == 0 || named(usersFile, name) != id
-        || !usersRows(usersFile, QStringLiteral("select cast(pwd as blob) from logn where ") + kById, {id}, r)
-        || r.size() != 1)
-        return {};
-    return r.first().value(0).toByteArray();
+    if (id == 0 || usersFile.isEmpty()) return {};
+    mDatabase db(usersFile);
+    QVariantList row;
+    if (named(db, name) != id || !accountRow(db, id, QStringLiteral("cast(pwd as blob)"), row)) return {};
+    return row.value(0).toByteArray();
 }
 
 Removal remove(const Files &files, qint32 id, const QByteArray &digest, bool withJournal, QString *failedFile,
@@ -324,7 +322,7 @@ Removal remove(const Files &files, qint32 id, const QByteArray &digest, bool wit
     mTransaction t(db);
     if (!t.started()) return failed(kUsersFile);
     // Nothing is removed unless the password is the account's.
-    switch (check(db, QStringLiteral("pwd"), kById, {id}, digest)) {
+    switch (check(db, QStringLiteral("pwd"), id, digest)) {
     case Verdict::Match: break;
     case Verdict::NoMatch: return Removal::WrongPassword;
     case Verdict::Unreadable: return failed(kUsersFile);

@@ -26,7 +26,6 @@ mCredentials::Lookup lookup(QKeychain::Error e, const QByteArray &data, QByteArr
 
 class KeychainStore : public mCredentials {
 public:
-    bool readItem(const QString &item, QByteArray &secret) override { return lookItem(item, secret) == Lookup::Found; }
     Lookup lookItem(const QString &item, QByteArray &secret) override
     {
         QByteArray data;

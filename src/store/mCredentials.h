@@ -26,18 +26,13 @@ public:
     static QString reason(Written outcome);
 
     virtual ~mCredentials() = default;
-    // The stored item; false when there is none or the store can't be read.
-    virtual bool readItem(const QString &item, QByteArray &secret) = 0;
     // What a read found: the item, no such item, or a store that did not hand
     // it over (locked, its unlock refused, or not running): the item may well
     // be stored, and the person should unlock the store, not store it again.
     enum class Lookup { Found, Missing, Refused };
-    // The read of `readItem`, telling a missing item from a refused read.
-    virtual Lookup lookItem(const QString &item, QByteArray &secret)
-    {
-        if (readItem(item, secret)) return Lookup::Found;
-        return available() ? Lookup::Missing : Lookup::Refused;
-    }
+    virtual Lookup lookItem(const QString &item, QByteArray &secret) = 0;
+    // The stored item; false when there is none or the store can't be read.
+    bool readItem(const QString &item, QByteArray &secret) { return lookItem(item, secret) == Lookup::Found; }
     virtual Written writeItem(const QString &item, const QByteArray &secret) = 0;
     virtual Written removeItem(const QString &item) = 0;
     // Whether the store answers at all (a desktop without a keyring has none).
@@ -60,7 +55,6 @@ public:
 
 class mCredentialsMemory : public mCredentials {
 public:
-    bool readItem(const QString &item, QByteArray &secret) override { return lookItem(item, secret) == Lookup::Found; }
     Lookup lookItem(const QString &item, QByteArray &secret) override
     {
         if (m_down) return Lookup::Refused;
@@ -75,6 +69,7 @@ public:
     {
         if (m_down) return Written::NoStore;
         if (m_refusal != Written::Done) return m_refusal;
+        ++m_changes;
         m_items.insert(item, secret);
         return Written::Done;
     }
@@ -82,6 +77,7 @@ public:
     {
         if (m_down) return Written::NoStore;
         if (m_refusal != Written::Done) return m_refusal;
+        ++m_changes;
         m_items.remove(item);
         return Written::Done;
     }
@@ -95,10 +91,13 @@ public:
     // Tests: a store that answers reads but refuses every write and removal
     // this way (Done: takes them again).
     void refuseWrites(Written refusal) { m_refusal = refusal; }
+    // Tests: how many writes and removals the store took.
+    int changes() const { return m_changes; }
 
 private:
     QHash<QString, QByteArray> m_items;
     bool m_down = false;
     bool m_locked = false;
     Written m_refusal = Written::Done;
+    int m_changes = 0;
 };

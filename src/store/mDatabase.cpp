@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStringEncoder>
+#include <QtEndian>
 #include <cmath>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -83,57 +84,50 @@ int engineTexts(sqlite3 *handle, const QString &sql, QStringList &out, int colum
 }
 
 // The engine's check of every page of one schema: "ok", else what it found.
-// `rc` is the engine's result code; a check that could not run (busy, no
-// memory) answers an empty list.
-QStringList quickCheck(sqlite3 *handle, const QString &schema, int &rc)
+// A check that could not run (busy, no memory) answers an empty list.
+QStringList quickCheck(sqlite3 *handle, const QString &schema)
 {
     QStringList found;
-    rc = engineTexts(handle, QStringLiteral("pragma %1.quick_check").arg(mDatabase::quoted(schema)), found);
+    const int rc = engineTexts(handle, QStringLiteral("pragma %1.quick_check").arg(mDatabase::quoted(schema)), found);
     const int primary = rc & 0xFF;
-    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
-        if (found.isEmpty()) found << QString::fromUtf8(sqlite3_errmsg(handle));
-        return found;
-    }
-    if (rc != SQLITE_DONE) return {};
+    if (rc != SQLITE_DONE && primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) return {};
     if (found.isEmpty()) found << QString::fromUtf8(sqlite3_errmsg(handle));
     return found;
 }
 
 bool sound(const QStringList &found) { return found.size() == 1 && found.first() == QLatin1String("ok"); }
 
-// What a file looks like from outside: it changes with every write of any
-// connection (a commit raises the change counter in the header), and with a
-// file put in its place.
 // Where a file is and when it last changed (nanoseconds); false when it can't be told.
-bool fileState(const QString &file, quint64 &device, quint64 &inode, qint64 &size, qint64 &mtime, qint64 &ctime)
+bool fileState(const QString &file, mDatabaseWatch::FileState &s)
 {
     const QByteArray name = QFile::encodeName(file);
     struct stat info {};
     if (file.isEmpty() || ::stat(name.constData(), &info) != 0) return false;
-    device = quint64(info.st_dev);
-    inode = quint64(info.st_ino);
-    size = qint64(info.st_size);
-    mtime = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    ctime = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    s.device = quint64(info.st_dev);
+    s.inode = quint64(info.st_ino);
+    s.size = qint64(info.st_size);
+    s.mtime = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    s.ctime = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
     return true;
 }
 
+// What a file looks like from outside: it changes with every write of any
+// connection (a commit raises the change counter in the header), and with a
+// file put in its place.
 struct Stamp {
-    quint64 device = 0, inode = 0;
-    qint64 size = -1, mtime = 0, ctime = 0;
+    mDatabaseWatch::FileState file;
     quint32 counter = 0;
     bool operator==(const Stamp &o) const = default;
 };
 
 bool stampOf(const QString &file, Stamp &s)
 {
-    if (!fileState(file, s.device, s.inode, s.size, s.mtime, s.ctime)) return false;
+    if (!fileState(file, s.file)) return false;
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly) || !f.seek(24)) return false;
     const QByteArray b = f.read(4);
     if (b.size() != 4) return false;
-    s.counter = (quint32(quint8(b[0])) << 24) | (quint32(quint8(b[1])) << 16) | (quint32(quint8(b[2])) << 8)
-                | quint32(quint8(b[3]));
+    s.counter = qFromBigEndian<quint32>(b.constData());
     return true;
 }
 
@@ -183,18 +177,24 @@ QString damagedText(const QStringList &files, const QString &found)
 }
 } // namespace
 
+QString mDatabase::schemaFile(const QString &schema) const
+{
+    auto *handle = static_cast<sqlite3 *>(engine());
+    const char *file = handle ? sqlite3_db_filename(handle, schema.toUtf8().constData()) : nullptr;
+    return file ? QString::fromUtf8(file) : QString();
+}
+
 QList<std::pair<QString, QString>> mDatabase::schemaFiles() const
 {
     QList<std::pair<QString, QString>> out;
     auto *handle = static_cast<sqlite3 *>(engine());
     if (!handle) return out;
-    QStringList names, files;
-    if (engineTexts(handle, QStringLiteral("pragma database_list"), names, 1) != SQLITE_DONE
-        || engineTexts(handle, QStringLiteral("pragma database_list"), files, 2) != SQLITE_DONE
-        || names.size() != files.size())
-        return out;
-    for (qsizetype i = 0; i < names.size(); ++i)
-        if (!files[i].isEmpty() && names[i] != QLatin1String("temp")) out.append({names[i], files[i]});
+    QStringList names;
+    if (engineTexts(handle, QStringLiteral("pragma database_list"), names, 1) != SQLITE_DONE) return out;
+    for (const QString &name : std::as_const(names)) {
+        const QString file = schemaFile(name);
+        if (!file.isEmpty() && name != QLatin1String("temp")) out.append({name, file});
+    }
     return out;
 }
 
@@ -207,8 +207,7 @@ void mDatabase::foundDamage()
     if (handle && files.size() > 1) {
         // Several files on this connection: the one whose pages fail the check holds it.
         for (const auto &[schema, file] : files) {
-            int rc = 0;
-            const QStringList result = quickCheck(handle, schema, rc);
+            const QStringList result = quickCheck(handle, schema);
             if (!result.isEmpty() && !sound(result)) bad << file;
         }
         // None could be told: each of them gets the full check at the next start.
@@ -231,9 +230,7 @@ bool mDatabase::checkWhole(const QString &schema)
         setError(true, QStringLiteral("not connected"));
         return false;
     }
-    QString file;
-    for (const auto &[name, path] : schemaFiles())
-        if (name.compare(schema, Qt::CaseInsensitive) == 0) file = path;
+    const QString file = schemaFile(schema);
     if (file.isEmpty()) {
         setError(true, QStringLiteral("no database file %1").arg(schema));
         return false;
@@ -244,8 +241,7 @@ bool mDatabase::checkWhole(const QString &schema)
         setError(false);
         return true;
     }
-    int rc = 0;
-    const QStringList result = quickCheck(handle, schema, rc);
+    const QStringList result = quickCheck(handle, schema);
     if (sound(result)) {
         notePassed(file, stamped ? &before : nullptr);
         setError(false);
@@ -928,9 +924,9 @@ mDatabaseWatch::~mDatabaseWatch() = default;
 mDatabaseWatch::State mDatabaseWatch::current()
 {
     State s;
-    if (!fileState(m_path, s.device, s.inode, s.size, s.mtime, s.ctime)) return s;
+    if (!fileState(m_path, s.file)) return s;
     // A file put in the place of the one the connection has open needs a new connection.
-    if (m_db.isOpen() && (s.device != m_marked.device || s.inode != m_marked.inode)) m_db.close();
+    if (m_db.isOpen() && (s.file.device != m_marked.file.device || s.file.inode != m_marked.file.inode)) m_db.close();
     if (!m_db.isOpen() && !m_db.connect()) return s;
     bool read = false;
     m_db.read(QStringLiteral("pragma data_version"), {}, [&](const mDatabase::Row &r) {

@@ -220,7 +220,10 @@ private:
     // A failure found damage: find the file of this connection that holds it,
     // mark it and name it in the error text.
     void foundDamage();
-    // The files of this connection by schema ("main" first), as the engine names them.
+    // The file of one schema of this connection, as the engine names it;
+    // empty when the schema is not attached or has no file.
+    QString schemaFile(const QString &schema) const;
+    // The files of this connection by schema ("main" first).
     QList<std::pair<QString, QString>> schemaFiles() const;
 
     QString m_path;
@@ -250,12 +253,18 @@ public:
     // before the first one or when the state can't be read.
     bool changed();
 
+    // Where a file is and when it last changed, as the file system tells it.
+    struct FileState {
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, mtime = 0, ctime = 0;
+        bool operator==(const FileState &o) const = default;
+    };
+
 private:
     struct State {
         bool valid = false;
         qint64 version = 0;
-        quint64 device = 0, inode = 0;
-        qint64 size = 0, mtime = 0, ctime = 0;
+        FileState file;
         bool operator==(const State &o) const = default;
     };
     State current();

@@ -289,6 +289,24 @@ private slots:
         QVERIFY(!testenv::credentials()->has());
     }
 
+    // A close stores or removes nothing the keyring already holds as it should.
+    void closeLeavesAnUnchangedKeyringAlone_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("digest held") << true;
+        QTest::newRow("no digest held") << false;
+    }
+    void closeLeavesAnUnchangedKeyringAlone()
+    {
+        QFETCH(bool, held);
+        if (held) testenv::credentials()->write(kDigest);
+        startWith(nullptr);
+        const int before = testenv::credentials()->changes();
+        App()->close();
+        QCOMPARE(testenv::credentials()->changes(), before);
+        QCOMPARE(testenv::credentials()->has(), held);
+    }
+
     void failedSaveKeepsTheOldFile()
     {
         startWith(nullptr);

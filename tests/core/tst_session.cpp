@@ -129,6 +129,23 @@ private slots:
         QCOMPARE(App()->userPHN(), "0123456789");
     }
 
+    // The new digest of an automatic login is stored once: the close does not store it again.
+    void passwordChangeStoresTheDigestOnce()
+    {
+        reopen(true, 1, md5("secret"));
+        QCOMPARE(App()->userID(), 1);
+        const int before = testenv::credentials()->changes();
+        QCOMPARE(int(App()->changePassword(1, md5("secret"), md5("better"))), int(mAccount::Change::Done));
+        QCOMPARE(testenv::credentials()->changes(), before + 1);
+        App()->close();
+        QCOMPARE(testenv::credentials()->changes(), before + 1);
+        QByteArray stored;
+        QVERIFY(testenv::credentials()->read(stored));
+        QCOMPARE(stored, md5("better"));
+        QCOMPARE(int(mAccount::changePassword(App()->accountFiles(), 1, md5("better"), md5("secret"))),
+                 int(mAccount::Change::Done));
+    }
+
     void fullNames_data()
     {
         QTest::addColumn<QString>("pnom");
