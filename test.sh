@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 export QT_QPA_PLATFORM=offscreen
 BUILD_DIR=${BUILD_DIR:-build}
-[ "${1:-}" = "sanitize" ] || ./scripts/setup.sh
+[ "${1:-}" = "sanitize" ] || ./scripts/setup.sh tests
 if [ "${1:-}" = "bench" ]; then
   for b in "$BUILD_DIR"/bench/bench_*; do
     [ -f "$b" ] && [ -x "$b" ] || continue
@@ -21,7 +21,7 @@ if [ "${1:-}" = "sanitize" ]; then
   shift
   SAN_DIR=${SANITIZE_BUILD_DIR:-build-sanitize}
   cmake -S . -B "$SAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVORN_SANITIZE=ON >/dev/null
-  BUILD_DIR="$SAN_DIR" ./scripts/setup.sh
+  BUILD_DIR="$SAN_DIR" ./scripts/setup.sh tests
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0"
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
