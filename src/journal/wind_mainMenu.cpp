@@ -129,7 +129,7 @@ bool wind_main::_mi_wind_Action(int index)
     case 2:
         openCategories();
         // Category names may have changed: the pop-up and the entries follow.
-        pop_class->update();
+        db_opsClassUpdate();
         list_main->update();
         return true;
     default: return rbc_windData::_mi_wind_Action(index);
