@@ -44,6 +44,7 @@ const QStringList rbc_listMain::kDragTypes{QStringLiteral("id"),   QStringLitera
                                            QStringLiteral("desc"), QStringLiteral("evnt"), QStringLiteral("priv"),
                                            QStringLiteral("sdat"), QStringLiteral("edat")};
 const QList<int> rbc_listMain::kDragCells{ColKey, ColClas, ColDunk, ColDesc, ColEvnt, ColPriv, ColSdat, ColEdat};
+const QString rbc_listMain::kDragClassKey = QStringLiteral("clid");
 
 namespace {
 const QString kNotesClosed = QStringLiteral("The entry was not deleted: the notes file %DBF% cannot be opened.");
@@ -340,8 +341,10 @@ struct RowMaker {
         const auto name = names.constFind(clas);
         cells.addUtf8(name == names.cend() ? noCategory : *name);
         cells.addUtf8(r.toBool(6) ? mark : QByteArrayView());
+        // The key whose name the cell shows, for the drag (and a sort where it is the stored value).
+        tag |= quint32(clas);
         if (r.kind(7) == mDatabase::Row::Kind::Integer && r.value(7).toLongLong() == clas)
-            tag |= quint32(clas) | quint64(KindInteger) << (kKindShift + 3 * kSortSlot[rbc_listMain::ColClas]);
+            tag |= quint64(KindInteger) << (kKindShift + 3 * kSortSlot[rbc_listMain::ColClas]);
         else keep(7, rbc_listMain::ColClas, {});
         if (undeciphered) tag |= kUndeciphered;
         QVariant tagged;
@@ -1131,6 +1134,8 @@ bool rbc_listMain::db_deleRows(mDatabase &db, qint32 key, bool entry)
 
 bool rbc_listMain::rowUndeciphered(int row) const { return undeciphered(rowTag(row)); }
 
+qint32 rbc_listMain::rowCategory(int row) const { return qint32(quint32(tagBits(rowTag(row)))); }
+
 bool rbc_listMain::DragRow(QMimeData *drag, int row)
 {
     Q_UNUSED(row); // the first selected row goes, wherever the drag started
@@ -1139,6 +1144,8 @@ bool rbc_listMain::DragRow(QMimeData *drag, int row)
     // A text that could not be deciphered never travels into the editor.
     if (rowUndeciphered(at)) return false;
     for (qsizetype i = 0; i < kDragTypes.size(); ++i) drag->setData(kDragTypes[i], cell(at, kDragCells[i]).toUtf8());
+    // The category by its key too: names may repeat.
+    drag->setData(kDragClassKey, QByteArray::number(rowCategory(at)));
     return true;
 }
 

@@ -44,6 +44,9 @@ public:
     // The drag's raw-data types, in the order they are put, and the cell each holds.
     static const QStringList kDragTypes;
     static const QList<int> kDragCells;
+    // The raw-data type put after them: the entry's category key, decimal
+    // ("0": none). A drag of an older program lacks it.
+    static const QString kDragClassKey;
 
     explicit rbc_listMain(QWidget *parent = nullptr);
 
@@ -97,7 +100,11 @@ public:
     // Whether the row's text could not be deciphered (it shows "Fail").
     bool rowUndeciphered(int row) const;
 
-    // The eight raw-data items of the row's entry (kDragTypes); false without a row.
+    // The category key of a row's entry (the key whose name its cell shows).
+    qint32 rowCategory(int row) const;
+
+    // The eight raw-data items of the row's entry (kDragTypes), then its
+    // category key (kDragClassKey); false without a row.
     virtual bool DragRow(QMimeData *drag, int row);
 
     // ---- answers to the list's own events --------------------------------------

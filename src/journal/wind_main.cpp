@@ -40,6 +40,17 @@ const QString wind_main::kTitleNoName = QStringLiteral("Halvorn Health Journal")
 const QString wind_main::kStopMessage =
     QStringLiteral("Your journal entry has an invalid stop date.  Please use the correct date value.");
 const QString wind_main::kStopExplanation = QStringLiteral("The stop date needs to be greater than the start date.");
+const QString wind_main::kClassDeleted =
+    QStringLiteral("The category \"%NOM%\" of the entry you are editing was deleted.");
+const QString wind_main::kClassDeletedExplanation =
+    QStringLiteral("The entry now shows UNCATEGORIZED. Choose another category, or Save it without one.");
+const QString wind_main::kClassUnknown =
+    QStringLiteral("The dropped entry's category \"%NOM%\" is not one of your categories.");
+const QString wind_main::kClassAmbiguous = QStringLiteral(
+    "The dropped entry's category \"%NOM%\" could be more than one of your categories, and the drop does not tell "
+    "which.");
+const QString wind_main::kClassDroppedExplanation =
+    QStringLiteral("The entry shows UNCATEGORIZED. Choose its category, then Save.");
 
 namespace {
 // The window's size as laid out.
@@ -390,6 +401,19 @@ void wind_main::db_opsChanged()
     timr_updt->start();
 }
 
+void wind_main::db_opsClassUpdate()
+{
+    const qint32 before = pop_class->getKey();
+    const QString name = pop_class->currentText();
+    pop_class->update();
+    if (before == 0 || pop_class->getKey() == before) return;
+    // An empty editor only loses its preset category.
+    if (dbKey() == 0 && !isChanged() && !fld_entry->hasString()) return;
+    db_opsChanged();
+    mDialog::show(this, mDialog::Icon::Note, QString(), mRecordKey::fill(kClassDeleted, QStringLiteral("%NOM%"), name),
+                  kClassDeletedExplanation, {QStringLiteral("OK")}, false);
+}
+
 void wind_main::db_opsAbandon()
 {
     if (dbKey() != 0 || !isChanged()) return;
@@ -695,9 +719,7 @@ void wind_main::grp_main_DropObject(const QMimeData *obj, int action)
     const QString mark = rbc_listMain::kMark;
     dbSetKey(qint32(text("id").toLongLong()));
     fld_entry->setString(text("desc"));
-    // "----" (no category) and a name the pop-up lacks show as none.
-    pop_class->setKey(0);
-    pop_class->setChoice(text("clas"));
+    const QString unknownClass = db_opsDropClass(obj, text("clas"));
     chk_dateUnkn->setState(text("dunk") == mark);
     chk_private->setState(text("priv") == mark);
     const bool event = text("evnt") == mark;
@@ -711,4 +733,40 @@ void wind_main::grp_main_DropObject(const QMimeData *obj, int action)
     if (event && edat != rbc_listMain::kContinuing) fld_stop[0]->setDate(sqlDate(edat));
     setChanged(false);
     timr_updt->start();
+    if (unknownClass.isEmpty()) return;
+    // What Save would store differs from the dropped entry: it shows as a
+    // change, and the person is told once the drop has ended.
+    setChanged(true);
+    QTimer::singleShot(0, this, [this, unknownClass] {
+        mDialog::show(this, mDialog::Icon::Note, QString(), unknownClass, kClassDroppedExplanation,
+                      {QStringLiteral("OK")}, false);
+    });
+}
+
+QString wind_main::db_opsDropClass(const QMimeData *obj, const QString &name)
+{
+    const QString &none = rbc_listMain::kNoCategory;
+    pop_class->setKey(0);
+    // The key is this account's category of the dragged name (or none, "----"):
+    // a drag of this list, whatever other categories share the name.
+    if (obj->hasFormat(rbc_listMain::kDragClassKey)) {
+        bool number = false;
+        const qint32 key = QString::fromUtf8(obj->data(rbc_listMain::kDragClassKey)).toInt(&number);
+        const int row = number && key != 0 ? pop_class->rowOfKey(key) : -1;
+        if (number && key == 0 && name == none) return {};
+        if (row >= 0 && pop_class->itemText(row) == name) {
+            pop_class->setKey(key);
+            return {};
+        }
+    }
+    // A drag from elsewhere (another account's, an older program's): the one
+    // category of that name, or none for "----" when no category has that name
+    // (with one, "----" could be either).
+    const QList<qint32> keys = pop_class->keysNamed(name);
+    if (keys.isEmpty() && name == none) return {};
+    if (keys.size() == 1 && name != none) {
+        pop_class->setKey(keys.first());
+        return {};
+    }
+    return mRecordKey::fill(keys.isEmpty() ? kClassUnknown : kClassAmbiguous, QStringLiteral("%NOM%"), name);
 }

@@ -49,6 +49,14 @@ public:
     // The refuse of Save for an Event that ends before it begins.
     static const QString kStopMessage;
     static const QString kStopExplanation;
+    // Why the editor's entry shows "UNCATEGORIZED" (unsaved): its category was
+    // deleted; a dropped entry's category name is none or more than one of
+    // the account's ("%NOM%": the name).
+    static const QString kClassDeleted;
+    static const QString kClassDeletedExplanation;
+    static const QString kClassUnknown;
+    static const QString kClassAmbiguous;
+    static const QString kClassDroppedExplanation;
 
     wind_main();
     ~wind_main() override;
@@ -195,6 +203,15 @@ private:
     void db_opsAbandon();
     // Marks a change and arms the refresh.
     void db_opsChanged();
+    // Reloads the category pop-up after the categories editor: the entry keeps
+    // its category by key; one that was deleted leaves the entry unsaved,
+    // without a category, and the person is told.
+    void db_opsClassUpdate();
+    // Shows a dropped entry's category: by the key the drag carries when this
+    // account has that category under the dragged name, else by the name when
+    // exactly one category has it. Answers the message that tells why the
+    // entry shows none (empty when its category is shown).
+    QString db_opsDropClass(const QMimeData *obj, const QString &name);
     // The key a new entry with the editor's description gets: 0 for an empty one.
     qint32 db_newKey();
     bool isEvent() const;

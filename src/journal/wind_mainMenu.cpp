@@ -128,9 +128,10 @@ bool wind_main::_mi_wind_Action(int index)
     case 3: openBio(); return true;
     case 2:
         openCategories();
-        // Category names may have changed: the pop-up and the entries follow.
-        pop_class->update();
+        // Category names may have changed: the entries and the pop-up follow
+        // (the entries first: they show what a note about the editor's category tells).
         list_main->update();
+        db_opsClassUpdate();
         return true;
     default: return rbc_windData::_mi_wind_Action(index);
     }

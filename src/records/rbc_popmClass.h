@@ -3,7 +3,8 @@
 // separator, the shared categories (owner 0, by name), a separator and
 // "UNCATEGORIZED" (key 0). A row's key is the category's id. The rows are read
 // from the journal file when the pop-up is made and again on update. No other
-// account's category is ever shown.
+// account's category is ever shown. Names need not be unique: a category is
+// told by its key, never by its name.
 #include "rbc_popmRrcd.h"
 #include "store/mCategories.h"
 #include "store/mSession.h"
@@ -21,11 +22,17 @@ public:
     explicit rbc_popmClass(const mSession &session, QWidget *parent = nullptr);
     ~rbc_popmClass() override;
 
-    // Reloads the rows and shows the category of the same name again, or
-    // "UNCATEGORIZED" when no row has that name any more.
+    // Reloads the rows and shows the same category again, by its key (whatever
+    // its name is now), or "UNCATEGORIZED" when it is gone. No change event;
+    // the previous key is 0. When the journal file can't be read whole, the
+    // rows and the choice stay as they were.
     virtual void update();
     // True when the chosen category is "Immunization Record" (key 2).
     virtual bool isImmunisation() const { return getKey() == 2; }
+
+    // The keys of the categories named exactly `name`: the account's own ones
+    // when it has one of that name (they come first), else the shared ones.
+    QList<qint32> keysNamed(const QString &name) const;
 
 protected:
     QString rcrdList() override { return {}; }
@@ -35,9 +42,17 @@ protected:
     virtual mDatabase *dbModel() const { return pRDB.get(); }
 
 private:
+    // The two groups as read; a group that could not be read is left out.
+    struct Rows {
+        bool connected = false, ownRead = false, sharedRead = false;
+        QList<mCategories::Category> own, shared;
+    };
+    Rows db_opsRead();
+    void db_opsFill(const Rows &rows);
     void db_opsUpdt();
     void addCategories(const QList<mCategories::Category> &rows);
 
     std::unique_ptr<mDatabase> pRDB;
     mSession m_session;
+    int m_ownRows = 0; // rows 0 to m_ownRows - 1 are the account's own
 };

@@ -43,10 +43,17 @@ void rbc_popmRrcd::setKey(qint32 key)
 {
     pOld = key;
     if (key == 0) return showDefault();
+    const int row = rowOfKey(key);
+    if (row >= 0) setChoice(row);
+}
+
+int rbc_popmRrcd::rowOfKey(qint32 key) const
+{
     for (int row = 0; row < count(); ++row) {
         const QVariant tag = itemData(row);
-        if (tag.isValid() && tag.toInt() == key) return setChoice(row);
+        if (tag.isValid() && tag.toInt() == key) return row;
     }
+    return -1;
 }
 
 void rbc_popmRrcd::coreChanged()

@@ -33,6 +33,8 @@ public:
     // default row; a key no row carries leaves the shown row. The previous key
     // takes the given key in every case.
     virtual void setKey(qint32 key);
+    // The row that carries a key (separators carry none); -1 when none does.
+    int rowOfKey(qint32 key) const;
 
     // The answer to the base's change event: a user's choice.
     void coreChanged() override;

@@ -4,13 +4,16 @@
 // category pop-up and its entries show what was stored.
 #include "../journal/JournalFixture.h"
 #include "Menus.h"
+#include "Settle.h"
 
 #include "details/rbc_listClas.h"
 #include "details/wind_clas.h"
 
 #include <QAction>
+#include <QMimeData>
 #include <QPushButton>
 #include <functional>
+#include <tuple>
 
 using namespace jfix;
 
@@ -75,6 +78,51 @@ qint32 keyOf(const QString &name)
         .value(0)
         .toInt();
 }
+
+// Own categories of fixed keys, two of them of one name, and another
+// account's category named as one of them; made before the login.
+constexpr qint32 kSports = 5001, kDentalA = 5002, kDentalB = 5003, kDiet = 5004, kAllergies = 5005,
+                 kOthersSports = 6001;
+void addCategories()
+{
+    const QString insert = "insert into clas (id, name, ownr, vers) values (?, ?, ?, '1.0')";
+    for (const auto &[id, name, owner] : {std::tuple{kSports, "Sports", kUser}, {kDentalA, "Dental", kUser},
+                                          {kDentalB, "Dental", kUser}, {kDiet, "Diet", kUser},
+                                          {kAllergies, "Allergies", kUser}, {kOthersSports, "Sports", kOther}})
+        dbfix::exec(App()->path2Main(), insert, {id, mDatabase::text(name), owner});
+}
+
+// The "Dental" that the pop-up does not show first: choosing by the name
+// never finds it.
+qint32 secondDental(wind_main *w)
+{
+    const qint32 shown = w->pop_class->getKey();
+    w->pop_class->setChoice(QStringLiteral("Dental"));
+    const qint32 first = w->pop_class->getKey();
+    w->pop_class->setKey(shown);
+    return first == kDentalA ? kDentalB : kDentalA;
+}
+
+// The entry "Pear tree fell" under a category, loaded with Edit.
+void editEntry(wind_main *w, qint32 clas)
+{
+    addEntry({.id = 1, .desc = "Pear tree fell", .clas = clas});
+    w->list_main->update();
+    w->list_main->setListIndex(rowOf(w->list_main, 1));
+    w->btn_bar_Action(0);
+    QCOMPARE(w->dbKey(), 1);
+}
+
+// Adds " R" to the description as typed and presses Save.
+void changeAndSave(wind_main *w)
+{
+    w->fld_entry->setFocus();
+    QTest::keyClick(w->fld_entry, Qt::Key_End);
+    QTest::keyClicks(w->fld_entry, " R");
+    pass(w);
+    QVERIFY(w->btn_bar[2]->isEnabled());
+    QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+}
 } // namespace
 
 class tst_categoriesJournal : public QObject {
@@ -125,6 +173,160 @@ private slots:
         QCOMPARE(categoryOf(w, 2), rbc_listMain::kNoCategory);
         QCOMPARE(entries("id,clas"), (QList<QStringList>{{"1", QString::number(diet)}, {"2", "0"}}));
         QCOMPARE(keyOf("Diet plan"), diet);
+    }
+
+    // The entry open in the editor keeps its category by key through any
+    // change of the categories; only a deleted one leaves it without, shown
+    // as an unsaved change and told before anything is stored.
+    void editorKeepsItsCategory_data()
+    {
+        QTest::addColumn<QString>("filed"); // "Sports", or "second Dental"
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("renamed") << "Sports" << "rename Sports" << "Fitness" << true;
+        QTest::newRow("another added") << "Sports" << "add Gardening" << "Sports" << true;
+        QTest::newRow("another deleted") << "Sports" << "delete Diet" << "Sports" << true;
+        QTest::newRow("second of two of a name, another added") << "second Dental" << "add Gardening" << "Dental"
+                                                                << true;
+        QTest::newRow("deleted") << "Sports" << "delete Sports" << "UNCATEGORIZED" << false;
+    }
+    void editorKeepsItsCategory()
+    {
+        QFETCH(QString, filed);
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
+        wind_main *w = start({}, addCategories);
+        QVERIFY(w);
+        App()->prefs()->setValue("mflg", 7);
+        const qint32 clas = filed == "Sports" ? kSports : secondDental(w);
+        editEntry(w, clas);
+        QCOMPARE(w->pop_class->getKey(), clas);
+        mDialog::resetLog();
+
+        const QStringList step = change.split(' ');
+        QCOMPARE(inCategories(w, [&step](wind_clas *c) {
+                     if (step[0] == "add") {
+                         typeName(c, step[1]);
+                     } else {
+                         select(c, step[1]);
+                         if (step[0] == "rename") {
+                             c->btn_bar[0]->click();
+                             typeName(c, "Fitness");
+                         } else {
+                             mDialog::queueAnswers({0});
+                             c->btn_bar[1]->click();
+                             return;
+                         }
+                     }
+                     c->btn_bar[2]->click();
+                 }),
+                 1);
+        QList<mDialog::Shown> told; // the notes, not the delete question
+        for (const mDialog::Shown &s : mDialog::shownLog())
+            if (s.icon == mDialog::Icon::Note) told << s;
+        QTEST(w->pop_class->currentText(), "shown");
+        QCOMPARE(w->pop_class->getKey(), kept ? clas : 0);
+        QCOMPARE(w->isChanged(), !kept);
+        pass(w);
+        QCOMPARE(w->btn_bar[2]->isEnabled(), !kept); // Save, before anything was typed
+        if (kept) {
+            QVERIFY(told.isEmpty());
+        } else {
+            QCOMPARE(told.size(), 1);
+            QCOMPARE(told.first().text, "The category \"Sports\" of the entry you are editing was deleted.");
+            QCOMPARE(told.first().info, wind_main::kClassDeletedExplanation);
+        }
+
+        changeAndSave(w);
+        QCOMPARE(entries("desc,clas"), (QList<QStringList>{{"Pear tree fell R", QString::number(kept ? clas : 0)}}));
+    }
+
+    // A new entry being typed is told too; an empty editor whose preset
+    // category goes away has nothing to tell.
+    void deletedCategoryOfANewEntry_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("new entry") << "Sprained ankle";
+        QTest::newRow("empty editor") << "";
+    }
+    void deletedCategoryOfANewEntry()
+    {
+        QFETCH(QString, typed);
+        wind_main *w = start({}, addCategories);
+        App()->prefs()->setValue("mflg", 7);
+        if (!typed.isEmpty()) QTest::keyClicks(w->fld_entry, typed);
+        w->pop_class->setKey(kSports);
+        pass(w);
+        const bool changed = w->isChanged();
+        mDialog::resetLog();
+        inCategories(w, [](wind_clas *c) {
+            select(c, "Sports");
+            mDialog::queueAnswers({0});
+            c->btn_bar[1]->click();
+        });
+        QCOMPARE(w->pop_class->getKey(), 0);
+        QCOMPARE(w->isChanged(), changed);
+        QCOMPARE(mDialog::shownLog().size(), typed.isEmpty() ? 1 : 2); // the delete question, and the note
+    }
+
+    // A drop keeps the dragged entry's category by its key; a drag from
+    // elsewhere (another account's key, an older program's drag without
+    // one) is matched by a name only where one category has it, and
+    // anything else is shown as a change and told.
+    void dropKeepsItsCategory_data()
+    {
+        QTest::addColumn<QString>("name"); // the drag's "clas"; empty: as dragged
+        QTest::addColumn<QString>("key");  // the drag's category key; "-": none, empty: as dragged
+        QTest::addColumn<int>("expected"); // -1: the second "Dental"
+        QTest::addColumn<QString>("told");
+        const QString ambiguous = "The dropped entry's category \"Dental\" could be more than one of your "
+                                  "categories, and the drop does not tell which.";
+        QTest::newRow("this list's drag") << "" << "" << -1 << "";
+        QTest::newRow("older drag, one of the name") << "Sports" << "-" << int(kSports) << "";
+        QTest::newRow("older drag, own before built-in") << "Allergies" << "-" << int(kAllergies) << "";
+        QTest::newRow("older drag, two of the name") << "" << "-" << 0 << ambiguous;
+        QTest::newRow("older drag, unknown name")
+            << "Gardening" << "-" << 0 << "The dropped entry's category \"Gardening\" is not one of your categories.";
+        QTest::newRow("older drag, no category") << "----" << "-" << 0 << "";
+        QTest::newRow("no category") << "----" << "0" << 0 << "";
+        QTest::newRow("another account's key") << "Sports" << QString::number(kOthersSports) << int(kSports) << "";
+        QTest::newRow("a key of another name here") << "Sports" << QString::number(kDiet) << int(kSports) << "";
+        QTest::newRow("a key of another name, two of the name") << "" << QString::number(kDiet) << 0 << ambiguous;
+    }
+    void dropKeepsItsCategory()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, key);
+        QFETCH(int, expected);
+        QFETCH(QString, told);
+        wind_main *w = start({}, addCategories);
+        QVERIFY(w);
+        const qint32 second = secondDental(w);
+        if (expected < 0) expected = second;
+        addEntry({.id = 1, .desc = "Pear tree fell", .clas = second});
+        w->list_main->update();
+        w->list_main->setListIndex(rowOf(w->list_main, 1));
+        QMimeData drag;
+        QVERIFY(w->list_main->DragRow(&drag, 0));
+        if (!name.isEmpty()) drag.setData("clas", name.toUtf8());
+        if (key == "-") drag.removeFormat(rbc_listMain::kDragClassKey);
+        else if (!key.isEmpty()) drag.setData(rbc_listMain::kDragClassKey, key.toUtf8());
+
+        mDialog::resetLog();
+        w->grp_main_DropObject(&drag, Qt::CopyAction);
+        QVERIFY(testenv::settle()); // the note comes once the drop has ended
+        QCOMPARE(w->dbKey(), 1);
+        QCOMPARE(w->pop_class->getKey(), expected);
+        QCOMPARE(w->isChanged(), !told.isEmpty());
+        pass(w);
+        QCOMPARE(w->btn_bar[2]->isEnabled(), !told.isEmpty());
+        QStringList shown;
+        for (const mDialog::Shown &s : mDialog::shownLog()) shown << s.text;
+        QCOMPARE(shown, told.isEmpty() ? QStringList() : QStringList{told});
+
+        changeAndSave(w);
+        QCOMPARE(entries("desc,clas"), (QList<QStringList>{{"Pear tree fell R", QString::number(expected)}}));
     }
 };
 

@@ -714,7 +714,7 @@ private slots:
         QCOMPARE(list->selectedCount(), 1);
     }
 
-    // The drag carries the eight cells in order; a drop loads them into the editor.
+    // The drag carries the eight cells in order, then the category key; a drop loads them into the editor.
     void dragAndDrop_data()
     {
         QTest::addColumn<int>("key");
@@ -744,10 +744,11 @@ private slots:
         w->list_main->setListIndex(rowOf(w->list_main, key));
         QMimeData drag;
         QVERIFY(w->list_main->DragRow(&drag, 0));
-        QCOMPARE(drag.formats(), rbc_listMain::kDragTypes);
+        QCOMPARE(drag.formats(), rbc_listMain::kDragTypes + QStringList{rbc_listMain::kDragClassKey});
         QStringList got;
         for (const QString &type : rbc_listMain::kDragTypes) got << QString::fromUtf8(drag.data(type));
         QCOMPARE(got, items);
+        QCOMPARE(drag.data(rbc_listMain::kDragClassKey), QByteArray::number(QList<int>{0, 3, 4}.at(key - 1)));
 
         // The editor holds another entry's unsaved edits, and "Ongoing": the drop replaces them unasked.
         fillEntry(w, "unsaved", true, true);

@@ -131,6 +131,11 @@ private slots:
         QCOMPARE(pop.currentText(), "UNCATEGORIZED");
         pop.setChoice(QStringLiteral("allergies")); // the own one comes first
         QCOMPARE(pop.getKey(), 501);
+        // By the exact name: the own ones when there are any.
+        QCOMPARE(pop.keysNamed(QStringLiteral("Allergies")), QList<qint32>{501});
+        QCOMPARE(pop.keysNamed(QStringLiteral("Medical Tests/Surgery")), QList<qint32>{5});
+        QVERIFY(pop.keysNamed(QStringLiteral("allergies")).isEmpty());
+        QVERIFY(pop.keysNamed(QStringLiteral("UNCATEGORIZED")).isEmpty());
         QCOMPARE(pop.changes, 0);
     }
 
@@ -145,7 +150,9 @@ private slots:
         QTest::newRow("shared category") << 2 << ""
                                          << "Immunization Record" << 2;
         QTest::newRow("renamed") << 500 << "update clas set name='Omega' where id=500"
-                                 << "UNCATEGORIZED" << 0;
+                                 << "Omega" << 500;
+        QTest::newRow("another of the same name") << 501 << "insert into clas (id, name, ownr) values (502, 'Allergies', 17)"
+                                                  << "Allergies" << 501;
         QTest::newRow("deleted") << 500 << "delete from clas where id=500"
                                  << "UNCATEGORIZED" << 0;
         QTest::newRow("a new own category") << 501 << "insert into clas (id, name, ownr) values (502, 'Aardvark', 17)"
@@ -183,6 +190,13 @@ private slots:
         QVERIFY(!pop.isImmunisation());
         pop.update(); // the file is back
         QCOMPARE(pop.currentText(), "UNCATEGORIZED");
+        // A file that can't be read takes no category away.
+        pop.setKey(500);
+        QVERIFY(QFile::rename(file, file + ".away"));
+        pop.update();
+        QVERIFY(QFile::rename(file + ".away", file));
+        QCOMPARE(pop.count(), 17);
+        QCOMPARE(pop.getKey(), 500);
         QVERIFY(mDialog::shownLog().isEmpty());
     }
 
