@@ -47,8 +47,9 @@ void rbc_prntCore::prnt_setMargins()
     // top left. So the limits are the printable area's edges, and a margin of
     // one inch prints as one inch (counting the setup's margins again here
     // would print them twice).
+    // Whole points within the area, so that nothing reaches past a margin.
     const QRectF page = pPrt->pageRect(QPrinter::Point);
-    const int pageW = int(std::lround(page.width())), pageH = int(std::lround(page.height()));
+    const int pageW = int(std::floor(page.width() + 0.001)), pageH = int(std::floor(page.height() + 0.001));
     pMrg.setValue(kLeft, 0);
     pMrg.setValue(kRight, pageW);
     pMrg.setValue(kTop, 0);
