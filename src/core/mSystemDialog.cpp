@@ -158,6 +158,8 @@ bool print(QWidget *parent, QPrinter *printer, const Request &request)
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(a.path);
         }
+        // A page chosen in the dialog's properties is the printer's from now on.
+        if (a.accepted && printer && a.layout.isValid()) printer->setPageLayout(a.layout);
         return a.accepted;
     }
     QPrintDialog dlg(printer, parent);

@@ -34,7 +34,8 @@ struct Answer {
     bool accepted = false;
     QString path{};       // file or folder chosen; for Print, a PDF file to print into
     QColor colour{};      // colour chosen
-    QPageLayout layout{}; // for PageSetup: when valid, the page the person set up
+    QPageLayout layout{}; // for PageSetup and Print: when valid, the page the person set up
+                          // (paper, orientation, margins), as the print dialog's properties set it
 };
 
 // The file chosen to open; empty when cancelled.
@@ -45,8 +46,9 @@ QString saveFile(QWidget *parent, const Request &request);
 QString chooseFolder(QWidget *parent, const Request &request);
 // The colour chosen; invalid when cancelled.
 QColor chooseColour(QWidget *parent, const Request &request);
-// The print dialog for printer; true when the person chose to print. An answer
-// with a path makes the printer write a PDF file there.
+// The print dialog for printer; true when the person chose to print. The page
+// chosen in its properties stays the printer's. An answer with a path makes the
+// printer write a PDF file there; one with a valid layout sets the printer's page.
 bool print(QWidget *parent, QPrinter *printer, const Request &request = {});
 // The page setup for printer; true when accepted (the printer keeps the setup).
 bool pageSetup(QWidget *parent, QPrinter *printer, const Request &request = {});

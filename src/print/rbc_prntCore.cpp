@@ -47,8 +47,9 @@ void rbc_prntCore::prnt_setMargins()
     // top left. So the limits are the printable area's edges, and a margin of
     // one inch prints as one inch (counting the setup's margins again here
     // would print them twice).
+    // Whole points within the area, so that nothing reaches past a margin.
     const QRectF page = pPrt->pageRect(QPrinter::Point);
-    const int pageW = int(std::lround(page.width())), pageH = int(std::lround(page.height()));
+    const int pageW = int(std::floor(page.width() + 0.001)), pageH = int(std::floor(page.height() + 0.001));
     pMrg.setValue(kLeft, 0);
     pMrg.setValue(kRight, pageW);
     pMrg.setValue(kTop, 0);
@@ -93,10 +94,14 @@ bool rbc_prntCore::open(QWidget *parent)
         pOut = std::make_unique<rbc_prntPage>(target->device(), [target] { return target->newPage(); });
     } else {
         if (!mSystemDialog::print(parent, pPrt.get())) return false;
-        pPrt->setResolution(kResolution);
         QPrinter *printer = pPrt.get();
         pOut = std::make_unique<rbc_prntPage>(printer, [printer] { return printer->newPage(); });
     }
+    // The page the printer has now is the one printed on: the paper,
+    // orientation and margins chosen in the print dialog win over the page
+    // setup's (and the next page setup shows them).
+    pPrt->setResolution(kResolution);
+    prnt_setMargins();
     pOut->setTextFont(prntFontType());
     pOut->setTextSize(prntFontSize());
     pOut->setPenSize(1, 1);
@@ -281,22 +286,30 @@ void rbc_prntCore::printKeyValue(const QString &key, const QString &value)
     QStringList lines{line};
     QList<int> at{0};
     if (width > 0 && int(pOut->stringWidth(line)) > width) {
-        // The value wraps in its own column beside the key when that leaves it
-        // a third of the width at least; otherwise the key wraps alone and the
-        // value follows below it, indented.
+        // A value that does not fit beside the key goes on a line of its own
+        // below it, indented (at the margin when only there it fits whole). One
+        // longer than a line wraps in a column of its own beside the key when
+        // that leaves it a third of the width at least and cuts none of its
+        // words; otherwise the key wraps alone and the value follows below it,
+        // indented.
         const int column = int(std::ceil(pOut->stringWidth(head)));
-        if (width - column >= width / 3) {
+        const int indent = qMin(width / 3, int(std::ceil(wordWidth(kIndent))));
+        const int valueWidth = int(pOut->stringWidth(value));
+        bool beside = valueWidth > width - indent && width - column >= width / 3;
+        for (const QString &word : value.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            beside = beside && int(wordWidth(word)) <= width - column;
+        if (beside) {
             lines = wrapLines(value, width - column, {});
             if (lines.isEmpty()) lines << QString();
             lines.first().prepend(head);
             at = {0, column};
         } else {
             lines = wrapLines(key + QLatin1Char(':'), width, {});
-            const int indent = qMin(width / 3, int(std::ceil(wordWidth(kIndent))));
-            const QStringList values = wrapLines(value, width - indent, {});
+            const int valueAt = valueWidth > width - indent && valueWidth <= width ? 0 : indent;
+            const QStringList values = wrapLines(value, width - valueAt, {});
             at = QList<int>(lines.size(), 0);
             lines << values;
-            at << QList<int>(values.size(), indent);
+            at << QList<int>(values.size(), valueAt);
         }
     }
     drawLines(lines, at);

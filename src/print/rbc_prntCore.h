@@ -9,7 +9,8 @@
 // Units are points: the printer runs at 72 per inch. Coordinates start at the
 // top left of the printable area, y downwards; text stands on its baseline.
 // The printable area is the paper inside the margins the person set in the
-// page setup, so the limits are its edges: "mlft" 0, "mrgt" the printable
+// page setup, or in the print dialog when it changed them there (the print
+// dialog's page is the one printed on), so the limits are its edges: "mlft" 0, "mrgt" the printable
 // width (the x of the right limit), "mtop" 0, "mbtm" the printable height (the
 // y of the bottom limit); a page's first line stands one ascent below the top
 // limit, so the text's top sits at the margin set. A header, key-value or
@@ -50,9 +51,10 @@ public:
     // Shows the page setup over parent, then works the margins out again,
     // whether the person accepted or cancelled.
     void setPrinter(QWidget *parent) override;
-    // Shows the print dialog over parent. True when a job is open: the print
-    // font is set, the pen is one by one and the line position is the page's
-    // first line. False (nothing drawn, no font set) when cancelled.
+    // Shows the print dialog over parent. True when a job is open: the
+    // margins are worked out again from the page the dialog leaves the printer
+    // with, the print font is set, the pen is one by one and the line position
+    // is the page's first line. False (nothing drawn, no font set) when cancelled.
     bool open(QWidget *parent) override;
     // Ends the job, which hands it to the printer (or writes its file); a job
     // given up (abandon) prints nothing.
@@ -67,8 +69,10 @@ public:
     // marginLeft, three ascents down.
     virtual void printHeader(const QString &text);
     // "key: value" at marginLeft, then two ascents down (drawn even when both
-    // are empty). A value too wide wraps in a column of its own beside the
-    // key; when the key leaves less than a third of the width, the key wraps
+    // are empty). A value too wide to stand beside the key goes on a line of
+    // its own below it, indented; one longer than a line wraps in a column of
+    // its own beside the key, unless the key leaves less than a third of the
+    // width or a word of the value would be cut there: then the key wraps
     // alone and the value follows below it, indented.
     virtual void printKeyValue(const QString &key, const QString &value);
     // Five blanks per level, then the text, at marginLeft; three ascents down.

@@ -312,6 +312,10 @@ void rbc_prntMain::prnt_initColumns(const QList<entryRow> &rows)
         const int share = int(double(dateSample) * room / fixed);
         date = qMax(dateNeed, qMin(dateSample, share));
         clas = qMax(clasNeed, qMin(room - 2 * date, int(std::ceil(clasWhole)) + pad));
+    } else {
+        // The category column holds its widest word whole; when the text
+        // column then falls short of a readable width, the rows stack.
+        clas = qMax(clas, clasNeed);
     }
     const int desc = span - 2 * date - clas;
     if (desc >= readable) {

@@ -18,7 +18,7 @@
 // Layout: the header row (cells filled CCCCCC, outlined FFFFFF, labels
 // centred) starts the table and every page a row opens. A date or category
 // name is never cut: the date columns hold the widest date printed, and a
-// category name wraps within its cell. The entry text wraps at blanks (a word
+// category name wraps within its cell, which holds its widest word. The entry text wraps at blanks (a word
 // that fits a line is never split), its first line followed by the note tag.
 // Side by side, "Log Entries" keeps the characters per line it has at the
 // default size, up to half the table, and never less than a readable width

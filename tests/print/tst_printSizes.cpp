@@ -186,7 +186,8 @@ struct PdfWord {
     QString text;
 };
 
-QList<PdfWord> pdfWords(const QString &pdf)
+// The words of a PDF file; with pages, each page's size in points too.
+QList<PdfWord> pdfWords(const QString &pdf, QList<QSizeF> *pages = nullptr)
 {
     QList<PdfWord> out;
     QProcess pt;
@@ -194,9 +195,14 @@ QList<PdfWord> pdfWords(const QString &pdf)
     if (!pt.waitForFinished(20000)) return out;
     static const QRegularExpression word(
         QStringLiteral("<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"([-\\d.]+)\" yMax=\"([-\\d.]+)\">(.*)</word>"));
+    static const QRegularExpression pageSize(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\""));
     int page = -1;
     for (const QString &line : QString::fromUtf8(pt.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        if (line.contains(QStringLiteral("<page "))) ++page;
+        if (line.contains(QStringLiteral("<page "))) {
+            ++page;
+            const QRegularExpressionMatch size = pageSize.match(line);
+            if (pages) *pages << QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
+        }
         const QRegularExpressionMatch m = word.match(line);
         if (!m.hasMatch()) continue;
         const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
@@ -307,6 +313,123 @@ class tst_printSizes : public QObject {
         p->setFilter({}, {});
         p->printMain(&db, jfix::kUser);
         p->close();
+    }
+
+    // The journal list's print (the bio page, then the small journal) and the
+    // categories window's print into PDF files, on the page setup's layout
+    // and, when dialog is valid, on the page the print dialog chose; read
+    // back with pdftotext: the paper printed on, every date and every word
+    // that fits a line whole, nothing shortened, each page's texts from the
+    // left and top margins and within the others.
+    void printedOnPaper(int size, const QPageLayout &setup, const QPageLayout &dialog)
+    {
+        static bool filled = false;
+        if (!filled) {
+            fillSmallJournal();
+            filled = true;
+        }
+        setBio(false);
+        App()->prefs()->setValue(mPrefKeys::psiz, size);
+        const QPageLayout page = dialog.isValid() ? dialog : setup;
+        QTemporaryDir tmp;
+        const QString journal = tmp.filePath(QStringLiteral("journal.pdf"));
+        const QString categories = tmp.filePath(QStringLiteral("categories.pdf"));
+        const auto printDialog = [&](const QString &file) {
+            mSystemDialog::Answer a;
+            a.accepted = true;
+            a.path = file;
+            a.layout = dialog;
+            mSystemDialog::queue(a);
+        };
+        rbc_prntCore::setSeam({});
+        {
+            // The journal list's print: the bio page, then the journal.
+            Probe printer;
+            applyPageSetup(printer, setup);
+            printDialog(journal);
+            QVERIFY(printer.open(nullptr));
+            printer.printBiod(7, jfix::kUser);
+            printer.nextPage();
+            mDatabase db(App()->path2Main());
+            printer.setFilter({}, {});
+            printer.printMain(&db, jfix::kOther);
+            printer.close();
+            // What the next page setup starts from.
+            const QPageLayout kept = printer.prntSetup()->pageLayout();
+            QVERIFY(kept.pageSize().isEquivalentTo(page.pageSize()));
+            QCOMPARE(kept.orientation(), page.orientation());
+            QCOMPARE(kept.margins(QPageLayout::Point), page.margins(QPageLayout::Point));
+        }
+        printCategoryList(setup, [&] { printDialog(categories); });
+
+        QList<QSizeF> sheets;
+        const QList<PdfWord> words = pdfWords(journal, &sheets);
+        const QSizeF paper = page.fullRectPoints().size();
+        QVERIFY(!sheets.isEmpty());
+        for (const QSizeF &sheet : std::as_const(sheets))
+            QVERIFY2(qAbs(sheet.width() - paper.width()) < 1 && qAbs(sheet.height() - paper.height()) < 1,
+                     qPrintable(QStringLiteral("a page of %1x%2").arg(sheet.width()).arg(sheet.height())));
+        QStringList tokens;
+        for (const PdfWord &w : words) tokens << w.text;
+        QVERIFY2(tokens.contains(QStringLiteral("LOG")), qPrintable(tokens.join(QLatin1Char(' '))));
+        QStringList dates, whole{kSmallNote.split(QLatin1Char(' '))};
+        for (const SmallEntry &e : kSmall) {
+            dates << (e.sdat.isEmpty() ? rbc_prntMain::kNone : e.sdat) << (e.edat.isEmpty() ? rbc_prntMain::kNone : e.edat);
+            whole << e.desc.split(QLatin1Char(' '));
+        }
+        for (const QString &c : kSmallClas) whole << c.split(QLatin1Char(' '));
+        for (const QString &d : std::as_const(dates))
+            QVERIFY2(tokens.count(d) >= dates.count(d),
+                     qPrintable(QStringLiteral("%1 not whole in: %2").arg(d, tokens.join(QLatin1Char(' ')))));
+        for (const QString &w : std::as_const(whole))
+            QVERIFY2(tokens.contains(w), qPrintable(QStringLiteral("\"%1\" split in: %2").arg(w, tokens.join(QLatin1Char(' ')))));
+        for (const QString &t : std::as_const(tokens)) QVERIFY2(!t.contains(QChar(0x2026)), qPrintable(t));
+
+        // The margins as set: each page's leftmost text at the left margin, its
+        // topmost at the top one (a header row's cells, whose labels stand
+        // three pen heights above the cells' bottom), nothing past the others.
+        RecordingDevice metricsDev(100, 100);
+        const QFontMetricsF fm(QFont(kFont, size), &metricsDev);
+        const int th = int(std::ceil(fm.ascent()) + std::ceil(fm.descent()));
+        const QMarginsF margin = page.margins(QPageLayout::Point);
+        const QStringList labels = rbc_prntMain::kHeader.split(QLatin1Char('%')).join(' ').split(' ');
+        const auto marginsHeld = [&](const QString &file, const QList<PdfWord> &all) {
+            int pages = 0;
+            for (const PdfWord &w : all) pages = qMax(pages, w.page + 1);
+            QVERIFY(pages > 0);
+            for (int page = 0; page < pages; ++page) {
+                double left = 1e9, right = -1e9, bottom = -1e9;
+                const PdfWord *top = nullptr;
+                for (const PdfWord &w : all) {
+                    if (w.page != page) continue;
+                    left = qMin(left, w.box.left());
+                    right = qMax(right, w.box.right());
+                    bottom = qMax(bottom, w.box.bottom());
+                    if (!top || w.box.top() < top->box.top()) top = &w;
+                }
+                QVERIFY(top);
+                // pdftotext's box starts the font's ascent above the baseline.
+                const double topEdge =
+                    labels.contains(top->text) ? top->box.top() + fm.ascent() - (th + 3) : top->box.top();
+                const QString where = QStringLiteral("%1 page %2: ").arg(file).arg(page + 1);
+                QVERIFY2(qAbs(left - margin.left()) <= 1, qPrintable(where + QStringLiteral("left edge %1").arg(left)));
+                QVERIFY2(qAbs(topEdge - margin.top()) <= 1,
+                         qPrintable(where + QStringLiteral("top edge %1 (\"%2\")").arg(topEdge).arg(top->text)));
+                QVERIFY2(right <= paper.width() - margin.right() + 1,
+                         qPrintable(where + QStringLiteral("right %1").arg(right)));
+                QVERIFY2(bottom <= paper.height() - margin.bottom() + 1,
+                         qPrintable(where + QStringLiteral("bottom %1").arg(bottom)));
+            }
+        };
+        marginsHeld(QStringLiteral("journal"), words);
+        sheets.clear();
+        const QList<PdfWord> clasWords = pdfWords(categories, &sheets);
+        QVERIFY(!sheets.isEmpty());
+        QVERIFY(qAbs(sheets.first().width() - paper.width()) < 1 && qAbs(sheets.first().height() - paper.height()) < 1);
+        QStringList clasTokens;
+        for (const PdfWord &w : clasWords) clasTokens << w.text;
+        QVERIFY(clasTokens.contains(QStringLiteral("Patient:")));
+        marginsHeld(QStringLiteral("categories"), clasWords);
     }
 
 private slots:
@@ -518,91 +641,106 @@ private slots:
         QFETCH(int, size);
         QFETCH(int, margin);
         QFETCH(bool, landscape);
-        static bool filled = false;
-        if (!filled) {
-            fillSmallJournal();
-            setBio(false);
-            filled = true;
-        }
+        printedOnPaper(size, a4(margin, landscape), {});
+    }
+
+    // The page chosen in the print dialog's properties is the page printed on,
+    // whatever the page setup held: the PDF has the dialog's paper, and every
+    // word of every entry, of the bio data and of the categories is on it
+    // within the dialog's margins. The next page setup starts from it.
+    void dialogPageWins_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QPageLayout>("setup");
+        QTest::addColumn<QPageLayout>("dialog");
+        const QPageLayout a5(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36),
+                             QPageLayout::Point);
+        // Left 60 mm, right 10 mm.
+        const QPageLayout sideMargins(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(170, 36, 28, 36),
+                                      QPageLayout::Point);
+        QTest::newRow("A4 set up, A5 printed") << 11 << a4(36, false) << a5;
+        QTest::newRow("A4 set up, A5 printed, 20 pt") << 20 << a4(36, false) << a5;
+        QTest::newRow("landscape set up, portrait printed") << 11 << a4(36, true) << a4(36, false);
+        QTest::newRow("margins changed in the dialog only") << 11 << a4(36, false) << sideMargins;
+    }
+    void dialogPageWins()
+    {
+        QFETCH(int, size);
+        QFETCH(QPageLayout, setup);
+        QFETCH(QPageLayout, dialog);
+        printedOnPaper(size, setup, dialog);
+    }
+
+    // A word that fits its column or line prints whole: a category name of
+    // one long word takes its column's room when the row has it (the rows
+    // side by side while the text keeps a readable width, else stacked), and
+    // a bio value too wide to stand beside its label takes a line of its own
+    // before it is broken.
+    void wordsThatFitStayWhole_data()
+    {
+        QTest::addColumn<QString>("table"); // "clas": the category of an entry
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<bool>("stacked");
+        const QString category = QStringLiteral("Gastroenterologicalendoscopicsurveillancecheckups");
+        for (const int margin : {0, 36, 72})
+            QTest::addRow("category, landscape, margins %d", margin)
+                << "clas" << "name" << category << 11 << margin << true << false;
+        QTest::newRow("category, portrait, margins 0") << "clas" << "name" << category << 11 << 0 << false << true;
+        QTest::newRow("e-mail address") << "refr" << "mail" << "sebastian.oestergaardvilla@example.org" << 20 << 72
+                                        << false << false;
+        QTest::newRow("hyphenated contact") << "refr" << "name" << "Oosterhuizen-Achterberg-Ramaswamy" << 20 << 72
+                                            << false << false;
+        QTest::newRow("hyphenated family name")
+            << "logn" << "snom" << "Achterberg-Ramaswamy-Oosterhuizen" << 20 << 72 << false << false;
+    }
+    void wordsThatFitStayWhole()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, word);
+        QFETCH(int, size);
+        QFETCH(int, margin);
+        QFETCH(bool, landscape);
+        QFETCH(bool, stacked);
         App()->prefs()->setValue(mPrefKeys::psiz, size);
-        const QPageLayout layout = a4(margin, landscape);
-        QTemporaryDir tmp;
-        const QString journal = tmp.filePath(QStringLiteral("journal.pdf"));
-        const QString categories = tmp.filePath(QStringLiteral("categories.pdf"));
-        rbc_prntCore::setSeam({});
-        {
-            // The journal list's print: the bio page, then the journal.
-            rbc_prntMain printer;
-            applyPageSetup(printer, layout);
-            mSystemDialog::queue({true, journal, {}});
-            QVERIFY(printer.open(nullptr));
-            printer.printBiod(7, jfix::kUser);
-            printer.nextPage();
+        setBio(false);
+        std::unique_ptr<RecordingDevice> device; // outlives the printer's job
+        Probe printer;
+        applyPageSetup(printer, a4(margin, landscape));
+        device = std::make_unique<RecordingDevice>(*printer.prntSetup());
+        RecordingDevice::answerWith(device.get());
+        QVERIFY(printer.open(nullptr));
+        if (table == QStringLiteral("clas")) {
+            // An account of its own: one entry in the category.
+            constexpr qint32 owner = 31, key = 960;
+            jfix::exec(App()->path2Main(), QStringLiteral("delete from clas where id=?"), {key});
+            jfix::exec(App()->path2Main(), QStringLiteral("insert into clas (id,name,ownr,vers) values (?,?,?,?)"),
+                       {key, word, owner, QStringLiteral("1.2")});
+            jfix::exec(App()->path2Main(), QStringLiteral("delete from main where ownr=?"), {owner});
+            jfix::addEntry({.id = 970, .owner = owner, .desc = QStringLiteral("Checkup at the clinic"),
+                            .sdat = QStringLiteral("2025-05-20"), .clas = key});
             mDatabase db(App()->path2Main());
             printer.setFilter({}, {});
-            printer.printMain(&db, jfix::kOther);
-            printer.close();
+            printer.printMain(&db, owner);
+            QCOMPARE(printer.stackedRows(), stacked);
+        } else {
+            const QString file = table == QStringLiteral("logn") ? App()->path2User() : App()->path2Biod();
+            jfix::exec(file, QStringLiteral("update %1 set %2=? where id=?").arg(table, column),
+                       {mDatabase::text(word), jfix::kUser});
+            printer.printBiod(7, jfix::kUser);
         }
-        printCategoryList(layout, [&] { mSystemDialog::queue({true, categories, {}}); });
-
-        const QList<PdfWord> words = pdfWords(journal);
-        QStringList tokens;
-        for (const PdfWord &w : words) tokens << w.text;
-        QVERIFY2(tokens.contains(QStringLiteral("LOG")), qPrintable(tokens.join(QLatin1Char(' '))));
-        QStringList dates, whole{kSmallNote.split(QLatin1Char(' '))};
-        for (const SmallEntry &e : kSmall) {
-            dates << (e.sdat.isEmpty() ? rbc_prntMain::kNone : e.sdat) << (e.edat.isEmpty() ? rbc_prntMain::kNone : e.edat);
-            whole << e.desc.split(QLatin1Char(' '));
-        }
-        for (const QString &c : kSmallClas) whole << c.split(QLatin1Char(' '));
-        for (const QString &d : std::as_const(dates))
-            QVERIFY2(tokens.count(d) >= dates.count(d),
-                     qPrintable(QStringLiteral("%1 not whole in: %2").arg(d, tokens.join(QLatin1Char(' ')))));
-        for (const QString &w : std::as_const(whole))
-            QVERIFY2(tokens.contains(w), qPrintable(QStringLiteral("\"%1\" split in: %2").arg(w, tokens.join(QLatin1Char(' ')))));
-        for (const QString &t : std::as_const(tokens)) QVERIFY2(!t.contains(QChar(0x2026)), qPrintable(t));
-
-        // The margins as set: each page's leftmost text at the left margin, its
-        // topmost at the top one (a header row's cells, whose labels stand
-        // three pen heights above the cells' bottom), nothing past the others.
-        RecordingDevice metricsDev(100, 100);
-        const QFontMetricsF fm(QFont(kFont, size), &metricsDev);
-        const int th = int(std::ceil(fm.ascent()) + std::ceil(fm.descent()));
-        const QSizeF paper = layout.fullRectPoints().size();
-        const QStringList labels = rbc_prntMain::kHeader.split(QLatin1Char('%')).join(' ').split(' ');
-        const auto marginsHeld = [&](const QString &file, const QList<PdfWord> &all) {
-            int pages = 0;
-            for (const PdfWord &w : all) pages = qMax(pages, w.page + 1);
-            QVERIFY(pages > 0);
-            for (int page = 0; page < pages; ++page) {
-                double left = 1e9, right = -1e9, bottom = -1e9;
-                const PdfWord *top = nullptr;
-                for (const PdfWord &w : all) {
-                    if (w.page != page) continue;
-                    left = qMin(left, w.box.left());
-                    right = qMax(right, w.box.right());
-                    bottom = qMax(bottom, w.box.bottom());
-                    if (!top || w.box.top() < top->box.top()) top = &w;
-                }
-                QVERIFY(top);
-                // pdftotext's box starts the font's ascent above the baseline.
-                const double topEdge =
-                    labels.contains(top->text) ? top->box.top() + fm.ascent() - (th + 3) : top->box.top();
-                const QString where = QStringLiteral("%1 page %2: ").arg(file).arg(page + 1);
-                QVERIFY2(qAbs(left - margin) <= 1, qPrintable(where + QStringLiteral("left edge %1").arg(left)));
-                QVERIFY2(qAbs(topEdge - margin) <= 1,
-                         qPrintable(where + QStringLiteral("top edge %1 (\"%2\")").arg(topEdge).arg(top->text)));
-                QVERIFY2(right <= paper.width() - margin + 1, qPrintable(where + QStringLiteral("right %1").arg(right)));
-                QVERIFY2(bottom <= paper.height() - margin + 1,
-                         qPrintable(where + QStringLiteral("bottom %1").arg(bottom)));
-            }
-        };
-        marginsHeld(QStringLiteral("journal"), words);
-        const QList<PdfWord> clasWords = pdfWords(categories);
-        QStringList clasTokens;
-        for (const PdfWord &w : clasWords) clasTokens << w.text;
-        QVERIFY(clasTokens.contains(QStringLiteral("Patient:")));
-        marginsHeld(QStringLiteral("categories"), clasWords);
+        printer.close();
+        const QStringList texts = device->textStrings();
+        QVERIFY2(std::any_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return t.contains(word); }),
+                 qPrintable(texts.join(QStringLiteral(" | "))));
+        // Within the margins.
+        for (const Drawn &d : device->texts())
+            if (!d.bold)
+                QVERIFY2(boxOf(d, device.get()).right() < printer.marginRight() + 1, qPrintable(d.text));
     }
 };
 
