@@ -73,7 +73,7 @@ struct rbc_listData::Load final : rbc_listData::RowFeed {
     bool done = false;
     bool woken = false;   // the list was woken for the rows in `ready`
     bool stop = false;    // given up
-    bool release = false; // completeRows: no holding back
+    bool release = false; // completeRows or releaseHeldRows: no holding back
     bool first = true;
     QPointer<rbc_listData> list;
     mDatabase db;
@@ -143,6 +143,13 @@ struct rbc_listData::Load final : rbc_listData::RowFeed {
         return done;
     }
 
+    void letGo()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        release = true;
+        moved.notify_all();
+    }
+
     void finish(bool giveUp)
     {
         {
@@ -165,6 +172,11 @@ rbc_listData::rbc_listData(QWidget *parent) : rbc_listCore(parent)
 rbc_listData::~rbc_listData() { stopReading(); }
 
 bool rbc_listData::rowsPending() const { return m_load != nullptr; }
+
+void rbc_listData::releaseHeldRows()
+{
+    if (m_load) m_load->letGo();
+}
 
 void rbc_listData::stopReading()
 {

@@ -67,6 +67,8 @@ public:
     // event loop), and whether the rest wait until completeRows (a test seam:
     // a list caught part-way, whatever the machine's speed).
     static void setFirstRows(int rows, bool holdRest = false);
+    // Lets rows held back by setFirstRows go on arriving from the event loop.
+    void releaseHeldRows();
 
     explicit rbc_listData(QWidget *parent = nullptr);
     ~rbc_listData() override;

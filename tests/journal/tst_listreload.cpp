@@ -513,13 +513,15 @@ private slots:
         exec(main, "insert into main (id,ownr,desc,sdat) values " + values.join(','));
         rbc_listMain *list = w->list_main;
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        rbc_listData::setFirstRows(10);
+        // Ten rows in, the rest held back until after the click, however busy the machine.
+        rbc_listData::setFirstRows(10, true);
         list->update();
         list->header()->setSortIndicator(rbc_listMain::ColDesc, Qt::AscendingOrder);
         QVERIFY(list->HeaderPressed(rbc_listMain::ColDesc));
         QVERIFY(list->rowsPending());
         const int sorted = list->rowCount();
         // Every row is handed over meanwhile; the paint waits in the event loop.
+        list->releaseHeldRows();
         QThread::msleep(300);
         struct Watch : QObject {
             rbc_listMain *list;
