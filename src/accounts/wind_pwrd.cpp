@@ -79,6 +79,9 @@ void wind_pwrd::prompt(QWidget *parent, const QString &name)
     if (parent && parent != parentWidget()) setParent(parent, windowFlags());
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     fld_pass[0]->setFocus();
+    // Enabled from the start as after any edit: two empty fields agree, so an
+    // account whose password is empty can be confirmed too.
+    timr_updt_Action();
     exec();
 }
 
