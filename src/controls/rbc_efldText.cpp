@@ -163,13 +163,9 @@ void rbc_efldText::signal(const QString &command)
         std::shared_ptr<Dictionary> taken;
         if (searchEditor()) taken = searchEditor()(pArg, window());
         if (!self) return;
-        // The keys typed next belong to the text again: its window comes back
-        // in front (a closed dialog leaves no window active without a window
-        // manager) and the focus into the text.
-        if (self->isVisible()) {
-            window()->activateWindow();
-            setFocus(Qt::OtherFocusReason);
-        }
+        // The keys typed next belong to the text again (its window is in
+        // front again: mModal::runAndReturn).
+        if (isVisible()) setFocus(Qt::OtherFocusReason);
         if (taken) pArg = taken;
         if (pArg && !pArg->isEmpty()) signal(QStringLiteral("next"));
     } else if (command == QLatin1String("next")) {

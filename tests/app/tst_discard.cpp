@@ -258,13 +258,19 @@ private slots:
     {
         QFETCH(int, defaultButton);
         mDialog::setAnswerer(nullptr);
+        QWidget *front = journal();
+        QVERIFY(testmenu::toFront(front));
         QTimer::singleShot(0, [] {
             QWidget *box = QApplication::activeModalWidget();
             if (box) QTest::keyClick(box, Qt::Key_Return);
+            // Without a window manager nothing takes the front when the box goes.
+            QApplication::setActiveWindow(nullptr);
         });
-        const int pressed = mDialog::show(nullptr, mDialog::Icon::Caution, QString(), "Discard?", QString(),
+        const int pressed = mDialog::show(front, mDialog::Icon::Caution, QString(), "Discard?", QString(),
                                           {"Yes", "Cancel"}, true, defaultButton);
         QCOMPARE(pressed, defaultButton);
+        // The window in front before is in front again: its keys and menus work.
+        QTRY_COMPARE(QApplication::activeWindow(), front);
     }
 };
 
