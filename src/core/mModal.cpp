@@ -28,7 +28,9 @@ void mModal::runAndReturn(const std::function<void()> &modal)
 {
     const QPointer<QWidget> before = QApplication::activeWindow();
     modal();
-    if (before && before->isVisible() && QApplication::activeWindow() != before) before->activateWindow();
+    // Asked also when Qt still takes it for the active one: the display may
+    // have given the keyboard to no window at all.
+    if (before && before->isVisible()) before->activateWindow();
 }
 
 void mModal::run(QWidget *window, Qt::WindowModality modality)
