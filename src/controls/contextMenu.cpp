@@ -1,7 +1,5 @@
 #include "contextMenu.h"
 
-#include "core/mModal.h"
-
 #include <QAction>
 #include <QMenu>
 #include <QPoint>
@@ -51,10 +49,7 @@ QAction *choose(QMenu *menu, const QPoint &globalPos)
         QAction *picked = menu->actions().value(row);
         return picked && !picked->isSeparator() ? picked : nullptr;
     }
-    // The keys go back to the window the menu was opened over (mModal::runAndReturn).
-    QAction *picked = nullptr;
-    mModal::runAndReturn([&] { picked = menu->exec(globalPos); });
-    return picked;
+    return menu->exec(globalPos);
 }
 
 void run(QWidget *owner, const QPoint &globalPos, const std::function<bool(QMenu *)> &construct,

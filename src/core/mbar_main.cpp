@@ -6,7 +6,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 
 QPointer<mbar_main> mbar_main::s_instance;
 
@@ -182,13 +181,6 @@ QMenuBar *mbar_main::attach(QWidget *window, Bar shown)
         connect(menu, &QMenu::aboutToShow, this, [this, window] {
             m_menuWindow = window;
             enableItems();
-        });
-        // A closed menu gives the keys back to its window: on an X display
-        // without a window manager none would have them.
-        connect(menu, &QMenu::aboutToHide, window, [window] {
-            QTimer::singleShot(0, window, [window] {
-                if (window->isVisible() && !QApplication::activePopupWidget()) window->activateWindow();
-            });
         });
     }
     return bar;

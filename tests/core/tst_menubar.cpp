@@ -61,7 +61,6 @@ private slots:
     void oneInstanceInEveryWindow();
     void enablingPassBeforeMenuOpens();
     void menuWindowIsFrontWithoutActiveWindow();
-    void closedMenuGivesKeysBack();
     void disabledCommandIgnoresItsShortcut();
     void preferencesReachTheApplication();
 };
@@ -234,22 +233,6 @@ void tst_menubar::menuWindowIsFrontWithoutActiveWindow()
     // A separator is a line, never a heading with a text.
     for (QAction *a : mbar_main::instance()->items())
         if (a->isSeparator()) QVERIFY(a->text().isEmpty());
-}
-
-// A menu of the bar closed (Escape, or a command chosen) leaves no window
-// active on an X display without a window manager: its window takes the keys
-// back, so Return, the menu keys and typing reach it again.
-void tst_menubar::closedMenuGivesKeysBack()
-{
-    CountingWindow w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    auto *edit = w.menuBar()->findChild<QMenu *>("menu_edit");
-    edit->popup(QPoint(0, 0));
-    QTRY_VERIFY(edit->isVisible());
-    edit->close();
-    QApplication::setActiveWindow(nullptr);
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&w));
 }
 
 void tst_menubar::disabledCommandIgnoresItsShortcut()
