@@ -371,6 +371,8 @@ void wind_logn::btn_login_Action(int index)
         App()->alertUser(1, kLoginError, kTryAgain);
         m_user->setEditText(QString());
         m_password->setText(QString());
+        // The next name typed goes into the emptied name, never into the password.
+        m_user->setFocus();
         break;
     }
     case 1: mi_quit()->trigger(); break;
@@ -414,6 +416,9 @@ void wind_logn::btn_new_Action(int index)
             return;
         }
         if (!login_create()) {
+            // A name of blanks alone was refused: the name is emptied, so
+            // "Finish" waits for one that holds text.
+            m_new[3]->setText(QString());
             showPage(2, m_new[3], true);
             return;
         }

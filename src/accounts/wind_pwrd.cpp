@@ -4,6 +4,7 @@
 
 #include "controls/rbc_efldPass.h"
 #include "core/mDialog.h"
+#include "core/mModal.h"
 #include "dialogs/dialogShell.h"
 #include "store/mRecordKey.h"
 
@@ -79,7 +80,10 @@ void wind_pwrd::prompt(QWidget *parent, const QString &name)
     if (parent && parent != parentWidget()) setParent(parent, windowFlags());
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     fld_pass[0]->setFocus();
-    exec();
+    // Enabled from the start as after any edit: two empty fields agree, so an
+    // account whose password is empty can be confirmed too.
+    timr_updt_Action();
+    mModal::runAndReturn([this] { exec(); });
 }
 
 void wind_pwrd::fld_pass_coreChanged() { timr_updt->start(); }

@@ -654,7 +654,7 @@ bool wind_biod::db_biodMakeGnrl(mBiodata::General &row)
         // settleDate has something to tell or show, and nothing is stored.
         if (!fld_birth[0]->isValidDate()) showField(fld_birth[0]);
         else showPage(fld_birth[0]);
-        fld_birth[0]->settleDate();
+        fld_birth[0]->settleDate(QStringLiteral("birth date"), QStringLiteral("your bio data"));
         return false;
     }
     row.male = rb_gender[0]->isChecked();

@@ -116,20 +116,49 @@ QDate rbc_efldDate::nearestDate(const QDate &start)
     return QDate(y, m, std::min(d, wind_dates::monthLength(y, m)));
 }
 
-rbc_efldDate *rbc_efldDate::completeDate()
+void rbc_efldDate::date_typed(int &y, int &m, int &d)
 {
-    const QDate date = getDate();
-    rbc_efldDate *part = this;
-    while (part && part->value() > 0) part = part->m_index == Day ? nullptr : part->fieldNext();
-    if (part && date.isValid()) part->enterDate(date);
-    return part;
+    const QDate today = QDate::currentDate();
+    int c[3] = {today.year(), today.month(), today.day()};
+    bool dayTyped = false;
+    for (rbc_efldDate *p = this; p; p = p->m_index == Day ? nullptr : p->fieldNext()) {
+        if (p->text().isEmpty()) continue;
+        c[p->m_index] = p->value();
+        dayTyped = dayTyped || p->m_index == Day;
+    }
+    y = c[Year];
+    m = c[Month];
+    d = c[Day];
+    if (!dayTyped && m >= 1 && m <= 12) d = std::min(d, wind_dates::monthLength(y, m));
 }
 
-bool rbc_efldDate::settleDate()
+rbc_efldDate *rbc_efldDate::completeDate()
 {
-    if (!validateDate()) return false;
+    int c[3];
+    date_typed(c[Year], c[Month], c[Day]);
+    // Only the empty parts are written: what was typed stays as it is.
+    rbc_efldDate *first = nullptr;
+    for (rbc_efldDate *p = this; p; p = p->m_index == Day ? nullptr : p->fieldNext()) {
+        if (!p->text().isEmpty()) continue;
+        p->date_write(c[p->m_index]);
+        if (!first) first = p;
+    }
+    return first;
+}
+
+bool rbc_efldDate::settleDate(const QString &name, const QString &record)
+{
+    const bool empty = isEmptyDate();
     rbc_efldDate *shown = completeDate();
+    // A date that does not exist is told as the parts now show it.
+    if (!validateDate()) return false;
     if (!shown) return true;
+    // Told in words: nothing was stored, and the date the next Save stores
+    // is the one the parts now show.
+    const QString now = empty ? QStringLiteral("today's date") : getDate().toString(Qt::ISODate);
+    mDialog::show(QApplication::activeWindow(), mDialog::Icon::Note, QStringLiteral("Date Completed"),
+                  QStringLiteral("The %1 was %2: it is now %3. Press Save again to store %4.")
+                      .arg(name, empty ? QStringLiteral("empty") : QStringLiteral("not typed in full"), now, record));
     shown->setFocus();
     shown->selectAll();
     return false;
@@ -164,11 +193,20 @@ void rbc_efldDate::reset()
     if (rbc_efldDate *next = fieldNext()) next->reset();
 }
 
-bool rbc_efldDate::validateDate()
+bool rbc_efldDate::isValidDate()
 {
     int y, m, d;
-    date_parts(QDate(), y, m, d);
-    if (QDate(y, m, d).isValid()) return true;
+    date_typed(y, m, d);
+    return QDate(y, m, d).isValid();
+}
+
+bool rbc_efldDate::validateDate()
+{
+    // Every part that holds text counts as typed, 0 too: year 0000 or month
+    // 00 names no date and is told, never taken for an empty part.
+    if (isValidDate()) return true;
+    int y, m, d;
+    date_typed(y, m, d);
     mDialog::show(QApplication::activeWindow(), mDialog::Icon::Stop, QStringLiteral("Invalid Date"),
                   QStringLiteral("There is no date %1-%2-%3. Please correct it before saving.")
                       .arg(y, 4, 10, QLatin1Char('0'))

@@ -49,18 +49,20 @@ public:
     // The same with a day past the end of its month brought back to the
     // month's last day: the date a calendar opens on.
     virtual QDate nearestDate(const QDate &start = QDate());
-    // Writes the date getDate gives into the parts from the first one that
-    // holds no positive number on, as typing would, so that a date nobody
-    // typed is shown before anything stores it. Answers the first part
-    // written, or none when the parts already give the whole date.
+    // Writes today's year, month or day into each part that is empty, as
+    // typing would, so that a date nobody typed whole is shown before
+    // anything stores it; the typed parts stay. Answers the first part
+    // written, or none when no part was empty.
     virtual rbc_efldDate *completeDate();
     // For saving a date nobody may fill in unseen: true when the parts give a
-    // whole date that exists. A date that does not exist is told
-    // (validateDate); an empty or partial one is completed in its parts
-    // (completeDate), whose first written part takes the focus with its text
-    // selected. Either way the answer is false and nothing is to be stored:
-    // the next Save stores what the parts now show.
-    virtual bool settleDate();
+    // whole date that exists. The empty parts are completed (completeDate);
+    // then a date that does not exist is told (validateDate), and one that
+    // was empty or partial is told as completed, naming the date (`name`,
+    // "start date") and what the next Save stores (`record`, "the entry");
+    // the first written part then takes the focus with its text selected.
+    // Either way the answer is false and nothing is to be stored: the next
+    // Save stores what the parts now show.
+    virtual bool settleDate(const QString &name, const QString &record);
     // True when this part and every part after it are empty.
     virtual bool isEmptyDate();
     // True when this part and every part after it hold a positive number and
@@ -73,9 +75,10 @@ public:
     // Empties this part and the parts after it without coreChanged.
     void reset() override;
 
-    // True when the typed date exists (see getDate).
-    virtual bool isValidDate() { return getDate().isValid(); }
-    // For saving: true when the date exists; otherwise tells the user through
+    // True when the date that saving takes exists: each part that holds text
+    // gives its number (0 included), each empty one today's (see settleDate).
+    virtual bool isValidDate();
+    // For saving: true when that date exists; otherwise tells the user through
     // an alert ("Invalid Date") that there is no such date and answers false.
     virtual bool validateDate();
 
@@ -92,6 +95,10 @@ private:
     // The components the parts give over those of `start` (today when
     // invalid), from this part on.
     void date_parts(const QDate &start, int &y, int &m, int &d);
+    // The date saving takes, from this part on: each part that holds text
+    // gives its number (0 included), each empty one today's component; a day
+    // nobody typed is kept within the month.
+    void date_typed(int &y, int &m, int &d);
     // True when the walk reached the day part and took the day from it.
     bool date_walk(int &y, int &m, int &d);
     // Writes `v` as plain digits through the ordinary text change.

@@ -163,6 +163,9 @@ void rbc_efldText::signal(const QString &command)
         std::shared_ptr<Dictionary> taken;
         if (searchEditor()) taken = searchEditor()(pArg, window());
         if (!self) return;
+        // The keys typed next belong to the text again (its window is in
+        // front again: mModal::runAndReturn).
+        if (isVisible()) setFocus(Qt::OtherFocusReason);
         if (taken) pArg = taken;
         if (pArg && !pArg->isEmpty()) signal(QStringLiteral("next"));
     } else if (command == QLatin1String("next")) {

@@ -77,7 +77,11 @@ void kvJL_logn::startSession(qint32 id, const QString &name, const QByteArray &p
         w->deleteLater();
     }
     if (!pMain) pMain = makeJournalWindow();
-    if (pMain) pMain->show();
+    if (pMain) {
+        pMain->show();
+        // The keys typed next belong to it (no window manager may be there to give it them).
+        pMain->activateWindow();
+    }
 }
 
 void kvJL_logn::startLogin(bool keep)
@@ -92,7 +96,10 @@ void kvJL_logn::startLogin(bool keep)
     wipeKey();
     if (!pLog) {
         pLog = makeLoginWindow();
-        if (pLog) pLog->show();
+        if (pLog) {
+            pLog->show();
+            pLog->activateWindow();
+        }
     }
 }
 

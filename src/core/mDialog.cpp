@@ -1,5 +1,7 @@
 #include "mDialog.h"
 
+#include "mModal.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -44,7 +46,7 @@ int show(QWidget *parent, Icon icon, const QString &title, const QString &text, 
     }
     box.setEscapeButton(made.last());
     box.setWindowModality(appModal || !parent ? Qt::ApplicationModal : Qt::WindowModal);
-    box.exec();
+    mModal::runAndReturn([&box] { box.exec(); });
     const int idx = int(made.indexOf(box.clickedButton()));
     return idx < 0 ? int(made.size()) - 1 : idx;
 }

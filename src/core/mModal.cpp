@@ -1,5 +1,6 @@
 #include "mModal.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
@@ -23,20 +24,31 @@ private:
 };
 } // namespace
 
+void mModal::runAndReturn(const std::function<void()> &modal)
+{
+    const QPointer<QWidget> before = QApplication::activeWindow();
+    modal();
+    // Asked also when Qt still takes it for the active one: the display may
+    // have given the keyboard to no window at all.
+    if (before && before->isVisible()) before->activateWindow();
+}
+
 void mModal::run(QWidget *window, Qt::WindowModality modality)
 {
     if (!window) return;
     window->setWindowModality(modality);
     if (auto *dlg = qobject_cast<QDialog *>(window)) {
-        dlg->exec();
+        runAndReturn([dlg] { dlg->exec(); });
         return;
     }
-    QEventLoop loop;
-    HideWatch watch(&loop);
-    QPointer<QWidget> guard(window);
-    window->installEventFilter(&watch);
-    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-    window->show();
-    if (window->isVisible()) loop.exec(QEventLoop::DialogExec);
-    if (guard) guard->removeEventFilter(&watch);
+    runAndReturn([window] {
+        QEventLoop loop;
+        HideWatch watch(&loop);
+        QPointer<QWidget> guard(window);
+        window->installEventFilter(&watch);
+        QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+        window->show();
+        if (window->isVisible()) loop.exec(QEventLoop::DialogExec);
+        if (guard) guard->removeEventFilter(&watch);
+    });
 }

@@ -193,7 +193,8 @@ void wind_immu::btn_bar_Action(int index)
     }
     // A date that does not exist is told; one not typed whole is shown in its
     // parts first. Nothing is stored meanwhile.
-    if (!fld_idat[0]->settleDate()) return;
+    if (!fld_idat[0]->settleDate(QStringLiteral("date received"), QStringLiteral("the immunization details")))
+        return;
     if (!(dbKey() == 0 ? db_opsMake() : db_opsUpdt(dbKey()))) return;
     setChanged(false); // stored: nothing left to ask about
     close();

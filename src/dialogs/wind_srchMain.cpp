@@ -145,6 +145,20 @@ void wind_srchMain::srch_load()
         pop_srch[1]->setCurrentIndex(flag);
         fld_srch[0]->setString(valu);
     }
+    srch_focus();
+}
+
+void wind_srchMain::srch_focus()
+{
+    // What is typed first is the term of the page shown (a string typed
+    // earlier selected, so that it is replaced), never the pop-up's choice.
+    const int type = pop_srch[0]->currentIndex();
+    if (type == 2) {
+        pop_class->setFocus();
+    } else if (type == 0 || type == 1) {
+        fld_srch[type]->setFocus();
+        fld_srch[type]->selectAll();
+    }
 }
 
 void wind_srchMain::srch_save()

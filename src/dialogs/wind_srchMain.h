@@ -61,6 +61,8 @@ protected:
 private:
     void srch_load();
     void srch_save();
+    // The focus to the term of the page shown.
+    void srch_focus();
 
     searchArguments pArg;
 };

@@ -558,8 +558,10 @@ bool wind_main::saveEntry(bool checkDates)
 {
     // Dates that do not exist are refused before anything is compared or
     // stored, and a date nobody typed whole is shown in its parts first.
-    if (!fld_start[0]->settleDate()) return false;
-    if (isEvent() && !chk_dateCont->isChecked() && !fld_stop[0]->settleDate()) return false;
+    if (!fld_start[0]->settleDate(QStringLiteral("start date"), QStringLiteral("the entry"))) return false;
+    if (isEvent() && !chk_dateCont->isChecked()
+        && !fld_stop[0]->settleDate(QStringLiteral("stop date"), QStringLiteral("the entry")))
+        return false;
     if (checkDates && !checkStopDate()) return false;
     const bool added = dbKey() == 0;
     m_addedKey = 0;

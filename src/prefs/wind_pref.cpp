@@ -496,9 +496,15 @@ bool wind_pref::editMenuFile(int index)
     case 1:
         if (mayDiscard()) db_opsRevert();
         return true;
-    case 3: return !mayDiscard(); // consumed (the window stays) when the person keeps the changes
-    default: return false;
+    default: return false; // 3 "Close Window": the base closes, and the close asks
     }
+}
+
+void wind_pref::closeEvent(QCloseEvent *event)
+{
+    // Cancel, Escape, File "Close Window", the close box and Quit all come
+    // here: unsaved changes go only when the person lets them.
+    closeOrKeep(event);
 }
 
 // ---- page list, buttons, timer ------------------------------------------------------------
@@ -523,14 +529,15 @@ void wind_pref::list_prefs_coreSelect()
 void wind_pref::btn_bar_Action(int index)
 {
     switch (index) {
-    case 1:
-        if (mayDiscard()) close();
-        break;
+    case 1: close(); break; // the close asks
     case 2:
         if (mayDiscard()) db_opsRevert();
         break;
     case 0:
-        if (db_opsSave()) close();
+        if (db_opsSave()) {
+            setChanged(false); // saved: nothing left to ask about
+            close();
+        }
         break;
     default: break;
     }

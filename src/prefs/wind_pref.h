@@ -10,8 +10,9 @@
 // by row through one table of keys: a row that could not be shown is never
 // written back, so a damaged entry never puts a default over a setting.
 // Every choice the person makes marks the window changed; the refresh timer
-// then enables Save and Revert. Cancel, Revert and File "Close Window" of a
-// changed window ask the discard question (when the person keeps it on).
+// then enables Save and Revert. Revert and every way out of a changed window
+// (Cancel, Escape, File "Close Window", the close box, Quit) ask the discard
+// question (when the person keeps it on).
 //
 // The Accounts page: automatic login (pop_logn confirms the account's password
 // before it is taken; its digest goes to the keyring only while the box is
@@ -194,6 +195,7 @@ protected:
     bool editMenuFile(int index) override;
 
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
     // Whether a folder may hold the data folder: it exists and can be written
     // (and so can a data folder already in it).

@@ -174,7 +174,7 @@ private slots:
         QTest::newRow("empty digest on file, prompt cancelled")
             << "eve" << true << true << "" << false << all << all << "";
         QTest::newRow("empty digest on file, empty password confirmed")
-            << "eve" << true << true << "" << true << all << all << "";
+            << "eve" << true << true << "" << true << all << all << wrong;
     }
     void deletion()
     {
@@ -210,6 +210,20 @@ private slots:
         QCOMPARE(w->fld_user()->currentText(), yes ? QString() : typed);
         const bool gone = counts5.startsWith('0') || counts7.startsWith('0');
         QCOMPARE(w->fld_user()->count(), gone ? 2 : 3);
+    }
+
+    void emptyPasswordAccountDeleted()
+    {
+        // An account made without a password is deleted by confirming its
+        // empty password: Confirm is there before anything is typed.
+        addAccount(8, "dan", "");
+        addRows(8);
+        w->fld_user()->update();
+        PromptAnswer a{"", "", true};
+        deleteTyped("dan", true, true, &a);
+        QVERIFY(a.confirmEnabled);
+        QCOMPARE(rowCounts(8), QString("0 0 0 0 0 0"));
+        QCOMPARE(mDialog::shownLog().last().text, QString("The account \"dan\" was deleted."));
     }
 
     void unlistedNameDeletesNothing()

@@ -325,9 +325,16 @@ private slots:
         QCOMPARE(shownTexts(), shown);
         QCOMPARE(dbfix::texts(App()->path2User(), "select count(*) from logn").first().first(), QString("2"));
         if (user.trimmed().isEmpty()) {
-            // The page stays for a name.
-            QCOMPARE(w->fld_new(3)->text(), user);
+            // The page stays for a name: the blanks are gone, the password
+            // stays, and "Finish" waits until a name holds text.
+            QCOMPARE(w->fld_new(3)->text(), QString());
             QCOMPARE(w->fld_newPass(0)->text(), password);
+            refresh(*w);
+            QVERIFY(!w->btn_new(2)->isEnabled());
+            QCOMPARE(w->focusWidget(), static_cast<QWidget *>(w->fld_new(3)));
+            w->fld_new(3)->setText("bob");
+            refresh(*w);
+            QVERIFY(w->btn_new(2)->isEnabled());
             return;
         }
         if (page == 2) {
@@ -451,6 +458,24 @@ private slots:
         QCOMPARE(App()->userID(), 7);
         QVERIFY(!App()->loginWindow());
         QTest::qWait(0);
+    }
+
+    void failedLoginFocusesName()
+    {
+        // After a failed login empties both fields, the next name typed goes
+        // into the name, not masked into the password.
+        addAccount(7, "ann", "secret12", kQuestion, "blue");
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClicks(w->fld_user()->lineEdit(), "ann");
+        w->fld_password()->setFocus();
+        QTest::keyClicks(w->fld_password(), "wrong pass");
+        QTest::keyClick(w->fld_password(), Qt::Key_Return);
+        QCOMPARE(w->failedAttempts(), 1);
+        QTest::keyClicks(QApplication::focusWidget(), "ann");
+        QCOMPARE(w->fld_user()->currentText(), QString("ann"));
+        QCOMPARE(w->fld_password()->text(), QString());
     }
 
     void tabRightAfterTyping()

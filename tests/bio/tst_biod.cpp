@@ -329,8 +329,8 @@ void tst_biod::typed_data()
 }
 
 // A birth date typed in part is never completed unseen: the first Save shows
-// the whole date in its parts (focused where the writing began, nothing told,
-// nothing stored), the next stores what is shown. An emptied one is stored as none.
+// the whole date in its parts (focused where the writing began, told, nothing
+// stored), the next stores what is shown. An emptied one is stored as none.
 void tst_biod::birthDateShownBeforeStored_data()
 {
     const QDate today = QDate::currentDate();
@@ -346,10 +346,11 @@ void tst_biod::birthDateShownBeforeStored_data()
         << QDate(1980, today.month(), day(1980, today.month())).toString(Qt::ISODate);
     QTest::newRow("year and month") << false << "1980/2/"  << QString("1980/2/%1").arg(day(1980, 2)) << 2
         << QDate(1980, 2, day(1980, 2)).toString(Qt::ISODate);
-    QTest::newRow("month 0")        << false << "1980/0/5" << QString("1980/%1/%2").arg(m).arg(day(1980, today.month())) << 1
-        << QDate(1980, today.month(), day(1980, today.month())).toString(Qt::ISODate);
-    QTest::newRow("year empty")     << false << "/2/9"     << QString("%1/%2/%3").arg(today.year()).arg(m).arg(today.day()) << 0
-        << today.toString(Qt::ISODate);
+    QTest::newRow("day empty")      << false << "1980/2/"  << QString("1980/2/%1").arg(day(1980, 2)) << 2
+        << QDate(1980, 2, day(1980, 2)).toString(Qt::ISODate);
+    // The typed month and day stay; only the year is today's.
+    QTest::newRow("year empty")     << false << "/2/9"     << QString("%1/2/9").arg(today.year()) << 0
+        << QDate(today.year(), 2, 9).toString(Qt::ISODate);
     QTest::newRow("stored, emptied") << true << "//"       << "" << -1 << "<null>";
     QTest::newRow("emptied, never stored") << false << "//" << "" << -1 << "<null>";
     // clang-format on
@@ -372,7 +373,12 @@ void tst_biod::birthDateShownBeforeStored()
         QVERIFY(w.saveRecord());
     } else {
         QVERIFY(!w.saveRecord());
-        QVERIFY(mDialog::shownLog().isEmpty());
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        const QStringList s = shown.split('/');
+        QCOMPARE(mDialog::shownLog().first().text,
+                 QString("The birth date was not typed in full: it is now %1. Press Save again to store your bio data.")
+                     .arg(QDate(s[0].toInt(), s[1].toInt(), s[2].toInt()).toString(Qt::ISODate)));
+        mDialog::resetLog();
         QCOMPARE(count(mSchema::kGnrl), 0);
         QCOMPARE(::shown(w, "birth"), shown);
         QCOMPARE(w.tab_bio->currentIndex(), 0);
@@ -645,7 +651,8 @@ void tst_biod::measureRefused_data()
     QTest::newRow("weight huge")         << "fld_medical_2" << "1234567890123" << weight << 1 << "";
     QTest::newRow("weight infinity")     << "fld_medical_2" << "inf"     << weight << 1 << "";
     QTest::newRow("physician id")        << "fld_medical_4" << "12ab"    << "The Physician ID must be" << 1 << "";
-    QTest::newRow("birth date")          << "fld_birth_2"   << "31"      << "There is no date" << 0 << "";
+    QTest::newRow("birth date")          << "fld_birth_2"   << "31"      << "There is no date 2023-04-31" << 0 << "";
+    QTest::newRow("birth year 0000")     << "fld_birth_0"   << "0000"    << "There is no date 0000-04-05" << 0 << "";
     // clang-format on
 }
 
@@ -660,9 +667,10 @@ void tst_biod::measureRefused()
     wind_biod w;
     w.show();
     type(w.fld_name[0], "Zed");
-    if (field == "fld_birth_2") {
+    if (field.startsWith("fld_birth_")) {
         w.fld_birth[0]->setString("2023");
         w.fld_birth[1]->setString("4");
+        w.fld_birth[2]->setString("5");
     }
     auto *f = w.findChild<QLineEdit *>(field);
     type(f, typed);
@@ -673,7 +681,7 @@ void tst_biod::measureRefused()
         QVERIFY(f->text() != typed);                     // converted
     }
     const QString shows = f->text();
-    if (field == "fld_birth_2") f = w.fld_birth[0]; // the date takes the focus at its year
+    if (field.startsWith("fld_birth_")) f = w.fld_birth[0]; // the date takes the focus at its year
     w.tab_bio->setCurrentIndex(2);
     w.timr_updt_Action();
     QVERIFY(w.btn_bar[0]->isEnabled());

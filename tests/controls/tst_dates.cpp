@@ -149,6 +149,8 @@ private slots:
     void getDate_data();
     void getDate();
     void validateDate();
+    void settleDate_data();
+    void settleDate();
     void calendarButton_data();
     void calendarButton();
     void pickerOpensBesideItsButton_data();
@@ -615,6 +617,62 @@ void tst_dates::validateDate()
     w->fill("2024", "2", "29");
     QVERIFY(w->parts[0]->validateDate());
     QCOMPARE(mDialog::shownLog().size(), 1);
+}
+
+void tst_dates::settleDate_data()
+{
+    const QDate today = QDate::currentDate();
+    const auto iso = [](int y, int m, int d) {
+        return QString("%1-%2-%3").arg(y, 4, 10, QChar('0')).arg(m, 2, 10, QChar('0')).arg(d, 2, 10, QChar('0'));
+    };
+    const int day2020 = std::min(today.day(), QDate(2020, today.month(), 1).daysInMonth());
+    const QString again = " Press Save again to store the entry.";
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QStringList>("shown"); // the parts afterwards
+    QTest::addColumn<QString>("told");      // the one box shown; empty: none
+    QTest::addColumn<int>("focus");         // the part focused then; -1: not moved
+    const QString y = QString::number(today.year()), m = QString::number(today.month()),
+                  d = QString::number(today.day());
+    // clang-format off
+    QTest::newRow("whole")            << QStringList{"2024", "2", "29"} << QStringList{"2024", "2", "29"} << "" << -1;
+    QTest::newRow("empty")            << QStringList{"", "", ""}        << QStringList{y, m, d}
+        << "The start date was empty: it is now today's date." + again << 0;
+    QTest::newRow("year only")        << QStringList{"2020", "", ""}    << QStringList{"2020", m, QString::number(day2020)}
+        << "The start date was not typed in full: it is now " + iso(2020, today.month(), day2020) + "." + again << 1;
+    // The typed month and day stay; only the year is today's.
+    QTest::newRow("year empty")       << QStringList{"", "2", "9"}      << QStringList{y, "2", "9"}
+        << "The start date was not typed in full: it is now " + iso(today.year(), 2, 9) + "." + again << 0;
+    // A part holding 0 names no date: told, never taken for an empty part.
+    QTest::newRow("year 0000")        << QStringList{"0000", "5", "5"}  << QStringList{"0000", "5", "5"}
+        << "There is no date 0000-05-05. Please correct it before saving." << -1;
+    QTest::newRow("month 00")         << QStringList{"2020", "00", "5"} << QStringList{"2020", "00", "5"}
+        << "There is no date 2020-00-05. Please correct it before saving." << -1;
+    QTest::newRow("day 0")            << QStringList{"2020", "5", "0"}  << QStringList{"2020", "5", "0"}
+        << "There is no date 2020-05-00. Please correct it before saving." << -1;
+    QTest::newRow("does not exist")   << QStringList{"2023", "2", "29"} << QStringList{"2023", "2", "29"}
+        << "There is no date 2023-02-29. Please correct it before saving." << -1;
+    // clang-format on
+}
+
+void tst_dates::settleDate()
+{
+    // Nothing a Save stores is filled in unseen: a date that does not exist
+    // is told, an empty or partial one is completed in its parts and told.
+    QFETCH(QStringList, typed);
+    QFETCH(QString, told);
+    QFETCH(int, focus);
+    w->fill(typed[0], typed[1], typed[2]);
+    QCOMPARE(w->parts[0]->settleDate("start date", "the entry"), told.isEmpty());
+    QTEST(w->texts(), "shown");
+    QStringList shownTexts;
+    for (const mDialog::Shown &s : mDialog::shownLog()) shownTexts << s.text;
+    QCOMPARE(shownTexts, told.isEmpty() ? QStringList() : QStringList{told});
+    if (focus >= 0) {
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->parts[focus]));
+        QCOMPARE(w->parts[focus]->selectedText(), w->parts[focus]->text());
+    } else {
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->other));
+    }
 }
 
 void tst_dates::calendarButton_data()

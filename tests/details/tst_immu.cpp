@@ -143,9 +143,8 @@ void tst_immu::save_data()
     QTest::addColumn<QString>("date");   // typed "y/m/d"; "-" leaves the parts alone
     QTest::addColumn<QString>("shown");  // "y/m/d" the first Save completes and stores nothing; "-" none
     QTest::addColumn<QString>("after");  // "immu name dimm dadd dmod vers"
-    // The day that is not typed is today's, kept within the month (29 February of 2022 is the 28th).
-    const int day2022 = std::min(now.day(), QDate(2022, now.month(), 1).daysInMonth());
-    const QString monthDay2022 = QDate(2022, now.month(), day2022).toString(Qt::ISODate);
+    // The month that is not typed is today's; the typed day stays.
+    const QString month2022 = QDate(2022, now.month(), 9).toString(Qt::ISODate);
     // clang-format off
     QTest::newRow("new, listed vaccine")   << ""                   << "pick MMR"      << "2023/5/6" << "-"
         << "4 MMR 2023-05-06 " + today + " <null> 1.0";
@@ -156,8 +155,8 @@ void tst_immu::save_data()
         << QString("%1/%2/%3").arg(now.year()).arg(now.month()).arg(now.day())
         << "2 H1N1 " + today + " " + today + " <null> 1.0";
     QTest::newRow("new, empty month: shown first") << ""           << "pick H1N1"     << "2022//9"
-        << QString("2022/%1/%2").arg(now.month()).arg(day2022)
-        << "2 H1N1 " + monthDay2022 + " " + today + " <null> 1.0";
+        << QString("2022/%1/9").arg(now.month())
+        << "2 H1N1 " + month2022 + " " + today + " <null> 1.0";
     QTest::newRow("stored in other case, saved as listed") << "4 mmr 2021-03-04" << "type MMR" << "-" << "-"
         << "4 MMR 2021-03-04 2020-01-02 " + today + " 1.0";
     QTest::newRow("stored, Other... stores key 0") << "4 MMR 2021-03-04" << "pick Other..." << "-" << "-"
@@ -199,8 +198,15 @@ void tst_immu::save()
     }));
     QVERIFY(saveEnabled);
     QVERIFY(closed);
-    QVERIFY(mDialog::shownLog().isEmpty());
     QCOMPARE(openAfterFirst, shown != "-");
+    // A completed date is told: the first Save stored nothing.
+    QCOMPARE(mDialog::shownLog().size(), openAfterFirst ? 1 : 0);
+    if (openAfterFirst) {
+        const QString told = mDialog::shownLog().first().text;
+        QVERIFY2(told.startsWith("The date received was ") && told.endsWith(" Press Save again to store the "
+                                                                               "immunization details."),
+                 qPrintable(told));
+    }
     if (openAfterFirst) {
         QCOMPARE(completed, shown);
         QCOMPARE(between.size(), row.isEmpty() ? 1 : 2); // nothing stored by the first Save

@@ -102,6 +102,8 @@ private slots:
     void closingAsks();
     void keyboardAlone_data();
     void keyboardAlone();
+    void searchHandsTextBack_data();
+    void searchHandsTextBack();
 };
 
 void tst_note::keyZeroShowsNothing()
@@ -468,6 +470,49 @@ void tst_note::keyboardAlone()
     QCOMPARE(reached, (QStringList{"btn_bar_1", "btn_bar_0"}));
     QVERIFY(closed);
     QCOMPARE(notes("desc"), QStringList{"By keys"});
+}
+
+void tst_note::searchHandsTextBack_data()
+{
+    QTest::addColumn<bool>("byKey"); // Ctrl+F in the note, else the "Find..." button
+    QTest::newRow("Find... button") << false;
+    QTest::newRow("Ctrl+F") << true;
+}
+
+void tst_note::searchHandsTextBack()
+{
+    // When Search and Replace closes, the keys belong to the note again: its
+    // window in front and the focus in its text, also where the closing
+    // dialog leaves no window active (an X display without a window manager).
+    QFETCH(bool, byKey);
+    addNote(42, kEntry, "Flu shot, flu again");
+    QString text;
+    bool active = false;
+    QVERIFY(drive(true, [&](wind_note *w) {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        const auto dialog = dialogDriver::whenShown<wind_srchText>([](wind_srchText *d) {
+            QTest::keyClicks(d->fld_srch[0], "flu");
+            QTest::keyClicks(d->fld_srch[1], "Influenza");
+            d->timr_updt_Action();
+            d->btn_bar[0]->click();
+            QApplication::setActiveWindow(nullptr);
+        });
+        if (byKey) QTest::keyClick(w->fld_note, Qt::Key_F, Qt::ControlModifier);
+        else w->btn_srch[0]->click();
+        active = QTest::qWaitFor([w] { return w->isActiveWindow(); }, 2000);
+        // Replace All, then typing, go to the note.
+        if (QWidget *f = QApplication::focusWidget()) {
+            QTest::keyClick(f, Qt::Key_Equal, Qt::ControlModifier);
+            QTest::keyClicks(f, "!");
+        }
+        text = w->fld_note->toPlainText();
+        ::App()->prefs()->setValue(QStringLiteral("mflg"), 0);
+        w->btn_bar[1]->click();
+    }));
+    QVERIFY(active);
+    QCOMPARE(text.count("Influenza"), 2);
+    QCOMPARE(text.count("!"), 1);
 }
 
 HALVORN_TEST_MAIN_APP(tst_note, detailsfix::App)

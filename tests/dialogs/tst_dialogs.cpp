@@ -73,6 +73,8 @@ private slots:
     void srchMainLoad();
     void srchMainClose_data();
     void srchMainClose();
+    void srchMainTypesTerm_data();
+    void srchMainTypesTerm();
 
     void srchTextNoRecord();
     void srchText_data();
@@ -313,6 +315,39 @@ void tst_dialogs::srchMainLoad()
     // A record with keys is adopted, no copy; otherwise the dialog keeps its own.
     QCOMPARE(dlg.arguments() == stored, stored && !stored->isEmpty());
     QVERIFY(dlg.arguments());
+}
+
+void tst_dialogs::srchMainTypesTerm_data()
+{
+    QTest::addColumn<searchArguments>("stored");
+    QTest::addColumn<QString>("typed");  // typed right after the dialog opens, then Return
+    QTest::addColumn<QString>("result"); // the search asked for
+    // clang-format off
+    QTest::newRow("first search")     << searchArguments()   << "flu"        << "0/0/flu";
+    QTest::newRow("term replaced")    << record(0, 3, "flu") << "cold"       << "0/3/cold";
+    QTest::newRow("start date, day")  << record(1, 2, "15")  << "20"         << "1/2/20";
+    QTest::newRow("category")         << record(2, 1, "Knee") << ""          << "2/1/Knee";
+    // clang-format on
+}
+
+void tst_dialogs::srchMainTypesTerm()
+{
+    // The keys typed when the dialog opens go into the term of the page
+    // shown (the category pop-up on the category page), never into the
+    // "Search for" pop-up; a term stored before is replaced.
+    QFETCH(searchArguments, stored);
+    QFETCH(QString, typed);
+    wind_srchMain dlg;
+    dlg.setSearch(stored);
+    showActive(&dlg);
+    QWidget *focus = QApplication::focusWidget();
+    const int page = dlg.page_srch->currentIndex();
+    QWidget *term[] = {dlg.fld_srch[0], dlg.fld_srch[1], dlg.pop_class};
+    QCOMPARE(focus, term[page]);
+    QTest::keyClicks(focus, typed);
+    QTest::keyClick(focus, Qt::Key_Return);
+    QVERIFY(!dlg.isVisible());
+    QTEST(describe(dlg.arguments()), "result");
 }
 
 void tst_dialogs::srchMainClose_data()

@@ -396,7 +396,7 @@ private slots:
         QTest::addColumn<QString>("edat");
         const QDate today = QDate::currentDate();
         // An empty stop date is first shown as today in its parts (nothing
-        // stored, nothing told); the second Save goes on with that date.
+        // stored, and said so); the second Save goes on with that date.
         QTest::newRow("same day") << true << false << kStart << kStart << false << "";
         QTest::newRow("day after") << true << false << kStart << kStart.addDays(1) << true << "2024-03-02";
         QTest::newRow("day before") << true << false << kStart << kStart.addDays(-1) << false << "";
@@ -420,7 +420,10 @@ private slots:
         if (event && !ongoing && !stop.isValid()) {
             QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
             QVERIFY(entries().isEmpty());
-            QVERIFY(mDialog::shownLog().isEmpty());
+            QCOMPARE(mDialog::shownLog().size(), 1);
+            QCOMPARE(mDialog::shownLog().first().text,
+                     QString("The stop date was empty: it is now today's date. Press Save again to store the entry."));
+            mDialog::resetLog();
             const QDate t = QDate::currentDate();
             QCOMPARE((QStringList{w->fld_stop[0]->text(), w->fld_stop[1]->text(), w->fld_stop[2]->text()}),
                      (QStringList{QString::number(t.year()), QString::number(t.month()), QString::number(t.day())}));
@@ -446,7 +449,7 @@ private slots:
     }
 
     // A start date typed in part, or not at all, is shown whole in its parts
-    // before anything is stored: the first Save stores and tells nothing and
+    // before anything is stored: the first Save stores nothing, says so and
     // focuses the first part it wrote; the next stores what the parts show.
     void startDateShownBeforeStored_data()
     {
@@ -458,8 +461,8 @@ private slots:
         const QString m = QString::number(t.month());
         QTest::newRow("empty") << "//" << QString("%1/%2/%3").arg(t.year()).arg(m).arg(t.day()) << 0;
         QTest::newRow("year only") << "2020//" << QString("2020/%1/%2").arg(m).arg(day(2020, t.month())) << 1;
-        QTest::newRow("month 0") << "2020/0/5" << QString("2020/%1/%2").arg(m).arg(day(2020, t.month())) << 1;
-        QTest::newRow("day 0") << "2020/2/0" << QString("2020/2/%1").arg(day(2020, 2)) << 2;
+        QTest::newRow("day empty") << "2020/2/" << QString("2020/2/%1").arg(day(2020, 2)) << 2;
+        QTest::newRow("year empty") << "/2/9" << QString("%1/2/9").arg(t.year()) << 0;
     }
     void startDateShownBeforeStored()
     {
@@ -477,14 +480,52 @@ private slots:
         auto parts = [w] { return QStringList{w->fld_start[0]->text(), w->fld_start[1]->text(), w->fld_start[2]->text()}; };
         QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
         QVERIFY(entries().isEmpty());
-        QVERIFY(mDialog::shownLog().isEmpty());
+        const QStringList s = shown.split('/');
+        const QString date = QDate(s[0].toInt(), s[1].toInt(), s[2].toInt()).toString(Qt::ISODate);
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog().first().text,
+                 typed == "//" ? QString("The start date was empty: it is now today's date. Press Save again to "
+                                         "store the entry.")
+                               : QString("The start date was not typed in full: it is now %1. Press Save again to "
+                                         "store the entry.")
+                                     .arg(date));
         QCOMPARE(parts().join('/'), shown);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->fld_start[focus]));
         QCOMPARE(w->fld_start[focus]->selectedText(), w->fld_start[focus]->text());
         QVERIFY(w->isChanged());
         QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
-        const QStringList s = shown.split('/');
-        QCOMPARE(entries("sdat"), QList<QStringList>{{QDate(s[0].toInt(), s[1].toInt(), s[2].toInt()).toString(Qt::ISODate)}});
+        QCOMPARE(entries("sdat"), QList<QStringList>{{date}});
+        QCOMPARE(mDialog::shownLog().size(), 1);
+    }
+
+    // A part holding 0 (year 0000) names no date: every Save tells so and
+    // stores nothing; the typed parts stay as they are.
+    void zeroPartRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("year 0000") << "0000/5/5" << "0000-05-05";
+        QTest::newRow("month 0") << "2020/0/5" << "2020-00-05";
+        QTest::newRow("day 00") << "2020/2/00" << "2020-02-00";
+    }
+    void zeroPartRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, date);
+        wind_main *w = jfix::start();
+        w->activateWindow();
+        w->fld_entry->setText("Cold");
+        const QStringList p = typed.split('/');
+        for (int i = 0; i < 3; ++i) w->fld_start[i]->setText(p[i]);
+        pass(w);
+        mDialog::resetLog();
+        for (int save = 0; save < 2; ++save) QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+        QVERIFY(entries().isEmpty());
+        const QString told = "There is no date " + date + ". Please correct it before saving.";
+        QCOMPARE(mDialog::shownLog().size(), 2);
+        for (const mDialog::Shown &s : mDialog::shownLog()) QCOMPARE(s.text, told);
+        QCOMPARE((QStringList{w->fld_start[0]->text(), w->fld_start[1]->text(), w->fld_start[2]->text()}), p);
+        QVERIFY(w->isChanged());
     }
 
     // An entry is written and saved from the keyboard alone: Tab reaches the

@@ -556,6 +556,31 @@ private slots:
         QCOMPARE(seen, rows);
     }
 
+    // Ctrl+F, a term typed at once and Return: the search is for that term
+    // (the keys go into the search text, not into the "Search for" pop-up).
+    void findByKeys()
+    {
+        MenuMain *w = startWith(fiveEntries());
+        QVERIFY(w);
+        rbc_listMain *list = w->list_main;
+        selectOnly(list, {0});
+        bool ran = false;
+        const auto drive = dialogDriver::whenShown<wind_srchMain>(
+            [](wind_srchMain *d) {
+                d->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(d));
+                QWidget *focus = QApplication::focusWidget();
+                QVERIFY(focus);
+                QTest::keyClicks(focus, "walk");
+                QTest::keyClick(focus, Qt::Key_Return);
+            },
+            &ran);
+        QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(ran);
+        QTRY_VERIFY(!dialogDriver::findShown<wind_srchMain>());
+        QCOMPARE(list->cell(list->listIndex(), rbc_listMain::ColDesc), QStringLiteral("walk"));
+    }
+
     // Cancel in Find... drops the criteria; Find Next and Previous go with them.
     void cancelledFindDropsCriteria()
     {
