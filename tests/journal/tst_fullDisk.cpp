@@ -230,7 +230,8 @@ private slots:
                 App()->changePassword(kUser, oldDigest, QCryptographicHash::hash("new", QCryptographicHash::Md5), &told)
                 == mAccount::Change::Done;
         else if (write == QLatin1String("encipher"))
-            done = mAccount::setEncrypt(App()->accountFiles(), kUser, true, App()->userPwd(), nullptr, nullptr, &told);
+            done = mAccount::setEncrypt(App()->accountFiles(), kUser, true, App()->userPwd(), nullptr, nullptr, &told)
+                   == mAccount::Change::Done;
         else if (write == QLatin1String("delete account"))
             done = mAccount::remove(App()->accountFiles(), kUser, oldDigest, true, nullptr, &told)
                    == mAccount::Removal::Done;

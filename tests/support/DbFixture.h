@@ -60,6 +60,18 @@ inline QList<QStringList> texts(const QString &file, const QString &sql, const Q
     return out;
 }
 
+// The first bytes of the page halfway through a file overwritten, as a failing
+// disk leaves it: the page is no longer one the engine can read, while the
+// header, the schema and both ends of a large table stay sound.
+inline void damageMiddlePage(const QString &file)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.size() >= 3 * 4096);
+    QVERIFY(f.seek((f.size() / 4096 / 2) * 4096));
+    QCOMPARE(f.write(QByteArray(16, char(0xA5))), qint64(16));
+}
+
 // A journal file damaged in the middle of its entries, as a failing disk
 // leaves it: 1,000 entries of `owner` (keys 100 to 1099, 200 characters each)
 // added, then bytes in a page halfway through the file overwritten. A read of
@@ -74,10 +86,7 @@ inline void damageMidTable(const QString &journal, qint32 owner)
                               {i, owner, QString(200, QChar('a' + i % 26)), "2024-01-01", 0, "1.2"}));
         QVERIFY(db.commit());
     }
-    QFile f(journal);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QVERIFY(f.seek((f.size() / 4096 / 2) * 4096));
-    QCOMPARE(f.write(QByteArray(16, char(0xA5))), qint64(16));
+    damageMiddlePage(journal);
 }
 
 inline void wipeFolder(const QString &folder)
