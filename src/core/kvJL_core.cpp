@@ -212,7 +212,7 @@ void kvJL_core::refuseFolder()
     // opened before a login, or the Documents folder.
     const QString place = QFileInfo(pDoc).absolutePath();
     const QString shown = QDir::toNativeSeparators(place);
-    const QString makeIt = QStringLiteral("Make sure that %1 exists and can be written, or make the folder %2 "
+    const QString makeIt = QStringLiteral("Make sure that %1 is a folder Halvorn can write in, or make the folder %2 "
                                           "yourself, and start Halvorn again. ")
                                .arg(shown, folder);
     if (QDir::cleanPath(place) == documentsLocation()) {

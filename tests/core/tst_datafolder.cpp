@@ -351,15 +351,15 @@ private slots:
         const QString made = QDir::toNativeSeparators(kvJL_core::documentsLocation() + "/Brondwick");
         QTest::newRow("in the Documents folder")
             << "documents"
-            << QStringLiteral("Halvorn makes its folder in your Documents folder, %1. Make sure that %1 exists and "
-                              "can be written, or make the folder %2 yourself, and start Halvorn again. ")
+            << QStringLiteral("Halvorn makes its folder in your Documents folder, %1. Make sure that %1 is a folder "
+                              "Halvorn can write in, or make the folder %2 yourself, and start Halvorn again. ")
                    .arg(docs, made);
         // A folder nobody may make a folder in, root included.
         QTest::newRow("in the place chosen in Preferences")
             << "/proc"
             << QStringLiteral("Halvorn makes its folder in /proc, the place chosen in its preferences (the setting "
-                              "\"spth\" of the preferences file %1). Make sure that /proc exists and can be "
-                              "written, or make the folder /proc/Brondwick yourself, and start Halvorn again. Or "
+                              "\"spth\" of the preferences file %1). Make sure that /proc is a folder Halvorn "
+                              "can write in, or make the folder /proc/Brondwick yourself, and start Halvorn again. Or "
                               "move the preferences file away: Halvorn then makes its folder in your Documents "
                               "folder, and every preference is back at its default. ")
                    .arg(QDir::toNativeSeparators(kvJL_core::prefsFilePath()));
