@@ -337,6 +337,7 @@ private slots:
         QTest::newRow("read-only, lock left by a crash") << "read-only" << true << readOnly;
         QTest::newRow("read-only, no lock") << "read-only" << false << readOnly;
         QTest::newRow("full disk") << "full" << false << full;
+        QTest::newRow("full disk, lock left by a crash") << "full" << true << full;
     }
     // A start whose lock can't be made refuses to run, telling why: a second
     // copy would otherwise change the same files unguarded.
