@@ -273,22 +273,15 @@ private slots:
 
     void damagedFileDeletesNothing()
     {
-        // A page of the notes file damaged as a failing disk leaves it.
-        {
-            mDatabase db(App()->path2Note());
-            QVERIFY(db.connect() && db.transaction());
-            for (int i = 0; i < 1500; ++i)
-                QVERIFY(db.insert("kvJL", {"id", "ownr", "main", "desc", "hide"},
-                                  {1000 + i, 6, 1000 + i, QString(40, QChar('a' + i % 26)), 0}));
-            QVERIFY(db.commit());
-        }
-        const QByteArray sound = testenv::readFile(App()->path2Note());
-        // Mended afterwards (a sound copy put back), for the tests after this one.
+        // A page of the notes file damaged as a failing disk leaves it (amid bob's notes);
+        // mended afterwards (a sound copy put back), for the tests after this one.
+        QByteArray sound;
         const auto mend = qScopeGuard([&] {
-            testenv::writeFile(App()->path2Note(), sound);
+            if (!sound.isEmpty()) testenv::writeFile(App()->path2Note(), sound);
             mDataFolder::clearDamaged(App()->path2Note());
         });
-        dbfix::damageMiddlePage(App()->path2Note());
+        dbfix::damageNotes(App()->path2Note(), 6, sound);
+        if (QTest::currentTestFailed()) return;
         const QStringList files{App()->path2Main(), App()->path2Note(), App()->path2Biod(), App()->path2User()};
         QList<QByteArray> before;
         for (const QString &f : files) before << testenv::readFile(f);

@@ -29,19 +29,6 @@ class TestDataFolder : public QObject {
     QString file(const QString &name) const { return folder() + QLatin1Char('/') + name; }
     QStringList files() const { return QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
-    // A lock left at `path` by a copy that was killed holding it.
-    static void killedHolding(const QString &path)
-    {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            QLockFile lock(path);
-            lock.tryLock(0);
-            ::raise(SIGKILL);
-        }
-        ::waitpid(pid, nullptr, 0);
-        QVERIFY(QFileInfo::exists(path));
-    }
-
     // A whole run of the program's start in a child process (after `setup`
     // there): its exit status and the messages it showed.
     struct Run {
@@ -93,15 +80,7 @@ private slots:
     void staleLockIsTakenOverAndFilesFullyChecked()
     {
         // A lock whose program died without closing: a child process that locked and was killed.
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            QLockFile lock(file(kvJL_core::kLockFile));
-            lock.tryLock(0);
-            ::raise(SIGKILL);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        QVERIFY(QFileInfo::exists(file(kvJL_core::kLockFile)));
+        dbfix::lockLeftByKilledCopy(file(kvJL_core::kLockFile));
 
         App()->open();
         QVERIFY2(!App()->isFatal(), qPrintable(mDialog::shownLog().value(0).text));
@@ -264,13 +243,7 @@ private slots:
         QVERIFY(QFileInfo::exists(file(kJournalFile) + ".damaged"));
 
         // After a crash just the same; and every later start says so again.
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            QLockFile lock(file(kvJL_core::kLockFile));
-            lock.tryLock(0);
-            ::raise(SIGKILL);
-        }
-        ::waitpid(pid, nullptr, 0);
+        dbfix::lockLeftByKilledCopy(file(kvJL_core::kLockFile));
         QCOMPARE(start(), 1);
         QCOMPARE(start(), 1);
         QCOMPARE(testenv::readFile(file(kJournalFile)), damaged);
@@ -321,7 +294,7 @@ private slots:
         QFETCH(QString, advice);
         App()->close(); // the start below runs in a child process, a whole run
         const QString lockFile = file(kvJL_core::kLockFile);
-        if (lock == QLatin1String("stale")) killedHolding(lockFile);
+        if (lock == QLatin1String("stale")) dbfix::lockLeftByKilledCopy(lockFile);
         else testenv::writeFile(lockFile, {});
         const QByteArray lockBytes = testenv::readFile(lockFile);
         const QStringList before = files();

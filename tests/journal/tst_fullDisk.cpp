@@ -350,15 +350,7 @@ private slots:
         end();
         App()->close(); // this copy has quit: the starts below run in child processes
         const QString lock = sessionfix::dataFolder() + QLatin1Char('/') + kvJL_core::kLockFile;
-        if (staleLock) {
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                QLockFile held(lock);
-                held.tryLock(0);
-                ::raise(SIGKILL);
-            }
-            ::waitpid(pid, nullptr, 0);
-        }
+        if (staleLock) dbfix::lockLeftByKilledCopy(lock);
         QCOMPARE(QFileInfo::exists(lock), staleLock);
         refuse(folder == QLatin1String("full") ? kFull : kReadOnly);
         if (QTest::currentTestFailed()) return;

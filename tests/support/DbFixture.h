@@ -5,8 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QStringList>
 #include <QtTest>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace dbfix {
 
@@ -70,6 +75,39 @@ inline void damageMiddlePage(const QString &file)
     QVERIFY(f.size() >= 3 * 4096);
     QVERIFY(f.seek((f.size() / 4096 / 2) * 4096));
     QCOMPARE(f.write(QByteArray(16, char(0xA5))), qint64(16));
+}
+
+// A notes file damaged amid its notes: 1,500 notes of `owner` added (keys
+// 1000 on), then the middle page damaged; `sound` gets the bytes before the
+// damage, to put back afterwards.
+inline void damageNotes(const QString &notes, qint32 owner, QByteArray &sound)
+{
+    {
+        mDatabase db(notes);
+        QVERIFY(db.connect() && db.transaction());
+        for (int i = 0; i < 1500; ++i)
+            QVERIFY(db.insert("kvJL", {"id", "ownr", "main", "desc", "hide"},
+                              {1000 + i, owner, 1000 + i, QString(40, QChar('a' + i % 26)), 0}));
+        QVERIFY(db.commit());
+    }
+    QFile f(notes);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    sound = f.readAll();
+    f.close();
+    damageMiddlePage(notes);
+}
+
+// A lock file left at `path` by a copy of the program that was killed holding it.
+inline void lockLeftByKilledCopy(const QString &path)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        QLockFile lock(path);
+        lock.tryLock(0);
+        ::raise(SIGKILL);
+    }
+    ::waitpid(pid, nullptr, 0);
+    QVERIFY(QFileInfo::exists(path));
 }
 
 // A journal file damaged in the middle of its entries, as a failing disk
