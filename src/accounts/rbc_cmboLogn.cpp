@@ -24,6 +24,8 @@ namespace {
 const QString kIncomplete = QStringLiteral(
     "The account was not deleted completely: the database file %DBF% could not be changed.  Please try again.");
 
+const QString kNothingDeleted = QStringLiteral("Nothing was deleted: the file %DBF% is damaged.");
+
 const QString kDeleteTitle = QStringLiteral("Delete Account");
 const QString kDeleted = QStringLiteral("The account \"%NOM%\" was deleted.");
 const QString kWrongPassword = QStringLiteral("The password is not correct. The account was not deleted.");
@@ -113,6 +115,9 @@ void rbc_cmboLogn::db_deleProc(qint32 id, bool full)
     case mAccount::Removal::WrongPassword:
         mDialog::show(window(), mDialog::Icon::Caution, kDeleteTitle, kWrongPassword, {}, {QStringLiteral("OK")},
                       false);
+        return;
+    case mAccount::Removal::Damaged:
+        App()->alertUser(1, QStringLiteral("Login Error"), mRecordKey::fill(kNothingDeleted, QStringLiteral("%DBF%"), failed));
         return;
     case mAccount::Removal::Failed:
         App()->alertUser(1, QStringLiteral("Login Error"),

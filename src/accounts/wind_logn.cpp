@@ -535,6 +535,7 @@ bool wind_logn::login_sqryChange(const QString &name, const QByteArray &password
     switch (App()->changePassword(pSqry, stored, password, &cause)) {
     case mAccount::Change::Done: return true;
     case mAccount::Change::Failed: failure = mDatabase::withCause(mSchema::kPasswordNotWritten, cause); return false;
+    case mAccount::Change::Damaged: failure = mSchema::passwordDamaged(cause); return false;
     default: return false;
     }
 }

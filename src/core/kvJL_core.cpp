@@ -21,7 +21,7 @@
 
 #include <cerrno>
 #include <csignal>
-#include <sys/statvfs.h>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -96,26 +96,21 @@ void kvJL_core::open()
 }
 
 namespace {
-// Whether the copy of the program that a lock names still runs: on this
-// machine, a process of that id.
-bool holderRuns(QLockFile &lock)
+// Who holds a lock file that is there: a copy of the program still running on
+// this machine, one on another machine (its processes can't be seen from here),
+// a copy that is gone, or none that can be told (the file can't be read).
+enum class Holder { Running, OtherMachine, Gone, Unknown };
+Holder holderOf(QLockFile &lock)
 {
     qint64 pid = 0;
     QString host, app;
-    if (!lock.getLockInfo(&pid, &host, &app)) return true; // unreadable: taken as held
-    if (!host.isEmpty() && host != QSysInfo::machineHostName()) return true;
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+    if (!lock.getLockInfo(&pid, &host, &app)) return Holder::Unknown;
+    if (!host.isEmpty() && host != QSysInfo::machineHostName()) return Holder::OtherMachine;
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM) ? Holder::Running : Holder::Gone;
 }
 
-// Whether new files can be made in the folder.
-bool writableFolder(const QString &folder) { return ::access(QFile::encodeName(folder).constData(), W_OK) == 0; }
-
-// Whether the file system of the folder has no room left.
-bool diskFull(const QString &folder)
-{
-    struct statvfs s {};
-    return ::statvfs(QFile::encodeName(folder).constData(), &s) == 0 && (s.f_bavail == 0 || s.f_favail == 0);
-}
+bool noRoom(int error) { return error == ENOSPC || error == EDQUOT; }
+bool takesNoFiles(int error) { return error == EROFS || error == EACCES || error == EPERM; }
 } // namespace
 
 bool kvJL_core::lockDataFolder()
@@ -131,7 +126,11 @@ bool kvJL_core::lockDataFolder()
     auto lock = std::make_unique<QLockFile>(lockPath);
     // Only a lock whose program is no longer running is stale, however old it is.
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
+    // A lock left by a copy that stopped is replaced only where a new one can be
+    // written: on a full disk or in a read-only folder it stays as it is.
+    const bool stale = leftOver && holderOf(*lock) == Holder::Gone;
+    int unwritable = stale ? mDataFolder::writeProbe(pDoc) : 0;
+    if (unwritable == 0 && lock->tryLock(0)) {
         // A lock that was still there belonged to a copy that ended without closing.
         m_crashed = leftOver;
         m_lock = std::move(lock);
@@ -139,27 +138,57 @@ bool kvJL_core::lockDataFolder()
         return true;
     }
     const QString folder = QDir::toNativeSeparators(pDoc);
+    const QString lockName = QDir::toNativeSeparators(lockPath);
     const QString untouched = QStringLiteral("This copy quits without changing anything.");
     // A lock that can't be made or taken over is a reason not to run: without
-    // it a second copy could change the same files at the same time.
-    if (lock->error() == QLockFile::LockFailedError && (holderRuns(*lock) || writableFolder(pDoc))) {
+    // it a second copy could change the same files at the same time. Each
+    // reason is told in its own words.
+    const Holder holder = QFileInfo::exists(lockPath) ? holderOf(*lock) : Holder::Gone;
+    if (holder == Holder::Running || holder == Holder::OtherMachine) {
         // Another copy runs on this folder: say so and quit, touching nothing.
         refuseStart(QStringLiteral("Halvorn is already running with the data folder %1.").arg(folder),
                     QStringLiteral("Only one copy of Halvorn can use a data folder at a time. ") + untouched);
-    } else if (!QFileInfo(pDoc).isDir()) {
-        refuseStart(QStringLiteral("The data folder %1 cannot be made.").arg(folder),
-                    QStringLiteral("Choose a place where Halvorn may make its folder, or make it yourself, and start "
-                                   "Halvorn again. ")
-                        + untouched);
-    } else if (!writableFolder(pDoc)) {
-        // Also a lock left by a copy that stopped, which can't be taken over here.
-        refuseStart(QStringLiteral("The data folder %1 is read-only.").arg(folder),
-                    QStringLiteral("Halvorn keeps its lock and its database files there and must be able to write "
-                                   "them. Make the folder writable and start Halvorn again. ")
-                        + untouched);
-    } else if (diskFull(pDoc)) {
+        return false;
+    }
+    if (!QFileInfo(pDoc).isDir()) {
+        refuseFolder();
+        return false;
+    }
+    if (unwritable == 0) unwritable = mDataFolder::writeProbe(pDoc);
+    const QString leftBy = QFileInfo::exists(lockPath) && holder == Holder::Gone
+                               ? QStringLiteral("A copy of Halvorn that stopped without closing left its lock there; "
+                                                "it is taken over at the next start. ")
+                               : QString();
+    if (noRoom(unwritable)) {
         refuseStart(QStringLiteral("Halvorn cannot lock the data folder %1. The disk is full.").arg(folder),
-                    QStringLiteral("Make room on the disk and start Halvorn again. ") + untouched);
+                    leftBy + QStringLiteral("Make room on the disk and start Halvorn again. ") + untouched);
+    } else if (takesNoFiles(unwritable)) {
+        refuseStart(QStringLiteral("The data folder %1 is read-only.").arg(folder),
+                    leftBy
+                        + QStringLiteral("Halvorn keeps its lock and its database files there and must be able to "
+                                         "write them. Make the folder writable and start Halvorn again. ")
+                        + untouched);
+    } else if (holder == Holder::Unknown) {
+        refuseStart(QStringLiteral("Halvorn cannot tell whether another copy uses the data folder %1: its lock file "
+                                   "%2 cannot be read.")
+                        .arg(folder, lockName),
+                    QStringLiteral("If no other copy of Halvorn is running, remove that file and start Halvorn "
+                                   "again. ")
+                        + untouched);
+    } else if (unwritable != 0) {
+        refuseStart(QStringLiteral("Halvorn cannot lock the data folder %1: %2.")
+                        .arg(folder, QString::fromLocal8Bit(std::strerror(unwritable))),
+                    leftBy + QStringLiteral("The lock keeps a second copy of Halvorn away from the same files; "
+                                            "without it this copy does not start. ")
+                        + untouched);
+    } else if (!leftBy.isEmpty()) {
+        refuseStart(QStringLiteral("Halvorn cannot replace the lock that a copy of Halvorn which stopped without "
+                                   "closing left in the data folder %1.")
+                        .arg(folder),
+                    QStringLiteral("If no other copy of Halvorn is running, remove the file %1 and start Halvorn "
+                                   "again. ")
+                            .arg(lockName)
+                        + untouched);
     } else {
         refuseStart(QStringLiteral("Halvorn cannot lock the data folder %1.").arg(folder),
                     QStringLiteral("The lock keeps a second copy of Halvorn away from the same files; without it "
@@ -167,6 +196,39 @@ bool kvJL_core::lockDataFolder()
                         + untouched);
     }
     return false;
+}
+
+void kvJL_core::refuseFolder()
+{
+    const QString folder = QDir::toNativeSeparators(pDoc);
+    const QString untouched = QStringLiteral("This copy quits without changing anything.");
+    if (QFileInfo::exists(pDoc)) {
+        refuseStart(QStringLiteral("The data folder %1 cannot be made: a file of that name is in its place.")
+                        .arg(folder),
+                    QStringLiteral("Move or rename that file and start Halvorn again. ") + untouched);
+        return;
+    }
+    // Where the folder is made: the place chosen in Preferences, which can't be
+    // opened before a login, or the Documents folder.
+    const QString place = QFileInfo(pDoc).absolutePath();
+    const QString shown = QDir::toNativeSeparators(place);
+    const QString makeIt = QStringLiteral("Make sure that %1 is a folder Halvorn can write in, or make the folder %2 "
+                                          "yourself, and start Halvorn again. ")
+                               .arg(shown, folder);
+    if (QDir::cleanPath(place) == documentsLocation()) {
+        refuseStart(QStringLiteral("The data folder %1 cannot be made.").arg(folder),
+                    QStringLiteral("Halvorn makes its folder in your Documents folder, %1. ").arg(shown) + makeIt
+                        + untouched);
+        return;
+    }
+    refuseStart(QStringLiteral("The data folder %1 cannot be made.").arg(folder),
+                QStringLiteral("Halvorn makes its folder in %1, the place chosen in its preferences (the setting "
+                               "\"%2\" of the preferences file %3). ")
+                        .arg(shown, mPrefKeys::spth, QDir::toNativeSeparators(prefsFilePath()))
+                    + makeIt
+                    + QStringLiteral("Or move the preferences file away: Halvorn then makes its folder in your "
+                                     "Documents folder, and every preference is back at its default. ")
+                    + untouched);
 }
 
 void kvJL_core::refuseStart(const QString &text, const QString &informative)

@@ -116,6 +116,9 @@ private:
     // Tells the person why this copy does not run and quits, leaving the
     // preferences and the data folder as they are.
     void refuseStart(const QString &text, const QString &informative);
+    // Refuses the start when the data folder can't be made, telling where
+    // it is made and what the person can do before a login.
+    void refuseFolder();
 
     std::unique_ptr<mCredentials> m_cred;
     // The automatic-login digest the store holds, as far as this run knows

@@ -115,7 +115,10 @@ void kvJL_logn::startEncrypt(bool encrypt)
 {
     int failures = 0;
     QString cause;
-    if (!mAccount::setEncrypt(accountFiles(), userID(), encrypt, userPwd(), &failures, nullptr, &cause)) {
+    switch (mAccount::setEncrypt(accountFiles(), userID(), encrypt, userPwd(), &failures, nullptr, &cause)) {
+    case mAccount::Change::Done: break;
+    case mAccount::Change::Damaged: alertUser(1, kErrorTitle, encipherDamaged(encrypt, cause)); return;
+    default:
         alertUser(1, kErrorTitle, mDatabase::withCause(fill(kUpdateFailed, QStringLiteral("%TBL%"), kMain), cause));
         return;
     }

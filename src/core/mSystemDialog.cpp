@@ -1,6 +1,8 @@
 #include "mSystemDialog.h"
 
 #include <QColorDialog>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -180,6 +182,16 @@ bool pageSetup(QWidget *parent, QPrinter *printer, const Request &request)
     QPageSetupDialog dlg(printer, parent);
     if (!r.title.isEmpty()) dlg.setWindowTitle(r.title);
     return dlg.exec() == QDialog::Accepted;
+}
+
+bool openWebPage(const QString &address)
+{
+    Request r;
+    r.kind = Kind::WebPage;
+    r.start = address;
+    Answer a;
+    if (answered(r, a)) return a.accepted;
+    return QDesktopServices::openUrl(QUrl(address));
 }
 
 void setAnswerer(Answerer answerer) { g_answerer = std::move(answerer); }

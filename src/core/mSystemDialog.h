@@ -1,6 +1,6 @@
 #pragma once
 // Every system dialog of the program (file open and save, folder, colour, print,
-// page setup) goes through here, so that tests answer them without a person,
+// page setup) and the opening of a web page in the system's browser go through here, so that tests answer them without a person,
 // the way mDialog answers message boxes.
 //
 // Test use: mSystemDialog::queue({true, path}) answers the next dialog;
@@ -18,7 +18,7 @@ class QWidget;
 
 namespace mSystemDialog {
 
-enum class Kind { OpenFile, SaveFile, Folder, Colour, Print, PageSetup };
+enum class Kind { OpenFile, SaveFile, Folder, Colour, Print, PageSetup, WebPage };
 
 struct Request {
     Kind kind = Kind::OpenFile;
@@ -52,6 +52,10 @@ QColor chooseColour(QWidget *parent, const Request &request);
 bool print(QWidget *parent, QPrinter *printer, const Request &request = {});
 // The page setup for printer; true when accepted (the printer keeps the setup).
 bool pageSetup(QWidget *parent, QPrinter *printer, const Request &request = {});
+// Opens the web page at `address` (the request's start) in the system's
+// browser; false when no browser could be started. A test's answer stands
+// for the browser: accepted when it opened the page.
+bool openWebPage(const QString &address);
 
 // ---- test seam -------------------------------------------------------------
 using Answerer = std::function<Answer(const Request &)>;

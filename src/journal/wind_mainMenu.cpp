@@ -7,13 +7,13 @@
 
 #include "controls/rbc_efldCore.h"
 #include "core/kvJL_logn.h"
+#include "core/mDialog.h"
+#include "core/mSystemDialog.h"
 #include "dialogs/dialogShell.h"
 #include "dialogs/wind_about.h"
 #include "records/rbc_popmClass.h"
 
 #include <QAction>
-#include <QDesktopServices>
-#include <QUrl>
 
 const QString wind_main::kMakerSite = QStringLiteral("https://www.brondwick.com");
 const QString wind_main::kMakerHome = kMakerSite + QStringLiteral("/");
@@ -146,10 +146,12 @@ bool wind_main::_mi_about_Action()
 
 bool wind_main::_mi_bw7K_Action(int index)
 {
-    switch (index) {
-    case 0: QDesktopServices::openUrl(QUrl(kMakerHome)); break;
-    case 1: QDesktopServices::openUrl(QUrl(kMakerFeedback)); break;
-    default: break;
-    }
+    const QString address = index == 0 ? kMakerHome : index == 1 ? kMakerFeedback : QString();
+    if (address.isEmpty() || mSystemDialog::openWebPage(address)) return true;
+    // Nothing may fail unseen: the person gets the address to open it another way.
+    mDialog::show(this, mDialog::Icon::Caution,
+                  index == 0 ? QStringLiteral("About Brondwick") : QStringLiteral("Report a Bug"),
+                  QStringLiteral("The web page could not be opened: no web browser could be started."),
+                  QStringLiteral("Its address is %1. Open it in a web browser yourself.").arg(address));
     return true;
 }

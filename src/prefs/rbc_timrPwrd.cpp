@@ -65,6 +65,7 @@ rbc_timrPwrd::Outcome rbc_timrPwrd::storeChange(qint32 id, const QByteArray &old
     case mAccount::Change::Done: return Outcome::Done;
     case mAccount::Change::NotChanged: return Outcome::NotChanged;
     case mAccount::Change::CipherFailed: return Outcome::CipherFailed;
+    case mAccount::Change::Damaged: return Outcome::Damaged;
     case mAccount::Change::Failed: break;
     }
     return Outcome::Failed;

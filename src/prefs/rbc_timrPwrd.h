@@ -31,6 +31,7 @@ public:
         NotVerified,  // no verified set: nothing was tried
         NotChanged,   // the stored digest is no longer the old password's, or the account is gone
         CipherFailed, // an enciphered text could not be read under the old key
+        Damaged,      // nothing changed: a data file is damaged (failureCause() names it)
         Failed        // a database failure
     };
 
@@ -45,7 +46,7 @@ public:
     bool verified() const { return pVerified; }
     // The digest of the last valid set's new password (after change(): the one stored).
     QByteArray newPassword() const { return pNew; }
-    // After change() answered Failed: the disk's or the file's part in words, or empty.
+    // After change() answered Failed or Damaged: the disk's or the file's part in words, or empty.
     QString failureCause() const { return m_cause; }
 
     // ---- events ------------------------------------------------------------

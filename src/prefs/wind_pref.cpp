@@ -758,6 +758,9 @@ void wind_pref::btn_cpwd_Action()
                          QStringLiteral("Your password was not changed: some of your enciphered entries or notes "
                                         "could not be read with the old password.  Nothing was changed."));
         break;
+    case rbc_timrPwrd::Outcome::Damaged:
+        App()->alertUser(1, title, mSchema::passwordDamaged(m_tpwd->failureCause()));
+        break;
     case rbc_timrPwrd::Outcome::Failed:
         App()->alertUser(1, title, mDatabase::withCause(mSchema::kPasswordNotWritten, m_tpwd->failureCause()));
         break;

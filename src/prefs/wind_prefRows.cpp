@@ -359,7 +359,8 @@ wind_pref::Result wind_pref::saveRow(int row, Dictionary &p)
         const bool encrypt = m_hide->isChecked();
         if (encrypt == App()->userEncrypt()) return Result::Done;
         App()->startEncrypt(encrypt);
-        return App()->userEncrypt() == encrypt ? Result::Done : Result::Failed;
+        // A conversion that failed has told its own cause; the preferences are not at fault.
+        return App()->userEncrypt() == encrypt ? Result::Done : Result::Skipped;
     }
     case RowMhst: p.setValue(key, m_fwtqn[0]->text()); return Result::Done;
     case RowMprt: p.setValue(key, m_fwtqn[1]->text()); return Result::Done;

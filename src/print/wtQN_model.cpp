@@ -209,6 +209,11 @@ bool wtQN_model::Connect()
     mysql_options(m_mysql, MYSQL_OPT_READ_TIMEOUT, &seconds);
     mysql_options(m_mysql, MYSQL_OPT_WRITE_TIMEOUT, &seconds);
     mysql_options(m_mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    // The host and port set, always over TCP: the client library would take
+    // "localhost" for a local server's socket file and never try the port,
+    // and the certificate's check and the messages would be about another server.
+    const unsigned int tcp = MYSQL_PROTOCOL_TCP;
+    mysql_options(m_mysql, MYSQL_OPT_PROTOCOL, &tcp);
     const QByteArray ca = m_caFile.toLocal8Bit();
     if (ca.isEmpty()) {
         // The link is enciphered whenever the server offers it.

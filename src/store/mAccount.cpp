@@ -80,6 +80,14 @@ void tell(QString *errorText, const mDatabase &db, QString *cause = nullptr)
     if (errorText) *errorText = db.errorText();
     if (cause) *cause = db.cause();
 }
+
+// A whole rewrite that failed: Damaged when the failure found a damaged file
+// (named in `cause`, and marked), else Failed.
+Change failedChange(QString *errorText, const mDatabase &db, QString *cause)
+{
+    tell(errorText, db, cause);
+    return db.damaged() ? Change::Damaged : Change::Failed;
+}
 } // namespace
 
 Verdict verify(const QString &usersFile, qint32 id, const QByteArray &digest)
@@ -290,10 +298,6 @@ QByteArray storedDigest(const QString &usersFile, const QString &name, qint32 id
 Removal remove(const Files &files, qint32 id, const QByteArray &digest, bool withJournal, QString *failedFile,
                QString *cause)
 {
-    auto failed = [failedFile](const QString &file) {
-        if (failedFile) *failedFile = file;
-        return Removal::Failed;
-    };
     if (failedFile) failedFile->clear();
     // Every file the deletion touches, attached to the users file's connection:
     // the engine commits them together or not at all.
@@ -316,6 +320,12 @@ Removal remove(const Files &files, qint32 id, const QByteArray &digest, bool wit
     const auto told = qScopeGuard([&] {
         if (cause) *cause = db.cause();
     });
+    // A file found damaged on the way (marked by then) is the one to name, whatever step met it.
+    auto failed = [&](const QString &file) {
+        const bool damaged = db.damaged() && !db.damagedFile().isEmpty();
+        if (failedFile) *failedFile = damaged ? QFileInfo(db.damagedFile()).fileName() : file;
+        return damaged ? Removal::Damaged : Removal::Failed;
+    };
     if (files.users.isEmpty() || !db.connect()) return failed(kUsersFile);
     for (const Part &p : std::as_const(parts))
         if (path(files, p.file).isEmpty() || !db.attach(path(files, p.file), p.schema)) return failed(p.name);
@@ -396,82 +406,52 @@ Change changePassword(const Files &files, qint32 id, const QByteArray &oldDigest
     if (!from.isValid() || !to.isValid()) return Change::CipherFailed;
     mDatabase db;
     QStringList textTables;
-    if (!openAll(db, files, textTables)) {
-        tell(errorText, db, cause);
-        return Change::Failed;
-    }
+    if (!openAll(db, files, textTables)) return failedChange(errorText, db, cause);
     mTransaction t(db);
-    if (!t.started()) {
-        tell(errorText, db, cause);
-        return Change::Failed;
-    }
+    if (!t.started()) return failedChange(errorText, db, cause);
     // The old digest in the condition: a digest changed meanwhile changes nothing.
     QSqlQuery q =
         db.exec(QStringLiteral("update %1.logn set pwd=? where id=? and cast(pwd as blob)=?").arg(kUsersSchema),
                 {newDigest, id, oldDigest});
-    if (db.error()) {
-        tell(errorText, db, cause);
-        return Change::Failed;
-    }
+    if (db.error()) return failedChange(errorText, db, cause);
     if (q.numRowsAffected() != 1) return Change::NotChanged;
     q = QSqlQuery();
     for (const QString &table : std::as_const(textTables)) {
-        if (!mEncryption::convertRows(db, table, id, mEncryption::Step::Rekey, &from, &to)) {
-            if (db.error()) {
-                tell(errorText, db, cause);
-                return Change::Failed;
-            }
-            return Change::CipherFailed;
-        }
+        if (!mEncryption::convertRows(db, table, id, mEncryption::Step::Rekey, &from, &to))
+            return db.error() ? failedChange(errorText, db, cause) : Change::CipherFailed;
     }
-    if (!t.commit()) {
-        tell(errorText, db, cause);
-        return Change::Failed;
-    }
+    if (!t.commit()) return failedChange(errorText, db, cause);
     return Change::Done;
 }
 
-bool setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray &key, int *failures, QString *errorText,
-                QString *cause)
+Change setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray &key, int *failures,
+                  QString *errorText, QString *cause)
 {
     if (failures) *failures = 0;
     if (errorText) errorText->clear();
     if (cause) cause->clear();
     mDatabase db;
     QStringList textTables;
-    if (!openAll(db, files, textTables)) {
-        tell(errorText, db, cause);
-        return false;
-    }
+    if (!openAll(db, files, textTables)) return failedChange(errorText, db, cause);
     mTransaction t(db);
-    if (!t.started()) {
-        tell(errorText, db, cause);
-        return false;
-    }
+    if (!t.started()) return failedChange(errorText, db, cause);
     mCipher cipher(key);
     int failed = 0;
     for (const QString &table : std::as_const(textTables)) {
         int n = 0;
         if (!mEncryption::convertRows(db, table, id, encrypt ? mEncryption::Step::Encrypt : mEncryption::Step::Decrypt,
-                                      &cipher, &cipher, &n)) {
-            tell(errorText, db, cause);
-            return false;
-        }
+                                      &cipher, &cipher, &n))
+            return failedChange(errorText, db, cause);
         failed += n;
     }
     QSqlQuery q =
         db.exec(QStringLiteral("update %1.logn set hide=? where id=?").arg(kUsersSchema), {encrypt ? 1 : 0, id});
-    if (db.error() || q.numRowsAffected() != 1) {
-        tell(errorText, db, cause);
-        return false;
-    }
+    if (db.error()) return failedChange(errorText, db, cause);
+    if (q.numRowsAffected() != 1) return Change::NotChanged;
     q = QSqlQuery();
-    if (!t.commit()) {
-        tell(errorText, db, cause);
-        return false;
-    }
+    if (!t.commit()) return failedChange(errorText, db, cause);
     if (failures) *failures = failed;
-    return true;
+    return Change::Done;
 }
 
 } // namespace mAccount

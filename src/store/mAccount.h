@@ -106,6 +106,7 @@ QByteArray storedDigest(const QString &usersFile, const QString &name, qint32 id
 enum class Removal {
     Done,
     WrongPassword, // nothing removed: `digest` is not the account's
+    Damaged,       // nothing removed: failedFile names the file found damaged (and marked)
     Failed         // nothing removed: failedFile names the file that could not be changed
 };
 // Removes account `id`, its bio rows and, with `withJournal`, its notes,
@@ -135,6 +136,7 @@ enum class Change {
     Done,
     NotChanged,   // the stored digest was not oldDigest, or the account is gone
     CipherFailed, // an enciphered text could not be read under the old key
+    Damaged,      // nothing changed: a file it reads or writes is damaged; `cause` names it (marked)
     Failed        // a database failure; errorText tells it
 };
 // Changes the account's password digest from oldDigest to newDigest and
@@ -150,9 +152,10 @@ Change changePassword(const Files &files, qint32 id, const QByteArray &oldDigest
 // Brings the account's entry and note texts to the wanted form under key and
 // marks the account's choice ("hide" of its users row), in ONE transaction over
 // the three files: all or nothing. A text the cipher can't convert keeps its
-// form and is counted in failures. False (nothing changed) on a database
-// failure or when the account has no row.
-bool setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray &key, int *failures = nullptr,
-                QString *errorText = nullptr, QString *cause = nullptr);
+// form and is counted in failures. Anything but Done changes nothing: NotChanged
+// when the account has no row, Damaged when a file it reads or writes is damaged
+// (`cause` names it; it is marked), Failed on another database failure.
+Change setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray &key, int *failures = nullptr,
+                  QString *errorText = nullptr, QString *cause = nullptr);
 
 } // namespace mAccount

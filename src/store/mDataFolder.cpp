@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtEndian>
+#include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -26,6 +28,29 @@ void ownerOnly(const QString &path, mode_t keep)
 } // namespace
 
 void makeFolderPrivate(const QString &folder) { ownerOnly(folder, S_IRWXU); }
+
+namespace {
+int g_probeFailure = 0;
+} // namespace
+
+void setWriteProbeFailure(int error) { g_probeFailure = error; }
+
+int writeProbe(const QString &folder)
+{
+    if (g_probeFailure != 0) return g_probeFailure;
+    QByteArray name = QFile::encodeName(folder) + "/.halvorn.probe-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return errno;
+    // About what a lock file holds, and on the disk: a full disk may take the
+    // bytes into memory and refuse them only when they are written out.
+    const QByteArray bytes(512, 'x');
+    int error = 0;
+    if (::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size()) error = errno ? errno : ENOSPC;
+    else if (::fsync(fd) != 0) error = errno;
+    ::close(fd);
+    ::unlink(name.constData());
+    return error;
+}
 
 void makeFilePrivate(const QString &file) { ownerOnly(file, S_IRUSR | S_IWUSR); }
 

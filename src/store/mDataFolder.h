@@ -16,6 +16,14 @@ void makeFilePrivate(const QString &file);
 // Other files (an export the person put there) keep their modes.
 void makePrivate(const QString &folder, const QStringList &ownNames);
 
+// Whether a new file can be written in the folder: 0 when a small file could be
+// made, written to the disk and removed there, else the system's error number
+// of the step that failed (ENOSPC or EDQUOT: no room; EROFS, EACCES or EPERM:
+// the folder takes no files). Nothing is left behind.
+int writeProbe(const QString &folder);
+// For tests: every writeProbe answers `error` without writing (0: probes write).
+void setWriteProbeFailure(int error);
+
 // A database file found damaged stays marked (a small file beside it) until a
 // full check finds it sound: every start checks it fully and refuses it.
 void markDamaged(const QString &file);

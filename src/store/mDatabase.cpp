@@ -420,7 +420,13 @@ bool mDatabase::finish(bool (QSqlDatabase::*step)())
 }
 
 bool mDatabase::transaction() { return finish(&QSqlDatabase::transaction); }
-bool mDatabase::commit() { return finish(&QSqlDatabase::commit); }
+bool mDatabase::commit()
+{
+    const bool ok = finish(&QSqlDatabase::commit);
+    // A commit writes the pages the transaction changed, and may read others.
+    if (damaged()) foundDamage();
+    return ok;
+}
 bool mDatabase::rollback() { return finish(&QSqlDatabase::rollback); }
 
 QStringList mDatabase::tables()
@@ -565,6 +571,7 @@ QSqlQuery mDatabase::prepare(const QString &sql)
     q.setForwardOnly(true);
     const bool ok = q.prepare(sql);
     setError(!ok, ok ? QString() : q.lastError().text());
+    if (damaged()) foundDamage();
     return q;
 }
 
@@ -577,6 +584,7 @@ bool mDatabase::run(QSqlQuery &query, const QVariantList &values)
     for (int i = 0; i < values.size(); ++i) query.bindValue(i, mText::bindable(values[i]));
     const bool ok = query.exec();
     setError(!ok, ok ? QString() : query.lastError().text());
+    if (damaged()) foundDamage();
     return ok;
 }
 
@@ -912,6 +920,7 @@ bool mDatabase::Statement::run(std::initializer_list<QVariant> values)
     m_db->setError(!ok, ok ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))));
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
+    if (m_db->damaged()) m_db->foundDamage();
     return ok;
 }
 

@@ -153,14 +153,15 @@ bool convertRows(mDatabase &db, const QString &table, qint32 owner, Step step, m
     if (failures) *failures = 0;
     const bool wantHidden = step != Step::Encrypt; // the rows to convert: enciphered ones, but for Encrypt
     QList<TextRow> todo;
-    {
-        QSqlQuery q = db.exec(QStringLiteral("select rowid, desc, hide from %1 where ownr=?").arg(table), {owner});
-        if (db.error()) return false;
-        while (q.next())
-            if (mDatabase::toBool(q.value(2)) == wantHidden)
-                todo.append({q.value(0).toLongLong(), mDatabase::toText(q.value(1))});
-        if (q.lastError().isValid()) return false;
-    }
+    // A read that stops part-way is a failure of the database (a damaged file
+    // is found, named and marked there), never the end of the rows.
+    if (!db.read(QStringLiteral("select rowid, desc, hide from %1 where ownr=?").arg(table), {owner},
+                 [&](const mDatabase::Row &row) {
+                     if (row.toBool(2) == wantHidden)
+                         todo.append({row.value(0).toLongLong(), row.toText(1)});
+                     return true;
+                 }))
+        return false;
     if (todo.isEmpty()) return true;
     // A new key leaves the flag as it is.
     QSqlQuery update =

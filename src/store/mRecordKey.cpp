@@ -82,23 +82,23 @@ bool freeKey(mDatabase &db, const QString &table, qint32 start, qint32 &key)
     const qint32 first = start == 0 ? 1 : start;
     qint32 k = first;
     for (int pass = 0; pass < 2; ++pass) {
-        bool top = false;
-        {
-            QSqlQuery q = db.exec(sql, {k});
-            if (db.error()) return false;
-            while (q.next()) {
-                const qint64 id = q.value(0).toLongLong();
-                if (id < k) continue; // a repeated key, or the skipped 0
-                if (id > k) break;    // a gap: k is free
+        bool top = false, full = false;
+        // A read that stops part-way fails with the database's error (a damaged
+        // file found and marked), never taken for the end of the keys.
+        if (!db.read(sql, {k}, [&](const mDatabase::Row &row) {
+                const qint64 id = row.value(0).toLongLong();
+                if (id < k) return true; // a repeated key, or the skipped 0
+                if (id > k) return false; // a gap: k is free
                 if (k == std::numeric_limits<qint32>::max()) {
                     top = true;
-                    break;
+                    return false;
                 }
                 k = nextKey(k);
-                if (pass == 1 && k >= first) return false; // around once: every key is taken
-            }
-            if (q.lastError().isValid()) return false;
-        }
+                full = pass == 1 && k >= first; // around once: every key is taken
+                return !full;
+            }))
+            return false;
+        if (full) return false;
         if (!top) {
             key = k;
             return true;

@@ -58,6 +58,17 @@ inline const QString kUnreadable =
 // from the preferences or from the login window's recovery.
 inline const QString kPasswordNotWritten =
     QStringLiteral("Your password was not changed: the data files could not be written.  Nothing was changed.");
+// The same, stopped by a damaged file: `cause` names it (mDatabase::cause).
+inline QString passwordDamaged(const QString &cause)
+{
+    return QStringLiteral("Your password was not changed. %1  Nothing was changed.").arg(cause);
+}
+// Enciphering turned on (off) that met a damaged file: `cause` names it.
+inline QString encipherDamaged(bool encrypt, const QString &cause)
+{
+    return QStringLiteral("Your entries and notes were not %1. %2  Nothing was changed.")
+        .arg(encrypt ? QStringLiteral("enciphered") : QStringLiteral("deciphered"), cause);
+}
 
 // Runs a create statement; true when the engine reported no error.
 bool createTable(mDatabase &db, const QString &statement);

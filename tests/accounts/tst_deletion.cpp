@@ -4,12 +4,14 @@
 #include "accounts/rbc_cmboLogn.h"
 #include "accounts/wind_pwrd.h"
 #include "controls/rbc_efldPass.h"
+#include "store/mDataFolder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <functional>
 #include <memory>
 
@@ -281,6 +283,29 @@ private slots:
         PromptAnswer again{"secret12", "secret12", true};
         deleteTyped("ann", true, true, &again);
         QCOMPARE(rowCounts(5), QString("0 0 0 0 0 0"));
+    }
+
+    void damagedFileDeletesNothing()
+    {
+        // A page of the notes file damaged as a failing disk leaves it (amid bob's notes);
+        // mended afterwards (a sound copy put back), for the tests after this one.
+        QByteArray sound;
+        const auto mend = qScopeGuard([&] {
+            if (!sound.isEmpty()) testenv::writeFile(App()->path2Note(), sound);
+            mDataFolder::clearDamaged(App()->path2Note());
+        });
+        dbfix::damageNotes(App()->path2Note(), 6, sound);
+        if (QTest::currentTestFailed()) return;
+        const QStringList files{App()->path2Main(), App()->path2Note(), App()->path2Biod(), App()->path2User()};
+        QList<QByteArray> before;
+        for (const QString &f : files) before << testenv::readFile(f);
+
+        PromptAnswer a{"secret12", "secret12", true};
+        deleteTyped("ann", true, true, &a);
+        QCOMPARE(mDialog::shownLog().size(), 2);
+        QCOMPARE(mDialog::shownLog().last().text, QString("Nothing was deleted: the file bW7Knote.dat is damaged."));
+        for (int i = 0; i < files.size(); ++i) QVERIFY2(testenv::readFile(files[i]) == before[i], qPrintable(files[i]));
+        QVERIFY(mDataFolder::isMarkedDamaged(App()->path2Note()));
     }
 };
 

@@ -5,9 +5,16 @@
 #include "DbFixture.h"
 #include "TestMain.h"
 
+#include "store/mDataFolder.h"
+#include "store/mPrefKeys.h"
 #include "store/mSchema.h"
 
+#include <QDataStream>
 #include <QLockFile>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <sys/stat.h>
 #include <csignal>
 #include <sys/wait.h>
@@ -22,6 +29,47 @@ class TestDataFolder : public QObject {
     QString file(const QString &name) const { return folder() + QLatin1Char('/') + name; }
     QStringList files() const { return QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
+    // A whole run of the program's start in a child process (after `setup`
+    // there): its exit status and the messages it showed.
+    struct Run {
+        int status = -1;
+        QList<mDialog::Shown> shown;
+    };
+    Run startInChild(const std::function<void()> &setup)
+    {
+        QTemporaryDir out;
+        const QString log = out.filePath(QStringLiteral("shown"));
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (setup) setup();
+            mDialog::resetLog();
+            App()->open();
+            QFile f(log);
+            if (f.open(QIODevice::WriteOnly)) {
+                QDataStream data(&f);
+                for (const mDialog::Shown &s : mDialog::shownLog()) data << s.title << s.text << s.info;
+            }
+            f.close();
+            const bool fatal = App()->isFatal();
+            App()->close();
+            ::_exit(fatal ? 1 : 0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        Run run;
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        QFile f(log);
+        if (f.open(QIODevice::ReadOnly)) {
+            QDataStream data(&f);
+            while (!data.atEnd()) {
+                mDialog::Shown s;
+                data >> s.title >> s.text >> s.info;
+                run.shown << s;
+            }
+        }
+        return run;
+    }
+
 private slots:
     void init()
     {
@@ -32,15 +80,7 @@ private slots:
     void staleLockIsTakenOverAndFilesFullyChecked()
     {
         // A lock whose program died without closing: a child process that locked and was killed.
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            QLockFile lock(file(kvJL_core::kLockFile));
-            lock.tryLock(0);
-            ::raise(SIGKILL);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        QVERIFY(QFileInfo::exists(file(kvJL_core::kLockFile)));
+        dbfix::lockLeftByKilledCopy(file(kvJL_core::kLockFile));
 
         App()->open();
         QVERIFY2(!App()->isFatal(), qPrintable(mDialog::shownLog().value(0).text));
@@ -203,13 +243,7 @@ private slots:
         QVERIFY(QFileInfo::exists(file(kJournalFile) + ".damaged"));
 
         // After a crash just the same; and every later start says so again.
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            QLockFile lock(file(kvJL_core::kLockFile));
-            lock.tryLock(0);
-            ::raise(SIGKILL);
-        }
-        ::waitpid(pid, nullptr, 0);
+        dbfix::lockLeftByKilledCopy(file(kvJL_core::kLockFile));
         QCOMPARE(start(), 1);
         QCOMPARE(start(), 1);
         QCOMPARE(testenv::readFile(file(kJournalFile)), damaged);
@@ -220,6 +254,118 @@ private slots:
         QVERIFY(!QFileInfo::exists(file(kJournalFile) + ".damaged"));
         testenv::writeFile(file(kJournalFile), damaged);
         QCOMPARE(start(), 1);
+    }
+
+    // A lock that can't be taken is told by its cause: a running copy only when
+    // a live process holds it. A lock left by a copy that was killed is not
+    // replaced where no new one can be written (the write's failure stands in
+    // for the disk's), and it stays as it was.
+    void lockNotTakenToldByItsCause_data()
+    {
+        QTest::addColumn<QString>("lock"); // "stale": left by a killed copy; "empty": one that can't be read
+        QTest::addColumn<int>("writeFails"); // the error a write in the folder meets (0: none)
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("advice");
+        const QString full = QStringLiteral("Halvorn cannot lock the data folder %1. The disk is full.");
+        const QString stale = QStringLiteral("A copy of Halvorn that stopped without closing left its lock there; it "
+                                             "is taken over at the next start. ");
+        QTest::newRow("stale lock, full disk") << "stale" << ENOSPC << full
+                                               << stale + "Make room on the disk and start Halvorn again. ";
+        QTest::newRow("stale lock, quota used up") << "stale" << EDQUOT << full
+                                                   << stale + "Make room on the disk and start Halvorn again. ";
+        QTest::newRow("stale lock, read-only folder")
+            << "stale" << EROFS << "The data folder %1 is read-only."
+            << stale + "Halvorn keeps its lock and its database files there and must be able to write them. Make "
+                       "the folder writable and start Halvorn again. ";
+        QTest::newRow("stale lock, failing disk")
+            << "stale" << EIO << "Halvorn cannot lock the data folder %1: " + QString::fromLocal8Bit(strerror(EIO)) + "."
+            << stale + "The lock keeps a second copy of Halvorn away from the same files; without it this copy "
+                       "does not start. ";
+        QTest::newRow("lock that can't be read")
+            << "empty" << 0
+            << "Halvorn cannot tell whether another copy uses the data folder %1: its lock file %2 cannot be read."
+            << "If no other copy of Halvorn is running, remove that file and start Halvorn again. ";
+    }
+    void lockNotTakenToldByItsCause()
+    {
+        QFETCH(QString, lock);
+        QFETCH(int, writeFails);
+        QFETCH(QString, told);
+        QFETCH(QString, advice);
+        App()->close(); // the start below runs in a child process, a whole run
+        const QString lockFile = file(kvJL_core::kLockFile);
+        if (lock == QLatin1String("stale")) dbfix::lockLeftByKilledCopy(lockFile);
+        else testenv::writeFile(lockFile, {});
+        const QByteArray lockBytes = testenv::readFile(lockFile);
+        const QStringList before = files();
+
+        const Run run = startInChild([writeFails] { mDataFolder::setWriteProbeFailure(writeFails); });
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.shown.size(), 1);
+        QCOMPARE(run.shown[0].text, told.arg(QDir::toNativeSeparators(folder()), QDir::toNativeSeparators(lockFile)));
+        QCOMPARE(run.shown[0].info, advice + "This copy quits without changing anything.");
+        QVERIFY(!run.shown[0].text.contains(QStringLiteral("already running")));
+        // Nothing was made or taken over.
+        QCOMPARE(files(), before);
+        QCOMPARE(testenv::readFile(lockFile), lockBytes);
+
+        // With room again (a sound disk), the lock left by the killed copy is taken over.
+        if (lock == QLatin1String("stale")) QCOMPARE(startInChild({}).status, 0);
+    }
+
+    // A data folder that can't be made refuses the start with advice the person
+    // can follow before a login: where the folder is made, and for a place
+    // chosen in Preferences (which needs a login), where that choice is kept.
+    void folderThatCannotBeMade_data()
+    {
+        QTest::addColumn<QString>("place"); // "documents": the Documents folder is a file; else the "spth" set
+        QTest::addColumn<QString>("advice");
+        const QString docs = QDir::toNativeSeparators(kvJL_core::documentsLocation());
+        const QString made = QDir::toNativeSeparators(kvJL_core::documentsLocation() + "/Brondwick");
+        QTest::newRow("in the Documents folder")
+            << "documents"
+            << QStringLiteral("Halvorn makes its folder in your Documents folder, %1. Make sure that %1 is a folder "
+                              "Halvorn can write in, or make the folder %2 yourself, and start Halvorn again. ")
+                   .arg(docs, made);
+        // A folder nobody may make a folder in, root included.
+        QTest::newRow("in the place chosen in Preferences")
+            << "/proc"
+            << QStringLiteral("Halvorn makes its folder in /proc, the place chosen in its preferences (the setting "
+                              "\"spth\" of the preferences file %1). Make sure that /proc is a folder Halvorn "
+                              "can write in, or make the folder /proc/Brondwick yourself, and start Halvorn again. Or "
+                              "move the preferences file away: Halvorn then makes its folder in your Documents "
+                              "folder, and every preference is back at its default. ")
+                   .arg(QDir::toNativeSeparators(kvJL_core::prefsFilePath()));
+    }
+    void folderThatCannotBeMade()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, advice);
+        const QString docs = kvJL_core::documentsLocation();
+        const bool inDocuments = place == QLatin1String("documents");
+        // A sound start whose preferences name the place; the close writes them.
+        App()->open();
+        QVERIFY(!App()->isFatal());
+        if (!inDocuments) App()->prefs()->setValue(mPrefKeys::spth, place);
+        App()->close();
+        if (inDocuments) {
+            // The Documents folder is a file: nothing can be made in it.
+            QVERIFY(QDir().rename(docs, docs + ".kept"));
+            testenv::writeFile(docs, "not a folder");
+        }
+        const Run run = startInChild({});
+        if (inDocuments) {
+            QFile::remove(docs);
+            QVERIFY(QDir().rename(docs + ".kept", docs));
+        } else {
+            QFile::remove(kvJL_core::prefsFilePath());
+        }
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.shown.size(), 1);
+        const QString folderMade = inDocuments ? docs + "/Brondwick" : place + "/Brondwick";
+        QCOMPARE(run.shown[0].text,
+                 QStringLiteral("The data folder %1 cannot be made.").arg(QDir::toNativeSeparators(folderMade)));
+        QCOMPARE(run.shown[0].info, advice + "This copy quits without changing anything.");
     }
 
     // Ends the run of the application object (a fatal stop): keep it last.

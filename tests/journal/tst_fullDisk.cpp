@@ -230,7 +230,8 @@ private slots:
                 App()->changePassword(kUser, oldDigest, QCryptographicHash::hash("new", QCryptographicHash::Md5), &told)
                 == mAccount::Change::Done;
         else if (write == QLatin1String("encipher"))
-            done = mAccount::setEncrypt(App()->accountFiles(), kUser, true, App()->userPwd(), nullptr, nullptr, &told);
+            done = mAccount::setEncrypt(App()->accountFiles(), kUser, true, App()->userPwd(), nullptr, nullptr, &told)
+                   == mAccount::Change::Done;
         else if (write == QLatin1String("delete account"))
             done = mAccount::remove(App()->accountFiles(), kUser, oldDigest, true, nullptr, &told)
                    == mAccount::Removal::Done;
@@ -336,6 +337,7 @@ private slots:
         QTest::newRow("read-only, lock left by a crash") << "read-only" << true << readOnly;
         QTest::newRow("read-only, no lock") << "read-only" << false << readOnly;
         QTest::newRow("full disk") << "full" << false << full;
+        QTest::newRow("full disk, lock left by a crash") << "full" << true << full;
     }
     // A start whose lock can't be made refuses to run, telling why: a second
     // copy would otherwise change the same files unguarded.
@@ -348,15 +350,7 @@ private slots:
         end();
         App()->close(); // this copy has quit: the starts below run in child processes
         const QString lock = sessionfix::dataFolder() + QLatin1Char('/') + kvJL_core::kLockFile;
-        if (staleLock) {
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                QLockFile held(lock);
-                held.tryLock(0);
-                ::raise(SIGKILL);
-            }
-            ::waitpid(pid, nullptr, 0);
-        }
+        if (staleLock) dbfix::lockLeftByKilledCopy(lock);
         QCOMPARE(QFileInfo::exists(lock), staleLock);
         refuse(folder == QLatin1String("full") ? kFull : kReadOnly);
         if (QTest::currentTestFailed()) return;

@@ -830,14 +830,35 @@ private slots:
     {
         MenuMain *w = startWith({});
         QVERIFY(w);
+        mDialog::resetLog();
+        const QString home = wind_main::kMakerSite + "/", feedback = wind_main::kMakerSite + "/Brondwick/feedback/";
+        // The system's browser (a handler of the scheme standing in for it) opens the pages.
+        mSystemDialog::setAnswerer({});
         Browser browser;
         QDesktopServices::setUrlHandler("https", &browser, "open");
         QVERIFY(choose("mi_bw7K", 0));
         QVERIFY(choose("mi_bw7K", 1));
         QVERIFY(w->_mi_bw7K_Action(2));
         QDesktopServices::unsetUrlHandler("https");
-        QCOMPARE(browser.opened, (QList<QUrl>{QUrl(wind_main::kMakerSite + "/"),
-                                              QUrl(wind_main::kMakerSite + "/Brondwick/feedback/")}));
+        testenv::cancelSystemDialogs();
+        QCOMPARE(browser.opened, (QList<QUrl>{QUrl(home), QUrl(feedback)}));
+        QCOMPARE(mDialog::shownLog().size(), 0);
+
+        // No browser could be started: the person is told so, with the address.
+        QVERIFY(choose("mi_bw7K", 0));
+        QVERIFY(choose("mi_bw7K", 1));
+        QCOMPARE(mSystemDialog::askedLog().size(), 2);
+        QCOMPARE(mSystemDialog::askedLog()[0].start, home);
+        QCOMPARE(mSystemDialog::askedLog()[1].start, feedback);
+        QCOMPARE(mDialog::shownLog().size(), 2);
+        const QStringList titles{"About Brondwick", "Report a Bug"}, addresses{home, feedback};
+        for (int i = 0; i < 2; ++i) {
+            const mDialog::Shown &s = mDialog::shownLog()[i];
+            QCOMPARE(s.title, titles[i]);
+            QCOMPARE(s.text, QStringLiteral("The web page could not be opened: no web browser could be started."));
+            QCOMPARE(s.info, QStringLiteral("Its address is %1. Open it in a web browser yourself.").arg(addresses[i]));
+        }
+        mDialog::resetLog();
 
         QString title;
         QWidget *parent = nullptr;

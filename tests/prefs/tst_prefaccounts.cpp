@@ -16,10 +16,12 @@
 #include "print/wtQN_model.h"
 #include "records/rbc_popmRrcd.h"
 #include "store/mAccount.h"
+#include "store/mDataFolder.h"
 #include "store/mEncryption.h"
 #include "store/mPrefKeys.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QToolButton>
 
 using namespace accountfix;
@@ -487,6 +489,53 @@ private slots:
         // A second click changes nothing.
         w->btn_cpwd()->click();
         QCOMPARE(mDialog::beepCount(), done ? 1 : 0);
+    }
+
+    // A password change or enciphering turned on that meets a damaged page of
+    // the notes file (an account that does not encipher) tells that file as
+    // damaged, marks it, and changes nothing.
+    void damagedNotesPageChangesNothing_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("password change")
+            << "password"
+            << "Change Password|Your password was not changed. The file bW7Knote.dat is damaged.  Nothing was changed.";
+        QTest::newRow("enciphering on") << "encipher"
+                                        << "Database Error|Your entries and notes were not enciphered. The file "
+                                           "bW7Knote.dat is damaged.  Nothing was changed.";
+    }
+    void damagedNotesPageChangesNothing()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, told);
+        run(App()->path2Main(), "insert into main (id, ownr, desc, hide) values (10, 1, 'entry one', 0)");
+        // Damaged amid bob's notes; mended afterwards (a sound copy put back), for the tests after this one.
+        QByteArray sound;
+        const auto mend = qScopeGuard([&] {
+            if (!sound.isEmpty()) testenv::writeFile(App()->path2Note(), sound);
+            mDataFolder::clearDamaged(App()->path2Note());
+        });
+        dbfix::damageNotes(App()->path2Note(), 2, sound);
+        if (QTest::currentTestFailed()) return;
+        const QStringList files{App()->path2Main(), App()->path2Note(), App()->path2User()};
+        QList<QByteArray> before;
+        for (const QString &f : files) before << testenv::readFile(f);
+
+        auto w = openWindow();
+        if (operation == QLatin1String("password")) {
+            typePasswords(*w, kAnn, QStringLiteral("better-pass"), QStringLiteral("better-pass"));
+            QVERIFY(w->btn_cpwd()->isEnabled());
+            w->btn_cpwd()->click();
+        } else {
+            w->chk_hide()->click();
+            save(*w);
+        }
+        QCOMPARE(shown().join("\n"), told);
+        QCOMPARE(mDialog::beepCount(), 0);
+        QVERIFY(mDataFolder::isMarkedDamaged(App()->path2Note()));
+        for (int i = 0; i < files.size(); ++i) QVERIFY2(testenv::readFile(files[i]) == before[i], qPrintable(files[i]));
+        QVERIFY(!App()->userEncrypt());
     }
 
     // An account without a password gets one: the empty old password is

@@ -188,6 +188,11 @@ private slots:
         using F = wtQN_model::Failure;
         QTest::newRow("running server") << "127.0.0.1"
                                         << "server" << kPassword << F::None;
+        // "localhost" is the host the port is tried on, not a local server's socket.
+        QTest::newRow("localhost, the server's port") << "localhost"
+                                                      << "server" << kPassword << F::None;
+        QTest::newRow("localhost, nothing listening") << "localhost"
+                                                      << "free" << kPassword << F::Unreachable;
         QTest::newRow("empty host") << ""
                                     << "server" << kPassword << F::Settings;
         QTest::newRow("blank host") << "  "
@@ -512,6 +517,10 @@ private slots:
                                                      << "127.0.0.1" << true;
         QTest::newRow("certificate for the host name") << ""
                                                        << "host name" << true;
+        QTest::newRow("certificate for localhost") << ""
+                                                   << "localhost" << true;
+        QTest::newRow("certificate for another name, host localhost") << "evil.example"
+                                                                      << "localhost" << false;
     }
     void theServerNameIsChecked()
     {

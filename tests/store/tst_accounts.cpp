@@ -5,6 +5,7 @@
 #include "../support/AccountFiles.h"
 
 #include "store/mAccount.h"
+#include "store/mDataFolder.h"
 #include "store/mDatabase.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
@@ -260,6 +261,66 @@ private slots:
         QCOMPARE(counts(f, 6), bobBefore);
         QCOMPARE(dbfix::texts(f.journal, "select count(*) from clas where ownr=0"), QList<QStringList>{{"12"}});
         QCOMPARE(QFile::exists(f.notes), notesFile);
+    }
+
+    // A whole rewrite of an account's texts (a password change, enciphering on
+    // or off) and an account's deletion that meet a damaged page of a file they
+    // read tell that file as damaged, mark it, and change nothing in any file,
+    // whether or not the account enciphers.
+    void wholeRewritesMeetingDamage_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("enciphered"); // the account enciphers before the damage
+        QTest::addColumn<QString>("damaged");  // "notes" or "journal"
+        const QStringList operations{"password", "encipher on", "encipher off", "delete"};
+        for (const QString &operation : operations)
+            for (const bool enciphered : {false, true})
+                for (const QString damaged : {"notes", "journal"}) {
+                    if ((operation == "encipher on" && enciphered) || (operation == "encipher off" && !enciphered))
+                        continue; // a rewrite that would convert nothing
+                    QTest::addRow("%s, %s account, %s file damaged", qPrintable(operation),
+                                  enciphered ? "enciphering" : "plain", qPrintable(damaged))
+                        << operation << enciphered << damaged;
+                }
+    }
+    void wholeRewritesMeetingDamage()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, enciphered);
+        QFETCH(QString, damaged);
+        const QByteArray digest = md5("secret12");
+        f = accountfiles::make(m_dir.path());
+        for (const QString &file : {f.journal, f.notes, f.bio, f.users}) mDataFolder::clearDamaged(file);
+        accountfiles::add(f, 5, "ann", digest, 1500);
+        accountfiles::add(f, 6, "bob", md5("other"), 1500);
+        if (enciphered)
+            QCOMPARE(int(mAccount::setEncrypt(f, 5, true, mAccount::sessionKey(digest))), int(mAccount::Change::Done));
+        const QString damagedFile = damaged == "notes" ? f.notes : f.journal;
+        dbfix::damageMiddlePage(damagedFile);
+        const QStringList files{f.journal, f.notes, f.bio, f.users};
+        const auto bytes = [](const QString &file) {
+            QFile in(file);
+            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<unreadable>");
+        };
+        QList<QByteArray> before;
+        for (const QString &file : files) before << bytes(file);
+
+        QString cause, failedFile;
+        int outcome = -1, expected = int(mAccount::Change::Damaged);
+        if (operation == "password") {
+            outcome = int(mAccount::changePassword(f, 5, digest, md5("better12"), nullptr, &cause));
+        } else if (operation == "delete") {
+            outcome = int(mAccount::remove(f, 5, digest, true, &failedFile, &cause));
+            expected = int(mAccount::Removal::Damaged);
+            QCOMPARE(failedFile, QFileInfo(damagedFile).fileName());
+        } else {
+            outcome = int(mAccount::setEncrypt(f, 5, operation == "encipher on", mAccount::sessionKey(digest), nullptr,
+                                               nullptr, &cause));
+        }
+        QCOMPARE(outcome, expected);
+        QCOMPARE(cause, QStringLiteral("The file %1 is damaged.").arg(QFileInfo(damagedFile).fileName()));
+        for (const QString &file : files) QCOMPARE(mDataFolder::isMarkedDamaged(file), file == damagedFile);
+        for (int i = 0; i < files.size(); ++i) QVERIFY2(bytes(files[i]) == before[i], qPrintable(files[i]));
     }
 
     void removeNamesAMissingFile()

@@ -396,7 +396,7 @@ private slots:
         } else {
             QString failedFile;
             QString cause;
-            QCOMPARE(int(mAccount::remove(files, 5, digest, true, &failedFile, &cause)), int(mAccount::Removal::Failed));
+            QCOMPARE(int(mAccount::remove(files, 5, digest, true, &failedFile, &cause)), int(mAccount::Removal::Damaged));
             QCOMPARE(cause, QStringLiteral("The file %1 is damaged.").arg(kNotesFile));
             told = failedFile;
         }
@@ -520,7 +520,9 @@ private slots:
         const QByteArray oldDigest = md5("old password");
         accountfiles::add(files, 5, "ann", oldDigest, 1500);
         // A password change re-enciphers the texts of an account that enciphers.
-        if (change == 0) QVERIFY(mAccount::setEncrypt(files, 5, true, mAccount::sessionKey(oldDigest)));
+        if (change == 0)
+            QCOMPARE(int(mAccount::setEncrypt(files, 5, true, mAccount::sessionKey(oldDigest))),
+                     int(mAccount::Change::Done));
         const QStringList names{kJournalFile, kNotesFile, kBioFile, kUsersFile};
         QStringList dumps;
         for (const QString &n : names) dumps << dump(before + "/" + n);

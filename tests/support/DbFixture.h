@@ -5,8 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QStringList>
 #include <QtTest>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace dbfix {
 
@@ -60,6 +65,51 @@ inline QList<QStringList> texts(const QString &file, const QString &sql, const Q
     return out;
 }
 
+// The first bytes of the page halfway through a file overwritten, as a failing
+// disk leaves it: the page is no longer one the engine can read, while the
+// header, the schema and both ends of a large table stay sound.
+inline void damageMiddlePage(const QString &file)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.size() >= 3 * 4096);
+    QVERIFY(f.seek((f.size() / 4096 / 2) * 4096));
+    QCOMPARE(f.write(QByteArray(16, char(0xA5))), qint64(16));
+}
+
+// A notes file damaged amid its notes: 1,500 notes of `owner` added (keys
+// 1000 on), then the middle page damaged; `sound` gets the bytes before the
+// damage, to put back afterwards.
+inline void damageNotes(const QString &notes, qint32 owner, QByteArray &sound)
+{
+    {
+        mDatabase db(notes);
+        QVERIFY(db.connect() && db.transaction());
+        for (int i = 0; i < 1500; ++i)
+            QVERIFY(db.insert("kvJL", {"id", "ownr", "main", "desc", "hide"},
+                              {1000 + i, owner, 1000 + i, QString(40, QChar('a' + i % 26)), 0}));
+        QVERIFY(db.commit());
+    }
+    QFile f(notes);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    sound = f.readAll();
+    f.close();
+    damageMiddlePage(notes);
+}
+
+// A lock file left at `path` by a copy of the program that was killed holding it.
+inline void lockLeftByKilledCopy(const QString &path)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        QLockFile lock(path);
+        lock.tryLock(0);
+        ::raise(SIGKILL);
+    }
+    ::waitpid(pid, nullptr, 0);
+    QVERIFY(QFileInfo::exists(path));
+}
+
 // A journal file damaged in the middle of its entries, as a failing disk
 // leaves it: 1,000 entries of `owner` (keys 100 to 1099, 200 characters each)
 // added, then bytes in a page halfway through the file overwritten. A read of
@@ -74,10 +124,7 @@ inline void damageMidTable(const QString &journal, qint32 owner)
                               {i, owner, QString(200, QChar('a' + i % 26)), "2024-01-01", 0, "1.2"}));
         QVERIFY(db.commit());
     }
-    QFile f(journal);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QVERIFY(f.seek((f.size() / 4096 / 2) * 4096));
-    QCOMPARE(f.write(QByteArray(16, char(0xA5))), qint64(16));
+    damageMiddlePage(journal);
 }
 
 inline void wipeFolder(const QString &folder)
