@@ -284,10 +284,14 @@ void mCredentialsMemory::answer(std::function<void()> answer)
     if (m_delay <= 0) return answer();
     const qint64 delay = m_delay;
     const std::weak_ptr<int> alive = m_alive;
+    // The time passes first, and the answer follows once a waiting request
+    // has looked at the clock (as a late answer would find it).
     QTimer::singleShot(0, [alive, delay, answer = std::move(answer)] {
         if (alive.expired()) return;
         advanceClock(delay);
-        answer();
+        QTimer::singleShot(3 * kTickMs, [alive, answer] {
+            if (!alive.expired()) answer();
+        });
     });
 }
 
