@@ -251,9 +251,12 @@ protected:
     }
     void startRemove(const QString &item, Wrote done) override
     {
-        run(new QKeychain::DeletePasswordJob(kService), item, {}, [done](QKeychain::Job *job) {
+        run(new QKeychain::DeletePasswordJob(kService), item, {}, [item, done](QKeychain::Job *job) {
             const QKeychain::Error e = job->error();
-            done(e == QKeychain::EntryNotFound ? Written::Done : written(e));
+            if (e != QKeychain::NoError && e != QKeychain::EntryNotFound) return done(written(e));
+            // The Secret Service answers the removal of a locked item as done,
+            // without a prompt, and keeps it.
+            done(heldLocked(item) ? Written::Locked : Written::Done);
         });
     }
 
