@@ -37,6 +37,18 @@ void save(wind_pref &w)
     w.btn_bar(0)->click();
 }
 
+// Shows the window and turns automatic login on, confirming ann's password.
+void turnOnAutoLogin(wind_pref &w)
+{
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    PromptAnswer a{kAnn, kAnn, true};
+    answerNextPrompt(&a);
+    w.chk_lprf()->click();
+    QVERIFY(a.shown);
+    QVERIFY(w.chk_lprf()->isChecked());
+}
+
 std::unique_ptr<wind_pref> openWindow()
 {
     auto w = std::make_unique<wind_pref>();
@@ -308,13 +320,8 @@ private slots:
         QFETCH(bool, inTime);
         mCredentialsMemory *store = testenv::credentials();
         auto w = openWindow();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        PromptAnswer a{kAnn, kAnn, true};
-        answerNextPrompt(&a);
-        w->chk_lprf()->click();
-        QVERIFY(a.shown);
-        QVERIFY(w->chk_lprf()->isChecked());
+        turnOnAutoLogin(*w);
+        if (QTest::currentTestFailed()) return;
         store->setAnswerDelay(10000);
         if (!inTime) {
             store->holdAnswers(true);
@@ -365,13 +372,8 @@ private slots:
         QFETCH(QString, said);
         QFETCH(QString, why);
         auto w = openWindow();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        PromptAnswer a{kAnn, kAnn, true};
-        answerNextPrompt(&a);
-        w->chk_lprf()->click();
-        QVERIFY(a.shown);
-        QVERIFY(w->chk_lprf()->isChecked());
+        turnOnAutoLogin(*w);
+        if (QTest::currentTestFailed()) return;
         if (how == QLatin1String("change") || how == QLatin1String("off")) {
             // Stored while the keyring takes it.
             QVERIFY(testmenu::choose(w.get(), QStringLiteral("mi_file"), 0));
