@@ -144,6 +144,15 @@ wind_logn::wind_logn(QWidget *parent) : rbc_windData(parent, windowShell::kFixed
           QStringLiteral("Enter your login password"), 12);
     bevel(0, g0, 360, 192, 22, QStringLiteral("?"), QStringLiteral("Did you forget your password?"), 12)
         ->setEnabled(false);
+    // Why the start's automatic login did not happen, or that it waits for the keyring.
+    lbl_auto = new QLabel(page[0]);
+    lbl_auto->setObjectName(QStringLiteral("lbl_auto"));
+    lbl_auto->setFont(sized(11));
+    lbl_auto->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    lbl_auto->setWordWrap(true);
+    place(lbl_auto, page[0], 30, 232, 420, 38);
+    showAutoLoginNote();
+    connect(App(), &kvJL_logn::autoLoginNoteChanged, this, &wind_logn::showAutoLoginNote);
     push(m_login, QStringLiteral("btn_login"), 0, page[0], 360, QStringLiteral("Enter"),
          QStringLiteral("Log into your account"))
         ->setEnabled(false);
@@ -267,6 +276,12 @@ void wind_logn::dataOpen()
     pTry = 0;
     m_user->init();
     m_user->setFocus();
+}
+
+void wind_logn::showAutoLoginNote()
+{
+    lbl_auto->setText(App()->autoLoginNote());
+    lbl_auto->setVisible(!lbl_auto->text().isEmpty());
 }
 
 void wind_logn::dataMenuEnable()

@@ -57,6 +57,9 @@ public:
     rbc_efldPass *fld_chgPass(int i) const { return m_chgPass.value(i); }
     QPushButton *btn_new(int i) const { return m_btnNew.value(i); }
     QTimer *timr_updt() const { return m_timer; }
+    // Why the start's automatic login did not happen, or that it waits for
+    // the keyring (hidden when there is nothing to say).
+    QLabel *lbl_auto = nullptr;
     // Failed login attempts since the window opened.
     int failedAttempts() const { return pTry; }
 
@@ -82,6 +85,7 @@ private:
     // Return presses the page's default button, Escape its cancel button.
     void pressDefault();
     void pressCancel();
+    void showAutoLoginNote();
 
     int pTry = 0;
     // The account that "?" found for recovery; 0 for none.

@@ -12,6 +12,8 @@
 #include <QEvent>
 #include <QWidget>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -333,16 +335,26 @@ void kvJL_core::core_prefLoad(Dictionary &p)
     m_digestKnown = false;
     if (!fromFile.isEmpty()) {
         storeDigest(fromFile);
+    } else if (m_cred) {
+        // A keyring that asks its person to unlock it answers when they do;
+        // the answer counts whenever it comes (automatic login waits for it at
+        // the login window). One that answers at once spares the start that
+        // window.
+        p.setValue(kDigestKey, QByteArray());
+        m_digestPending = true;
+        m_cred->lookItemLater(mCredentials::kAutoLogin,
+                              [this](mCredentials::Lookup found, const QByteArray &stored) { digestRead(found, stored); });
+        const qint64 start = mCredentials::now();
+        QEventLoop loop;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, &loop, [&] {
+            if (!m_digestPending || mCredentials::now() - start >= kDigestWaitMs) loop.quit();
+        });
+        tick.start(20);
+        if (m_digestPending) loop.exec();
     } else {
-        QByteArray stored;
-        const mCredentials::Lookup found =
-            m_cred ? m_cred->lookItem(mCredentials::kAutoLogin, stored) : mCredentials::Lookup::Refused;
-        p.setValue(kDigestKey, found == mCredentials::Lookup::Found ? stored : QByteArray());
-        if (found != mCredentials::Lookup::Refused) {
-            // Found, or known to hold none: the close leaves an unchanged keyring alone.
-            m_keptDigest = found == mCredentials::Lookup::Found ? stored : QByteArray();
-            m_digestKnown = true;
-        }
+        p.setValue(kDigestKey, QByteArray());
+        m_digestRead = mCredentials::Lookup::NoStore;
     }
 
     if (!kept.isNull()) {
@@ -377,6 +389,21 @@ bool kvJL_core::core_prefSave(Dictionary &p, DigestWrite how)
         }
     }
     return written;
+}
+
+void kvJL_core::digestRead(mCredentials::Lookup found, const QByteArray &stored)
+{
+    m_digestPending = false;
+    m_digestRead = found;
+    // A Save or a password change since the open decided what the keyring
+    // holds: the answer to the open's read no longer tells it.
+    if (!m_digestKnown && (found == mCredentials::Lookup::Found || found == mCredentials::Lookup::Missing)) {
+        // Found, or known to hold none: the close leaves an unchanged keyring alone.
+        m_keptDigest = found == mCredentials::Lookup::Found ? stored : QByteArray();
+        m_digestKnown = true;
+        if (pPrf && pPrf->value(kDigestKey).toByteArray().isEmpty()) pPrf->setValue(kDigestKey, m_keptDigest);
+    }
+    digestAnswered();
 }
 
 mCredentials::Written kvJL_core::storeDigest(const QByteArray &digest)

@@ -17,6 +17,9 @@ class kvJL_core : public QApplication, public mbar_handler {
 public:
     // The size in points of the program's base font (at 72 per inch).
     static constexpr int kFontPoints = 12;
+    // How long the open waits for the keyring's automatic-login digest before
+    // it goes on without it (the answer still counts when it comes).
+    static constexpr int kDigestWaitMs = 1500;
 
     kvJL_core(int &argc, char **argv);
     ~kvJL_core() override;
@@ -96,6 +99,12 @@ protected:
     // Stores the automatic-login digest in the keyring; once stored, the
     // close does not store it again.
     mCredentials::Written storeDigest(const QByteArray &digest);
+    // The open's read of the automatic-login digest: still waiting for the
+    // keyring (an unlock prompt open), or what it answered.
+    bool digestPending() const { return m_digestPending; }
+    mCredentials::Lookup digestRead() const { return m_digestRead; }
+    // Raised when that read is answered after the open went on without it.
+    virtual void digestAnswered() {}
 
 private:
     void core_prefInit(Dictionary &prefs);
@@ -107,6 +116,7 @@ private:
     // Stores or removes the automatic-login digest. A digest the keyring would
     // not take turns automatic login off in `prefs`; either failure is told.
     void core_digestSave(Dictionary &prefs, DigestWrite how);
+    void digestRead(mCredentials::Lookup found, const QByteArray &stored);
 
     std::unique_ptr<Dictionary> pPrf;
     QString pDoc;
@@ -126,6 +136,8 @@ private:
     // m_digestKnown false when the open could not read the keyring.
     QByteArray m_keptDigest;
     bool m_digestKnown = false;
+    bool m_digestPending = false;
+    mCredentials::Lookup m_digestRead = mCredentials::Lookup::Missing;
     std::unique_ptr<QLockFile> m_lock;
     QString m_lockedFolder;
     bool m_crashed = false;

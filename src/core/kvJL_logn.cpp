@@ -45,13 +45,61 @@ void kvJL_logn::dataOpen()
 
     Dictionary *p = prefs();
     if (!p || !p->boolean(mPrefKeys::alog)) return startLogin(false);
+    // The keyring asks its person to unlock it: the login window waits with
+    // them and logs in when the password comes.
+    if (digestPending()) {
+        m_autoWaiting = true;
+        setAutoLoginNote(QStringLiteral("Automatic login waits for the keyring: unlock it in its prompt, or log in "
+                                        "here."));
+        return startLogin(false);
+    }
+    autoLogin();
+}
 
-    // Automatic login: the stored digest must match the account's, as at the login window.
+void kvJL_logn::autoLogin()
+{
+    // The stored digest must match the account's, as at the login window.
+    Dictionary *p = prefs();
     const qint32 id = p->integer(mPrefKeys::auid);
     const QString name = p->text(mPrefKeys::aunm);
     const QByteArray digest = p->value(mPrefKeys::apwd).toByteArray();
+    if (digest.isEmpty()) {
+        // Why the password could not be read is told in the login window.
+        switch (digestRead()) {
+        case mCredentials::Lookup::Locked:
+            setAutoLoginNote(QStringLiteral("No automatic login: the keyring stayed locked, so the password it keeps "
+                                            "for %1 was not read.")
+                                 .arg(name));
+            break;
+        case mCredentials::Lookup::NoStore:
+            setAutoLoginNote(QStringLiteral("No automatic login: the keyring isn't running or didn't answer."));
+            break;
+        default:
+            setAutoLoginNote(QStringLiteral("No automatic login: the keyring holds no password for %1.").arg(name));
+            break;
+        }
+        return startLogin(false);
+    }
+    setAutoLoginNote({});
     if (mAccount::verify(path2User(), id, digest) == mAccount::Verdict::Match) startSession(id, name, digest);
     else startLogin(false);
+}
+
+void kvJL_logn::digestAnswered()
+{
+    // Only while the start's login window still waits for it.
+    if (!m_autoWaiting) return;
+    m_autoWaiting = false;
+    Dictionary *p = prefs();
+    if (!p || !p->boolean(mPrefKeys::alog) || pMain || !pLog) return setAutoLoginNote({});
+    autoLogin();
+}
+
+void kvJL_logn::setAutoLoginNote(const QString &note)
+{
+    if (note == m_autoNote) return;
+    m_autoNote = note;
+    emit autoLoginNoteChanged();
 }
 
 QString kvJL_logn::db_userInit(const QString &folder, const QString &name)
@@ -65,6 +113,9 @@ bool kvJL_logn::db_userHide(qint32 id) { return mAccount::encrypts(path2User(), 
 
 void kvJL_logn::startSession(qint32 id, const QString &name, const QByteArray &password)
 {
+    // A session started: a keyring's later answer logs nobody in.
+    m_autoWaiting = false;
+    setAutoLoginNote({});
     pUsr = name;
     wipeKey();
     pPwd = mAccount::sessionKey(password);

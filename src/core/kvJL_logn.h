@@ -49,6 +49,12 @@ public:
     // The windows of the moment (null when none is held).
     QWidget *loginWindow() const { return pLog; }
     QWidget *journalWindow() const { return pMain; }
+    // Why the start's automatic login did not happen, or that it waits for the
+    // keyring, for the login window to show; empty when there is nothing to say.
+    QString autoLoginNote() const { return m_autoNote; }
+
+signals:
+    void autoLoginNoteChanged();
 
 protected:
     // Stage 3 of the open.
@@ -56,12 +62,18 @@ protected:
     // Make a new login window / journal window; null while the program has none.
     virtual QWidget *makeLoginWindow();
     virtual QWidget *makeJournalWindow();
+    // The open's read of the automatic-login digest answered late.
+    void digestAnswered() override;
 
 private:
     QString db_userInit(const QString &folder, const QString &name);
     bool db_userHide(qint32 id);
     // Overwrites and drops the session key.
     void wipeKey();
+    // Logs in with the automatic login's account and digest, else shows the
+    // login window (with why, when the keyring did not hand the digest over).
+    void autoLogin();
+    void setAutoLoginNote(const QString &note);
 
     QPointer<QWidget> pMain;
     qint32 pID = 0;
@@ -70,6 +82,9 @@ private:
     QString pDBu;
     QByteArray pPwd;
     bool pHid = false;
+    // The login window waits for the keyring's answer to log in automatically.
+    bool m_autoWaiting = false;
+    QString m_autoNote;
 };
 
 // The application object.

@@ -705,9 +705,13 @@ void wind_pref::chk_lprf_coreChanged()
         return;
     }
     // The digest of an automatic login lives in the system's keyring: without
-    // one running the box can't be kept on.
+    // one that answers (unlocked, when it asks) the box can't be kept on.
     mCredentials *store = App()->credentialStore();
-    const bool keyring = store && store->available();
+    QByteArray probe;
+    const mCredentials::Lookup answer = store ? store->lookItem(mCredentials::kAutoLogin, probe)
+                                              : mCredentials::Lookup::NoStore;
+    probe.fill('\0');
+    const bool keyring = answer == mCredentials::Lookup::Found || answer == mCredentials::Lookup::Missing;
     if (keyring && m_logn->confirm()) {
         markChanged(RowAlog);
         markChanged(RowAuid);
@@ -721,9 +725,7 @@ void wind_pref::chk_lprf_coreChanged()
     m_logn->setEnabled(false);
     if (!keyring)
         App()->alertUser(0, QStringLiteral("Automatic Login"),
-                         QStringLiteral("Automatic login needs the system's keyring, which isn't running.  Log in to a "
-                                        "desktop session that has one (such as GNOME Keyring or KWallet) and try "
-                                        "again."));
+                         QStringLiteral("Automatic login needs the system's keyring.  ") + mCredentials::reason(answer));
 }
 
 void wind_pref::lprf_follow(bool wasOn)

@@ -25,17 +25,17 @@ const QString wtQN_model::kAlertEnd = QStringLiteral("Please contact your physic
 
 namespace {
 
-// An item of the credential store; `refused` is set when the store did not
-// hand it over (locked, or not running), which is not the same as no item.
-QString credential(const QString &item, bool &refused)
+// An item of the credential store; `kept` is set when the store did not hand
+// it over (it stayed locked, or none answered), which is not the same as no item.
+QString credential(const QString &item, mCredentials::Lookup &kept)
 {
     // Once the store kept one item back, asking again would only make the
     // person wait out (or dismiss) its unlock prompt once more.
-    if (refused) return {};
+    if (kept != mCredentials::Lookup::Found) return {};
     QByteArray bytes;
     mCredentials *store = App() ? App()->credentialStore() : nullptr;
-    const mCredentials::Lookup found = store ? store->lookItem(item, bytes) : mCredentials::Lookup::Refused;
-    if (found == mCredentials::Lookup::Refused) refused = true;
+    const mCredentials::Lookup found = store ? store->lookItem(item, bytes) : mCredentials::Lookup::NoStore;
+    if (found == mCredentials::Lookup::Locked || found == mCredentials::Lookup::NoStore) kept = found;
     if (found != mCredentials::Lookup::Found) return {};
     const QString text = QString::fromUtf8(bytes);
     bytes.fill('\0');
@@ -172,13 +172,14 @@ void wtQN_model::setup()
     m_host = prefs ? prefs->text(mPrefKeys::mhst) : QString();
     // Any item the store keeps back leaves the account unknown: even a CA file
     // that could not be read must not turn the check of the server off.
-    bool refused = false;
-    m_user = credential(mCredentials::kReportUser, refused);
+    // (Found here: nothing kept back yet.)
+    mCredentials::Lookup kept = mCredentials::Lookup::Found;
+    m_user = credential(mCredentials::kReportUser, kept);
     if (m_user.isEmpty()) m_user = kDefaultUser;
-    m_password = credential(mCredentials::kReportPassword, refused);
+    m_password = credential(mCredentials::kReportPassword, kept);
     m_portText = prefs ? prefs->text(mPrefKeys::mprt) : QString();
-    m_caFile = credential(mCredentials::kReportCA, refused);
-    m_storeDown = refused;
+    m_caFile = credential(mCredentials::kReportCA, kept);
+    m_storeKept = kept;
 }
 
 bool wtQN_model::settingsUsable() const { return !m_host.trimmed().isEmpty() && portNumber(m_portText) != 0; }
@@ -197,7 +198,8 @@ bool wtQN_model::Connect()
     if (!settingsUsable())
         return fail(Failure::Settings, QStringLiteral("The report server's host or port is not set."));
     // A store that kept the account back: the password may well be stored.
-    if (m_storeDown) return fail(Failure::StoreLocked, QStringLiteral("The credential store is locked."));
+    if (m_storeKept != mCredentials::Lookup::Found)
+        return fail(Failure::StoreLocked, QStringLiteral("The credential store kept the account back."));
     // Never try a login without the password: the server would see the account
     // with an empty one.
     if (m_password.isEmpty()) return fail(Failure::NoPassword, QStringLiteral("No report password."));
@@ -264,8 +266,12 @@ QString wtQN_model::failureText() const
         return QStringLiteral("No report password is stored in the desktop's credential store, so Halvorn did "
                               "not connect.");
     case Failure::StoreLocked:
-        return QStringLiteral("The desktop's credential store (keyring) is locked or not running, so Halvorn has "
-                              "no report password and did not connect.  Unlock it and try again.");
+        if (m_storeKept == mCredentials::Lookup::Locked)
+            return QStringLiteral("The desktop's keyring stayed locked (its unlock was cancelled or refused), so "
+                                  "Halvorn could not read the report password and did not connect.  Unlock the "
+                                  "keyring and try again.");
+        return QStringLiteral("The desktop's keyring isn't running or didn't answer, so Halvorn could not read the "
+                              "report password and did not connect.");
     case Failure::Unreachable:
         return QStringLiteral("Nothing answered at %1, port %2: the server may be offline, or the host or port "
                               "may be wrong.")

@@ -6,6 +6,8 @@
 // the host and port from the preferences "mhst" and "mprt"; the report
 // account's name, password and the optional CA file from the credential store
 // (never from the preferences).
+#include "store/mCredentials.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,7 +42,7 @@ public:
         None,
         Settings,    // no host, or no port of 1 to 65535
         NoPassword,  // the credential store holds no report password: nothing tried
-        StoreLocked, // the credential store is locked or not running: nothing tried
+        StoreLocked, // the credential store stayed locked or did not answer: nothing tried
         Unreachable, // nothing answered at the host and port
         Refused,     // the server refused the account or its password
         Certificate, // the server's certificate was not accepted
@@ -130,7 +132,9 @@ private:
     QString m_user;
     QString m_password;
     QString m_caFile;
-    bool m_storeDown = false;
+    // What the credential store answered when it kept an item back (Locked,
+    // NoStore); Found when it kept nothing back.
+    mCredentials::Lookup m_storeKept = mCredentials::Lookup::Found;
     Failure m_failure = Failure::None;
     bool m_error = false;
     QString m_errorText;

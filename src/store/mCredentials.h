@@ -1,10 +1,19 @@
 #pragma once
 // The protected store: named items of secrets and installation settings. It
 // keeps the automatic-login password digest and the report server's account.
+//
+// A request may take as long as a person takes to answer the store's unlock
+// prompt: the waiting calls keep the event loop running until the store
+// answers, and give up only on a store that has not answered for kTimeoutMs.
+// A write or removal given up on that completes afterwards is undone: the item
+// goes back to what the last answered request left, as its caller was told.
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class mCredentials {
 public:
@@ -18,29 +27,49 @@ public:
     enum class Written {
         Done,     // stored (or removed; an item that was not there counts as removed)
         Refused,  // the store, or the person in its prompt, refused it
-        Locked,   // the store is locked and was not unlocked
+        Locked,   // the store is locked and was not unlocked (its unlock was cancelled or refused)
         NoStore   // no store answered: none is running, or it gave no answer in time
     };
-    // Why a write or removal did not happen and what the person can do, in
-    // sentences for a message's explanation; empty for Done.
-    static QString reason(Written outcome);
+    // What a read found: the item, no such item, a store that stayed locked
+    // (its unlock prompt cancelled or refused: the item is there, and the
+    // person should unlock the store, not store it again), or no store that
+    // answered. Only Missing means "not stored".
+    enum class Lookup { Found, Missing, Locked, NoStore };
 
-    virtual ~mCredentials() = default;
-    // What a read found: the item, no such item, or a store that did not hand
-    // it over (locked, its unlock refused, or not running): the item may well
-    // be stored, and the person should unlock the store, not store it again.
-    enum class Lookup { Found, Missing, Refused };
-    virtual Lookup lookItem(const QString &item, QByteArray &secret) = 0;
+    // Why a write, removal or read did not happen and what the person can do,
+    // in sentences for a message's explanation; empty for Done, Found and Missing.
+    static QString reason(Written outcome);
+    static QString reason(Lookup outcome);
+
+    mCredentials();
+    virtual ~mCredentials();
+
+    // The requests, each waiting for the store's answer (see above).
+    Lookup lookItem(const QString &item, QByteArray &secret);
     // The stored item; false when there is none or the store can't be read.
     bool readItem(const QString &item, QByteArray &secret) { return lookItem(item, secret) == Lookup::Found; }
-    virtual Written writeItem(const QString &item, const QByteArray &secret) = 0;
-    virtual Written removeItem(const QString &item) = 0;
-    // Whether the store answers at all (a desktop without a keyring has none).
-    // Gives up after kTimeoutMs rather than wait on a dead service.
-    virtual bool available() { return true; }
+    Written writeItem(const QString &item, const QByteArray &secret);
+    Written removeItem(const QString &item);
 
-    // How long one request to the system's store may take.
-    static constexpr int kTimeoutMs = 3000;
+    // A read that is not waited for: `done` gets the store's answer from the
+    // event loop however late it comes (at once when the store answers at
+    // once), and never once the store is gone.
+    using Looked = std::function<void(Lookup, const QByteArray &)>;
+    void lookItemLater(const QString &item, Looked done);
+
+    // How long a request waits for a store that does not answer at all; a
+    // person answering an unlock prompt takes far less.
+    static constexpr int kTimeoutMs = 120000;
+
+    // Told true when a request starts waiting for the store (it did not answer
+    // at once) and false when that wait ends: the program shows that it waits
+    // for the keyring. Waits may nest; each true has its false.
+    static void setWaitShown(std::function<void(bool waiting)> shown);
+
+    // The clock the waits read, in milliseconds (monotonic). Tests move it on
+    // instead of waiting: `advanceClock(ms)`.
+    static qint64 now();
+    static void advanceClock(qint64 ms);
 
     // The automatic-login digest.
     bool read(QByteArray &secret) { return readItem(kAutoLogin, secret); }
@@ -51,53 +80,73 @@ public:
     static std::unique_ptr<mCredentials> system();
     // A store that lives in memory only, for tests.
     static std::unique_ptr<mCredentials> memory();
+
+protected:
+    // The store's own requests: each calls `done` exactly once, at once or
+    // later from the event loop.
+    using Wrote = std::function<void(Written)>;
+    virtual void startLook(const QString &item, Looked done) = 0;
+    virtual void startWrite(const QString &item, const QByteArray &secret, Wrote done) = 0;
+    virtual void startRemove(const QString &item, Wrote done) = 0;
+
+private:
+    struct Wait;
+    // Runs the event loop until `wait` is answered or kTimeoutMs passed on the
+    // clock; false when it gave up.
+    static bool waitFor(Wait &wait);
+    // A write (with `secret`) or removal (without), waited for.
+    Written change(const QString &item, const QByteArray *secret);
+    // A write or removal the caller gave up on, answered late.
+    void lateChange(const QString &item, Written outcome);
+
+    // Dropped with the store: answers that come later find it gone.
+    std::shared_ptr<int> m_life;
+    // What the last answered write or removal of each item left in the store
+    // (none: removed), as its caller was told.
+    QHash<QString, std::optional<QByteArray>> m_told;
 };
 
 class mCredentialsMemory : public mCredentials {
 public:
-    Lookup lookItem(const QString &item, QByteArray &secret) override
-    {
-        if (m_down) return Lookup::Refused;
-        const auto it = m_items.constFind(item);
-        if (it == m_items.constEnd()) return Lookup::Missing;
-        // A locked keyring still tells which items it holds, not their secrets.
-        if (m_locked) return Lookup::Refused;
-        secret = *it;
-        return Lookup::Found;
-    }
-    Written writeItem(const QString &item, const QByteArray &secret) override
-    {
-        if (m_down) return Written::NoStore;
-        if (m_refusal != Written::Done) return m_refusal;
-        ++m_changes;
-        m_items.insert(item, secret);
-        return Written::Done;
-    }
-    Written removeItem(const QString &item) override
-    {
-        if (m_down) return Written::NoStore;
-        if (m_refusal != Written::Done) return m_refusal;
-        ++m_changes;
-        m_items.remove(item);
-        return Written::Done;
-    }
     bool has(const QString &item = kAutoLogin) const { return m_items.contains(item); }
-    bool available() override { return !m_down; }
     // Tests: a store that is not running.
     void setDown(bool down) { m_down = down; }
-    // Tests: a store that runs but is locked: it answers which items it holds
-    // (and that others are missing) but hands over no secret.
+    // Tests: a store that runs but stays locked (its unlock prompt cancelled):
+    // it answers which items it holds (and that others are missing) but hands
+    // over no secret and takes no change.
     void setLocked(bool locked) { m_locked = locked; }
     // Tests: a store that answers reads but refuses every write and removal
     // this way (Done: takes them again).
     void refuseWrites(Written refusal) { m_refusal = refusal; }
     // Tests: how many writes and removals the store took.
     int changes() const { return m_changes; }
+    // Tests: a store that takes its time, as one whose unlock prompt is open:
+    // each request is answered from the event loop once the clock has moved
+    // on by `ms` (the store moves it), 0 at once.
+    void setAnswerDelay(qint64 ms) { m_delay = ms; }
+    // Tests: requests wait, unanswered, until answerHeld() answers them in
+    // order (held: a store that never answers).
+    void holdAnswers(bool hold) { m_hold = hold; }
+    void answerHeld();
+    int heldCount() const { return int(m_held.size()); }
+
+protected:
+    void startLook(const QString &item, Looked done) override;
+    void startWrite(const QString &item, const QByteArray &secret, Wrote done) override;
+    void startRemove(const QString &item, Wrote done) override;
 
 private:
+    // Runs `answer` now, after the delay, or when the held ones are answered.
+    void answer(std::function<void()> answer);
+    Written apply(const QString &item, const QByteArray *secret);
+
     QHash<QString, QByteArray> m_items;
     bool m_down = false;
     bool m_locked = false;
+    bool m_hold = false;
+    qint64 m_delay = 0;
     Written m_refusal = Written::Done;
     int m_changes = 0;
+    QList<std::function<void()>> m_held;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -60,7 +60,8 @@ class TestSession : public QObject {
                       {id, mDatabase::text(pnom), mDatabase::text(mnom), mDatabase::text(snom), mDatabase::text(phn),
                        mDatabase::text(pnom.toLower()), pwd, hide ? 1 : 0, mDatabase::text("1.0")}));
     }
-    // A fresh run of the open with the given automatic-login preferences.
+    // A fresh run of the open with the given automatic-login preferences
+    // ("apwd" null: the digest the open reads from the keyring).
     void reopen(bool alog, int auid, const QByteArray &apwd)
     {
         app()->startLogin(false); // drop the windows of the previous case, as a new run
@@ -71,7 +72,7 @@ class TestSession : public QObject {
             p.setValue("alog", alog);
             p.setValue("auid", auid);
             p.setValue("aunm", "ann");
-            p.setValue("apwd", apwd);
+            if (!apwd.isNull()) p.setValue("apwd", apwd);
         };
         mDialog::resetLog();
         App()->open();
@@ -127,6 +128,75 @@ private slots:
         QCOMPARE(App()->userPwd().size(), 16);
         QVERIFY(App()->userEncrypt()); // the account's choice, from the first moment
         QCOMPARE(App()->userPHN(), "0123456789");
+    }
+
+    // The keyring did not hand the digest over at the start: the login window
+    // says why (no message box).
+    void automaticLoginTellsWhyNot_data()
+    {
+        QTest::addColumn<QString>("keyring");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("unlock cancelled")
+            << "locked"
+            << "No automatic login: the keyring stayed locked, so the password it keeps for ann was not read.";
+        QTest::newRow("not running") << "down" << "No automatic login: the keyring isn't running or didn't answer.";
+        QTest::newRow("holds none") << "empty" << "No automatic login: the keyring holds no password for ann.";
+    }
+    void automaticLoginTellsWhyNot()
+    {
+        QFETCH(QString, keyring);
+        QFETCH(QString, note);
+        mCredentialsMemory *store = testenv::credentials();
+        if (keyring == QLatin1String("empty")) store->remove();
+        else store->write(md5("secret"));
+        store->setLocked(keyring == QLatin1String("locked"));
+        store->setDown(keyring == QLatin1String("down"));
+        reopen(true, 1, QByteArray());
+        store->setLocked(false);
+        store->setDown(false);
+        QCOMPARE(app()->journalsMade, 0);
+        QCOMPARE(app()->loginsMade, 1);
+        QCOMPARE(App()->autoLoginNote(), note);
+        QVERIFY(mDialog::shownLog().isEmpty());
+    }
+
+    // The keyring asks for its password at the start: the login window waits
+    // for its answer, and logs in when the password comes while it waits.
+    void automaticLoginWaitsForTheKeyring_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("logsIn");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("unlocked") << "unlock" << true << QString();
+        QTest::newRow("unlock cancelled")
+            << "cancel" << false
+            << "No automatic login: the keyring stayed locked, so the password it keeps for ann was not read.";
+        QTest::newRow("logged in by hand meanwhile") << "log in" << false << QString();
+    }
+    void automaticLoginWaitsForTheKeyring()
+    {
+        QFETCH(QString, then);
+        QFETCH(bool, logsIn);
+        QFETCH(QString, note);
+        mCredentialsMemory *store = testenv::credentials();
+        store->write(md5("secret"));
+        store->holdAnswers(true);
+        // The open waits a moment only, then shows the login window.
+        QTimer::singleShot(0, [] { mCredentials::advanceClock(kvJL_core::kDigestWaitMs); });
+        reopen(true, 1, QByteArray());
+        store->holdAnswers(false);
+        QCOMPARE(app()->journalsMade, 0);
+        QCOMPARE(app()->loginsMade, 1);
+        QCOMPARE(App()->autoLoginNote(),
+                 "Automatic login waits for the keyring: unlock it in its prompt, or log in here.");
+        if (then == QLatin1String("log in")) App()->startSession(1, "ann", md5("secret"));
+        store->setLocked(then == QLatin1String("cancel"));
+        store->answerHeld();
+        store->setLocked(false);
+        QCOMPARE(app()->journalsMade, logsIn || then == QLatin1String("log in") ? 1 : 0);
+        QCOMPARE(App()->autoLoginNote(), note);
+        if (logsIn) QVERIFY(!App()->loginWindow());
+        QVERIFY(mDialog::shownLog().isEmpty());
     }
 
     // The new digest of an automatic login is stored once: the close does not store it again.

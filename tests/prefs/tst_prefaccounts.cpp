@@ -39,6 +39,18 @@ void save(wind_pref &w)
     w.btn_bar(0)->click();
 }
 
+// Shows the window and turns automatic login on, confirming ann's password.
+void turnOnAutoLogin(wind_pref &w)
+{
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    PromptAnswer a{kAnn, kAnn, true};
+    answerNextPrompt(&a);
+    w.chk_lprf()->click();
+    QVERIFY(a.shown);
+    QVERIFY(w.chk_lprf()->isChecked());
+}
+
 std::unique_ptr<wind_pref> openWindow()
 {
     auto w = std::make_unique<wind_pref>();
@@ -119,6 +131,9 @@ private slots:
     }
     void cleanup()
     {
+        testenv::credentials()->setAnswerDelay(0);
+        testenv::credentials()->holdAnswers(false);
+        testenv::credentials()->answerHeld();
         testenv::credentials()->setDown(false);
         testenv::credentials()->refuseWrites(mCredentials::Written::Done);
     }
@@ -293,6 +308,44 @@ private slots:
         QCOMPARE(prefs().value(mPrefKeys::apwd).toByteArray(), switchOn ? md5(kAnn) : QByteArray());
     }
 
+    // A keyring that takes its time (its unlock prompt open while the person
+    // types) is waited for, and Save tells what it stored: a keyring that
+    // answers only after the wait was given up keeps nothing.
+    void aSlowKeyringIsWaitedFor_data()
+    {
+        QTest::addColumn<bool>("inTime");
+        QTest::newRow("answers after 10 s") << true;
+        QTest::newRow("answers after the wait was given up") << false;
+    }
+    void aSlowKeyringIsWaitedFor()
+    {
+        QFETCH(bool, inTime);
+        mCredentialsMemory *store = testenv::credentials();
+        auto w = openWindow();
+        turnOnAutoLogin(*w);
+        if (QTest::currentTestFailed()) return;
+        store->setAnswerDelay(10000);
+        if (!inTime) {
+            store->holdAnswers(true);
+            QTimer::singleShot(0, [] { mCredentials::advanceClock(mCredentials::kTimeoutMs); });
+        }
+        save(*w);
+        store->setAnswerDelay(0);
+        store->holdAnswers(false);
+        store->answerHeld(); // a keyring that stores it only now
+        QCOMPARE(mDialog::shownLog().size(), inTime ? 0 : 1);
+        QCOMPARE(prefs().boolean(mPrefKeys::alog), inTime);
+        QCOMPARE(store->has(), inTime);
+        QByteArray inStore;
+        if (inTime) {
+            QVERIFY(store->read(inStore));
+            QCOMPARE(inStore, md5(kAnn));
+            return;
+        }
+        QVERIFY(mDialog::shownLog().first().text.startsWith(QStringLiteral("Automatic login is off")));
+        QCOMPARE(prefs().value(mPrefKeys::apwd).toByteArray(), QByteArray());
+    }
+
     // A keyring that answers but does not take the change: automatic login
     // does not look on as if it worked, and the person is told why.
     void keyringRefusesTheChange_data()
@@ -306,13 +359,13 @@ private slots:
         QTest::newRow("refused, Save") << int(W::Refused) << "Save" << "Automatic login is off:"
                                        << "refused";
         QTest::newRow("locked, Save Preferences") << int(W::Locked) << "menu" << "Automatic login is off:"
-                                                  << "is locked";
+                                                  << "stayed locked";
         QTest::newRow("no answer, Save") << int(W::NoStore) << "Save" << "Automatic login is off:"
                                          << "didn't answer";
         QTest::newRow("locked, password changed") << int(W::Locked) << "change" << "automatic login is now off"
-                                                  << "is locked";
+                                                  << "stayed locked";
         QTest::newRow("locked, box off") << int(W::Locked) << "off" << "still holds"
-                                         << "is locked";
+                                         << "stayed locked";
     }
     void keyringRefusesTheChange()
     {
@@ -321,13 +374,8 @@ private slots:
         QFETCH(QString, said);
         QFETCH(QString, why);
         auto w = openWindow();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        PromptAnswer a{kAnn, kAnn, true};
-        answerNextPrompt(&a);
-        w->chk_lprf()->click();
-        QVERIFY(a.shown);
-        QVERIFY(w->chk_lprf()->isChecked());
+        turnOnAutoLogin(*w);
+        if (QTest::currentTestFailed()) return;
         if (how == QLatin1String("change") || how == QLatin1String("off")) {
             // Stored while the keyring takes it.
             QVERIFY(testmenu::choose(w.get(), QStringLiteral("mi_file"), 0));
@@ -672,8 +720,15 @@ private slots:
         QTest::newRow("no keyring") << "server"
                                     << "server"
                                     << "keyring down"
-                                    << "The desktop's credential store (keyring) is locked or not running, so "
-                                       "Halvorn has no report password and did not connect.  Unlock it and try again.";
+                                    << "The desktop's keyring isn't running or didn't answer, so Halvorn could not "
+                                       "read the report password and did not connect.";
+        // Its unlock prompt cancelled: told as such, never as a password not stored.
+        QTest::newRow("keyring stayed locked")
+            << "server"
+            << "server"
+            << "keyring locked"
+            << "The desktop's keyring stayed locked (its unlock was cancelled or refused), so Halvorn could not read "
+               "the report password and did not connect.  Unlock the keyring and try again.";
     }
     void connectionTest()
     {
@@ -704,8 +759,10 @@ private slots:
         w->fld_wtQN(1)->selectAll();
         w->fld_wtQN(1)->insert(typedPort);
         if (password == QLatin1String("keyring down")) testenv::credentials()->setDown(true);
+        if (password == QLatin1String("keyring locked")) testenv::credentials()->setLocked(true);
         w->btn_wtQN()->click();
         testenv::credentials()->setDown(false);
+        testenv::credentials()->setLocked(false);
         QCOMPARE(mDialog::beepCount(), cause.isEmpty() ? 1 : 0);
         QCOMPARE(mDialog::shownLog().size(), cause.isEmpty() ? 0 : 1);
         if (!cause.isEmpty()) {

@@ -384,15 +384,16 @@ private slots:
         QTest::newRow("no password in the store")
             << "no password"
             << "No report password is stored in the desktop's credential store, so Halvorn did not connect." << false;
-        QTest::newRow("credential store locked, password stored")
+        // The keyring's unlock prompt cancelled: told as such, never as a password not stored.
+        QTest::newRow("credential store stayed locked, password stored")
             << "locked store"
-            << "The desktop's credential store (keyring) is locked or not running, so Halvorn has no report password "
-               "and did not connect.  Unlock it and try again."
+            << "The desktop's keyring stayed locked (its unlock was cancelled or refused), so Halvorn could not read "
+               "the report password and did not connect.  Unlock the keyring and try again."
             << false;
-        QTest::newRow("credential store locked")
+        QTest::newRow("credential store not running")
             << "locked"
-            << "The desktop's credential store (keyring) is locked or not running, so Halvorn has no report password "
-               "and did not connect.  Unlock it and try again."
+            << "The desktop's keyring isn't running or didn't answer, so Halvorn could not read the report password "
+               "and did not connect."
             << false;
         QTest::newRow("certificate of another CA")
             << "other CA"

@@ -1,0 +1,153 @@
+// The credential store's requests: a store that answers late (its unlock
+// prompt open while a person types) is waited for and its answer used; a
+// write given up on and done afterwards is taken back; a read not waited for
+// gets its answer whenever it comes.
+#include "store/mCredentials.h"
+
+#include <QtTest>
+
+namespace {
+using Lookup = mCredentials::Lookup;
+using Written = mCredentials::Written;
+const QString kItem = mCredentials::kReportPassword;
+
+std::unique_ptr<mCredentialsMemory> makeStore()
+{
+    return std::unique_ptr<mCredentialsMemory>(static_cast<mCredentialsMemory *>(mCredentials::memory().release()));
+}
+
+// Moves the store's clock on at the next turn of the event loop, as if that
+// much time passed while the request waited.
+void passSoon(qint64 ms)
+{
+    QTimer::singleShot(0, [ms] { mCredentials::advanceClock(ms); });
+}
+} // namespace
+
+class tst_credentials : public QObject {
+    Q_OBJECT
+
+    QList<bool> m_shown;
+
+private slots:
+    void init()
+    {
+        m_shown.clear();
+        mCredentials::setWaitShown([this](bool waiting) { m_shown.append(waiting); });
+    }
+    void cleanup() { mCredentials::setWaitShown({}); }
+
+    void aSlowStoreIsWaitedFor_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<int>("seconds");
+        for (const char *request : {"read", "write", "remove"}) {
+            QTest::addRow("%s after 10 s", request) << request << 10;
+            QTest::addRow("%s after 100 s", request) << request << 100;
+        }
+    }
+    void aSlowStoreIsWaitedFor()
+    {
+        QFETCH(QString, request);
+        QFETCH(int, seconds);
+        auto store = makeStore();
+        if (request != QLatin1String("write")) QCOMPARE(store->writeItem(kItem, "secret"), Written::Done);
+        store->setAnswerDelay(qint64(seconds) * 1000);
+        if (request == QLatin1String("read")) {
+            QByteArray secret;
+            QCOMPARE(store->lookItem(kItem, secret), Lookup::Found);
+            QCOMPARE(secret, QByteArray("secret"));
+        } else if (request == QLatin1String("write")) {
+            QCOMPARE(store->writeItem(kItem, "secret"), Written::Done);
+            QVERIFY(store->has(kItem));
+        } else {
+            QCOMPARE(store->removeItem(kItem), Written::Done);
+            QVERIFY(!store->has(kItem));
+        }
+        // The program was told it waited, and that the wait ended.
+        QCOMPARE(m_shown, (QList<bool>{true, false}));
+    }
+
+    void aStoreThatAnswersAtOnceShowsNoWait()
+    {
+        auto store = makeStore();
+        QCOMPARE(store->writeItem(kItem, "secret"), Written::Done);
+        QByteArray secret;
+        QCOMPARE(store->lookItem(kItem, secret), Lookup::Found);
+        QVERIFY(m_shown.isEmpty());
+    }
+
+    void aStoreThatNeverAnswersIsGivenUpOn()
+    {
+        auto store = makeStore();
+        store->holdAnswers(true);
+        passSoon(mCredentials::kTimeoutMs);
+        QByteArray secret;
+        QCOMPARE(store->lookItem(kItem, secret), Lookup::NoStore);
+        QCOMPARE(m_shown, (QList<bool>{true, false}));
+        // Its late answer reaches nobody.
+        store->holdAnswers(false);
+        store->writeItem(kItem, "secret");
+        store->answerHeld();
+        QVERIFY(secret.isEmpty());
+    }
+
+    // Told "not stored", the store holds what it held: a write that completes
+    // after the caller gave up is taken back to what the last answered
+    // request left (a later one's too).
+    void aLateWriteIsTakenBack_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("since");
+        QTest::addColumn<QByteArray>("held");
+        QTest::newRow("no item before") << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("an item before") << QByteArray("old") << QByteArray() << QByteArray("old");
+        QTest::newRow("written again since") << QByteArray() << QByteArray("newer") << QByteArray("newer");
+    }
+    void aLateWriteIsTakenBack()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, since);
+        QFETCH(QByteArray, held);
+        auto store = makeStore();
+        if (!before.isEmpty()) QCOMPARE(store->writeItem(kItem, before), Written::Done);
+        store->holdAnswers(true);
+        passSoon(mCredentials::kTimeoutMs + 1000);
+        QCOMPARE(store->writeItem(kItem, "new"), Written::NoStore);
+        QCOMPARE(store->heldCount(), 1);
+        store->holdAnswers(false);
+        if (!since.isEmpty()) QCOMPARE(store->writeItem(kItem, since), Written::Done);
+        store->answerHeld(); // the keyring stores it only now
+        QByteArray secret;
+        QCOMPARE(store->lookItem(kItem, secret), held.isEmpty() ? Lookup::Missing : Lookup::Found);
+        QCOMPARE(secret, held);
+    }
+
+    void aLateReadIsDelivered()
+    {
+        auto store = makeStore();
+        QCOMPARE(store->writeItem(kItem, "secret"), Written::Done);
+        store->holdAnswers(true);
+        QList<Lookup> answers;
+        QByteArray secret;
+        store->lookItemLater(kItem, [&](Lookup found, const QByteArray &bytes) {
+            answers.append(found);
+            secret = bytes;
+        });
+        QVERIFY(answers.isEmpty());
+        store->answerHeld();
+        QCOMPARE(answers, QList<Lookup>{Lookup::Found});
+        QCOMPARE(secret, QByteArray("secret"));
+
+        // A store dropped before it answers calls nobody.
+        store->lookItemLater(kItem, [&](Lookup found, const QByteArray &) { answers.append(found); });
+        auto held = store.get();
+        Q_UNUSED(held);
+        store.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(answers.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_credentials)
+#include "tst_credentials.moc"
