@@ -1,4 +1,5 @@
 #include "rbc_listMain.h"
+#include "journal/mainRowTag.h"
 #include "store/mJournalRows.h"
 
 #include "core/kvJL_logn.h"
@@ -38,6 +39,7 @@
 
 using mRecordKey::fill;
 using namespace mEngineOrder;
+using namespace mainRowTag;
 
 const QString rbc_listMain::kMark = QStringLiteral("*");
 const QString rbc_listMain::kNoCategory = QStringLiteral("----");
@@ -68,94 +70,6 @@ QString orderColumn(int column)
     default: return {};
     }
 }
-
-// A row's tag: what a header click sorts by, as the engine holds it, and
-// whether its text could not be deciphered. Bits 0-31 the category key; three
-// bits each, from bit 32, the kind of the description, start date, stop date
-// and category key; bit 44 undeciphered; from bit 45 one bit each for a value
-// of these four kept aside (where the cell differs from the stored value).
-// A sort in memory orders as the engine does: null, then numbers by value,
-// then text, then blobs (both byte by byte).
-enum SortKind : quint64 { KindNull = 0, KindInteger = 1, KindReal = 2, KindText = 3, KindBlob = 4 };
-constexpr int kSortSlot[rbc_listMain::ColCount] = {-1, -1, -1, 0, 1, 2, 3, -1};
-constexpr int kKindShift = 32;
-constexpr quint64 kUndeciphered = quint64(1) << 44;
-constexpr int kAsideShift = 45;
-
-quint64 kindOf(mDatabase::Row::Kind kind)
-{
-    switch (kind) {
-    case mDatabase::Row::Kind::Integer: return KindInteger;
-    case mDatabase::Row::Kind::Real: return KindReal;
-    case mDatabase::Row::Kind::Text: return KindText;
-    case mDatabase::Row::Kind::Blob: return KindBlob;
-    default: return KindNull;
-    }
-}
-
-// The stored value of a cell as bytes: the engine's for text and blobs, the
-// digits for numbers (a real in its shortest exact form).
-QByteArray storedBytes(const mDatabase::Row &r, int column)
-{
-    char digits[32];
-    switch (r.kind(column)) {
-    case mDatabase::Row::Kind::Integer: {
-        const auto end = std::to_chars(digits, digits + sizeof digits, r.value(column).toLongLong()).ptr;
-        return QByteArray(digits, end - digits);
-    }
-    case mDatabase::Row::Kind::Real: {
-        const auto end = std::to_chars(digits, digits + sizeof digits, r.value(column).toDouble()).ptr;
-        return QByteArray(digits, end - digits);
-    }
-    case mDatabase::Row::Kind::Null: return {};
-    default: return r.bytes(column).toByteArray();
-    }
-}
-
-// A row's tag: the bits alone, or (a QByteArray) the bits followed by the
-// values kept aside, each a 32-bit length and the bytes, in slot order.
-// `known` (when given) tells whether the tag is of either form.
-quint64 tagBits(const QVariant &tag, bool *known = nullptr)
-{
-    if (known) *known = true;
-    if (tag.metaType() == QMetaType::fromType<quint64>()) return *static_cast<const quint64 *>(tag.constData());
-    if (tag.metaType() != QMetaType::fromType<QByteArray>()) {
-        if (known) *known = false;
-        return 0;
-    }
-    const QByteArray &bytes = *static_cast<const QByteArray *>(tag.constData());
-    quint64 bits = 0;
-    if (bytes.size() >= qsizetype(sizeof bits)) std::memcpy(&bits, bytes.constData(), sizeof bits);
-    return bits;
-}
-
-// The value kept aside for a slot (the tag's own bytes, valid while the row
-// keeps its tag); false when the tag holds none.
-bool tagAside(const QVariant &tag, int slot, QByteArrayView &out)
-{
-    if (tag.typeId() != QMetaType::QByteArray) return false;
-    const QByteArray *bytes = static_cast<const QByteArray *>(tag.constData());
-    quint64 bits = 0;
-    if (bytes->size() < qsizetype(sizeof bits)) return false;
-    std::memcpy(&bits, bytes->constData(), sizeof bits);
-    qsizetype at = sizeof bits;
-    for (int s = 0; s <= slot; ++s) {
-        if (!(bits & (quint64(1) << (kAsideShift + s)))) continue;
-        qint32 size = 0;
-        if (at + qsizetype(sizeof size) > bytes->size()) return false;
-        std::memcpy(&size, bytes->constData() + at, sizeof size);
-        at += sizeof size;
-        if (size < 0 || at + size > bytes->size()) return false;
-        if (s == slot) {
-            out = QByteArrayView(bytes->constData() + at, size);
-            return true;
-        }
-        at += size;
-    }
-    return false;
-}
-
-bool undeciphered(const QVariant &tag) { return tagBits(tag) & kUndeciphered; }
 
 // The kinds of search ("type") and the start-date parts ("flag" of a date search).
 enum SearchType { SearchEntry = 0, SearchDate = 1, SearchCategory = 2 };
