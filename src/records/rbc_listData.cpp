@@ -9,6 +9,7 @@
 #include "core/mDialog.h"
 #include "store/Dictionary.h"
 #include "store/mDatabase.h"
+#include "store/mDatabaseWatch.h"
 #include "store/mPrefKeys.h"
 #include "store/mRecordKey.h"
 #include "store/mRecords.h"

@@ -1,4 +1,5 @@
 #include "store/mDatabase.h"
+#include "store/mDatabaseWatch.h"
 
 #include "store/mDataFolder.h"
 #include "store/mText.h"
@@ -17,7 +18,6 @@
 #include <QtEndian>
 #include <cmath>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 namespace {
 QAtomicInteger<quint64> g_serial;
@@ -97,20 +97,6 @@ QStringList quickCheck(sqlite3 *handle, const QString &schema)
 
 bool sound(const QStringList &found) { return found.size() == 1 && found.first() == QLatin1String("ok"); }
 
-// Where a file is and when it last changed (nanoseconds); false when it can't be told.
-bool fileState(const QString &file, mDatabaseWatch::FileState &s)
-{
-    const QByteArray name = QFile::encodeName(file);
-    struct stat info {};
-    if (file.isEmpty() || ::stat(name.constData(), &info) != 0) return false;
-    s.device = quint64(info.st_dev);
-    s.inode = quint64(info.st_ino);
-    s.size = qint64(info.st_size);
-    s.mtime = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    s.ctime = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
-    return true;
-}
-
 // What a file looks like from outside: it changes with every write of any
 // connection (a commit raises the change counter in the header), and with a
 // file put in its place.
@@ -122,7 +108,7 @@ struct Stamp {
 
 bool stampOf(const QString &file, Stamp &s)
 {
-    if (!fileState(file, s.file)) return false;
+    if (!mDatabaseWatch::fileState(file, s.file)) return false;
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly) || !f.seek(24)) return false;
     const QByteArray b = f.read(4);
@@ -922,36 +908,4 @@ bool mDatabase::Statement::run(std::initializer_list<QVariant> values)
     sqlite3_clear_bindings(st);
     if (m_db->damaged()) m_db->foundDamage();
     return ok;
-}
-
-// ---- change watch ----------------------------------------------------------------------
-
-mDatabaseWatch::mDatabaseWatch(const QString &path) : m_path(path), m_db(path) {}
-
-mDatabaseWatch::~mDatabaseWatch() = default;
-
-mDatabaseWatch::State mDatabaseWatch::current()
-{
-    State s;
-    if (!fileState(m_path, s.file)) return s;
-    // A file put in the place of the one the connection has open needs a new connection.
-    if (m_db.isOpen() && (s.file.device != m_marked.file.device || s.file.inode != m_marked.file.inode)) m_db.close();
-    if (!m_db.isOpen() && !m_db.connect()) return s;
-    bool read = false;
-    m_db.read(QStringLiteral("pragma data_version"), {}, [&](const mDatabase::Row &r) {
-        s.version = r.value(0).toLongLong();
-        read = true;
-        return false;
-    });
-    s.valid = read && !m_db.error();
-    return s;
-}
-
-void mDatabaseWatch::mark() { m_marked = current(); }
-
-bool mDatabaseWatch::changed()
-{
-    if (!m_marked.valid) return true;
-    const State now = current();
-    return !now.valid || !(now == m_marked);
 }

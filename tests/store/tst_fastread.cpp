@@ -2,6 +2,7 @@
 // reading of the same rows, the change watch, and deciphering from bytes.
 #include "../support/RamTemp.h"
 #include "store/mDatabase.h"
+#include "store/mDatabaseWatch.h"
 #include "store/mEncryption.h"
 
 #include <QCryptographicHash>

@@ -1,0 +1,45 @@
+#pragma once
+// Tells whether a database file may have changed since a mark: another
+// connection (of this program or another) committed a change, or the file was
+// replaced, resized or touched. It keeps its own read-only connection open
+// between the calls (holding no lock between them), so the engine's
+// "pragma data_version" counts every commit of every other connection.
+#include "store/mDatabase.h"
+
+#include <QString>
+
+class mDatabaseWatch {
+public:
+    explicit mDatabaseWatch(const QString &path);
+    ~mDatabaseWatch();
+    mDatabaseWatch(const mDatabaseWatch &) = delete;
+    mDatabaseWatch &operator=(const mDatabaseWatch &) = delete;
+
+    // Takes the file's state now: call it before reading what depends on the file.
+    void mark();
+    // True when the file may have changed since the last mark(), and always
+    // before the first one or when the state can't be read.
+    bool changed();
+
+    // Where a file is and when it last changed, as the file system tells it.
+    struct FileState {
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, mtime = 0, ctime = 0;
+        bool operator==(const FileState &o) const = default;
+    };
+    // Where a file is and when it last changed (nanoseconds); false when it can't be told.
+    static bool fileState(const QString &file, FileState &s);
+
+private:
+    struct State {
+        bool valid = false;
+        qint64 version = 0;
+        FileState file;
+        bool operator==(const State &o) const = default;
+    };
+    State current();
+
+    QString m_path;
+    mDatabase m_db;
+    State m_marked;
+};
