@@ -1,5 +1,4 @@
 #include "store/mDatabase.h"
-#include "store/mDatabaseWatch.h"
 
 #include "store/mDataFolder.h"
 #include "store/mText.h"
@@ -8,14 +7,11 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStringEncoder>
-#include <QtEndian>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -60,204 +56,6 @@ void mDatabase::restore(const Outcome &o)
     m_errorText = o.text;
     m_errorCode = o.code;
     m_damagedFile = o.damagedFile;
-}
-
-namespace {
-// Runs one statement on the engine's handle and gives its first column's
-// texts; the engine's result code (SQLITE_DONE when every row was read).
-int engineTexts(sqlite3 *handle, const QString &sql, QStringList &out, int column = 0)
-{
-    out.clear();
-    sqlite3_stmt *st = nullptr;
-    const QByteArray text = sql.toUtf8();
-    int rc = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &st, nullptr);
-    if (rc != SQLITE_OK || !st) {
-        sqlite3_finalize(st);
-        return rc == SQLITE_OK ? SQLITE_ERROR : rc;
-    }
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
-        out << QString::fromUtf8(p ? p : "");
-    }
-    sqlite3_finalize(st);
-    return rc;
-}
-
-// The engine's check of every page of one schema: "ok", else what it found.
-// A check that could not run (busy, no memory) answers an empty list.
-QStringList quickCheck(sqlite3 *handle, const QString &schema)
-{
-    QStringList found;
-    const int rc = engineTexts(handle, QStringLiteral("pragma %1.quick_check").arg(mDatabase::quoted(schema)), found);
-    const int primary = rc & 0xFF;
-    if (rc != SQLITE_DONE && primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) return {};
-    if (found.isEmpty()) found << QString::fromUtf8(sqlite3_errmsg(handle));
-    return found;
-}
-
-bool sound(const QStringList &found) { return found.size() == 1 && found.first() == QLatin1String("ok"); }
-
-// What a file looks like from outside: it changes with every write of any
-// connection (a commit raises the change counter in the header), and with a
-// file put in its place.
-struct Stamp {
-    mDatabaseWatch::FileState file;
-    quint32 counter = 0;
-    bool operator==(const Stamp &o) const = default;
-};
-
-bool stampOf(const QString &file, Stamp &s)
-{
-    if (!mDatabaseWatch::fileState(file, s.file)) return false;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(24)) return false;
-    const QByteArray b = f.read(4);
-    if (b.size() != 4) return false;
-    s.counter = qFromBigEndian<quint32>(b.constData());
-    return true;
-}
-
-// The files that passed a check of every page, as they were then.
-struct Passed {
-    QMutex lock;
-    QHash<QString, Stamp> files;
-};
-Passed &passed()
-{
-    static Passed p;
-    return p;
-}
-
-QString fileKey(const QString &file)
-{
-    const QFileInfo fi(file);
-    const QString c = fi.canonicalFilePath();
-    return c.isEmpty() ? fi.absoluteFilePath() : c;
-}
-
-bool stillPassed(const QString &file, const Stamp &now)
-{
-    Passed &p = passed();
-    QMutexLocker locker(&p.lock);
-    const auto it = p.files.constFind(fileKey(file));
-    return it != p.files.cend() && *it == now;
-}
-
-void notePassed(const QString &file, const Stamp *stamp)
-{
-    Passed &p = passed();
-    QMutexLocker locker(&p.lock);
-    if (stamp) p.files.insert(fileKey(file), *stamp);
-    else p.files.remove(fileKey(file));
-}
-
-// How a damaged file is named in an error text.
-QString damagedText(const QStringList &files, const QString &found)
-{
-    QStringList names;
-    for (const QString &f : files) names << QFileInfo(f).fileName();
-    const QString which = names.size() == 1 ? QStringLiteral("the file %1 is damaged").arg(names.first())
-                                            : QStringLiteral("one of the files %1 is damaged")
-                                                  .arg(names.join(QStringLiteral(", ")));
-    return found.isEmpty() ? which : which + QStringLiteral(": ") + found;
-}
-} // namespace
-
-QString mDatabase::schemaFile(const QString &schema) const
-{
-    auto *handle = static_cast<sqlite3 *>(engine());
-    const char *file = handle ? sqlite3_db_filename(handle, schema.toUtf8().constData()) : nullptr;
-    return file ? QString::fromUtf8(file) : QString();
-}
-
-QList<std::pair<QString, QString>> mDatabase::schemaFiles() const
-{
-    QList<std::pair<QString, QString>> out;
-    auto *handle = static_cast<sqlite3 *>(engine());
-    if (!handle) return out;
-    QStringList names;
-    if (engineTexts(handle, QStringLiteral("pragma database_list"), names, 1) != SQLITE_DONE) return out;
-    for (const QString &name : std::as_const(names)) {
-        const QString file = schemaFile(name);
-        if (!file.isEmpty() && name != QLatin1String("temp")) out.append({name, file});
-    }
-    return out;
-}
-
-void mDatabase::foundDamage()
-{
-    const QString found = m_errorText;
-    QStringList bad;
-    auto *handle = static_cast<sqlite3 *>(engine());
-    const QList<std::pair<QString, QString>> files = schemaFiles();
-    if (handle && files.size() > 1) {
-        // Several files on this connection: the one whose pages fail the check holds it.
-        for (const auto &[schema, file] : files) {
-            const QStringList result = quickCheck(handle, schema);
-            if (!result.isEmpty() && !sound(result)) bad << file;
-        }
-        // None could be told: each of them gets the full check at the next start.
-        if (bad.isEmpty())
-            for (const auto &entry : files) bad << entry.second;
-    }
-    if (bad.isEmpty()) bad << m_path;
-    for (const QString &file : std::as_const(bad)) {
-        mDataFolder::markDamaged(file);
-        notePassed(file, nullptr);
-    }
-    m_errorText = damagedText(bad, found);
-    m_damagedFile = bad.first();
-}
-
-bool mDatabase::checkWhole(const QString &schema)
-{
-    auto *handle = static_cast<sqlite3 *>(engine());
-    if (!handle) {
-        setError(true, QStringLiteral("not connected"));
-        return false;
-    }
-    const QString file = schemaFile(schema);
-    if (file.isEmpty()) {
-        setError(true, QStringLiteral("no database file %1").arg(schema));
-        return false;
-    }
-    Stamp before;
-    const bool stamped = stampOf(file, before);
-    if (stamped && stillPassed(file, before)) {
-        setError(false);
-        return true;
-    }
-    const QStringList result = quickCheck(handle, schema);
-    if (sound(result)) {
-        notePassed(file, stamped ? &before : nullptr);
-        setError(false);
-        return true;
-    }
-    if (result.isEmpty()) {
-        // The check could not run (the file busy, no memory): no finding either way.
-        setError(true, QString::fromUtf8(sqlite3_errmsg(handle)));
-        return false;
-    }
-    m_error = true;
-    m_errorCode = SQLITE_CORRUPT;
-    m_errorText = damagedText({file}, result.first());
-    m_damagedFile = file;
-    mDataFolder::markDamaged(file);
-    notePassed(file, nullptr);
-    return false;
-}
-
-bool mDatabase::unchangedSinceCheck(const QString &file)
-{
-    Stamp now;
-    return stampOf(file, now) && stillPassed(file, now);
-}
-
-void mDatabase::passedCheck(const QString &file)
-{
-    Stamp now;
-    if (stampOf(file, now)) notePassed(file, &now);
-    else notePassed(file, nullptr);
 }
 
 QString mDatabase::causeOf(int code)
