@@ -32,6 +32,21 @@
 // what is stored, not what the controls show. Export writes all three sections
 // of the stored rows (rbc_xprtBiod, the assistant on its output page); the
 // import plugs in at db_biodMprt.
+//
+// The window: `wind_biod` (bio/wind_biod.h); the journal runs it from Window "User Bio..." (`wind_main::openBio`)
+// and retitles itself after it. A failed save (physician id that is no whole 32-bit number, a height or weight that
+// is no plain decimal number, `mBiodata::readMeasure`, a birth date that does not exist, a refused write) is told
+// through `alertUser` over the page of the field, which takes the focus; the window stays open and changed.
+//
+// A data window never writes over rows it could not read: after a failed load the bio window refuses Save (disabled,
+// told on the menus) until Revert reads the rows; the note and immunisation dialogs tell the read failure
+// (`mSchema::kReadFailed`) and are not shown.
+//
+// Where the later commands plug in: `wind_biod` calls the protected virtuals `db_biodMprt()` (File "Import...",
+// contextual "Import..."), `db_biodXprt()` ("Export..."), `db_biodPrnt()` ("Print...") and `db_biodPage()` ("Page
+// Setup..."). Print and Page Setup work on the window's `rbc_prntBiod` (made in `dataOpen`, kept for the window's
+// life, `dbPrint()`); the export and import issues fill `db_biodXprt` and `db_biodMprt` (an import fills the
+// controls and marks the window changed).
 #include "records/rbc_windData.h"
 
 #include "store/mBiodata.h"

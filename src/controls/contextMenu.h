@@ -9,6 +9,13 @@
 //         { switch (contextMenu::tag(hit)) { case ItemSave: ...; return true; } return false; }
 //     void contextMenuEvent(QContextMenuEvent *e) override
 //         { contextMenu::run(this, e->globalPos(), construct, action); }
+//
+// controls/contextMenu.h: contextual and pop-up menus. Add items with `contextMenu::add(menu, caption, tag)`, tell
+// the chosen one by `contextMenu::tag(item)` (the owner's `enum MenuItem`), never by its caption; show it with
+// `contextMenu::run(owner, globalPos, construct, action)` or `contextMenu::choose(menu, pos)`. Test seam:
+// `contextMenu::setChooser([](const QStringList &rows) { return row; })` picks a row (index in `rows()`, separators
+// "-") instead of a person; -1 dismisses. The editor group box's "Save"/"Clear": `rbc_grpbMain::addEditorItems` and
+// `rbc_grpbMain::ItemSave`.
 #include <QStringList>
 #include <functional>
 

@@ -5,6 +5,8 @@
 //
 // The saved-location text is the folder's absolute, cleaned path; the
 // preferences "xpth" and "spth" keep that form.
+//
+// `rbc_bbtnDir::on_pathPreview` answers any text field (`rbc_efldBase *`), one-line or multi-line.
 #include "core/Hook.h"
 
 #include <QString>

@@ -3,6 +3,9 @@
 // and, when pressed, lets the user pick another in the system's colour
 // picker. Every colour it takes goes on to the sample canvas its window names
 // (hueSample); a colour the user confirmed raises hueChanged.
+//
+// The colour button `rbc_bbtnHue` and the folder button `rbc_bbtnDir` ask through core/mSystemDialog
+// (`chooseColour`, `chooseFolder`): tests queue the answer and read the request (title, prompt, start).
 #include "core/Hook.h"
 
 #include <QColor>

@@ -12,6 +12,28 @@
 // back invalid: windows check it with validateDate before they save. A day
 // taken from the starting date (no day typed) is brought back to the month's
 // last day instead.
+//
+// A date is typed in three `rbc_efldDate` parts, a control array `fld_x_0` (year), `_1` (month), `_2` (day), made
+// with their index: `new rbc_efldDate(i, body)`. Beside them stand the arrows `rbc_updnDate` (disabled, no focus,
+// help tag "Adjust the current date") and the calendar button `rbc_bbtnDate` ("...", no focus, help tag "Select a
+// new calendar date"). The window answers `on_fieldNext(index)` with the part after `index` (null for the day),
+// `on_fieldLock(index, focused)` by enabling the arrows while focused, `on_fieldDate(part)` with that part and
+// `on_fieldYear()` with the year part.
+//
+// Call the whole date's operations on the year part: `setDate(QDate)` and `reset()` fill and clear it without
+// `coreChanged`; `getDate()` gives the typed date over today (an empty part and those after it keep today's values);
+// `hasDate()` is true when all three parts hold text.
+//
+// A focused empty part, an arrow step and a date picked in the calendar are typing: they raise `coreChanged`.
+//
+// `getDate()` builds the date from all its parts at once and answers an invalid `QDate` for a date that does not
+// exist (31 April, 29 February 2023, month 13). Before saving, call `settleDate(name, record)` on the year part
+// ("start date", "the entry") and stop when it answers false: its empty parts have been filled with today's year,
+// month or day as typing would (typed parts stay); a date that does not exist, a part holding 0 (year 0000) included,
+// has been told (`validateDate()`); an empty or partial one has been told as completed ("The start date was empty: it
+// is now today's date. Press Save again to store the entry."), its first written part focused and selected, so that
+// nothing is stored that the person did not see; the next Save stores it. Store `getDate()` as an ISO text
+// (`toString(Qt::ISODate)`). A date that may be none (the birth date) checks `isEmptyDate()` first.
 #include "rbc_efldCore.h"
 
 #include <QDate>

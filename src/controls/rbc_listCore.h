@@ -11,6 +11,19 @@
 //   it has the focus (the menu keys go through the menu bar, so a disabled
 //   item can't be reached by its key either);
 // - keeps track of whether it has the keyboard focus.
+//
+// Selection: `rbc_listCore` keeps one flag per row, updated from each selection change (`selectedCount`, `listIndex`
+// cost no walk over the rows), selects a Shift range as one range, and the selection buffer `dbKeys()` of
+// `rbc_listData` is built when read. Keep new per-selection work proportional to the change.
+//
+// `rbc_listCore::setColumnWidths(percent, widest, giver)` keeps column widths in percent of the rows' room on every
+// resize and font change; no shown column is narrower than its heading or its sample texts at the list's font, and
+// column `giver` takes what is left.
+//
+// Removing all rows (a reload) that drops a selection is reported as a selection change (`coreSelect`, so
+// `dataSelect`): a window's buttons follow the selection after every reload, View change and sort.
+//
+// Rows can be dragged where the view enables drags (`setDragEnabled(true)`); the model's rows are drag-enabled.
 #include "core/Hook.h"
 #include "core/mbar_main.h"
 

@@ -2,6 +2,13 @@
 // The light row model behind rbc_listCore: per row the texts of its cells
 // (kept as one UTF-8 string) and one tag. Lean enough for lists of 100,000
 // rows; the list paints colours and stripes itself.
+//
+// `rbc_listModel::RowCells` builds a row cell by cell (`addUtf8` for bytes, `add` for any text) and `appendRow` adds
+// it. `rbc_listData::update()` wraps `dataUpdate` in `beginReplace()/endReplace()`: the rows a reload adds reach the
+// view as one reset, whatever way the list adds them.
+//
+// Runs of rows reach the model whole (`rbc_listModel::appendRows` of runs); its room of 2 MiB and more is asked for
+// in large pages (`madvise`, a request only).
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QByteArrayView>

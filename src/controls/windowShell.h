@@ -1,6 +1,15 @@
 #pragma once
 // What every window shares, whatever its base: the fixed frame, the refresh
 // timer `timr_updt` and the cancel key.
+//
+// controls/windowShell.h: `windowShell::kFixedFrame` (title, no close/minimise/zoom; add the buttons a window has:
+// `kFixedFrame | Qt::WindowCloseButtonHint`; a sheet: `fixedFrame(Qt::Sheet)`), `refreshTimer(owner, action,
+// interval = 500)` makes the single-shot `timr_updt` (while it is pending, a click in the window or Return/Enter, or
+// Space on a button, runs the pass first), `cancelKey(window, button)` / `cancelKey(window, action)` bind Escape,
+// `defaultKey(window, button)` binds Return/Enter to the focused push button, else the default one (a window whose
+// field takes Return, the note editor, makes its buttons auto-default instead). Every window uses them, whatever its
+// base. dialogs/dialogShell.h adds what the small dialogs share (`layout(dialog, size)`: the specified fixed size,
+// the menu's keys and no bar; labels, button pairs, `runWithin`).
 #include <Qt>
 #include <functional>
 

@@ -9,6 +9,16 @@
 // A handler bound with bind() runs only while its window is still whole: once
 // the window's own destructor has run (its base QWidget closes the window and
 // its controls lose the focus while it is destroyed), the event does nothing.
+//
+// An event of a class is a virtual method that does nothing and answers false/0/null; a subclass overrides it.
+//
+// An event of a control that its window answers: the control's virtual event method by default calls a `Hook<Sig>`
+// member named `on_<event>` (core/Hook.h); the window binds its handler, named `<control>_<event>`, e.g.
+// `fld_name->on_coreChanged.bind(this, &wind_x::fld_name_coreChanged);`. An unbound hook answers a value-initialised
+// result.
+//
+// A window's hooks bound with `bind(this, …)` (a member or a lambda) don't run once the window's own destructor has
+// run; bind lambdas that use the window that way too, never assign them bare.
 #include <QMetaObject>
 #include <QObject>
 #include <functional>

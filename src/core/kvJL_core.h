@@ -1,6 +1,16 @@
 #pragma once
 // First class of the application object: preferences, data folder, alerts,
 // and the first stage of the application's open.
+//
+// `kvJL_core::open` locks the data folder (`.halvorn.lock`, QLockFile): a second copy is told and quits without
+// touching files or preferences; a lock left by a crashed copy is taken over and `previousRunCrashed()` is true. A
+// lock that can't be made or taken over refuses the start the same way, naming the cause (`refuseStart`): "already
+// running" only while a live process holds it; otherwise the cause a write in the folder meets
+// (`mDataFolder::writeProbe`: full disk, read-only folder, another error), a lock that can't be read, or a stale one
+// that can't be replaced. A stale lock is taken over only after the probe writes (tests:
+// `mDataFolder::setWriteProbeFailure(ENOSPC)`). A data folder that can't be made is told with where it is made and,
+// for a place chosen in Preferences (which needs a login), the preferences file and key that keep it
+// (`refuseFolder`). The close frees the folder.
 #include "store/Dictionary.h"
 #include "store/mCredentials.h"
 #include "mbar_main.h"

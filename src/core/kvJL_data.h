@@ -1,6 +1,9 @@
 #pragma once
 // Second class of the application object: the journal, bio-data and notes
 // databases, record keys, and the enciphering of stored texts.
+//
+// A file's tables are made in one transaction; a file lacking some of them is completed (`kvJL_data::db_makeFile`,
+// `db_completeFile`).
 #include "kvJL_core.h"
 #include "store/mDatabase.h"
 #include "store/mEncryption.h"

@@ -1,5 +1,11 @@
 #pragma once
 // Third class of the application object: the users database and the session.
+//
+// `App()` (core/kvJL_logn.h) returns the one `kvJL_logn`. `App()->prefs()` is the preferences Dictionary
+// (case-insensitive keys, core/Dictionary.h). `App()->alertUser(kind, title, message)`; kind -1 is fatal: it sets
+// `isFatal()`, ends the event loop with status 1, and callers must stop.
+//
+// Session windows: `kvJL_logn::makeLoginWindow()` / `makeJournalWindow()` make `wind_logn` / `wind_main`.
 #include "kvJL_data.h"
 #include "store/mAccount.h"
 #include "store/mSession.h"

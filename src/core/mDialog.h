@@ -1,6 +1,11 @@
 #pragma once
 // Every message box, question and beep of the program goes through here, so
 // that tests can answer questions and see what was shown without a person.
+//
+// Only through core/mDialog.h (`mDialog::show`, `mDialog::ask`, `mDialog::beep`). Tests install an answerer / queue
+// answers and read `mDialog::shownLog()` and `mDialog::beepCount()`; no box ever blocks a test. A question whose
+// action loses something (the discard question) makes Cancel its default (`ask(..., cancelIsDefault)`,
+// `Shown::defaultButton`): Return keeps the edits. A test presses Return by answering `s.defaultButton`.
 #include <QString>
 #include <QStringList>
 #include <functional>

@@ -6,6 +6,17 @@
 // Test use: mSystemDialog::queue({true, path}) answers the next dialog;
 // mSystemDialog::setAnswerer(...) answers every dialog; askedLog() lists what
 // was asked. With neither, the real dialog is shown.
+//
+// File open and save, folder, colour, print and page-setup dialogs go only through core/mSystemDialog.h (`openFile`,
+// `saveFile`, `chooseFolder`, `chooseColour`, `print(parent, printer)`, `pageSetup`). Tests answer the next one with
+// `mSystemDialog::queue({true, path})` (a Print answer with a path prints into that PDF file; a Print or PageSetup
+// answer with a valid `layout` sets the printer's page, as the print dialog's properties do) and read `askedLog()`;
+// the test main cancels every dialog nobody queued an answer for. A web page opens through
+// `mSystemDialog::openWebPage(address)` (a test's answer stands for the browser; unanswered in tests: no browser);
+// one that could not be opened is told with its address.
+//
+// Page setup of a printer that prints into a file (no system printer) is our own small dialog in mSystemDialog
+// (paper, orientation, margins in points): the platform's page setup serves its own printers only.
 #include <QColor>
 #include <QList>
 #include <QPageLayout>

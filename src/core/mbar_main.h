@@ -13,6 +13,44 @@
 // shortcut is dispatched, so a disabled command is never reached by its key.
 // A chosen item goes to the focused control, then the front window, then the
 // application (mbar_handler::menuAction) until one consumes it.
+//
+// One menu bar, `mbar_main::instance()` (core/mbar_main.h): an application-owned set of QActions in item arrays
+// (`mi_file`, `mi_edit`, `mi_navi`, `mi_view`, `mi_wind`, `mi_bw7K`) addressed by index; objectName `name_index`
+// (`mi_file_3`), or the bare name for `mi_quit`, `mi_prefs`, `mi_about`. Reach items with `mi_file(i)`,
+// `mi_edit(i)`, `mi_view(i)`, `mi_wind(i)`, `mi_quit()` or `mbar_main::instance()->item(name, i)`; they answer null
+// when nothing matches. Every window built on `rbc_windCore` shows the bar (its own QMenuBar/QMenus holding the
+// shared actions); other windows call `mbar_main::instance()->attach(this)`.
+//
+// A dialog shows no bar of its own (on this platform a dialog has none; a narrow one would cut it at "»"):
+// `attach(window, mbar_main::Bar::KeysOnly)` adds the items to the window instead, so their keys, the enabling pass
+// (the dialog is the front window) and the dispatch work as with a bar. `dialogShell::layout` does it for the small
+// dialogs; a dialog on the window bases passes the same value to its base's constructor (`wind_dates`).
+// tests/dialogs/tst_dialogs.cpp `menuKeysWithoutBar` holds each such dialog to its size, no bar, its fields' Edit
+// keys and Quit's key.
+//
+// Take part by implementing `mbar_handler` (windows, controls, the application): `menuEnable()` enables the items
+// you answer for; `menuAction(name, index)` carries one out and returns true when consumed. Windows override the
+// per-array handlers the bases route to (`_mi_file_Action`, `_mi_wind_Action`; the window bases answer
+// `coreMenuEnable`/`coreOpen` themselves, so windows use `editMenuEnable`/`editMenuFile`); controls override
+// `menuAction` for their array (the text fields take `mi_edit`), and a window with more arrays (`mi_navi`,
+// `mi_view`) overrides `menuAction` and calls its base.
+//
+// The enabling pass (`mbar_main::enableItems`): every command item but Quit is disabled, then the front window, the
+// focused control (the focus widget or its nearest handler parent below the window) and the application enable
+// theirs. It runs before a menu opens and before a menu shortcut is looked up, so a disabled command can't be
+// reached by its key. Never enable items anywhere else: the next pass resets them.
+//
+// A chosen item goes to the focused control, then the front window, then the application, until one returns true. A
+// handler returns true for every item it carried out (so no one else acts on it), false for items it leaves to the
+// next. The application takes only "mi_prefs"; Quit quits by itself.
+//
+// Text fields hand the bar's shortcuts and the platform's clipboard/undo keys to the menu, so they never do their
+// own undo, cut, copy or paste.
+//
+// Modal windows on the window bases: `exec()` (within the parent, else application-modal); any widget:
+// `mModal::run(widget, modality)`. Both, message boxes and the password prompt give the front back to the window that
+// was active before (`mModal::runAndReturn`): an X display without a window manager leaves none. The session's login
+// and journal windows take the keys when shown (`kvJL_logn`).
 #include <QHash>
 #include <QMap>
 #include <QObject>

@@ -16,6 +16,15 @@
 // after it has closed; or bind on_windClosed, raised once when the window has
 // closed (a close the discard question kept open raises nothing). Either way
 // the opener then reloads what shows categories.
+//
+// The categories window `wind_clas` (details/wind_clas.h) raises its `on_windClosed` hook once after each close that
+// went through (not when the discard question kept it open). Its opener either binds that hook or, having shown it
+// with `exec()`, reloads after `exec()` returns: the journal (`wind_main::openCategories`, Window "Custom
+// Categories...") reloads its category pop-up and entry list. Categories are told apart by key, never by name (names
+// may repeat): `rbc_popmClass::update` shows the same key again; a deleted one leaves the journal editor's entry
+// unsaved and told (`wind_main::db_opsClassUpdate`). The journal list's drag puts `rbc_listMain::kDragClassKey` (the
+// category key) after the eight cells; the drop takes the key where this account has it under the dragged name, else
+// the one category of that name (`rbc_popmClass::keysNamed`), else shows none as an unsaved change and tells why.
 #include "core/Hook.h"
 #include "records/rbc_windData.h"
 

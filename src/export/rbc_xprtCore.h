@@ -18,6 +18,19 @@
 // fails or a replacement that fails is reported through alertUser naming the
 // file; nothing is replaced and there is no beep. Cancel in the assistant
 // writes nothing and says nothing.
+//
+// A new export writer (src/export) derives from `rbc_xprtCore`: answer `exportOptions` (true: the assistant opens on
+// its options page), `exportInit(prefs)` to take "xprv", "xbio", "xnte" from the assistant's result, and
+// `exportBegin`/`exportEnd` (write the whole head or foot and answer true) only when the document has its own frame.
+// Write records through `xoutStream()` by `xoutFormat()`. The caller: `if (w.open(window())) { ...records...;
+// w.close(); }`. `open` shows `wind_xprt`; a failed create, write or replace is reported by the base through
+// `alertUser` naming the file, with no beep; `close` beeps after a good export.
+//
+// Record lists: `rbc_listData::exportRecords()` (File "Export...", contextual "Export...") connects the list's
+// database, opens the writer `makeExporter()` gives and raises the subclass's `dataExport(writer)`.
+//
+// Tests answer the assistant by driving it while it is shown (`QTimer::singleShot`, then its buttons) and its folder
+// button with `rbc_bbtnDir::setChooser`.
 #include "records/rbc_listDataExporter.h"
 #include "store/Dictionary.h"
 

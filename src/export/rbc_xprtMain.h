@@ -22,6 +22,16 @@
 // A text that can't be deciphered is written empty (never as "Fail"); after
 // the export the person is told once which entries and notes those were, in
 // place of the beep.
+//
+// Journal export: `rbc_xprtMain` (export/rbc_xprtMain.h), driven by `rbc_listMain::dataExport`. Its texts are
+// `mExportJournal` (formats/, widget-free: heads, entry and note records, feet per format); it reads categories,
+// entries, note keys and notes with one query each (`mDatabase::read`) and deciphers with one `mCipher`; the records
+// are appended as UTF-8 bytes from the engine's cells (`Row::utf8`, handed to the `mExportJournal::Entry` fields
+// with `QByteArray::fromRawData`; `appendEntry`, `appendNote`: templates split once at their placeholders), with no
+// text made and nothing allocated per row. A text that can't be deciphered is written empty and told once after the
+// export (`exportSucceeded`, the base's hook after a good close, in place of the beep). The bio part: `rbc_xprtMain`
+// derives from the bio export writer `rbc_xprtBiod`, whose `exportBiod(sections, userID)` writes it ahead of the
+// journal; it answers `mainOptions`.
 #include "rbc_xprtBiod.h"
 
 #include <QStringList>

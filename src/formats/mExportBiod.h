@@ -18,6 +18,13 @@
 // (rows stored by another writer) writes the empty text for a Boolean, a unit
 // or the blood group, 0 for another key, .00 for a measure and the second
 // text of a choice.
+//
+// Bio part (`formats/mExportBiod`, widget-free): `part(rec, mask, format, fullName, idText)` gives the bio head, the
+// sections of the mask (1 general, 2 medical, 4 contact, in that order; a section only when its row is stored) and
+// the bio foot, from an `mBiodata::Record`; nothing for a mask of 0 or below. `rbc_xprtBiod` (export) reads the rows
+// and writes it: `exportBiod(mask, id)` on its own open export (the bio-data window's File "Export...", mask 7), and
+// the static `writeBiod(out, format, mask, id)` on any open stream: the journal export's bio block by "xbio". A
+// subclass answers `mainOptions` to open the assistant on its options page.
 #include "store/mBiodata.h"
 
 #include <QString>

@@ -7,6 +7,36 @@
 // Files are UTF-8 without a byte-order mark and every line end is a single CR
 // (mExportStream writes them), but for iCalendar, whose texts here end their
 // lines with CR too and whose stream makes them content lines (`appendIcalLine`).
+//
+// Bytes (widget-free, src/formats): `mExportText` holds the format codes (1 CSV, 2 iCalendar, 3 XHTML, 4 XML),
+// `extension`, the generic heads and feet (`head`, `foot`, `xhtmlHead(title)`, `xmlHead()`; the XML root's
+// `bundleId()` is a setting, `setBundleId`), the value escapes and `fill`. `mExportStream` is the file: UTF-8, no
+// byte-order mark, `write` (text as it is) and `writeLine` (text and one CR); it writes beside the target and
+// replaces it only in `commit`, which answers false (target untouched) after any failed write.
+//
+// iCalendar is written for other programs (RFC 5545; nothing reads it back): the texts end their lines with CR like
+// every export text, and the stream of an .ics file (`setContentLines`, set by `rbc_xprtCore::open`) writes each
+// line folded at 75 octets with CR LF and leaves empty lines out (`appendIcalLine`). An entry is a VEVENT of whole
+// days (DTEND the day after the stop date; a date not held, or in 9999, left out), a note a VJOURNAL related to its
+// entry; UIDs "main-<key>-<owner>@" / "note-<key>-<owner>@" + `bundleId()`.
+//
+// XHTML values through `htmlText` (`appendHtmlText`): the text as typed, "&" "<" ">" as entities, line ends as "<br
+// />", no "\xNN" escape (nobody imports an .htm).
+//
+// Escapes: XML values through `markup` (element content) or `markupAttribute`; besides the entities, the control
+// characters XML 1.0 can't hold become "\xNN" and a backslash that would read as such an escape becomes "\x5C". CSV
+// values through `csvValue`: quote "\x22", comma "\x2C", backslash "\x5C", each line end "\x0D"; a journal entry's
+// description the same, but for its comma "\x2c" (`appendCsvDescription`). No double quote is left in a CSV file: a
+// reader would take it for a quoted field. iCalendar TEXT values through `icalText` (the format's own backslash
+// escapes). The import undoes the "\xNN" escapes of CSV and XML values with `mExportText::unescape` (one pass,
+// either letter case). The same escapes on UTF-8 bytes (`appendMarkup`, `appendCsvValue`, `appendCsvDescription`,
+// `appendIcalText`) share one implementation with the text forms; a writer of many records builds its bytes with
+// them into an `mExportText::ByteSink` (appends through a pointer, no call into QByteArray per piece) and hands them
+// over with `mExportStream::writeUtf8` a chunk (`mExportStream::kChunk`) at a time.
+//
+// Templates: `fill(templ, {{"%KEY%", a}, {"%VAL%", b}, {"%KEY%", c}})` fills each placeholder occurrence with the
+// next value given for it, in one pass over the template: a value's text is never searched again.
+// (`mRecordKey::fill` replaces the first remaining placeholder: never use it for export records.)
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QLatin1StringView>

@@ -14,6 +14,18 @@
 // no nodes; only elements are records. An element without child elements keeps
 // its whole text, even one of blanks only. The document is read as a stream
 // (xmlStream); xmlDocument builds the tree of a small one from it.
+//
+// Bytes (widget-free, src/formats): `mImportFile` reads the terms of the files: `csvLines` (CR, LF or CR LF end a
+// line; empty lines dropped; each line keeps its number in the file; a byte that is not UTF-8 is refused at its line
+// and column), `fields`, `tableBlock` (a value line must have as many fields as its column line), `blocksClosed`
+// (every block closes with "table,end"; the bio blocks of one line each share one), `xmlStream(bytes, handler)`
+// (hands each element's start and end with its text to an `XmlHandler` as it is read: a DOCTYPE, an entity reference
+// or nesting past 32 is refused; a byte that is not UTF-8 is told at its own line and column, not where the reader
+// stopped; white space between elements is dropped, a leaf's text is kept whole; the plain XML the export writes is
+// read by a reader of its own, anything else by QXmlStreamReader, and the fuzz target xml_sections checks both hand
+// over the same), `xmlDocument` (the `Node` tree made from it, for the small bio file), `section(root,
+// "/Halvorn/...")` (exactly one match), and the strict values `readKey`/`readBool`/`readDate`/ `readOptionalDate`
+// ("" and "----" are none)/`readNumber`.
 #include <QList>
 #include <QPair>
 #include <QString>

@@ -6,6 +6,23 @@
 //
 // Order of events for one Import command: importBegin (a file was chosen and
 // exists), importRead (once, inside import), importEnd (close).
+//
+// Importers (src/import) derive from `rbc_mprtCore`: `open(parent)` (the "Record Import" dialog through
+// mSystemDialog with kvJL_type's filters; the format by the name's last "." part), `import()` (reads the whole file
+// with `mImportFile::readFile` and calls the subclass's `importRead` once; a refused file is told once, "Import
+// Alert" with the file name and where, or that it is empty or not an export of Halvorn, and `failed()` answers true;
+// `open` tells an empty file itself and answers false), `close()`. `rbc_mprtMain` (`hasLog`, `checkOwner`,
+// `entries`, `getNote`), `rbc_mprtClas` (`hasEntries`, `checkOwner`, `getCategories`), `rbc_mprtBiod` (`hasBiod`,
+// `getBiod`).
+//
+// Makers: `rbc_listData::importRecords()` gets the parser from `makeImporter()` (`rbc_listMain`, `rbc_listClas`; a
+// list without one gets the stop message), runs open, import, the subclass's `dataImport(parser)`, close, and beeps
+// unless `failed()`. The bio-data window runs `rbc_mprtBiod` itself (`db_biodMprt`): it fills the pages through the
+// locked setters and marks the window changed; Save writes.
+//
+// Tests: tests/store/tst_importFile (the parsers, refused files with their lines), tests/import (the windows' Import
+// commands through the menus: `mSystemDialog::queue({true, path})` picks the file, `mDialog::queueAnswers` answers
+// "Merge"/"Add"; export round trips through tests/support/ExportAssistant.h, which answers the export assistant).
 #include "formats/mImportFile.h"
 #include "records/rbc_listDataImporter.h"
 

@@ -20,6 +20,28 @@
 // entry was loaded over the new one without either call), the new entry is
 // gone unsaved: the held record is removed at the next update. An unanswered
 // entryNew holds nothing, and the button then works on the key last given.
+//
+// The journal editor's `btn_note` (`rbc_bbtnNote`) and `btn_immu` (`rbc_bbtnImmu`) share `rbc_bbtnLog`
+// (journal/rbc_bbtnLog.h). A note is found, moved and deleted by the entry's key (`main`) and `ownr` together; an
+// immunisation record by `id` and `ownr`.
+//
+// The journal window binds `on_entryNew` of both buttons to a handler answering whether the editor holds a new,
+// never saved entry (`dbKey() == 0`), and `btn_note->on_confirmDelete` to `dbConfirm(ConfirmDeleteNotes)`. Every
+// refresh calls `update(key)` on both with the entry's key (the record key, or the key a new entry would get now).
+//
+// A record made for a new entry is held under the key it was filed under (`heldKey()`) while the predicted key
+// moves. The journal window must then call, on both buttons: - `refile(key)` right after the entry's first save
+// stored it under `key` (before the editor is cleared); - `deleteRecord()` when it clears a new entry with unsaved
+// changes (abandons it). An entry loaded over the new one without either call counts as abandoned: the next `update`
+// removes the held record. `refile` reports a refused move through `alertUser` and answers false; nothing is held
+// after.
+//
+// `wind_note` ("Log Notes", `newNotes`/`showNotes`) and `wind_immu` ("Immunization Details", `showDetails`) are made
+// for one use each; a save that fails is reported and the window stays open with its content; so does an immunisation
+// Save that names no vaccine. Every way out of the note editor with unsaved text (Cancel, Escape, "Close Window",
+// Quit) asks the discard question, as the journal's Clear does. Test seam: `contextMenu::setChooser` answers the "Has
+// Notes" menu instead of a person. When Search and Replace closes, the note field takes the focus back
+// (`rbc_efldText::signal`).
 #include "core/Hook.h"
 
 #include <QToolButton>

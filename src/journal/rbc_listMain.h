@@ -21,6 +21,18 @@
 // forwards or backwards from the selected row, round the end of the list, and
 // select the first row that matches; Go To... selects a row by its line
 // number (wind_goto).
+//
+// A header click on the journal list sorts the rows in memory when `rowsCurrent()` (rbc_listData):
+// `rbc_listMain::sortOrder` orders as the query would (null, numbers, text, blobs; bytes; equal values by key; an
+// enciphered text as it reads) from each row's tag (the kinds of the stored values, the category key) and the values
+// a reload keeps aside where a cell differs from the stored one, many rows in parts on threads of their own
+// (`setSortParts` for tests); `reorderRows` applies it as one reset, and `rbc_listModel::reorder` only maps shown
+// rows to where they stay stored (walk many rows as stored: `storedRow`, `shownRows`). Otherwise the click reloads.
+// Values kept aside ride in the row's tag (a QByteArray: the bits, then each value's length and bytes). An order by
+// "desc" with enciphered texts is that order, not the engine's: a reload in it sorts in memory too
+// (`rbc_listMain::sortAsRead`), and print and export (`rbc_prntMain`/`rbc_xprtMain::sortAsRead`) sort their texts'
+// block as they read, equal ones by key. The sorting itself is store/mEngineOrder.h (widget-free); the tag's layout
+// is journal/mainRowTag.h; the reading in parts is journal/rbc_listMainReader.cpp.
 #include "dialogs/wind_srchMain.h"
 #include "records/rbc_listData.h"
 #include "store/mJournal.h"

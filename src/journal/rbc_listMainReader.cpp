@@ -3,6 +3,13 @@
 // its tag (RowMaker); a large journal read in the keys' order is read in
 // parts by helpers on threads and connections of their own (PartRead,
 // PartHelper), handed on part by part in order.
+//
+// The journal's reload in the keys' order (no order clause) reads a journal spanning 20,000 keys or more
+// (`mJournal::keySpan`) in 8 parts of the span per processor (`mJournal::listPartQuery`): the reading's thread
+// streams the first parts; once the first screen is on its way (or an eighth of the keys is read) helpers on threads
+// and connections of their own take parts, from the far end until that screen is out, then from the front; each
+// helper's part is handed on whole (`RowFeed::addRows`), in order. A part that stops part-way ends the reading
+// there, as one reading would. `rbc_listMain::setReadParts(n)` for tests.
 #include "rbc_listMain.h"
 #include "journal/mainRowTag.h"
 

@@ -20,6 +20,54 @@
 // "Change" is enabled, then changes digest and enciphered texts together) and
 // the security question (written only when a new answer was typed). The
 // Advanced page's "Test Connection..." tries the host and port it shows.
+//
+// `wind_pref` (prefs/wind_pref.h), made by `kvJL_core::windowFactories().prefs` (app/Factories.cpp) for the
+// Preferences command. Load and save walk one key table (`wind_pref::Row`, `rowKey`) row by row: a row whose key is
+// missing or of the wrong kind is reported ("Problems reading the preferences buffer.") and never written back; a
+// row the person changes afterwards is. `startEncrypt` runs only when "Encrypt my log entries and notes" differs
+// from `App()->userEncrypt()`.
+//
+// Save (button, File "Save Preferences", contextual "Save") also writes the preferences file at once through
+// `App()->savePrefs()` (the same atomic save as the close), which raises the signal `kvJL_core::prefsSaved`: a
+// window that shows preferences connects to it and refreshes (the journal reloads its list: font, colours). Where
+// the person changed preferences (that Save, an account deletion that turns automatic login off) the file is written
+// through `savePrefsTold()` (dialogs/prefsWrite.h), which tells a file it could not write.
+//
+// A data-folder place ("spth") must exist and take files (`wind_pref::isUsablePlace`); a new one is told to the
+// person at Save and takes effect at the next start (`kvJL_core::dataFolderIn(place)` names the folder). `wind_pwrd`
+// enables Confirm from the start when the two fields agree (both empty): an account whose password is empty can be
+// confirmed, and deleted, without typing.
+//
+// Automatic login: `rbc_popmLogin::confirm()` asks `wind_pwrd` for the shown account's password and keeps its digest
+// (`password()`, `confirmedKey()`); the prompt's `setCheck` keeps it open after a wrong password, with a message. A
+// refused choice brings back the row shown before, also for an "auid" of no account. `App()->changePassword` moves
+// the stored "apwd" (and the keyring's item, through `kvJL_core::storeDigest`, which the close then knows stored) to
+// the new digest when the account logs in automatically. Save stores "apwd" only while "always log in as" is on: the
+// digest confirmed for the picked account, else the stored one when the same account stays picked; an empty "apwd"
+// removes the keyring's item (`kvJL_core::core_prefSave`: a Save stores the digest again, the close only a changed
+// one). A digest the keyring refuses turns "alog" off before the file is written, and the person is told; the
+// window's box follows (`wind_pref::lprf_follow`). With "alog" off the picker shows the logged-in account and the
+// stored "auid" is not written back. Turning the box on first reads the keyring (unlocking it); a keyring that stays
+// locked or doesn't answer keeps the box off, and the person is told why. Test Connection does the same check for the
+// report account's password.
+//
+// Login names: `mAccount::bareName` (no white space at the ends) is how accounts are told apart. A new account is
+// stored bare and refused ("taken") when an account has the same bare name; every lookup by a typed name (login,
+// recovery) takes the account of exactly that name, else the one of the same bare name.
+//
+// A report port is 1 to 65535 in digits (`wtQN_model::portNumber`); Save refuses another while the link is on.
+//
+// Password change: `rbc_timrPwrd::confirm(old, new, again)` validates (lengths in characters; an empty old password
+// is tested like any other), the deferred test verifies the old password, `change()` answers an `Outcome`; the
+// digest and the enciphered texts change in one step with the old digest in the update's condition. The window beeps
+// and confirms only on `Done`; `lbl_pwrd` states the rule beside the fields.
+//
+// Security question: written only when an answer was typed; a new question without one stops the Save
+// (`db_opsSave()` answers false, the window stays open and changed).
+//
+// Tests: `accountfix::answerNextPrompt` (tests/accounts/AccountFixture.h) answers the next `wind_pwrd`;
+// `testenv::credentials()->setDown(true)` plays a keyring that isn't running, `setLocked(true)` a locked one (it
+// tells which items it holds but hands over none).
 #include "records/rbc_windData.h"
 
 #include <QList>

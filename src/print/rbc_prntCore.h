@@ -27,6 +27,30 @@
 //
 // Test seam: setSeam answers in place of the print dialog with a device to
 // print on (a recording device), or null for a cancelled dialog.
+//
+// src/print: `rbc_prntCore` (page printer: one QPrinter kept for the object's life at resolution 72, so a device unit
+// is a point; margins "mlft"/"mrgt"/"mtop"/"mbtm" are the printable area's edges (0, its width, 0, its height: the
+// page setup's margins lie outside it and print as set), worked out again by `open` from the page the print dialog
+// leaves the printer with (its paper, orientation and margins win over the page setup's, and the next page setup
+// shows them), a page's first baseline one ascent below the top (`firstLine()`); `open(parent)` through
+// `mSystemDialog::print`, `close()`, `nextPage()`, `printTitle`/`printHeader`/`printKeyValue`/`printLine`, protected
+// `prntOutput()` = the page graphics `rbc_prntPage`, `prntLinePos()`, `nextLine(n)`, margins). `rbc_prntBiod`
+// (bio-data printout: `printBiod(mask, userID)`, title and sections 1 general, 2 medical, 4 contact, from the page of
+// the moment; a line that would cross the bottom limit goes on the next page), `rbc_prntMain` (journal printout, from
+// `rbc_prntBiod`; the journal list prints "pbio" sections, `nextPage`, then the journal) and `rbc_prntClas` (the
+// categories list's printer: its `printLine` starts the next page before a line that would cross the bottom limit)
+// derive from it. The record lists make theirs (`makePrinter`): `rbc_listMain` → `rbc_prntMain`, `rbc_listClas` →
+// `rbc_prntClas`. The bio-data window keeps its own `rbc_prntBiod` (`dbPrint()`).
+//
+// A printout that runs over pages compares the line position with `marginBottom()` itself and never leaves a line
+// below it: break before a row whose lines would cross it. `breakBefore(extent)` (protected) starts the next page
+// when a line reaching `extent` points below the line position would cross it and the page already holds a line.
+//
+// Tests: `RecordingDevice` (tests/support) answers the print dialog through `rbc_prntCore::setSeam` and records every
+// text (baseline position, font, bold, underline, colour), rectangle and page change; `mSystemDialog::queue({true,
+// "/tmp/x.pdf"})` prints into a PDF (read it with `pdftotext -layout`), and an answer with `layout` set applies that
+// page layout in a page setup or, as its properties do, the print dialog (tst_printSizes `dialogPageWins`). Set
+// "pfnt" to an installed font ("DejaVu Sans").
 #include "records/rbc_listDataPrinter.h"
 #include "store/Dictionary.h"
 

@@ -33,6 +33,29 @@
 // query on one connection, the category names, the notes' keys and the notes'
 // texts once each; a read that fails part-way prints nothing. Printing
 // deciphers with one keyed cipher.
+//
+// A printout reads its data whole before it draws: the journal list calls `rbc_prntMain::loadMain` (entries,
+// categories, notes) before the bio page and `printMain`; a read that stops part-way tells "The journal file is
+// damaged: … Nothing was printed." (`mJournalRows::damaged`) and abandons the job.
+//
+// `printHeader`, `printKeyValue` and `printLine` wrap a line wider than the margins at blanks (each further line two
+// ascents lower, on the next page when it would cross the bottom limit): a value too wide beside the key goes on a
+// line of its own below it, indented; one longer than a line wraps in its own column beside the key (below the key,
+// indented, when the key leaves less than a third of the width or a word would be cut there), an indented line keeps
+// its indent. tests/data/bio-print-11pt.txt is the bio and category printouts at 11 points (tst_printSizes, which
+// checks all three printouts at every size, margin and orientation).
+//
+// The journal printout stays within the margins at any print size (9 to 20): `printTitle` centres the title as drawn;
+// `wrapLines` (protected) wraps at blanks and cuts a word wider than a whole line after its last "-" that fits, else
+// where it ends (`suffixFirstOnly`: the note tag never cuts a word that fits a line). No date or category name is
+// cut: the date columns hold the widest date printed, a category name wraps in its cell, which holds its widest word
+// (rows stack when the text column would fall short for it). "Log Entries" keeps the characters per line it has at 11
+// points, up to half the table, and never less than 30 average characters (the category column gives way first);
+// where that leaves no room, rows stack (`stackedRows()`: dates and category on the row's first line, the text below
+// at full width, the header in two bands). A row is built as lines of pieces (`prnt_kvJLMain`, drawn by
+// `prnt_logWrap`). tests/data/journal-print-11pt.txt is the 11-point output on letter with half-inch margins
+// (tst_printSizes; HALVORN_CAPTURE=1 rewrites it); tst_printSizes `wholeOnPaper` prints A4 PDFs at every size, margin
+// 0/36/72 and orientation and reads them back with `pdftotext -bbox`.
 #include "rbc_prntBiod.h"
 #include "store/mEncryption.h"
 

@@ -10,6 +10,16 @@
 // Painting on the device begins with the first drawing or page change (or
 // begin()); the measures need none. So a print that is given up before it
 // draws (withhold()) leaves the device untouched: no file, no printer job.
+//
+// `rbc_prntPage` is the page graphics of an open job: font, bold/underline, pen colour and size, text height,
+// ascent, descent, fractional `stringWidth`, `drawString(text, x, baseline, widthLimit, condense)` (condense elides
+// to the limit), `fillRect`/`drawRect` in the pen colour, `nextPage()`. Text is unshaped for Latin script
+// (PreferNoShaping), which keeps large prints fast. Painting on the device begins with the first drawing, so a job
+// given up before it (`rbc_prntCore::abandon(message)`: tells, and `close()` then prints nothing) writes no file and
+// sends no printer job. While a job paints, glibc's allocator keeps blocks up to 32 MB on the heap (Qt's PDF engine
+// takes buffers of 10 MB and more for every page; handing them back to the system at each page was most of a large
+// print's time); the job's end gives the free memory back. bench/bench_print prints a 10,000-entry print beside a
+// bare painter drawing the same (recorded on `RecordingDevice`) into a PDF file.
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>

@@ -3,6 +3,10 @@
 // and writes it as the person's row of the report server's table, inserted by
 // the first report and updated by later ones. The person learns the outcome
 // from message boxes and a beep.
+//
+// `rbc_rprtCore` (print/rbc_rprtCore.h) shows those messages, then checks, inserts or updates the row (the update
+// sends the current health number too: the row is found by the id) and beeps. A failure is `kSubmitFailed` with the
+// cause beneath. The journal window makes one in `dataOpen` (`reportObject()`); File "Report..." calls `sendReport`.
 #include "store/Dictionary.h"
 #include "store/mReportSummary.h"
 

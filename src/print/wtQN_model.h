@@ -6,6 +6,23 @@
 // the host and port from the preferences "mhst" and "mprt"; the report
 // account's name, password and the optional CA file from the credential store
 // (never from the preferences).
+//
+// `wtQN_model` (print/wtQN_model.h) is one connection to the report server, on the MariaDB client library itself
+// (`libmariadb`, `MYSQL*`; Qt's QMYSQL can't ask it to check the server's name): `setup()` reads "mhst", "mprt" and
+// the report account from the credential store (`mCredentials::kReportUser`, `kReportPassword`, `kReportCA`; never
+// the preferences; an item the store keeps back is `StoreLocked`), `Connect()` refuses an empty host, a port outside
+// 1–65535, a locked store or a missing password before trying, sets 10 s connect/read/write time-outs, always speaks TCP to the host and port set (`MYSQL_OPT_PROTOCOL`:
+// "localhost" is no socket file) and asks for TLS; with a CA file the client checks, before the login, that the server offers TLS, that the CA signed its
+// certificate and that the host (name or address) is among the certificate's names (`Certificate`, `Name`, `NoTls`).
+// `failure()` / `failureText()` give why it failed in a person's words. `test()` (saved host and port) and
+// `test(host, port)` (the preferences window's fields) answer whether the server answered and show the "Corlaven
+// Error" alert with that cause when not. Make one object per operation; writes go in `Transaction()` / `Commit()`,
+// `Rollback()` on any failure. Its statements live there (`SQLExecute`, `SQLSelect` with bound values, `findRow(id,
+// lock)`, `InsertRecord`, `UpdateRecord`); `rbc_rprtCore` keeps the steps and messages.
+//
+// server/report-server.sql creates the server side. Tests that need a server use tests/support/MariaServer.h (a
+// throwaway mariadbd on a free 127.0.0.1 port, optionally with TLS and its own CA; `reissue(name)` gives it a
+// certificate of the same CA for another name), never a system server.
 #include "store/mCredentials.h"
 
 #include <QList>

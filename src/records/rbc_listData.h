@@ -21,6 +21,49 @@
 // Records travel as QSqlRecord: an empty record is "no record". Every value is
 // bound; the table name is the window's constant answer to dataTable and the
 // column names are the record's, both accepted only as plain SQL names.
+//
+// A list whose reload may be long answers `rbc_listData::dataReader(db)` instead of `dataUpdate`: a function run on
+// a thread of its own with its own `mDatabase` (values captured, nothing of the list or `App()` touched) that hands
+// `rbc_listModel::Row`s (`rbc_listModel::packed`) to a `RowFeed`. `update()` returns once the first screen of rows
+// is in; the rest come from the event loop as one insertion per batch, then `dataLoaded(result)`. `rowsPending()`
+// tells rows still coming; `completeRows()` waits for them. Anything that needs every row calls it first (Select
+// All/None, End, search, go to, sort, print, export, import, add, commit, delete); a new such command does too.
+// Tests catch a list part-way with `rbc_listData::setFirstRows(n, true)` (the rest held until `completeRows`).
+//
+// A header click while rows arrive (no row selected) sorts the rows in and goes on without waiting:
+// `rbc_listData::reorderArriving(order, sorter)` holds the rows that come and adds them in turns, each after the
+// list has painted (`paintEvent`; at the latest after 100 ms), putting all in the sorter's order
+// (`rbc_listModel::resort`: one layout change, the selection and current row stay with their rows); the last turn,
+// or `completeRows`, ends it in the exact order. An enciphering account's text order too.
+//
+// Record lists derive from `rbc_listData` (records/rbc_listData.h); column 0 of each row is the record key as
+// decimal text. Its data events are virtual methods calling `on_<event>` hooks. The list's subclass overrides the
+// table's: `dataPath`, `dataOpen` (columns, selection mode), `dataUpdate(db)` (add the rows), `dataDelete(db, key)`
+// (delete and commit), and the makers below; it answers `dataSession()` (the logged-in account, `App()->session()`)
+// and `dataPrefs()` (the list font): records never call `App()`, and the SQL of the generic list is `store/mRecords`
+// (plain names only). The window binds the record's in its constructor, handlers named after the list:
+// `list_main->on_dataAdd.bind(this, &wind_main::list_main_dataAdd);` for `dataSelect`, `dataAdd`, `dataTable` (a
+// table constant), `dataEdit(rs)`, `dataCommit(rs)`, `dataConfirm(action)`, `dataFinal(action)`, `dataMake`. An
+// unbound `dataConfirm` answers false, so it cancels.
+//
+// Records are `QSqlRecord`s; an empty one means "none". `dataAdd` builds one with `rbc_listData::record(columns,
+// values)`, its key from `checkKey(App()->hash(text))`; `dataEdit` reads the row with
+// `mDatabase::toText/toInt/toBool`; `dataCommit` returns the row with the editor's values set (only changed columns
+// are written; `id` and `ownr` of the logged-in account select the row).
+//
+// Save: key 0 → `add()`, else `commit(dbKey())`. Both answer true when the record is stored; on false keep the
+// editor as it is (a database failure was already reported through `alertUser`). After true clear the editor,
+// `dbSetKey(0)` and `update()` the list, which reselects the same position. `edit()` (Edit, double click) raises
+// `dataConfirm(2)`, `dataEdit`, `dataFinal(1)`; `deleteRecord()` (the Delete command: `delete` is a C++ keyword)
+// raises `dataConfirm(1)`, `dataDelete` and reloads.
+//
+// Print, Import, Export: the list's subclass overrides `makePrinter()` (made once when the list opens, kept),
+// `makeImporter()` and `makeExporter()` (one per command), each made with `bound<P>(handler)` of
+// records/rbc_listDataPrinter.h, rbc_listDataImporter.h, rbc_listDataExporter.h: a P whose
+// `printPages`/`storeRecords`/`writeRecords` hands itself, as a P, to the subclass's typed `dataPrint(P &)`,
+// `dataImport(P &)`, `dataExport(P &)` (`rbc_listMain`, `rbc_listClas`). No cast back. The base makes none: no
+// printer, the import stop message, no export. `print()` opens the printer over the list's window, prints the pages
+// and closes it; `setPrinter()` runs the page setup, kept for the list's life.
 #include "controls/rbc_listCore.h"
 #include "controls/rbc_listModel.h"
 #include "core/Hook.h"

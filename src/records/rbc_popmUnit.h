@@ -16,6 +16,13 @@
 // was, and shownValue gives the source in the chosen unit at full precision,
 // so that storing and reloading never drifts (168 cm, feet, Save, reopen, cm:
 // 168). A text typed into the field becomes the new source.
+//
+// Unit pop-ups (`rbc_popmUnit`) convert from the number typed or shown (the source) while the field holds what a
+// conversion wrote; the source's own unit brings it back as it was (a stored unit the pop-up does not offer converts
+// nothing). The window shows stored values with `showValue(unit, value)`; Save checks the field's text with
+// `mBiodata::readMeasure` (a plain decimal number, two decimals at most, or nothing) whatever it holds, and stores
+// `shownValue` (the source in the chosen unit, full precision) while the field still shows what the pop-up wrote,
+// else the text's number; every measure shows as `mBiodata::decimalText` (hundredths, no trailing zeros).
 #include "rbc_popmRrcd.h"
 
 class rbc_efldCore;

@@ -10,6 +10,16 @@
 // The base answers editOpen and editMenuEnable itself (final): a window built
 // on it learns of its open through dataOpen and of the enabling through
 // dataMenuEnable.
+//
+// Data windows derive from `rbc_windData` (records/rbc_windData.h). It answers `editOpen` and `editMenuEnable` itself
+// (final): it opens the window's record lists, binds `dbModel()` to the file `dataPath()` names, sets `dbKey()` to 0
+// and raises `dataOpen`; before each menu pass it restores File items 0–2 ("Save Record", "Edit Record", "Delete
+// Record", items 1 and 2 shown) and raises `dataMenuEnable`. Questions: `dbConfirm(1)` delete records, `(2)` discard
+// changes, `(4)` delete notes, each asked only while its bit of "mflg" is set. `mayDiscard()` is the discard test (no
+// change, or the person lets it go); `closeOrKeep(event)` is a closeEvent that keeps the window unless
+// `mayDiscard()`. A window holding edits asks in its closeEvent alone (its Cancel button just closes): then Cancel,
+// Escape, Close Window, the close box, Log Out and Quit (the application closes the modal window first) all ask once.
+// tests/app/tst_discard walks every such window and way out; a new window that holds edits adds a row there.
 #include "controls/rbc_windEdit.h"
 
 #include <functional>

@@ -4,6 +4,34 @@
 // hold an account's rows, the password change with re-enciphering, and
 // switching the enciphering of its texts on and off. Nothing here shows a
 // message: each operation tells its caller how it went.
+//
+// The account work below the windows, for the login window, the preferences, export and deletion. It takes file
+// paths (`mAccount::Files`, `App()->accountFiles()`), never the application object; the windows gather their
+// controls, call it and show what it answers:
+//
+// `mAccount::verify(usersFile, id, digest)` (`Match`, `NoMatch`, `Unreadable`: no verdict) and
+// `mAccount::login(usersFile, name, digest)` are the one password check; never compare a stored digest anywhere
+// else. `mAccount::digest(text)` is the digest of a typed password or security answer;
+//
+// `create` (a free id that owns no rows in any file), `list`, `encrypts`, `fullName`, `healthNumber`, the recovery
+// (`hasQuestion`, `question`, `answerMatches`, `storedDigest`) and `setQuestion`;
+//
+// `mAccount::remove(files, id, digest, withJournal)` deletes an account in ONE transaction over every file it
+// touches, checking the password inside it (tests/store/tst_crash kills it part-way);
+//
+// `mAccount::sessionKey(digest)` is the session-key rule (MD5 of the password digest);
+//
+// `mAccount::ownedTables()` / `ownedTables(File)` list every table holding an account's rows (deletion, the
+// new-account id check); a new table an account owns is added there;
+//
+// `App()->changePassword(id, oldDigest, newDigest)` (`mAccount::changePassword`) re-enciphers the account's texts and
+// stores the new digest in ONE transaction over the journal, notes and users files (`where id=? and pwd=<old
+// digest>`, one row changed); the session key follows. Use it for every password change; answer `Done`, `NotChanged`,
+// `CipherFailed`, `Damaged` (the cause names the file, `mSchema::passwordDamaged`) or `Failed`;
+//
+// `App()->startEncrypt(on)` (`mAccount::setEncrypt`, answering a `Change`) converts both files and marks the account
+// in one transaction, and reports a failure itself (`mSchema::encipherDamaged` for damage); `mAccount::remove`
+// answers `Damaged` with the damaged file's name: "Nothing was deleted: …".
 #include <QByteArray>
 #include <QList>
 #include <QString>

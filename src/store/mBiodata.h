@@ -10,6 +10,20 @@
 // pounds, 4 stones) and are never converted on the way in or out. Booleans
 // are true for a ticked box (`male`: "Male" chosen). Pop-up keys are the
 // 1-based positions of the pop-ups' items, 0 for no choice.
+//
+// The rows: `mBiodata` (store/mBiodata.h, widget-free). `mBiodata::read(bioDb, App()->path2User(), id, rec)` gives
+// an account's names and PHN (`logn`) and its `gnrl`, `medi`, `refr` rows in a `Record` (`hasGnrl`... per row);
+// `write` stores them all or nothing: the users file is attached to the bio-data connection (`attach database ? as
+// usr`) so one transaction covers both files; each bio row is updated when present and inserted (`dadd`, `vers`
+// "1.2") when missing. Heights and weights are in the unit `hunt`/`wunt` names, never converted.
+// `wholeText`/`decimalText` are the display forms of the masks "######" and "#####.00###" (0 shows nothing). The bio
+// printout, the bio export and the physician report read the rows through `read`.
+//
+// The printout and the export read the rows through `mBiodata::read` into a `Record` (the one bio reader;
+// `Record::isNull` tells a stored NULL). `mBiodata::listItem(list, key)` is the 1-based item of a "%"-list (empty
+// for 0, negative, past the end; "!" kept); `mBiodata::measureText` the mask "#####.00" (0.5 → ".50"). The keyed
+// value lists live only there (`maritalList`, `heightUnits`, `weightUnits`, `bloodGroups`, `relations`,
+// `numberKinds`): the pop-ups' `kList`, the printout and the export read them.
 #include <QString>
 #include <QStringList>
 

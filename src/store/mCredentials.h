@@ -7,6 +7,21 @@
 // answers, and give up only on a store that has not answered for kTimeoutMs.
 // A write or removal given up on that completes afterwards is undone: the item
 // goes back to what the last answered request left, as its caller was told.
+//
+// `mCredentials` holds named items (`lookItem`/`writeItem`/`removeItem`; a store overrides
+// `startLook`/`startWrite`/`startRemove`, which answer once, at once or later; `readItem` is `lookItem` found);
+// `read`/`write`/`remove` are the automatic-login digest. A request waits (event loop running) for the store's
+// answer, as long as a person takes at its unlock prompt, and gives up only after `kTimeoutMs` (2 minutes);
+// `setWaitShown` (installed by app/: dialogs/keyringWait.h) shows the wait. A write or removal given up on that
+// completes late is undone (`lateChange`). `lookItemLater` does not wait. `lookItem` tells `Found`, `Missing`,
+// `Locked` (unlock cancelled or refused) and `NoStore` (not running, no answer): only `Missing` means "not stored". A
+// write or removal answers `Written` (`Done`, `Refused`, `Locked`, `NoStore`); check it and tell the person
+// `mCredentials::reason(outcome)`. Tests: `testenv::credentials()->refuseWrites(outcome)`, `setLocked(true)`,
+// `setAnswerDelay(ms)` (the store moves `mCredentials::now()` on: no real waiting), `holdAnswers`/`answerHeld`.
+//
+// The open reads the automatic-login digest with `lookItemLater` and waits `kDigestWaitMs` for it; a later answer
+// (`kvJL_core::digestAnswered`) logs in while the start's login window waits. The login window's `lbl_auto` shows
+// `App()->autoLoginNote()` (why automatic login did not happen, or that it waits).
 #include <QByteArray>
 #include <QHash>
 #include <QList>

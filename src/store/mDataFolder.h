@@ -1,6 +1,13 @@
 #pragma once
 // The data folder's own files: who may read them, and the marks that keep a
 // damaged database file under the full check until it passes it.
+//
+// store/mDataFolder: the open makes the data folder 0700 and the program's own files in it 0600 (`makePrivate`; new
+// database files are made 0600 by `mDatabase::create`, their journals follow); exports keep the umask. A file found
+// damaged (at start, or by a read: `SQLITE_CORRUPT`) is marked beside it (`<file>.damaged`): every start checks it
+// in full and refuses it until it passes. `settleJournals` runs before any file is opened: journals naming a
+// super-journal at another place (a folder moved after a crash) are undone together, or the folder is refused naming
+// the old place (and the super-journal, when it is found nowhere: whether that change was finished can't be told).
 #include <QString>
 #include <QStringList>
 

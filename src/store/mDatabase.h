@@ -4,6 +4,49 @@
 // operation (connect, statements, commit after writes, close) and keep no query
 // alive past close(). Every value is bound; table and column names come from
 // constants only.
+//
+// `mDatabase::read(sql, values, each)` runs a query on the QSQLITE connection's own `sqlite3*`
+// (the system libsqlite3 the driver uses; `libsqlite3-dev`) and hands each row as a `mDatabase::Row`: `value(c)` is
+// exactly the QVariant the driver makes; `toText/toInt/toBool(c)` agree with the static conversions without making
+// it; `ascii(c)` is the bytes of an ASCII text cell (null for anything else); `utf8(c, scratch)` is the UTF-8 of
+// `toText(c)`, handed straight from the engine for a text cell of valid UTF-8 (anything else converted into
+// `scratch`). Use it for reads of many rows; `exec`/`rows` stay for everything else.
+//
+// `mDatabase` is the database object: `mDatabase db(session.files.journal);` then `db.connect()`
+// (never creates a missing file; false for a damaged one), `db.exec(sql, {values})` or `db.rows(sql, {values})`,
+// `db.insert(table, columns, values)`, transactions through `mTransaction`, and `db.error()` after each step.
+// `close()` (or the destructor) removes the connection: let every `QSqlQuery` from `exec` die before it. A window or
+// list may keep one `mDatabase` and connect it around each operation. Write many rows in one transaction.
+//
+// `mTransaction t(db);` rolls back in its destructor unless `t.commit()` succeeded: use it
+// wherever a routine has more than one way out, never `rollback()` by hand at each exit. Declare queries after it
+// (or in an inner block), so that they die before the rollback. The database's `error()`/`errorText()` after it
+// still tell the failure (a failed commit's own), never the rollback's.
+//
+// A failed write tells its cause where the disk or the file is it: `db.withCause(message)` appends `db.cause()`
+// ("The disk is full.", "The file cannot be written."; `mDatabase::causeOf` is the one map of the engine's codes). A
+// store module that opens its own database hands the cause up (`QString *cause`), and the window tells
+// `mDatabase::withCause(message, cause)`.
+//
+// Columns declared `string` have numeric affinity: bind a typed text as `mDatabase::text(s)` (also when comparing
+// such a column with a text), never as a plain QString, so "007" and "0123456789" round-trip. Read every column
+// through `mDatabase::toText/toInt/toBool`: they accept any storage class that other writers used. Dates are ISO
+// texts (`mDatabase::today()`); Booleans are written as 1/0.
+//
+// Raw bytes (password digests, the session key) are bound as QByteArray; read them with `select cast(col as blob)`
+// so that a text stored by another writer comes back byte for byte.
+//
+// Several files in one transaction: `db.attach(file, "schema")` then `schema.table`; the engine commits them
+// together. Many rows: `QSqlQuery q = db.prepare(sql)` once, `db.run(q, {values})` per row; for the most rows (an
+// import) `mDatabase::Statement s = db.statement(sql)` once, `s.run({values})` per row: the engine's own statement,
+// bound as `exec` binds, no list made per row (let it die before close).
+//
+// An identifier read from a file (an old table's column names) goes into SQL as `mDatabase::quoted(name)`.
+//
+// `mDatabase::probe(path, Check::Quick | Full)`: Quick reads the header, size, schema and both ends of every table
+// (a leftover `-journal` is rolled back); Full checks every page. The start uses Full on every file, every time
+// (`mDatabase::passedCheck` notes it). The page checks and the marks of damage are defined in mDatabaseCheck.cpp;
+// whether a file changed since a mark is mDatabaseWatch.h.
 #include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -4,6 +4,12 @@
 // passedCheck, unchangedSinceCheck), and the marks of damage a statement
 // found (foundDamage), pinned on the file that holds it, also an attached one.
 // The start's check of each file is mDatabase::probe (mDatabase.cpp).
+//
+// A whole read (export, printout, report, import merge) calls `db.checkWhole(schema)` first: the engine's quick
+// check, run only when the file changed since it last passed one. Damage found by any statement (`exec`, `rows`,
+// `read`, `prepare`/`run`, `Statement::run`, `commit`) is pinned on the file that holds it, also an attached one
+// (`damagedFile()`, named in `errorText()`), and marked there. Read rows with `read` or `rows`, never a bare
+// `QSqlQuery::next()` loop: its failure part-way is not recorded.
 #include "store/mDatabase.h"
 #include "store/mDatabaseWatch.h"
 

@@ -4,6 +4,12 @@
 // replaced, resized or touched. It keeps its own read-only connection open
 // between the calls (holding no lock between them), so the engine's
 // "pragma data_version" counts every commit of every other connection.
+//
+// `mDatabaseWatch` answers whether a file changed since `mark()`: another connection committed
+// ("pragma data_version" on its own idle connection), or the file was replaced or touched. `rbc_listData::refresh()`
+// reloads only when the watch or `dataState()` (what else the rows depend on: query, user) says so, and always sets
+// the list font; the journal window's activation calls it. Other reloads (save, delete, View, header, import,
+// categories) call `update()` as before.
 #include "store/mDatabase.h"
 
 #include <QString>

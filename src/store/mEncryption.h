@@ -3,6 +3,14 @@
 // keyed by the 16 raw bytes of the session key, starting vector eight zero bytes;
 // the cipher bytes are stored as Base64 without line breaks. Each text starts the
 // key stream afresh, so equal texts under one key give equal stored texts.
+//
+// `mCipher::decrypt(QByteArrayView, QByteArray &)` deciphers Base64 bytes into UTF-8 bytes with the key stream the
+// cipher keeps (the same for every text under its key).
+//
+// Enciphered texts: `App()->encryptData(text, App()->userPwd(), encrypt)`; pass `&ok` to learn of a cipher failure
+// instead of getting "Fail" (with `&ok` the keyed cipher is kept for the next text under the same key, so many texts
+// in a row cost one key set-up; the session's end wipes it). A deciphered text that is no valid UTF-8 (a wrong key)
+// is a failure: never show it, never write it back. Never log or show the session key.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>

@@ -5,6 +5,22 @@
 // not ended is stored with the open end "9999-01-01". The entry text is
 // enciphered under the session key when the account enciphers (`hide` 1); each
 // row is read as its own flag says it is stored.
+//
+// Widget-free, on the session value `mSession` (`App()->session()`: id, key, encrypt, files), failures answered to
+// the caller, which shows them. `mJournal`: an entry's row from the editor's `Entry` and back (`newRow`,
+// `editedRow`, `readRow`: texts enciphered as the row says), the list's query and category names, `removeEntry`
+// (entry, immunisation record and note in one transaction), the immunisation record filed under an entry key, and
+// `merge` (the import). `mNotes`: read, add, update, move and delete an entry's note. The journal windows, lists and
+// buttons gather their controls and call them.
+//
+// A merge is all or nothing: ONE transaction over every file it writes (the journal merge attaches the notes file as
+// `note`), keys in use read once and probed with `mRecordKey::freeKey(used, start)`. Any failure (a refused row, a
+// text the cipher can't take, a damaged file) rolls everything back and is told with what was not imported ("Nothing
+// was imported"); the maker then calls `setFailed()`, so there is no beep. An entry keeps its category where it can
+// be known (`mJournal::merge`): a built-in or own key (of the same name where the file names it, XML), else the
+// account's own (before a built-in) category of the name the file gives or that the key has in this journal file
+// (another account's); the rest are stored as 0, counted, and the journal tells how many after the merge. A missing
+// date stays NULL. Imported rows write `vers` as the editors do (`mDatabase::text`).
 #include "mImported.h"
 #include "mSession.h"
 

@@ -3,6 +3,11 @@
 // query to `each` through mDatabase::read (`each` answers false to stop) and
 // answers false when the read failed. The journal reads run on a connected
 // journal database, the note reads on a connected notes database.
+//
+// A read that fails part-way is never the end of the rows: tell it (`mJournalRows::damaged(file, db, outcome)`); an
+// export gives up whole with `rbc_xprtCore::abandon(message)` (nothing written), the physician report sends nothing
+// (a step whose read found its file damaged, `mDatabase::damaged()`, is told as such), and a search over a list read
+// part-way says so each time.
 #include "mDatabase.h"
 
 #include <QString>

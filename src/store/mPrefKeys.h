@@ -1,6 +1,9 @@
 #pragma once
 // The preference keys: their names, kinds and defaults, in the order of the
 // preferences file. Use these constants instead of writing a key's text.
+//
+// Preference keys are the constants of store/mPrefKeys.h (`mPrefKeys::lfnt`), never bare texts; colours in the
+// Dictionary are `mColour` (store/mColour.h) and read as QColor through `value<QColor>()`.
 #include "store/Dictionary.h"
 
 #include <QString>

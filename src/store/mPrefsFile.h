@@ -1,6 +1,9 @@
 #pragma once
 // The binary preferences file: big-endian, a version text, a signed 8-bit
 // entry count, then entries of a 4-byte key, a type code and a value.
+//
+// A damaged preferences file (`mPrefsFile::Reading::whole` false) is kept as `….prefs.damaged`, written whole again,
+// and the person is told once which settings went back to their defaults.
 #include "store/Dictionary.h"
 
 #include <QByteArray>

@@ -1,6 +1,13 @@
 #pragma once
 // Record keys: the hash that seeds a new key, the key's text form, the probe for a
 // free key, and the filling of text templates with placeholders.
+//
+// New keys: `mRecordKey::freeKey(db, table, App()->hash(text), key)` (never 0; wraps past 2147483647). Templates:
+// `mRecordKey::fill(text, "%KEY%", value)` replaces the first remaining placeholder.
+//
+// Many new keys in a row: read the keys in use once into `mRecordKey::FreeKeys` (`add`), then `take(start)` per
+// record gives what `freeKey` gives (first free key upward, 0 skipped, wrapping) and counts it taken, without
+// walking the same run of taken keys again.
 #include <QHash>
 #include <QSet>
 #include <QString>

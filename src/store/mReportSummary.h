@@ -3,6 +3,11 @@
 // journal databases read into the report record, a Dictionary keyed by the
 // report server's column names. Widget-free: the report object above shows the
 // messages, this side only reads and tells which steps failed.
+//
+// The summary is gathered widget-free by `mReportSummary` (store/mReportSummary.h) from the users, bio-data and
+// journal files into a `Dictionary` keyed by the server row's columns; `gather(record, id)` answers the failed
+// steps' messages in order (none: send it). The health number goes as a 64-bit integer; a text that is not a whole
+// number stops the report with `kHealthNumberMessage`.
 #include "store/Dictionary.h"
 #include "store/mDatabase.h"
 

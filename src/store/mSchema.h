@@ -1,6 +1,8 @@
 #pragma once
 // The database files of the data folder: their names, tables, built-in rows and
 // the conversion of older journal and notes tables.
+//
+// File, table and message constants, the create statements and row versions are in store/mSchema.h.
 #include <QString>
 #include <QStringList>
 

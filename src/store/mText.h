@@ -4,6 +4,9 @@
 // the converters would store "?" or swallow the character after it. Every
 // place where text comes in replaces such a surrogate with U+FFFD, the
 // replacement character, keeping the text's length and all other characters.
+//
+// Texts enter through `mText::withoutLoneSurrogates` (store/mText.h): the text fields and every value `mDatabase`
+// binds already use it; a new way in (import, paste target) uses it too.
 #include <QString>
 #include <QStringView>
 #include <QVariant>

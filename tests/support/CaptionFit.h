@@ -12,6 +12,12 @@
 // every stacked or tab widget, and names each text wider than its control's room:
 // "lbl_name: text (needs 83, has 80)". Word-wrapped labels must hold their text
 // in their height. Hidden controls, and controls on hidden panels, are skipped.
+//
+// Every caption shows whole at the program's font (12 points, `kvJL_core::kFontPoints`, measured at 72 per inch).
+// tests/support/CaptionFit.h: make `captionfit::ProgramFont font;` before the window, show it, then
+// `captionfit::misfits(&w)` names every label, button, check box, radio button, group title, pop-up's chosen row and
+// opened list row wider than its room (all pages of stacked and tab widgets). A new window adds one line to the
+// table of tests/app/tst_captions.cpp, which walks every window of the program.
 #include <QFont>
 #include <QStringList>
 
