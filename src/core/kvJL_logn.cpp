@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
+#include <QTimer>
 #include <QFileInfo>
 
 using namespace mSchema;
@@ -89,6 +91,12 @@ void kvJL_logn::digestAnswered()
 {
     // Only while the start's login window still waits for it.
     if (!m_autoWaiting) return;
+    // Not under a message box or another wait of the login window: that window
+    // is replaced by the session. Once they have closed, the answer is taken.
+    if (QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(200, this, &kvJL_logn::digestAnswered);
+        return;
+    }
     m_autoWaiting = false;
     Dictionary *p = prefs();
     if (!p || !p->boolean(mPrefKeys::alog) || pMain || !pLog) return setAutoLoginNote({});

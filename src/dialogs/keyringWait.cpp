@@ -50,10 +50,7 @@ void shown(bool waiting)
     }
     if (g_depth <= 0 || --g_depth > 0) return;
     if (g_delay) g_delay->stop();
-    if (g_note) {
-        g_note->close();
-        delete g_note.data();
-    }
+    delete g_note.data();
 }
 
 QWidget *note() { return g_note; }

@@ -2,7 +2,7 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QElapsedTimer>
@@ -81,7 +81,8 @@ bool mCredentials::waitFor(Wait &wait)
     wait.loop = &loop;
     // The event loop runs on (windows repaint, timers fire) while the store's
     // prompt waits for the person.
-    while (!wait.answered && now() - start < kTimeoutMs) loop.exec();
+    while (!wait.answered && now() - start < kTimeoutMs)
+        if (loop.exec() < 0) break; // the program quits: no loop runs any more, give the request up
     wait.loop = nullptr;
     if (!wait.answered) wait.givenUp = true;
     return wait.answered;
@@ -189,15 +190,17 @@ bool heldLocked(const QString &item)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
-    QDBusInterface service(QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
-                           QStringLiteral("org.freedesktop.Secret.Service"), bus);
-    if (!service.isValid()) return false;
-    service.setTimeout(10000); // a search never prompts
     using Attributes = QMap<QString, QString>;
     static const bool registered = (qDBusRegisterMetaType<Attributes>(), true);
     Q_UNUSED(registered);
     const Attributes attributes{{QStringLiteral("user"), item}, {QStringLiteral("server"), kService}};
-    const QDBusMessage reply = service.call(QStringLiteral("SearchItems"), QVariant::fromValue(attributes));
+    // One call, no introspection first, and no keyring started just to ask.
+    QDBusMessage search = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+    search.setAutoStartService(false);
+    search << QVariant::fromValue(attributes);
+    const QDBusMessage reply = bus.call(search, QDBus::Block, 10000); // a search never prompts
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) return false;
     const auto locked = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1));
     return !locked.isEmpty();

@@ -45,7 +45,9 @@ int writeProbe(const QString &folder)
     // bytes into memory and refuse them only when they are written out.
     const QByteArray bytes(512, 'x');
     int error = 0;
-    if (::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size()) error = errno ? errno : ENOSPC;
+    const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
+    if (written < 0) error = errno;
+    else if (written != bytes.size()) error = ENOSPC; // a short write sets no errno
     else if (::fsync(fd) != 0) error = errno;
     ::close(fd);
     ::unlink(name.constData());
