@@ -4,7 +4,6 @@
 
 #include "controls/rbc_efldPass.h"
 #include "core/mDialog.h"
-#include "core/mModal.h"
 #include "dialogs/dialogShell.h"
 #include "store/mRecordKey.h"
 
@@ -77,13 +76,11 @@ void wind_pwrd::prompt(QWidget *parent, const QString &name)
     if (name.isEmpty()) return;
     m_name = name;
     lbl_dialog[0]->setText(mRecordKey::fill(lbl_dialog[0]->text(), QStringLiteral("%NOM%"), name));
-    if (parent && parent != parentWidget()) setParent(parent, windowFlags());
-    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     fld_pass[0]->setFocus();
     // Enabled from the start as after any edit: two empty fields agree, so an
     // account whose password is empty can be confirmed too.
     timr_updt_Action();
-    mModal::runAndReturn([this] { exec(); });
+    dialogShell::runWithin(this, parent);
 }
 
 void wind_pwrd::fld_pass_coreChanged() { timr_updt->start(); }

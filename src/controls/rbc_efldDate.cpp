@@ -204,9 +204,9 @@ bool rbc_efldDate::validateDate()
 {
     // Every part that holds text counts as typed, 0 too: year 0000 or month
     // 00 names no date and is told, never taken for an empty part.
-    if (isValidDate()) return true;
     int y, m, d;
     date_typed(y, m, d);
+    if (QDate(y, m, d).isValid()) return true;
     mDialog::show(QApplication::activeWindow(), mDialog::Icon::Stop, QStringLiteral("Invalid Date"),
                   QStringLiteral("There is no date %1-%2-%3. Please correct it before saving.")
                       .arg(y, 4, 10, QLatin1Char('0'))

@@ -101,5 +101,7 @@ inline bool tagAside(const QVariant &tag, int slot, QByteArrayView &out)
 }
 
 inline bool undeciphered(const QVariant &tag) { return tagBits(tag) & kUndeciphered; }
+// The category key the row's cell names (the low 32 bits).
+inline qint32 tagCategory(quint64 bits) { return qint32(quint32(bits)); }
 
 } // namespace mainRowTag

@@ -323,7 +323,7 @@ bool rbc_listMain::sortOrder(int column, bool descending, std::vector<int> &orde
                     return;
                 }
             } else if (column == ColClas) {
-                item.key[0] = quint64(qint64(qint32(quint32(tag))));
+                item.key[0] = quint64(qint64(tagCategory(tag)));
                 continue;
             } else {
                 bytes = rbc_listModel::cellOf(r, column);
@@ -516,7 +516,7 @@ bool rbc_listMain::db_deleRows(mDatabase &db, qint32 key, bool entry)
 
 bool rbc_listMain::rowUndeciphered(int row) const { return undeciphered(rowTag(row)); }
 
-qint32 rbc_listMain::rowCategory(int row) const { return qint32(quint32(tagBits(rowTag(row)))); }
+qint32 rbc_listMain::rowCategory(int row) const { return tagCategory(tagBits(rowTag(row))); }
 
 bool rbc_listMain::DragRow(QMimeData *drag, int row)
 {

@@ -110,7 +110,8 @@ public:
     // event loop), and whether the rest wait until completeRows (a test seam:
     // a list caught part-way, whatever the machine's speed).
     static void setFirstRows(int rows, bool holdRest = false);
-    // Lets rows held back by setFirstRows go on arriving from the event loop.
+    // Lets rows held back by setFirstRows go on arriving from the event loop,
+    // without waiting for them as completeRows does (the same test seam).
     void releaseHeldRows();
 
     explicit rbc_listData(QWidget *parent = nullptr);

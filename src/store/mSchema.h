@@ -1,8 +1,7 @@
 #pragma once
 // The database files of the data folder: their names, tables, built-in rows and
-// the conversion of older journal and notes tables.
-//
-// File, table and message constants, the create statements and row versions are in store/mSchema.h.
+// the conversion of older journal and notes tables: file, table and message
+// constants, the create statements and row versions.
 #include <QString>
 #include <QStringList>
 
