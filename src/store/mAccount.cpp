@@ -337,6 +337,9 @@ Removal remove(const Files &files, qint32 id, const QByteArray &digest, bool wit
     case Verdict::NoMatch: return Removal::WrongPassword;
     case Verdict::Unreadable: return failed(kUsersFile);
     }
+    // Every page of every file it deletes from is checked first: damage a plain
+    // read passes over would let a delete miss rows, and finish part-way.
+    if (!db.checkBeforeRewrite()) return failed(kUsersFile);
     for (const Part &p : std::as_const(parts)) {
         for (const auto &[table, column] : ownedTables(p.file)) {
             db.exec(QStringLiteral("delete from %1.%2 where %3=?").arg(p.schema, table, column), {id});
@@ -408,7 +411,8 @@ Change changePassword(const Files &files, qint32 id, const QByteArray &oldDigest
     QStringList textTables;
     if (!openAll(db, files, textTables)) return failedChange(errorText, db, cause);
     mTransaction t(db);
-    if (!t.started()) return failedChange(errorText, db, cause);
+    // Every page of the three files is checked before any text is rewritten.
+    if (!t.started() || !db.checkBeforeRewrite()) return failedChange(errorText, db, cause);
     // The old digest in the condition: a digest changed meanwhile changes nothing.
     QSqlQuery q =
         db.exec(QStringLiteral("update %1.logn set pwd=? where id=? and cast(pwd as blob)=?").arg(kUsersSchema),
@@ -434,7 +438,8 @@ Change setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray 
     QStringList textTables;
     if (!openAll(db, files, textTables)) return failedChange(errorText, db, cause);
     mTransaction t(db);
-    if (!t.started()) return failedChange(errorText, db, cause);
+    // Every page of the three files is checked before any text is rewritten.
+    if (!t.started() || !db.checkBeforeRewrite()) return failedChange(errorText, db, cause);
     mCipher cipher(key);
     int failed = 0;
     for (const QString &table : std::as_const(textTables)) {

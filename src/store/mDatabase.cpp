@@ -48,6 +48,8 @@ void mDatabase::setError(bool failed, const QString &text)
     m_damagedFile.clear();
     sqlite3 *handle = failed ? static_cast<sqlite3 *>(engine()) : nullptr;
     m_errorCode = handle ? sqlite3_extended_errcode(handle) : 0;
+    // Whatever step met it, damage is pinned on the file that holds it, here alone.
+    if (damaged()) foundDamage();
 }
 
 void mDatabase::restore(const Outcome &o)
@@ -116,9 +118,10 @@ bool mDatabase::openConnection(bool mayCreate)
     // A file that isn't a database opens without complaint: the first read fails.
     exec(QStringLiteral("select count(*) from sqlite_master"));
     if (m_error) {
-        const QString why = m_errorText;
+        // What the read found (a damaged file named and marked) is what the connect tells.
+        const Outcome why = outcome();
         close();
-        setError(true, why);
+        restore(why);
         return false;
     }
     setError(false);
@@ -162,7 +165,6 @@ QSqlQuery mDatabase::exec(const QString &sql, const QVariantList &values)
     for (const QVariant &v : values) q.addBindValue(mText::bindable(v));
     const bool ok = q.exec();
     setError(!ok, ok ? QString() : q.lastError().text());
-    if (!ok && isDamageCode(q.lastError())) foundDamage();
     return q;
 }
 
@@ -178,10 +180,7 @@ QList<QVariantList> mDatabase::rows(const QString &sql, const QVariantList &valu
         for (int i = 0; i < n; ++i) row << q.value(i);
         out << row;
     }
-    if (q.lastError().isValid()) {
-        setError(true, q.lastError().text());
-        if (isDamageCode(q.lastError())) foundDamage();
-    }
+    if (q.lastError().isValid()) setError(true, q.lastError().text());
     return out;
 }
 
@@ -206,10 +205,9 @@ bool mDatabase::finish(bool (QSqlDatabase::*step)())
 bool mDatabase::transaction() { return finish(&QSqlDatabase::transaction); }
 bool mDatabase::commit()
 {
-    const bool ok = finish(&QSqlDatabase::commit);
-    // A commit writes the pages the transaction changed, and may read others.
-    if (damaged()) foundDamage();
-    return ok;
+    // A commit writes the pages the transaction changed, and may read others:
+    // damage it meets is pinned as any statement's.
+    return finish(&QSqlDatabase::commit);
 }
 bool mDatabase::rollback() { return finish(&QSqlDatabase::rollback); }
 
@@ -355,7 +353,6 @@ QSqlQuery mDatabase::prepare(const QString &sql)
     q.setForwardOnly(true);
     const bool ok = q.prepare(sql);
     setError(!ok, ok ? QString() : q.lastError().text());
-    if (damaged()) foundDamage();
     return q;
 }
 
@@ -368,7 +365,6 @@ bool mDatabase::run(QSqlQuery &query, const QVariantList &values)
     for (int i = 0; i < values.size(); ++i) query.bindValue(i, mText::bindable(values[i]));
     const bool ok = query.exec();
     setError(!ok, ok ? QString() : query.lastError().text());
-    if (damaged()) foundDamage();
     return ok;
 }
 
@@ -626,10 +622,9 @@ bool mDatabase::read(const QString &sql, const QVariantList &values, const std::
             break;
         }
     const bool ok = rc == SQLITE_DONE;
+    // A file found damaged while reading is pinned and marked there (checked in full at the next start).
     setError(!ok, ok ? QString() : QString::fromUtf8(sqlite3_errmsg(engine)));
     sqlite3_finalize(st);
-    // A file found damaged while reading is checked in full at the next start.
-    if ((rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB) foundDamage();
     return ok;
 }
 
@@ -704,6 +699,5 @@ bool mDatabase::Statement::run(std::initializer_list<QVariant> values)
     m_db->setError(!ok, ok ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))));
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    if (m_db->damaged()) m_db->foundDamage();
     return ok;
 }

@@ -45,7 +45,8 @@
 //
 // `mDatabase::probe(path, Check::Quick | Full)`: Quick reads the header, size, schema and both ends of every table
 // (a leftover `-journal` is rolled back); Full checks every page. The start uses Full on every file, every time
-// (`mDatabase::passedCheck` notes it). The page checks and the marks of damage are defined in mDatabaseCheck.cpp;
+// (`mDatabase::passedCheck` notes it). Before a whole read: `checkWhole`; before a whole rewrite (every row of an
+// account rewritten or deleted): `checkBeforeRewrite`, every file of the connection, always. The page checks and the marks of damage are defined in mDatabaseCheck.cpp;
 // whether a file changed since a mark is mDatabaseWatch.h.
 #include <QByteArrayView>
 #include <QSqlDatabase>
@@ -124,6 +125,15 @@ public:
     // start's check included). False when it finds damage: the file is marked,
     // and error(), damaged() and errorText() tell it as a read that found it.
     bool checkWhole(const QString &schema = QStringLiteral("main"));
+    // Checks every page of every file of this connection (its own and each
+    // attached one) before a whole rewrite (every row of an account rewritten
+    // or deleted): the engine's quick check, always, whatever the files' stamps
+    // tell (damage a failing disk leaves changes no stamp). Call it inside the
+    // rewrite's transaction, so that nothing changes between the check and the
+    // rewrite. False when it finds damage: every file that holds some is marked,
+    // the first is damagedFile() and named in errorText(), and error() and
+    // damaged() tell it; false too (not damaged()) when the check could not run.
+    bool checkBeforeRewrite();
     // Notes that a file passed a check of every page just now (the start's).
     static void passedCheck(const QString &file);
     // True when the file passed a check of every page and has not changed since.
@@ -258,8 +268,13 @@ private:
     bool openConnection(bool mayCreate);
     bool finish(bool (QSqlDatabase::*step)());
     // Sets the outcome of the last operation; a failure takes the engine's
-    // result code of the connection when it is open.
+    // result code of the connection when it is open. The one place where damage
+    // the engine reports (any statement, its prepare step, a commit) is pinned
+    // on the file that holds it and marked (foundDamage).
     void setError(bool failed, const QString &text = {});
+    // Damage found by a check of every page: the files that hold it marked, the
+    // first named (`found`: what the engine found there).
+    void checkFound(const QStringList &files, const QString &found);
     // A failure found damage: find the file of this connection that holds it,
     // mark it and name it in the error text.
     void foundDamage();
