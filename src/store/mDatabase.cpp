@@ -5,6 +5,7 @@
 
 #include <QAtomicInteger>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -14,6 +15,7 @@
 #include <QStringEncoder>
 #include <cmath>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 QAtomicInteger<quint64> g_serial;
@@ -48,6 +50,7 @@ void mDatabase::setError(bool failed, const QString &text)
     m_damagedFile.clear();
     sqlite3 *handle = failed ? static_cast<sqlite3 *>(engine()) : nullptr;
     m_errorCode = handle ? sqlite3_extended_errcode(handle) : 0;
+    m_cause = failed ? causeNow() : QString();
     // Whatever step met it, damage is pinned on the file that holds it, here alone.
     if (damaged()) foundDamage();
 }
@@ -58,6 +61,48 @@ void mDatabase::restore(const Outcome &o)
     m_errorText = o.text;
     m_errorCode = o.code;
     m_damagedFile = o.damagedFile;
+    m_cause = o.cause;
+}
+
+QString mDatabase::goneCause(const QString &file)
+{
+    if (file.isEmpty()) return {};
+    const QFileInfo fi(file);
+    const QString folder = fi.absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("The data folder %1 was moved or removed while Halvorn was running.")
+            .arg(QDir::toNativeSeparators(folder));
+    if (!fi.exists())
+        return QStringLiteral("The file %1 was moved or removed while Halvorn was running.").arg(fi.fileName());
+    return {};
+}
+
+QString mDatabase::causeNow() const
+{
+    // The files this connection works on: its own and each attached one.
+    QList<std::pair<QString, QString>> files = schemaFiles();
+    if (files.isEmpty()) files.append({QStringLiteral("main"), m_path});
+    // A folder or a file that went away is the cause, whatever the engine made of it.
+    for (const auto &entry : std::as_const(files)) {
+        const QString gone = goneCause(entry.second);
+        if (!gone.isEmpty()) return gone;
+    }
+    const QString words = causeOf(m_errorCode);
+    if (words != kNotWritable) return words;
+    // What can't be written: the folder (no journal can be made beside a file), else the file.
+    auto *handle = static_cast<sqlite3 *>(engine());
+    const QString folder = QFileInfo(files.first().second).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return QStringLiteral("The data folder %1 cannot be written.").arg(QDir::toNativeSeparators(folder));
+    QString file = files.first().second;
+    for (const auto &[schema, path] : std::as_const(files)) {
+        if ((handle && sqlite3_db_readonly(handle, schema.toUtf8().constData()) == 1)
+            || ::access(QFile::encodeName(path).constData(), W_OK) != 0) {
+            file = path;
+            break;
+        }
+    }
+    return QStringLiteral("The file %1 cannot be written.").arg(QFileInfo(file).fileName());
 }
 
 QString mDatabase::causeOf(int code)
@@ -78,7 +123,7 @@ QString mDatabase::cause() const
 {
     if (damaged() && !m_damagedFile.isEmpty())
         return QStringLiteral("The file %1 is damaged.").arg(QFileInfo(m_damagedFile).fileName());
-    return causeOf(m_errorCode);
+    return m_cause;
 }
 
 bool mDatabase::damaged() const
@@ -372,9 +417,13 @@ bool mDatabase::attach(const QString &file, const QString &schema)
 {
     if (!QFileInfo(file).isFile()) {
         setError(true, QStringLiteral("no database file"));
+        if (m_cause.isEmpty()) m_cause = goneCause(file);
         return false;
     }
+    // Damage met while attaching is the attached file's (it is on no schema yet).
+    m_attaching = file;
     exec(QStringLiteral("attach database ? as %1").arg(schema), {file});
+    m_attaching.clear();
     return !m_error;
 }
 

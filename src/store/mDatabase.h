@@ -106,9 +106,12 @@ public:
     // The engine's (extended) result code of the last failure; 0 when there is
     // none or the failure came from no statement (not connected, no file).
     int errorCode() const { return m_errorCode; }
-    // Why the last step failed, in a person's words, where the disk or the
-    // file is the cause: kDiskFull, kNotWritable, or "The file <name> is
-    // damaged." naming the file that holds found damage; empty for anything else.
+    // Why the last step failed, in a person's words, where the disk, the
+    // folder or a file is the cause, naming it: "The file <name> is damaged."
+    // (the file that holds found damage), "The data folder <path> was moved or
+    // removed while Halvorn was running." (or "The file <name> was …"), "The
+    // file <name> cannot be written." (or "The data folder <path> cannot be
+    // written."), kDiskFull; empty for anything else.
     QString cause() const;
     // Whether the last failure found the file damaged (not a database, or a
     // page that can't be read as one): a read that stopped there is no end of the rows.
@@ -146,7 +149,10 @@ public:
     // The words for an engine result code (the one place that maps them).
     static QString causeOf(int code);
     static const QString kDiskFull;    // "The disk is full."
-    static const QString kNotWritable; // "The file cannot be written."
+    static const QString kNotWritable; // "The file cannot be written.": causeOf's words, cause() names the file
+    // The cause a folder or a file that is no longer where it was gives; empty
+    // while the file (and its folder) is there.
+    static QString goneCause(const QString &file);
     // The outcome of the last operation, kept across a step that follows a
     // failure (a rollback, a detach): what a person is told is the failure.
     struct Outcome {
@@ -154,8 +160,9 @@ public:
         QString text;
         int code = 0;
         QString damagedFile;
+        QString cause;
     };
-    Outcome outcome() const { return {m_error, m_errorText, m_errorCode, m_damagedFile}; }
+    Outcome outcome() const { return {m_error, m_errorText, m_errorCode, m_damagedFile, m_cause}; }
     void restore(const Outcome &o);
 
     // Table names of the database; empty when it can't be read.
@@ -283,6 +290,9 @@ private:
     QString schemaFile(const QString &schema) const;
     // The files of this connection by schema ("main" first).
     QList<std::pair<QString, QString>> schemaFiles() const;
+    // The cause of a failure just met, while the connection still tells its
+    // files (cause()).
+    QString causeNow() const;
 
     QString m_path;
     QString m_name;
@@ -291,6 +301,8 @@ private:
     QString m_errorText;
     int m_errorCode = 0;
     QString m_damagedFile;
+    QString m_cause;
+    QString m_attaching; // the file being attached, while it is
 };
 
 // A transaction that rolls back when it goes out of scope unless commit() was

@@ -155,7 +155,10 @@ void mDatabase::foundDamage()
     QStringList bad;
     auto *handle = static_cast<sqlite3 *>(engine());
     const QList<std::pair<QString, QString>> files = schemaFiles();
-    if (handle && files.size() > 1) {
+    if (!m_attaching.isEmpty()) {
+        // A file found damaged as it is attached: that one.
+        bad << m_attaching;
+    } else if (handle && files.size() > 1) {
         // Several files on this connection: the one whose pages fail the check holds it.
         for (const auto &[schema, file] : files) {
             const QStringList result = quickCheck(handle, schema);

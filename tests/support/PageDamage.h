@@ -84,6 +84,48 @@ inline void makeFreePages(const QString &file, int pages = 64)
     QVERIFY(!db.error());
 }
 
+// Makes `table` of `file` more than one level deep with rows of no account
+// (keys 1,000,000 on, `desc` or the table's second column filled), at the far end of
+// the table, and gives the file free pages: every kind can then be made.
+inline void prepare(const QString &file, const QString &table, int rows = 300)
+{
+    {
+        mDatabase db(file);
+        QVERIFY(db.connect());
+        QStringList cols;
+        for (const QVariantList &c : db.rows(QStringLiteral("select name from pragma_table_info(?)"), {table}))
+            cols << mDatabase::toText(c.value(0));
+        QVERIFY(cols.size() >= 2);
+        const QString filled = cols.contains(QStringLiteral("desc")) ? QStringLiteral("desc") : cols[1];
+        db.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                               "insert into %1 (id, %2) select 1000000 + i, hex(randomblob(100)) from n")
+                    .arg(table, mDatabase::quoted(filled)),
+                {rows});
+        QVERIFY2(!db.error(), qPrintable(db.errorText()));
+    }
+    makeFreePages(file);
+}
+
+// The first bytes of the table's root page overwritten, as a failing disk
+// leaves them: every read of the table fails.
+inline void breakRoot(const QString &file, const QString &table)
+{
+    quint32 root = 0, pageSize = 0;
+    {
+        mDatabase db(file);
+        QVERIFY(db.connect());
+        const QList<QVariantList> r =
+            db.rows(QStringLiteral("select rootpage from sqlite_master where type='table' and name=?"), {table});
+        QVERIFY2(r.size() == 1, qPrintable(table));
+        root = quint32(mDatabase::toInt(r.first().value(0)));
+        pageSize = quint32(mDatabase::toInt(db.rows(QStringLiteral("pragma page_size")).value(0).value(0)));
+    }
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(root > 1 && f.seek(qint64(root - 1) * pageSize));
+    QCOMPARE(f.write(QByteArray(16, char(0xA5))), qint64(16));
+}
+
 // Damages `table` of `file` (a table of rowids) as `kind` says.
 inline void make(const QString &file, const QString &table, Kind kind, bool keepTime = false)
 {
