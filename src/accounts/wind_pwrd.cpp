@@ -93,11 +93,13 @@ void wind_pwrd::btn_bar_Action(int index)
         // Return presses the default button only while it is enabled.
         if (!btn_bar[0]->isEnabled()) return;
         const QByteArray typed = fld_pass[0]->password();
-        if (m_check && !m_check(typed)) {
+        QString unread;
+        if (m_check && !m_check(typed, unread)) {
             // Refused: the prompt stays, told why, for another try.
-            mDialog::show(this, mDialog::Icon::Caution, windowTitle(),
-                          mRecordKey::fill(kWrongPassword, QStringLiteral("%NOM%"), m_name), {}, {QStringLiteral("OK")},
-                          false);
+            const QString told =
+                unread.isEmpty() ? mRecordKey::fill(kWrongPassword, QStringLiteral("%NOM%"), m_name)
+                                 : QStringLiteral("The password for %1 could not be checked. %2").arg(m_name, unread);
+            mDialog::show(this, mDialog::Icon::Caution, windowTitle(), told, {}, {QStringLiteral("OK")}, false);
             for (rbc_efldPass *f : fld_pass) f->setText(QString());
             fld_pass[0]->setFocus();
             return;

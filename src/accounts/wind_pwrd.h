@@ -3,7 +3,8 @@
 // account twice and hands out the MD5 digest of what was confirmed. The
 // caller compares the digest with the account's; a caller that gives a check
 // (setCheck) keeps the prompt open after a password the check refuses, tells
-// the person and lets them type again or cancel.
+// the person (a wrong password, or why the password could not be checked) and
+// lets them type again or cancel.
 //
 // The caller makes a new prompt for every question, calls prompt() with its
 // window and the account's login name, then reads password().
@@ -30,8 +31,11 @@ public:
     // The digest (16 raw bytes) of the confirmed password; empty after Cancel
     // or when the prompt was never shown.
     virtual QByteArray password() const { return pPwd; }
-    // Confirm accepts only a digest the check answers true for.
-    void setCheck(std::function<bool(const QByteArray &)> check) { m_check = std::move(check); }
+    // Confirm accepts only a digest the check answers true for. A check that
+    // could not tell (the users file can't be read) answers false and sets
+    // `unread` to why, in words: that is told, never a wrong password.
+    using Check = std::function<bool(const QByteArray &typed, QString &unread)>;
+    void setCheck(Check check) { m_check = std::move(check); }
     static const QString kWrongPassword; // "That is not the password for %NOM%. ..."
 
     // Handlers.
@@ -50,5 +54,5 @@ public:
 private:
     QByteArray pPwd;
     QString m_name;
-    std::function<bool(const QByteArray &)> m_check;
+    Check m_check;
 };

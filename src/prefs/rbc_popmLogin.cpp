@@ -2,7 +2,10 @@
 
 #include "accounts/wind_pwrd.h"
 #include "core/kvJL_logn.h"
+#include "core/mDialog.h"
 #include "store/mAccount.h"
+#include "store/mDatabase.h"
+#include "store/mSchema.h"
 
 #include <QPointer>
 
@@ -20,7 +23,15 @@ void rbc_popmLogin::rcrdInit()
 void rbc_popmLogin::db_opsUpdt()
 {
     clear();
-    for (const mAccount::Listed &account : mAccount::list(pDBu)) addKeyed(account.user, account.id);
+    bool read = false;
+    QString why;
+    const QList<mAccount::Listed> accounts = mAccount::list(pDBu, &read, &why);
+    for (const mAccount::Listed &account : accounts) addKeyed(account.user, account.id);
+    // No shorter list as if whole: told, and the picker stays empty.
+    m_unread = !read && !pDBu.isEmpty();
+    if (m_unread)
+        mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle,
+                      mDatabase::withCause(QStringLiteral("The accounts could not be read."), why));
 }
 
 int rbc_popmLogin::rcrdDefault()
@@ -37,8 +48,8 @@ bool rbc_popmLogin::confirm()
     {
         QPointer<wind_pwrd> prompt = new wind_pwrd(window());
         // A wrong password is told in the prompt, which stays for another try.
-        prompt->setCheck([this, shown](const QByteArray &typed) {
-            return shown != 0 && mAccount::verify(pDBu, shown, typed) == mAccount::Verdict::Match;
+        prompt->setCheck([this, shown](const QByteArray &typed, QString &unread) {
+            return shown != 0 && mAccount::verify(pDBu, shown, typed, &unread) == mAccount::Verdict::Match;
         });
         prompt->prompt(window(), name);
         if (!prompt) return false;

@@ -2,6 +2,8 @@
 // The automatic-login account picker of the preferences window: one row per
 // account of the users file, showing its login name, keyed by its id. The rows
 // are read once, when the picker is made, and the logged-in account is shown.
+// Accounts that can't be read are told (naming the file or the folder) and
+// leave the picker empty, isUnread: the window then saves nothing of it.
 //
 // An account becomes the automatic-login account only after its password was
 // confirmed in the password prompt (confirm); password() hands out the digest
@@ -26,6 +28,8 @@ public:
     virtual QByteArray password() const { return pPwd; }
     // The account whose password password() is; 0 when none was confirmed.
     qint32 confirmedKey() const { return pKey; }
+    // Whether the accounts could not be read when the picker was made.
+    bool isUnread() const { return m_unread; }
     // The password of account `key` changed to `digest`: a digest confirmed
     // for it follows, so a later Save keeps the one that logs in.
     void passwordChanged(qint32 key, const QByteArray &digest);
@@ -58,4 +62,5 @@ private:
     // The row shown before the person's choice (also when the stored key
     // names no row, such as an account that no longer exists).
     int m_shownRow = -1;
+    bool m_unread = false;
 };

@@ -237,6 +237,8 @@ wind_pref::Result wind_pref::loadRow(int row, const Dictionary &p)
         return Result::Done;
     case RowAuid:
         if (!readInt(p, key, &n)) return Result::Failed;
+        // Accounts that could not be read (told by the picker): the stored account stays as it is.
+        if (m_logn->isUnread()) return Result::Skipped;
         if (!m_lprf->isChecked()) {
             // Off, the picker shows the logged-in account, for whom the box is
             // switched on; the account stored with it is not shown, so a Save

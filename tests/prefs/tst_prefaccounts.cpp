@@ -199,6 +199,43 @@ private slots:
         QCOMPARE(w->isChanged(), digest);
     }
 
+    // The users file can't be read: a password typed in the prompt is told as
+    // not checked (never as a wrong password), and a picker whose accounts
+    // can't be read is told and saves nothing of the automatic login.
+    void unreadAccountsAreTold()
+    {
+        const QString users = App()->path2User();
+        const QByteArray sound = testenv::readFile(users);
+        const auto mend = qScopeGuard([&] {
+            testenv::writeFile(users, sound);
+            mDataFolder::clearDamaged(users);
+        });
+        prefs().setValue(mPrefKeys::alog, true);
+        prefs().setValue(mPrefKeys::auid, 1);
+        prefs().setValue(mPrefKeys::aunm, QStringLiteral("ann"));
+        {
+            auto w = openWindow();
+            pagedamage::breakRoot(users, "logn");
+            PromptAnswer a{kBob, kBob, true};
+            answerNextPrompt(&a);
+            w->pop_logn()->setCurrentIndex(w->pop_logn()->findData(2));
+            QVERIFY(a.shown);
+            QVERIFY(a.stayedOpen);
+            QCOMPARE(shown(), QStringList{"Confirm Change|The password for bob could not be checked. The file "
+                                          "bW7Kuser.dat is damaged."});
+            QCOMPARE(w->pop_logn()->getKey(), 1);
+        }
+        mDialog::resetLog();
+        auto w = openWindow();
+        QCOMPARE(shown(), QStringList{"Database Error|The accounts could not be read. The file bW7Kuser.dat is "
+                                      "damaged."});
+        QVERIFY(w->pop_logn()->isUnread());
+        QCOMPARE(w->pop_logn()->count(), 0);
+        save(*w);
+        QCOMPARE(prefs().integer(mPrefKeys::auid), 1);
+        QCOMPARE(prefs().text(mPrefKeys::aunm), QStringLiteral("ann"));
+    }
+
     // What Save leaves in "alog", "auid", "aunm", "apwd" and the keyring.
     void automaticLoginSaved_data()
     {
