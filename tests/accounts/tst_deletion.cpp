@@ -339,17 +339,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(bool, keepTime);
         const QStringList files{App()->path2Main(), App()->path2Note(), App()->path2Biod(), App()->path2User()};
-        QList<QByteArray> sound;
-        for (const QString &f : files) {
-            sound << testenv::readFile(f);
-            mDataFolder::clearDamaged(f); // marks an earlier test left
-        }
-        const auto mend = qScopeGuard([&] {
-            for (int i = 0; i < files.size(); ++i) {
-                testenv::writeFile(files[i], sound[i]);
-                mDataFolder::clearDamaged(files[i]);
-            }
-        });
+        const pagedamage::KeptFiles kept(files);
         const QHash<QString, std::pair<QString, QString>> targets{{"journal", {App()->path2Main(), "main"}},
                                                                   {"notes", {App()->path2Note(), "kvJL"}},
                                                                   {"users", {App()->path2User(), "logn"}},

@@ -205,11 +205,7 @@ private slots:
     void unreadAccountsAreTold()
     {
         const QString users = App()->path2User();
-        const QByteArray sound = testenv::readFile(users);
-        const auto mend = qScopeGuard([&] {
-            testenv::writeFile(users, sound);
-            mDataFolder::clearDamaged(users);
-        });
+        const pagedamage::KeptFiles kept({users});
         prefs().setValue(mPrefKeys::alog, true);
         prefs().setValue(mPrefKeys::auid, 1);
         prefs().setValue(mPrefKeys::aunm, QStringLiteral("ann"));
@@ -674,17 +670,7 @@ private slots:
         QFETCH(QString, told);
         const QStringList files{App()->path2Main(), App()->path2Note(), App()->path2User(), App()->path2Biod()};
         // Every file as it was, put back afterwards for the tests after this one.
-        QList<QByteArray> sound;
-        for (const QString &f : files) {
-            sound << testenv::readFile(f);
-            mDataFolder::clearDamaged(f); // marks an earlier test left
-        }
-        const auto mend = qScopeGuard([&] {
-            for (int i = 0; i < files.size(); ++i) {
-                testenv::writeFile(files[i], sound[i]);
-                mDataFolder::clearDamaged(files[i]);
-            }
-        });
+        const pagedamage::KeptFiles kept(files);
         run(App()->path2User(), "update logn set hide=? where id=1", {hides ? 1 : 0});
         for (const int id : {10, 11})
             run(App()->path2Main(), "insert into main (id, ownr, desc, hide) values (?, 1, ?, ?)",
@@ -730,11 +716,7 @@ private slots:
     void uncheckedOldPasswordIsTold()
     {
         const QString users = App()->path2User();
-        const QByteArray sound = testenv::readFile(users);
-        const auto mend = qScopeGuard([&] {
-            testenv::writeFile(users, sound);
-            mDataFolder::clearDamaged(users);
-        });
+        const pagedamage::KeptFiles kept({users});
         auto w = openWindow();
         pagedamage::breakRoot(users, "logn");
         typePasswords(*w, kAnn, QStringLiteral("better-pass"), QStringLiteral("better-pass"));
@@ -755,11 +737,7 @@ private slots:
     void unreadCategoriesAreTold()
     {
         const QString journal = App()->path2Main();
-        const QByteArray sound = testenv::readFile(journal);
-        const auto mend = qScopeGuard([&] {
-            testenv::writeFile(journal, sound);
-            mDataFolder::clearDamaged(journal);
-        });
+        const pagedamage::KeptFiles kept({journal});
         prefs().setValue(mPrefKeys::ckey, 5);
         pagedamage::breakRoot(journal, "clas");
         auto w = openWindow();

@@ -16,6 +16,7 @@
 // of the file's first freelist trunk pointed at the table's last leaf, which is
 // in use (the file needs free pages: makeFreePages). keepTime puts the file's
 // modification time back.
+#include "store/mDataFolder.h"
 #include "store/mDatabase.h"
 
 #include <QFile>
@@ -69,6 +70,34 @@ inline qsizetype childAt(const QByteArray &b, quint32 pageSize, quint32 page, in
     return pageAt(pageSize, page) + qsizetype(be(b, hdr + 12 + 2 * i, 2));
 }
 } // namespace detail
+
+// Keeps the bytes of the files and puts them back when it goes, taking their
+// damage marks away then and when it is made (for the tests after a damaging one).
+class KeptFiles {
+public:
+    explicit KeptFiles(const QStringList &files) : m_files(files)
+    {
+        for (const QString &file : m_files) {
+            QFile f(file);
+            m_bytes << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+            mDataFolder::clearDamaged(file);
+        }
+    }
+    ~KeptFiles()
+    {
+        for (qsizetype i = 0; i < m_files.size(); ++i) {
+            QFile f(m_files[i]);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(m_bytes[i]);
+            mDataFolder::clearDamaged(m_files[i]);
+        }
+    }
+    KeptFiles(const KeptFiles &) = delete;
+    KeptFiles &operator=(const KeptFiles &) = delete;
+
+private:
+    QStringList m_files;
+    QList<QByteArray> m_bytes;
+};
 
 // Gives the file `pages` free pages or more (a table filled and dropped).
 inline void makeFreePages(const QString &file, int pages = 64)
