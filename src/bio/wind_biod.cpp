@@ -342,7 +342,13 @@ void wind_biod::dataOpen()
 void wind_biod::db_biodPrnt()
 {
     rbc_prntBiod *printer = dbPrint();
-    if (!printer || !printer->open(this)) return;
+    if (!printer) return;
+    // Stored bio data is printed: without any, there is nothing to print.
+    if (printer->savedSections(7, App()->userID()) == 0) {
+        rbc_prntCore::tellNothingToPrint(QStringLiteral("no bio data is saved for this account."));
+        return;
+    }
+    if (!printer->open(this)) return;
     printer->printBiod(7, App()->userID());
     printer->close();
 }

@@ -186,20 +186,24 @@ void rbc_listMain::sortAsRead()
     if (sortOrder(ColDesc, pOrd.endsWith(QLatin1String(" desc")), order)) reorderRows(order);
 }
 
+bool rbc_listMain::printReady(rbc_prntMain &printer)
+{
+    // The journal is read whole before the print dialog: one that can't be
+    // read to its end, or holds nothing to print, prints nothing (the printer tells).
+    printer.setFilter(viewCondition(), orderClause());
+    return printer.prepare(dbModel(), App()->userID());
+}
+
 void rbc_listMain::dataPrint(rbc_prntMain &printer)
 {
-    rbc_prntMain *journal = &printer;
-    // The journal is read whole before anything is drawn: one that can't be
-    // read to its end prints nothing (the printer tells).
-    journal->setFilter(viewCondition(), orderClause());
-    if (!journal->loadMain(dbModel(), App()->userID())) return;
-    const int sections = journal->includeUserBio();
+    const int sections = printer.includeUserBio();
     if (sections > 0) {
-        journal->printBiod(sections, App()->userID());
-        // The journal begins on a page of its own (after a page the bio data used).
-        if (journal->pageUsed()) journal->nextPage();
+        printer.printBiod(sections, App()->userID());
+        // The journal begins on a page of its own (after a page the bio data
+        // used); no page is begun for a journal with nothing to print.
+        if (printer.pageUsed() && printer.hasEntries()) printer.nextPage();
     }
-    journal->printMain(dbModel(), App()->userID());
+    printer.printMain(dbModel(), App()->userID());
 }
 
 void rbc_listMain::dataExport(rbc_xprtMain &writer)

@@ -134,9 +134,13 @@ public:
     // The query and the user: with the file, all a reload's rows depend on.
     QString dataState() override;
     void dataDelete(mDatabase &db, qint32 key) override;
+    // Before the print dialog: reads the journal whole for the printout (the
+    // View condition and the list's order handed over); false, the person
+    // told why, when there is nothing to print or the journal can't be read.
+    bool printReady(rbc_prntMain &printer);
     // Prints the journal on the open printer (a journal printout): the bio
-    // sections "pbio" names and a new page, then the entries in the list's
-    // order (the View condition handed over, not applied).
+    // sections "pbio" names and, when entries follow, a new page, then the
+    // entries in the list's order.
     void dataPrint(rbc_prntMain &printer);
     // Exports the journal (rbc_xprtMain): the assistant's bio sections, then
     // the entries in the list's order (the View condition handed over, not applied).

@@ -319,7 +319,7 @@ bool rbc_listData::coreReady() { return pRDB && pPrt; }
 void rbc_listData::print()
 {
     completeRows();
-    if (!pPrt || !pPrt->open(window())) return;
+    if (!pPrt || !pPrt->prepare() || !pPrt->open(window())) return;
     pPrt->printPages();
     pPrt->close();
 }

@@ -185,7 +185,8 @@ public:
     // it; then closes the database. A database that doesn't connect or a list
     // without a writer does nothing. Also when the list has no rows.
     virtual void exportRecords();
-    // One print job on the list's printer: its print dialog over the list's
+    // One print job on the list's printer: when the printer finds something
+    // to print (else it tells why not), its print dialog over the list's
     // window, then the pages (the subclass's dataPrint), then the job ends.
     // Nothing without a printer or when the dialog is cancelled.
     virtual void print();
