@@ -29,7 +29,8 @@ wind_prnt::wind_prnt(QWidget *parent) : QDialog(parent, windowShell::kFixedFrame
     auto *box = new QVBoxLayout(this);
     lbl_pages = new QLabel(pagesText(0), this);
     lbl_pages->setObjectName(QStringLiteral("lbl_pages"));
-    lbl_pages->setMinimumWidth(220);
+    // Wide enough for any count, so that the note keeps its size as it counts.
+    lbl_pages->setFixedWidth(qMax(220, lbl_pages->fontMetrics().horizontalAdvance(pagesText(9999999)) + 8));
     box->addWidget(lbl_pages);
     auto *row = new QHBoxLayout;
     row->addStretch(1);
@@ -60,7 +61,10 @@ wind_prnt::~wind_prnt()
 
 wind_prnt *wind_prnt::current() { return g_current; }
 
-void wind_prnt::setPages(int pages) { lbl_pages->setText(pagesText(pages)); }
+void wind_prnt::setPages(int pages)
+{
+    if (!m_stop) lbl_pages->setText(pagesText(pages));
+}
 
 void wind_prnt::btn_stop_Action()
 {
