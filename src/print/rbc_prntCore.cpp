@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLocale>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QTimer>
@@ -40,7 +41,7 @@ QString partName(const QString &target)
 
 QString pagesText(int pages)
 {
-    return pages == 1 ? QStringLiteral("1 page") : QString::number(pages) + QStringLiteral(" pages");
+    return pages == 1 ? QStringLiteral("1 page") : QLocale().toString(pages) + QStringLiteral(" pages");
 }
 
 rbc_prntCore::Seam &seam()
@@ -181,8 +182,9 @@ void rbc_prntCore::close()
                                                     "so the pages done so far go to the printer.")
                                          .arg(pagesText(pages));
     }
+    const int kind = m_stopped ? 0 : 1;
     endJob();
-    if (!told.isEmpty() && App()) App()->alertUser(m_stopped ? 0 : 1, kPrintTitle, told);
+    if (!told.isEmpty() && App()) App()->alertUser(kind, kPrintTitle, told);
 }
 
 void rbc_prntCore::endJob()

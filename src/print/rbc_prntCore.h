@@ -23,7 +23,21 @@
 // position with marginBottom itself.
 //
 // Use: setPrinter(window) for the page setup; open(window) and, only when it
-// gives true, draw, then close(), which ends the job.
+// gives true, draw, then close(), which ends the job. A printout finds out
+// before the print dialog whether it has anything to print, and tells the
+// person why not ("There is nothing to print: …"); a job that drew nothing
+// makes no page.
+//
+// A long print: between pages the event loop runs (the window repaints,
+// timers run; a click or a key waits until the note shows). Once a job has
+// run for half a second its note `wind_prnt` shows the pages done and Stop,
+// over the whole program; a Stop ends the job at its next page (stopped()
+// tells the printouts' loops). A PDF file is written beside its place
+// (".part") and takes it only when the job ends whole, so a stopped job
+// leaves no part of a file and an earlier file as it was.
+//
+// Widths: a line fits when its ink fits (rbc_prntPage::textExtent: advance
+// or ink, whichever reaches further), so no glyph reaches past a margin.
 //
 // Test seam: setSeam answers in place of the print dialog with a device to
 // print on (a recording device), or null for a cancelled dialog.

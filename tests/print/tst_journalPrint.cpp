@@ -783,6 +783,7 @@ private slots:
             const QString told = mDialog::shownLog()[0].text;
             QVERIFY2(told.startsWith(QStringLiteral("Printing stopped after 4 pages")), qPrintable(told));
             QVERIFY2(told.contains(pdf), qPrintable(told));
+            QCOMPARE(mDialog::shownLog()[0].icon, mDialog::Icon::Note);
         } else {
             QVERIFY(mDialog::shownLog().isEmpty());
             const QStringList pages = pdfPages(pdf);
