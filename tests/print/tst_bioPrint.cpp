@@ -85,6 +85,15 @@ class Probe : public rbc_prntBiod {
 public:
     using rbc_prntBiod::prntSetup;
 };
+
+// Every print dialog from now on answered with a new recording device, kept in device.
+void recordPrints(std::unique_ptr<RecordingDevice> &device)
+{
+    rbc_prntCore::setSeam([&device](QPrinter &setup) -> rbc_prntCore::Target * {
+        device = std::make_unique<RecordingDevice>(setup);
+        return device.get();
+    });
+}
 } // namespace
 
 class tst_bioPrint : public QObject {
@@ -439,10 +448,7 @@ private slots:
         rbc_listMain *list = jfix::win()->list_main;
         list->update();
         std::unique_ptr<RecordingDevice> device;
-        rbc_prntCore::setSeam([&](QPrinter &setup) -> rbc_prntCore::Target * {
-            device = std::make_unique<RecordingDevice>(setup);
-            return device.get();
-        });
+        recordPrints(device);
         mDialog::resetLog();
         list->print();
         if (!told.isEmpty()) {
@@ -465,10 +471,7 @@ private slots:
         BioWindow w;
         w.show();
         std::unique_ptr<RecordingDevice> device;
-        rbc_prntCore::setSeam([&](QPrinter &setup) -> rbc_prntCore::Target * {
-            device = std::make_unique<RecordingDevice>(setup);
-            return device.get();
-        });
+        recordPrints(device);
         mDialog::resetLog();
         QVERIFY(fileCommand(w, 7));
         QVERIFY(!device);
@@ -509,10 +512,7 @@ private slots:
         rbc_listMain *list = jfix::win()->list_main;
         list->update();
         std::unique_ptr<RecordingDevice> device;
-        rbc_prntCore::setSeam([&](QPrinter &setup) -> rbc_prntCore::Target * {
-            device = std::make_unique<RecordingDevice>(setup);
-            return device.get();
-        });
+        recordPrints(device);
         list->print();
         QVERIFY(device);
         const int journalPage = bioPage.isEmpty() ? 0 : 1;
@@ -555,10 +555,7 @@ private slots:
         mSystemDialog::queue(a);
         QVERIFY(fileCommand(w, 6));
         std::unique_ptr<RecordingDevice> device;
-        rbc_prntCore::setSeam([&](QPrinter &setup) -> rbc_prntCore::Target * {
-            device = std::make_unique<RecordingDevice>(setup);
-            return device.get();
-        });
+        recordPrints(device);
         QVERIFY(fileCommand(w, 7));
         QVERIFY(device);
         QStringList expected{"CUSTOM HEALTH CATEGORIES", "Patient: " + App()->userFull()};
