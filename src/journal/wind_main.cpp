@@ -749,7 +749,7 @@ void wind_main::grp_main_DropObject(const QMimeData *obj, int action)
     // What Save would store is not yet stored as shown: it shows as a change,
     // and the person is told once the drop has ended.
     setChanged(true);
-    QString note = asNew ? kDroppedNew : unknownClass;
+    const QString note = asNew ? kDroppedNew : unknownClass;
     QString explanation = asNew ? kDroppedNewExplanation : kClassDroppedExplanation;
     if (asNew && !unknownClass.isEmpty())
         explanation += QStringLiteral("\n\n") + unknownClass + QLatin1Char(' ') + kClassDroppedExplanation;
