@@ -43,6 +43,7 @@ const QStringList rbc_listMain::kDragTypes{QStringLiteral("id"),   QStringLitera
                                            QStringLiteral("sdat"), QStringLiteral("edat")};
 const QList<int> rbc_listMain::kDragCells{ColKey, ColClas, ColDunk, ColDesc, ColEvnt, ColPriv, ColSdat, ColEdat};
 const QString rbc_listMain::kDragClassKey = QStringLiteral("clid");
+const QString rbc_listMain::kDragJournal = QStringLiteral("jrnl");
 
 namespace {
 const QString kNotesClosed = QStringLiteral("The entry was not deleted: the notes file %DBF% cannot be opened.");
@@ -532,7 +533,21 @@ bool rbc_listMain::DragRow(QMimeData *drag, int row)
     for (qsizetype i = 0; i < kDragTypes.size(); ++i) drag->setData(kDragTypes[i], cell(at, kDragCells[i]).toUtf8());
     // The category by its key too: names may repeat.
     drag->setData(kDragClassKey, QByteArray::number(rowCategory(at)));
+    drag->setData(kDragJournal, journalOfDrag());
     return true;
+}
+
+QByteArray rbc_listMain::journalOfDrag()
+{
+    // The same file however the folder was named (links, "..").
+    const QFileInfo file(App()->path2Main());
+    const QString path = file.canonicalFilePath().isEmpty() ? file.absoluteFilePath() : file.canonicalFilePath();
+    return path.toUtf8() + '\n' + QByteArray::number(App()->userID());
+}
+
+bool rbc_listMain::dragFromThisJournal(const QMimeData *drag)
+{
+    return drag && drag->hasFormat(kDragJournal) && drag->data(kDragJournal) == journalOfDrag();
 }
 
 void rbc_listMain::startDrag(Qt::DropActions supportedActions)

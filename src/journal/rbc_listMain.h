@@ -59,6 +59,15 @@ public:
     // The raw-data type put after them: the entry's category key, decimal
     // ("0": none). A drag of an older program lacks it.
     static const QString kDragClassKey;
+    // Then the journal the entry comes from (journalOfDrag): only a drop into
+    // that journal edits the entry; any other takes it as a new entry.
+    static const QString kDragJournal;
+    // The journal of this session as a drag names it: the journal file of the
+    // data folder (its canonical path) and the account's id.
+    static QByteArray journalOfDrag();
+    // True when the drag comes from this session's journal; false for a drag
+    // of another data folder or account, or one that names no journal.
+    static bool dragFromThisJournal(const QMimeData *drag);
 
     explicit rbc_listMain(QWidget *parent = nullptr);
 
@@ -116,7 +125,8 @@ public:
     qint32 rowCategory(int row) const;
 
     // The eight raw-data items of the row's entry (kDragTypes), then its
-    // category key (kDragClassKey); false without a row.
+    // category key (kDragClassKey) and its journal (kDragJournal); false
+    // without a row.
     virtual bool DragRow(QMimeData *drag, int row);
 
     // ---- answers to the list's own events --------------------------------------

@@ -615,6 +615,17 @@ void rbc_listData::deleteRecord()
     update();
 }
 
+bool rbc_listData::lacksRecord(qint32 key)
+{
+    if (!pRDB) return false;
+    const QString name = table();
+    if (name.isEmpty() || !pRDB->connect()) return false;
+    bool found = true;
+    const bool read = mRecords::hasRow(*pRDB, name, key, dataSession().id, found);
+    pRDB->close();
+    return read && !found;
+}
+
 qint32 rbc_listData::checkKey(qint32 start)
 {
     if (!pRDB) return start;

@@ -164,9 +164,11 @@ private slots:
         const QString always = "view_0 view_1 view_2 view_3 wind_0 wind_1 wind_2 wind_3 about bw7K_0 bw7K_1";
         const QString listed = "file_4 file_5 file_6 file_7";
         const QString search = "prefs navi_0 navi_3 ";
-        QTest::newRow("empty journal") << 0 << QList<int>{} << "" << QStringList{} << "file_3 file_8 prefs " + always;
+        // Import... is on without entries: an export comes back into a new account.
+        QTest::newRow("empty journal") << 0 << QList<int>{} << "" << QStringList{}
+                                       << "file_3 file_4 file_8 prefs " + always;
         QTest::newRow("empty, changed editor")
-            << 0 << QList<int>{} << "Cold" << QStringList{} << "file_0 file_3 file_8 prefs " + always;
+            << 0 << QList<int>{} << "Cold" << QStringList{} << "file_0 file_3 file_4 file_8 prefs " + always;
         QTest::newRow("rows, none selected")
             << 3 << QList<int>{} << "" << QStringList{} << "file_3 " + listed + " file_8 " + search + always;
         QTest::newRow("one selected") << 3 << QList<int>{1} << "" << QStringList{}
@@ -187,7 +189,7 @@ private slots:
                                    << "file_3 file_4 file_5 file_9 file_6 file_7 file_8 " + search + always;
         QTest::newRow("report on, empty journal")
             << 0 << QList<int>{} << "" << QStringList{"wtQn=true", "mhst=host", "mprt=3306"}
-            << "file_3 file_8 prefs " + always;
+            << "file_3 file_4 file_8 prefs " + always;
     }
     void enabling()
     {
