@@ -8,6 +8,7 @@
 #include "store/mPrefKeys.h"
 #include "controls/rbc_listModel.h"
 #include "core/mCipherAlert.h"
+#include "core/mDialog.h"
 #include "store/mColour.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
@@ -429,12 +430,18 @@ void rbc_listMain::db_opsSrch(int direction, const Dictionary &args)
         else row = row + 1 > n - 1 ? 0 : row + 1;
         if (db_opsTest(row, type, flag, value)) {
             selectRow(row);
-            break;
+            // Rows a damaged journal file kept from the list were not searched: that is told.
+            if (!m_partial.isEmpty()) App()->alertUser(1, mSchema::kErrorTitle, m_partial);
+            return;
         }
     }
-    // Nothing matched: the selection stays as it was. Rows a damaged journal
-    // file kept from the list are no rows without a match: that is told.
-    if (!m_partial.isEmpty()) App()->alertUser(1, mSchema::kErrorTitle, m_partial);
+    // Nothing matched: the selection stays as it was, and the person hears and
+    // reads that the search ran (and, over a damaged journal, what it went through).
+    mDialog::beep();
+    const QString what = wind_srchMain::describe(args);
+    mDialog::show(window(), m_partial.isEmpty() ? mDialog::Icon::Note : mDialog::Icon::Stop, QStringLiteral("Find"),
+                  what.isEmpty() ? QStringLiteral("No entry found.") : QStringLiteral("No entry found %1.").arg(what),
+                  m_partial);
 }
 
 bool rbc_listMain::db_opsTest(int row, int type, int flag, const QString &value) const

@@ -179,7 +179,8 @@ private:
     bool db_deleRows(mDatabase &db, qint32 key, bool entry);
     // Selects the next row, forwards (1) or backwards (2) round the list, that
     // meets the criteria; the selected row itself is tried last. Without a
-    // match the first selected row (row 0 when none) is selected.
+    // match the selection stays as it was, with a beep and a note that names
+    // what was looked for.
     void db_opsSrch(int direction, const Dictionary &args);
     // Whether the row meets the criteria (type, flag, lower-cased value).
     bool db_opsTest(int row, int type, int flag, const QString &value) const;
