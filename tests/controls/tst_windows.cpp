@@ -287,13 +287,13 @@ void tst_windows::keysStayWithModalWindow()
     addField(&middle);
     QWidget *parent = stacked ? static_cast<QWidget *>(&middle) : &journal;
     QWidget *clicked = clickJournal ? static_cast<QWidget *>(&journal) : &middle;
-    bool reached = false, inFront = false;
+    bool opened = false, reached = false, inFront = false;
     QString typed;
     auto runDialog = [&] {
         QDialog dialog(parent);
         QLineEdit *field = addField(&dialog);
         QTimer::singleShot(0, &dialog, [&] {
-            QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 2000);
+            opened = QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 2000);
             ActivationCounter activations;
             clicked->installEventFilter(&activations);
             clicked->activateWindow();
@@ -315,6 +315,7 @@ void tst_windows::keysStayWithModalWindow()
     } else {
         runDialog();
     }
+    QVERIFY2(opened, "the dialog did not open in front");
     QVERIFY2(reached, "the window behind never became active");
     QVERIFY(inFront);
     QCOMPARE(typed, QString("5"));
