@@ -265,21 +265,24 @@ void tst_windows::modalRunOutlivesMinimise()
 }
 
 // A window that a modal window blocks becomes the active one (a click on it
-// under a window manager): the front goes back to the modal window in front,
-// and typing reaches its field.
+// under a window manager): the front goes back to the modal window in front
+// (restored when it was minimised), and typing reaches its field.
 void tst_windows::keysStayWithModalWindow_data()
 {
     QTest::addColumn<bool>("stacked"); // the dialog is over a modal window over the journal
     QTest::addColumn<bool>("clickJournal");
-    QTest::newRow("dialog within its window, the window clicked") << false << true;
-    QTest::newRow("dialog over a modal window, the window behind both clicked") << true << true;
-    QTest::newRow("dialog over a modal window, the modal window clicked") << true << false;
+    QTest::addColumn<bool>("minimised"); // the dialog was minimised before the click
+    QTest::newRow("dialog within its window, the window clicked") << false << true << false;
+    QTest::newRow("minimised dialog within its window, the window clicked") << false << true << true;
+    QTest::newRow("dialog over a modal window, the window behind both clicked") << true << true << false;
+    QTest::newRow("dialog over a modal window, the modal window clicked") << true << false << false;
 }
 
 void tst_windows::keysStayWithModalWindow()
 {
     QFETCH(bool, stacked);
     QFETCH(bool, clickJournal);
+    QFETCH(bool, minimised);
     EditWindow journal;
     journal.show();
     QVERIFY(QTest::qWaitForWindowActive(&journal));
@@ -294,12 +297,14 @@ void tst_windows::keysStayWithModalWindow()
         QLineEdit *field = addField(&dialog);
         QTimer::singleShot(0, &dialog, [&] {
             opened = QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 2000);
+            if (minimised) dialog.showMinimized();
             ActivationCounter activations;
             clicked->installEventFilter(&activations);
             clicked->activateWindow();
             reached = QTest::qWaitFor([&] { return activations.count > 0; }, 2000);
             clicked->removeEventFilter(&activations);
-            inFront = QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 2000);
+            inFront = QTest::qWaitFor(
+                [&] { return QApplication::activeWindow() == &dialog && !dialog.isMinimized(); }, 2000);
             typeToFocusWindow("5");
             typed = field->text();
             dialog.reject();
