@@ -27,7 +27,7 @@
 namespace {
 const QString kLoginError = QStringLiteral("Login Error");
 const QString kTryAgain = QStringLiteral(
-    "Neither user name nor password match the one on file  Please check your login information and try again.");
+    "Neither user name nor password match the one on file.  Please check your login information and try again.");
 const QString kLastTry =
     QStringLiteral("Are you sure you have the right login information?  Please check it again before using Halvorn.");
 const QString kTaken = QStringLiteral("This username is already taken.  Please use a different name.");
