@@ -1,18 +1,16 @@
 // Every window by the keyboard alone: it opens with the focus in its first
 // field, and Tab goes round every control of each page in reading order
-// (controls Tab passes by are reached otherwise: a menu item, or a date typed
-// in its parts); the menus open with their Alt letters.
+// (controls Tab passes by are reached otherwise: a menu item, the arrow keys,
+// or a date typed in its parts). The menus' Alt letters: core/tst_menubar.
 #include "DialogDriver.h"
 #include "Menus.h"
 #include "SessionFixture.h"
-#include "Settle.h"
 
 #include "accounts/rbc_cmboLogn.h"
 #include "accounts/wind_logn.h"
 #include "accounts/wind_pwrd.h"
 #include "bio/wind_biod.h"
 #include "controls/rbc_bbtnDate.h"
-#include "controls/rbc_listCore.h"
 #include "controls/wind_dates.h"
 #include "details/wind_clas.h"
 #include "details/wind_immu.h"
@@ -35,12 +33,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
-
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -48,20 +44,9 @@
 namespace {
 wind_main *journal() { return qobject_cast<wind_main *>(App()->journalWindow()); }
 
-using Act = std::function<void(QWidget *)>;
-using Opener = std::function<void(const Act &)>;
-
-// A window the program shows modally: `open` shows it and returns when it has closed.
-template <class W>
-Opener modal(std::function<void()> open)
-{
-    return [open](const Act &act) {
-        bool ran = false;
-        const dialogDriver::Armed armed = dialogDriver::whenShown<W>([&act](W *w) { act(w); }, &ran);
-        open();
-        QVERIFY(ran);
-    };
-}
+using dialogDriver::Act;
+using dialogDriver::modal;
+using dialogDriver::Opener;
 
 // The name a person's control goes by: its own, or that of the control it is
 // part of (a tab widget's bar, an editable combo box's line).

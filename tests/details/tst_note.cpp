@@ -521,12 +521,7 @@ void tst_note::searchHandsTextBack()
 // A match found enables "[", "]" and "Replace" whichever way the search
 // started (Ctrl+F in the note, or "Find..."); Search and Replace opens again
 // with the last find text selected, so the word typed replaces it.
-void tst_note::searchButtonsFollowEverySearch_data()
-{
-    QTest::addColumn<bool>("byKey"); // Ctrl+F in the note, else the "Find..." button
-    QTest::newRow("Find... button") << false;
-    QTest::newRow("Ctrl+F") << true;
-}
+void tst_note::searchButtonsFollowEverySearch_data() { searchHandsTextBack_data(); }
 
 void tst_note::searchButtonsFollowEverySearch()
 {
