@@ -309,18 +309,17 @@ void wind_main::CreateControls()
     place(shw_main, {20, 240, 18, 18}, Left | Bottom);
     connect(shw_main, &QToolButton::toggled, this, [this] { shw_main_Action(); });
 
-    // Keyboard order.
-    setTabOrder(list_main, fld_entry);
     // The editor's buttons are reached with Tab (never by a click) and
     // pressed with Space, so an entry, its note and its immunisation record
     // can be finished from the keyboard alone.
     for (QToolButton *b : {static_cast<QToolButton *>(btn_immu), static_cast<QToolButton *>(btn_note), btn_bar[2],
                            btn_bar[3]})
         b->setFocusPolicy(Qt::TabFocus);
-    QWidget *chain[] = {rb_type[0],   rb_type[1],   fld_entry,    pop_class,   chk_private, fld_start[0],
-                        fld_start[1], fld_start[2], chk_dateUnkn, fld_stop[0], fld_stop[1], fld_stop[2],
-                        chk_dateCont, btn_immu,     btn_note,     btn_bar[3],  btn_bar[2]};
-    for (size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
+    // Keyboard order: the editor in reading order from the description, then
+    // the list and its disclosure triangle.
+    windowShell::tabOrder({fld_entry, rb_type[0], rb_type[1], pop_class, chk_private, btn_immu, fld_start[0],
+                           fld_start[1], fld_start[2], chk_dateUnkn, btn_note, fld_stop[0], fld_stop[1], fld_stop[2],
+                           chk_dateCont, btn_bar[3], btn_bar[2], list_main, shw_main});
 
     grp_main->open();
 }
