@@ -42,13 +42,19 @@ rbc_cmboLogn::rbc_cmboLogn(QWidget *parent) : rbc_cmboData(parent)
 
 QString rbc_cmboLogn::dataPath() { return App()->path2User(); }
 
-bool rbc_cmboLogn::dataRows(QList<mRecords::Keyed> &rows)
+bool rbc_cmboLogn::dataRows(QList<mRecords::Keyed> &rows, QString &why)
 {
     bool read = false;
-    const QList<mAccount::Listed> accounts = mAccount::list(dbModel() ? dbModel()->path() : QString(), &read);
+    const QList<mAccount::Listed> accounts =
+        mAccount::list(dbModel() ? dbModel()->path() : QString(), &read, &why);
     rows.clear();
     for (const mAccount::Listed &a : accounts) rows.append({a.id, a.user});
     return read;
+}
+
+void rbc_cmboLogn::dataUnread(const QString &why)
+{
+    App()->alertUser(1, QStringLiteral("Login Error"), mDatabase::withCause(QStringLiteral("The accounts could not be read."), why));
 }
 
 void rbc_cmboLogn::contextMenuEvent(QContextMenuEvent *event) { showMenu(event->pos()); }

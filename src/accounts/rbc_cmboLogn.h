@@ -35,7 +35,9 @@ public:
 
 protected:
     QString dataPath() override;
-    bool dataRows(QList<mRecords::Keyed> &rows) override;
+    bool dataRows(QList<mRecords::Keyed> &rows, QString &why) override;
+    // The accounts could not be read: told, naming the file or the folder.
+    void dataUnread(const QString &why) override;
 
     void contextMenuEvent(QContextMenuEvent *event) override;
 

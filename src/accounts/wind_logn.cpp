@@ -381,6 +381,11 @@ void wind_logn::btn_login_Action(int index)
             App()->startSession(id, name, digest);
             return;
         }
+        if (!m_unread.isEmpty()) {
+            // No verdict on the name or the password: not a failed attempt, and what was typed stays.
+            App()->alertUser(1, kLoginError, QStringLiteral("Your login could not be checked. ") + m_unread);
+            return;
+        }
         if (++pTry >= 3) {
             mDialog::beep();
             mDialog::beep();
@@ -407,7 +412,7 @@ void wind_logn::btn_login_Action(int index)
 
 qint32 wind_logn::login_checkLogin(const QString &name, const QByteArray &password)
 {
-    return mAccount::login(App()->path2User(), name, password);
+    return mAccount::login(App()->path2User(), name, password, &m_unread);
 }
 
 // ---- new account -----------------------------------------------------------------

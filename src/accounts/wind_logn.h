@@ -72,6 +72,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The account id the name and password stand for, or 0; m_unread tells
+    // why when the users file could not be read.
     qint32 login_checkLogin(const QString &name, const QByteArray &password);
     // False when the page stays for another try (a login name of blanks alone).
     bool login_create();
@@ -88,6 +90,7 @@ private:
     void showAutoLoginNote();
 
     int pTry = 0;
+    QString m_unread;
     // The account that "?" found for recovery; 0 for none.
     qint32 pSqry = 0;
 

@@ -90,6 +90,9 @@ void kvJL_core::open()
     pDoc = dataFolderIn(base);
     QDir().mkpath(pDoc); // a folder that can't be made shows up when the first database is made
     if (!lockDataFolder()) return;
+    // A place chosen in the preferences that is not there (a disk not plugged
+    // in) is told: an empty journal in the Documents folder is not taken for one gone.
+    if (!spth.isEmpty() && base != spth && QDir::cleanPath(spth) != documentsLocation()) tellPlaceMissing(spth);
     // The folder and the program's files in it are the person's alone; an older
     // folder made readable by others is tightened without a word.
     mDataFolder::makePrivate(pDoc, {mSchema::kJournalFile, mSchema::kBioFile, mSchema::kNotesFile, mSchema::kUsersFile,
@@ -232,6 +235,18 @@ void kvJL_core::refuseFolder()
                     + QStringLiteral("Or move the preferences file away: Halvorn then makes its folder in your "
                                      "Documents folder, and every preference is back at its default. ")
                     + untouched);
+}
+
+void kvJL_core::tellPlaceMissing(const QString &place)
+{
+    const QString shown = QDir::toNativeSeparators(place);
+    const QString why = QFileInfo::exists(place) ? QStringLiteral("is not a folder") : QStringLiteral("is not there");
+    mDialog::show(nullptr, mDialog::Icon::Caution, QStringLiteral("Halvorn"),
+                  QStringLiteral("The place chosen in the preferences for Halvorn's data, %1, %2.").arg(shown, why),
+                  QStringLiteral("This run keeps its data in %1, in your Documents folder. If the place chosen is on a "
+                                 "disk that is not plugged in, quit Halvorn, plug the disk in and start Halvorn again: "
+                                 "the place stays chosen.")
+                      .arg(QDir::toNativeSeparators(pDoc)));
 }
 
 void kvJL_core::refuseStart(const QString &text, const QString &informative)

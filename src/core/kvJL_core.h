@@ -136,6 +136,9 @@ private:
     // Tells the person why this copy does not run and quits, leaving the
     // preferences and the data folder as they are.
     void refuseStart(const QString &text, const QString &informative);
+    // Tells the person that the place chosen for the data ("spth") is not
+    // there, and where this run keeps its data instead.
+    void tellPlaceMissing(const QString &place);
     // Refuses the start when the data folder can't be made, telling where
     // it is made and what the person can do before a login.
     void refuseFolder();

@@ -191,7 +191,7 @@ bool kvJL_data::db_completeFile(const QString &path, const QList<std::pair<QStri
         fatal(fill(fill(kTableFailed, kDBF, QFileInfo(path).fileName()), kTBL, failedTable));
         return false;
     }
-    fatal(fill(kUpdateFailed, kTBL, missing.first().first));
+    fatal(failedIn(kUpdateFailed, missing.first().first));
     return false;
 }
 
@@ -247,10 +247,10 @@ void kvJL_data::db_kvJLChck(const QString &file)
     if (!db.connect()) return;
     const QString folder = QFileInfo(file).absolutePath();
     if (journalNeedsUpdate(db)) {
-        if (!db_kvJLUpdt(db, kRowVersion)) return fatal(fill(kUpdateFailed, kTBL, kMain));
+        if (!db_kvJLUpdt(db, kRowVersion)) return fatal(failedIn(kUpdateFailed, kMain));
     } else if (!db_noteUpdtKvJL(folder, kNotesFile, false)) {
         // Notes left in an older layout by an earlier, interrupted upgrade.
-        return fatal(fill(kUpdateFailed, kTBL, kNote));
+        return fatal(failedIn(kUpdateFailed, kNote));
     }
     if (isFatal()) return;
     db.close();

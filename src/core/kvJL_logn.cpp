@@ -176,10 +176,7 @@ void kvJL_logn::startEncrypt(bool encrypt)
     QString cause;
     switch (mAccount::setEncrypt(accountFiles(), userID(), encrypt, userPwd(), &failures, nullptr, &cause)) {
     case mAccount::Change::Done: break;
-    case mAccount::Change::Damaged: alertUser(1, kErrorTitle, encipherDamaged(encrypt, cause)); return;
-    default:
-        alertUser(1, kErrorTitle, mDatabase::withCause(fill(kUpdateFailed, QStringLiteral("%TBL%"), kMain), cause));
-        return;
+    default: alertUser(1, kErrorTitle, encipherFailed(encrypt, cause)); return;
     }
     pHid = encrypt;
     if (failures > 0) mEncryption::reportFailure();

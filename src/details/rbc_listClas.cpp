@@ -58,7 +58,7 @@ void rbc_listClas::dataDelete(mDatabase &db, qint32 key)
     if (!mCategories::remove(db, key, dataSession().id) && db.error())
         App()->alertUser(
             1, mSchema::kErrorTitle,
-            db.withCause(mRecordKey::fill(mSchema::kDeleteFailed, QStringLiteral("%TBL%"), mSchema::kClas)));
+            db.withCause(mSchema::failedIn(mSchema::kDeleteFailed, mSchema::kClas)));
 }
 
 std::unique_ptr<rbc_listDataPrinter> rbc_listClas::makePrinter()

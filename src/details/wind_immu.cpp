@@ -214,7 +214,7 @@ bool wind_immu::db_opsLoad(qint32 key)
         // A record that could not be read is told and never written over.
         if (failed)
             App()->alertUser(1, mSchema::kErrorTitle,
-                             mRecordKey::fill(mSchema::kReadFailed, QStringLiteral("%TBL%"), mSchema::kImmu));
+                             mSchema::failedIn(mSchema::kReadFailed, mSchema::kImmu));
         return !failed;
     }
     cmb_immu->setRecord(r.vaccine, r.name);
@@ -246,6 +246,6 @@ bool wind_immu::db_opsUpdt(qint32 key)
 
 void wind_immu::saveFailed(const QString &cause) const
 {
-    const QString text = mRecordKey::fill(mSchema::kUpdateFailed, QStringLiteral("%TBL%"), mSchema::kImmu);
+    const QString text = mSchema::failedIn(mSchema::kUpdateFailed, mSchema::kImmu);
     App()->alertUser(1, mSchema::kErrorTitle, mDatabase::withCause(text, cause));
 }

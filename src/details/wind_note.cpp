@@ -302,11 +302,11 @@ bool wind_note::stored(mNotes::Result result, const QString &cause) const
 void wind_note::readFailed() const
 {
     App()->alertUser(1, mSchema::kErrorTitle,
-                     mRecordKey::fill(mSchema::kReadFailed, QStringLiteral("%TBL%"), mSchema::kNote));
+                     mSchema::failedIn(mSchema::kReadFailed, mSchema::kNote));
 }
 
 void wind_note::saveFailed(const QString &cause) const
 {
-    const QString text = mRecordKey::fill(mSchema::kUpdateFailed, QStringLiteral("%TBL%"), mSchema::kNote);
+    const QString text = mSchema::failedIn(mSchema::kUpdateFailed, mSchema::kNote);
     App()->alertUser(1, mSchema::kErrorTitle, mDatabase::withCause(text, cause));
 }

@@ -35,7 +35,7 @@ bool rbc_bbtnLog::refile(qint32 key)
     if (pNew != 0 && pNew != key) moved = db_opsMove(pNew, key);
     if (!moved)
         App()->alertUser(1, mSchema::kErrorTitle,
-                         mRecordKey::fill(mSchema::kUpdateFailed, QStringLiteral("%TBL%"), dbTable()));
+                         mSchema::failedIn(mSchema::kUpdateFailed, dbTable()));
     pNew = 0;
     pKey = key;
     return moved;

@@ -503,7 +503,7 @@ bool rbc_listMain::deleteEntry(qint32 key, bool entry)
     mDatabase *db = dbModel();
     if (!db || !db->connect()) {
         App()->alertUser(1, mSchema::kErrorTitle,
-                         fill(mSchema::kDeleteFailed, QStringLiteral("%TBL%"), mSchema::kMain));
+                         mSchema::failedIn(mSchema::kDeleteFailed, mSchema::kMain));
         return false;
     }
     const bool done = db_deleRows(*db, key, entry);
@@ -519,8 +519,7 @@ bool rbc_listMain::db_deleRows(mDatabase &db, qint32 key, bool entry)
         App()->alertUser(1, mSchema::kErrorTitle, fill(kNotesClosed, QStringLiteral("%DBF%"), mSchema::kNotesFile));
     else
         App()->alertUser(1, mSchema::kErrorTitle,
-                         db.withCause(fill(mSchema::kDeleteFailed, QStringLiteral("%TBL%"),
-                                           entry ? mSchema::kMain : mSchema::kImmu)));
+                         db.withCause(mSchema::failedIn(mSchema::kDeleteFailed, entry ? mSchema::kMain : mSchema::kImmu)));
     return false;
 }
 

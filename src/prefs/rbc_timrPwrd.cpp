@@ -43,8 +43,15 @@ void rbc_timrPwrd::confirm(const QString &oldText, const QString &newText, const
 void rbc_timrPwrd::Event_Action()
 {
     if (pDBu.isEmpty() || pOld.isEmpty()) return; // no verdict
-    const mAccount::Verdict verdict = mAccount::verify(pDBu, App()->userID(), pOld);
-    if (verdict == mAccount::Verdict::Unreadable) return;
+    QString unread;
+    const mAccount::Verdict verdict = mAccount::verify(pDBu, App()->userID(), pOld, &unread);
+    if (verdict == mAccount::Verdict::Unreadable) {
+        // No verdict: nothing can be changed, and the person is told why.
+        pVerified = false;
+        passLock(false);
+        passUnread(unread);
+        return;
+    }
     pVerified = verdict == mAccount::Verdict::Match;
     passLock(pVerified);
 }

@@ -53,6 +53,10 @@ public:
     // Whether the typed passwords allow a change.
     virtual void passLock(bool ok) { on_passLock(ok); }
     Hook<void(bool)> on_passLock;
+    // The old password could not be tested: the users file could not be read
+    // (`cause` names it, or the folder, in words). "Change" stays disabled.
+    virtual void passUnread(const QString &cause) { on_passUnread(cause); }
+    Hook<void(const QString &)> on_passUnread;
 
 protected:
     // The deferred test of the old password.

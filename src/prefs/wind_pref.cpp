@@ -452,6 +452,7 @@ void wind_pref::buildPages()
     m_logn->on_lognChanged.bind(this, [this] { markChanged(RowAuid); });
     connect(m_cpwd, &QToolButton::clicked, this, &wind_pref::btn_cpwd_Action);
     m_tpwd->on_passLock.bind(this, &wind_pref::timr_cpwd_passLock);
+    m_tpwd->on_passUnread.bind(this, &wind_pref::timr_cpwd_passUnread);
     m_sqry->on_rcrdChanged.bind(this, &wind_pref::pop_sqry_rcrdChanged);
     m_fsqry->on_coreChanged.bind(this, &wind_pref::fld_sqry_coreChanged);
     m_hide->on_coreChanged.bind(this, &wind_pref::chk_hide_coreChanged);
@@ -774,6 +775,16 @@ void wind_pref::btn_cpwd_Action()
 }
 
 void wind_pref::timr_cpwd_passLock(bool ok) { m_cpwd->setEnabled(ok); }
+
+void wind_pref::timr_cpwd_passUnread(const QString &cause)
+{
+    // Told once for each cause, not at every keystroke while it lasts.
+    if (cause == m_toldUnread) return;
+    m_toldUnread = cause;
+    App()->alertUser(1, QStringLiteral("Change Password"),
+                     QStringLiteral("Your password cannot be changed: the old password could not be checked. ")
+                         + cause);
+}
 
 // ---- security question ------------------------------------------------------------------
 

@@ -185,6 +185,7 @@ public:
     void fld_pass_coreChanged(int index);
     void btn_cpwd_Action();
     void timr_cpwd_passLock(bool ok);
+    void timr_cpwd_passUnread(const QString &cause);
     void pop_sqry_rcrdChanged();
     void fld_sqry_coreChanged();
     void chk_hide_coreChanged();
@@ -320,4 +321,6 @@ private:
     // The security question as stored, and whether the person chose one since.
     QString m_sqryStored;
     bool m_sqryChosen = false;
+    // Why the old password could not be checked, as last told.
+    QString m_toldUnread;
 };

@@ -17,27 +17,31 @@ void rbc_cmboData::init()
 
 void rbc_cmboData::update()
 {
-
+    QList<mRecords::Keyed> rows;
+    QString why;
+    if (!dataRows(rows, why)) {
+        // A shorter list is never shown as if whole: the rows stay as they were.
+        dataUnread(why);
+        return;
+    }
     const bool locked = isLocked();
     setLock(true);
     const qint32 key = getKey();
     const QString typed = currentText();
     clear();
-    QList<mRecords::Keyed> rows;
-    if (dataRows(rows)) {
-        for (const mRecords::Keyed &r : rows) addItem(r.text, r.key);
-        if (!rows.isEmpty()) setKey(key);
-    }
+    for (const mRecords::Keyed &r : rows) addItem(r.text, r.key);
+    if (!rows.isEmpty()) setKey(key);
     if (chosenRow() < 0) setEditText(key == 0 ? typed : QString());
     setLock(locked);
 }
 
-bool rbc_cmboData::dataRows(QList<mRecords::Keyed> &rows)
+bool rbc_cmboData::dataRows(QList<mRecords::Keyed> &rows, QString &why)
 {
     const QString record = dataRecord();
     const QString table = dataTable();
-    if (!pRDB || !mRecords::isPlainName(record) || !mRecords::isPlainName(table) || !pRDB->connect()) return false;
-    const bool read = mRecords::keyedTexts(*pRDB, table, record, rows);
+    if (!pRDB || !mRecords::isPlainName(record) || !mRecords::isPlainName(table)) return false;
+    const bool read = pRDB->connect() && mRecords::keyedTexts(*pRDB, table, record, rows);
+    if (!read) why = pRDB->cause();
     pRDB->close();
     return read;
 }

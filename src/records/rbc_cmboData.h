@@ -27,7 +27,8 @@ public:
     virtual qint32 getKey() const;
     // Reloads the rows in the order the table gives them and chooses the
     // record chosen before, if it is still there. A typed text that is no
-    // row's stays as it is.
+    // row's stays as it is. Rows that can't be read leave the list as it was
+    // (no row is taken for gone) and raise dataUnread.
     virtual void update();
     // Makes the database object on dataPath's file and loads the rows; a
     // subclass without a file loads nothing.
@@ -41,9 +42,13 @@ protected:
     virtual QString dataPath() { return {}; }
     virtual QString dataTable() { return {}; }
     virtual QString dataRecord() { return {}; }
-    // The rows to list, in order; false when they can't be read. By default
-    // the dataRecord column of every row of dataTable in dbModel's file.
-    virtual bool dataRows(QList<mRecords::Keyed> &rows);
+    // The rows to list, in order; false when they can't be read, with `why`
+    // the cause in words where it is known (mDatabase::cause). By default the
+    // dataRecord column of every row of dataTable in dbModel's file.
+    virtual bool dataRows(QList<mRecords::Keyed> &rows, QString &why);
+    // The rows could not be read (`why` as dataRows gives it): the subclass
+    // tells the person; by default nothing.
+    virtual void dataUnread(const QString &why) { Q_UNUSED(why); }
 
 private:
     std::unique_ptr<mDatabase> pRDB;

@@ -28,7 +28,6 @@
 #include <thread>
 
 namespace {
-const QString kAddFailed = QStringLiteral("Failed to add the record to the database table '%TBL%'.");
 
 // The record key a cell starts with: its leading integer (blanks before it
 // skipped, a sign read), wrapped to a signed 32-bit
@@ -537,7 +536,7 @@ QString rbc_listData::table()
 void rbc_listData::alertFailure(const QString &message, const QString &table)
 {
     // A write the disk or the file refused tells that cause too.
-    const QString text = mRecordKey::fill(message, QStringLiteral("%TBL%"), table);
+    const QString text = mSchema::failedIn(message, table);
     mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle, pRDB ? pRDB->withCause(text) : text);
 }
 
@@ -556,7 +555,7 @@ bool rbc_listData::add()
     }
     const bool stored = !name.isEmpty() && pRDB->connect() && mRecords::insertRow(*pRDB, name, columns, values);
     pRDB->close();
-    if (!stored) alertFailure(kAddFailed, name.isEmpty() ? dataTable() : name);
+    if (!stored) alertFailure(mSchema::kAddFailed, name.isEmpty() ? dataTable() : name);
     return stored;
 }
 

@@ -1,9 +1,12 @@
 #include "rbc_popmClass.h"
 
+#include "core/mDialog.h"
 #include "store/mCategories.h"
 #include "store/mDatabase.h"
+#include "store/mSchema.h"
 
 const QString rbc_popmClass::kUncategorized = QStringLiteral("UNCATEGORIZED");
+const QString rbc_popmClass::kUnread = QStringLiteral("(categories not read)");
 
 rbc_popmClass::rbc_popmClass(const mSession &session, QWidget *parent) : rbc_popmRrcd(parent), m_session(session)
 {
@@ -26,21 +29,57 @@ void rbc_popmClass::addCategories(const QList<mCategories::Category> &rows)
 rbc_popmClass::Rows rbc_popmClass::db_opsRead()
 {
     Rows rows;
-    if (!pRDB || !pRDB->connect()) return rows;
+    if (!pRDB) return rows;
+    if (!pRDB->connect()) {
+        rows.why = pRDB->cause();
+        return rows;
+    }
     rows.connected = true;
     // Owner 0 holds the shared categories; without an account there are no own ones.
     const qint32 user = m_session.id;
     rows.ownRead = user == 0 || mCategories::list(*pRDB, user, rows.own);
+    if (!rows.ownRead) rows.why = pRDB->cause();
     rows.sharedRead = mCategories::list(*pRDB, 0, rows.shared);
+    if (!rows.sharedRead && rows.why.isEmpty()) rows.why = pRDB->cause();
     pRDB->close();
     return rows;
 }
 
+void rbc_popmClass::tellUnread(const QString &why)
+{
+    if (m_told == why && !why.isEmpty()) return;
+    m_told = why;
+    mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle,
+                  mDatabase::withCause(
+                      QStringLiteral("The categories could not be read from the file %1.").arg(mSchema::kJournalFile),
+                      why));
+}
+
+qint32 rbc_popmClass::getKey() const { return m_unread ? m_heldKey : rbc_popmRrcd::getKey(); }
+
+void rbc_popmClass::setKey(qint32 key)
+{
+    if (m_unread) m_heldKey = key;
+    rbc_popmRrcd::setKey(key);
+}
+
 void rbc_popmClass::db_opsFill(const Rows &rows)
 {
+    const qint32 held = getKey();
     clear();
     m_ownRows = 0;
-    if (!rows.connected) return;
+    if (!rows.whole()) {
+        // No journal file (no data folder): no rows.
+        if (m_session.files.journal.isEmpty()) return;
+        // Not a shorter list as if whole: one row that says so, and the key kept.
+        tellUnread(rows.why);
+        m_unread = true;
+        m_heldKey = held;
+        addItem(kUnread);
+        setChoice(0);
+        return;
+    }
+    m_unread = false;
     addCategories(rows.own);
     m_ownRows = count();
     if (!rows.shared.isEmpty()) {
@@ -57,8 +96,11 @@ void rbc_popmClass::db_opsUpdt() { db_opsFill(db_opsRead()); }
 void rbc_popmClass::update()
 {
     const Rows rows = db_opsRead();
-    // A category that could not be read is not taken for a deleted one.
-    if (!rows.connected || !rows.ownRead || !rows.sharedRead) return;
+    // A category that could not be read is not taken for a deleted one: the rows stay as they were.
+    if (!rows.whole()) {
+        tellUnread(rows.why);
+        return;
+    }
     const qint32 shown = getKey();
     db_opsFill(rows);
     const int row = shown == 0 ? -1 : rowOfKey(shown);

@@ -5,6 +5,11 @@
 // from the journal file when the pop-up is made and again on update. No other
 // account's category is ever shown. Names need not be unique: a category is
 // told by its key, never by its name.
+//
+// Categories that can't be read are told (naming the file and the cause) and
+// never shown as a shorter list: the pop-up then offers the one row
+// kUnread and keeps the key it is given (getKey answers it), so a window that
+// saves the key writes back what was stored.
 #include "rbc_popmRrcd.h"
 #include "store/mCategories.h"
 #include "store/mSession.h"
@@ -17,6 +22,7 @@ class rbc_popmClass : public rbc_popmRrcd {
     Q_OBJECT
 public:
     static const QString kUncategorized;
+    static const QString kUnread; // the one row while the categories can't be read
 
     // session: the account whose own categories are shown (none when its id is 0).
     explicit rbc_popmClass(const mSession &session, QWidget *parent = nullptr);
@@ -29,6 +35,11 @@ public:
     virtual void update();
     // True when the chosen category is "Immunization Record" (key 2).
     virtual bool isImmunisation() const { return getKey() == 2; }
+    // While the categories can't be read, the key given is kept and answered.
+    qint32 getKey() const override;
+    void setKey(qint32 key) override;
+    // Whether the categories could not be read.
+    bool isUnread() const { return m_unread; }
 
     // The keys of the categories named exactly `name`: the account's own ones
     // when it has one of that name (they come first), else the shared ones.
@@ -46,7 +57,11 @@ private:
     struct Rows {
         bool connected = false, ownRead = false, sharedRead = false;
         QList<mCategories::Category> own, shared;
+        QString why; // the cause when a group could not be read
+        bool whole() const { return connected && ownRead && sharedRead; }
     };
+    // Tells the person that the categories could not be read (once for each cause).
+    void tellUnread(const QString &why);
     Rows db_opsRead();
     void db_opsFill(const Rows &rows);
     void db_opsUpdt();
@@ -55,4 +70,7 @@ private:
     std::unique_ptr<mDatabase> pRDB;
     mSession m_session;
     int m_ownRows = 0; // rows 0 to m_ownRows - 1 are the account's own
+    bool m_unread = false;
+    qint32 m_heldKey = 0; // the key given while unread
+    QString m_told;
 };

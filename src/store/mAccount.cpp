@@ -42,15 +42,27 @@ bool accountRow(mDatabase &db, qint32 id, const QString &columns, QVariantList &
     return true;
 }
 
-// The rows that `sql` gives on the users file; false when it can't be read.
-bool usersRows(const QString &usersFile, const QString &sql, const QVariantList &values, QList<QVariantList> &out)
+// Why the users file on `db` could not be read, in a person's words.
+void unreadableCause(const mDatabase &db, QString *unreadable)
+{
+    if (!unreadable) return;
+    *unreadable = db.cause().isEmpty()
+                      ? QStringLiteral("The file %1 cannot be read.").arg(QFileInfo(db.path()).fileName())
+                      : db.cause();
+}
+
+// The rows that `sql` gives on the users file; false when it can't be read
+// (`unreadable` then tells why).
+bool usersRows(const QString &usersFile, const QString &sql, const QVariantList &values, QList<QVariantList> &out,
+               QString *unreadable = nullptr)
 {
     out.clear();
     if (usersFile.isEmpty()) return false;
     mDatabase db(usersFile);
-    if (!db.connect()) return false;
-    out = db.rows(sql, values);
-    return !db.error();
+    if (db.connect()) out = db.rows(sql, values);
+    if (!db.error()) return true;
+    unreadableCause(db, unreadable);
+    return false;
 }
 // The id of the one account a typed login name stands for: the one row of
 // exactly that name; without one, the one row whose name is the same without
@@ -90,28 +102,35 @@ Change failedChange(QString *errorText, const mDatabase &db, QString *cause)
 }
 } // namespace
 
-Verdict verify(const QString &usersFile, qint32 id, const QByteArray &digest)
+Verdict verify(const QString &usersFile, qint32 id, const QByteArray &digest, QString *unreadable)
 {
+    if (unreadable) unreadable->clear();
     if (usersFile.isEmpty()) return Verdict::Unreadable;
     mDatabase db(usersFile);
-    return check(db, QStringLiteral("pwd"), id, digest);
+    const Verdict verdict = check(db, QStringLiteral("pwd"), id, digest);
+    if (verdict == Verdict::Unreadable) unreadableCause(db, unreadable);
+    return verdict;
 }
 
 QString bareName(const QString &name) { return name.trimmed(); }
 
-qint32 login(const QString &usersFile, const QString &name, const QByteArray &digest)
+qint32 login(const QString &usersFile, const QString &name, const QByteArray &digest, QString *unreadable)
 {
+    if (unreadable) unreadable->clear();
     if (usersFile.isEmpty()) return 0;
     mDatabase db(usersFile);
     const qint32 id = named(db, name);
-    if (id == 0) return 0;
-    return check(db, QStringLiteral("pwd"), id, digest) == Verdict::Match ? id : 0;
+    const Verdict verdict = id == 0 ? Verdict::NoMatch : check(db, QStringLiteral("pwd"), id, digest);
+    // A file that could not be read is told as that, never as a wrong name or password.
+    if (db.error()) unreadableCause(db, unreadable);
+    return verdict == Verdict::Match ? id : 0;
 }
 
-QList<Listed> list(const QString &usersFile, bool *ok)
+QList<Listed> list(const QString &usersFile, bool *ok, QString *unreadable)
 {
+    if (unreadable) unreadable->clear();
     QList<QVariantList> r;
-    const bool read = usersRows(usersFile, QStringLiteral("select id,user from logn"), {}, r);
+    const bool read = usersRows(usersFile, QStringLiteral("select id,user from logn"), {}, r, unreadable);
     if (ok) *ok = read;
     QList<Listed> out;
     if (read)
@@ -337,6 +356,9 @@ Removal remove(const Files &files, qint32 id, const QByteArray &digest, bool wit
     case Verdict::NoMatch: return Removal::WrongPassword;
     case Verdict::Unreadable: return failed(kUsersFile);
     }
+    // Every page of every file it deletes from is checked first: damage a plain
+    // read passes over would let a delete miss rows, and finish part-way.
+    if (!db.checkBeforeRewrite()) return failed(kUsersFile);
     for (const Part &p : std::as_const(parts)) {
         for (const auto &[table, column] : ownedTables(p.file)) {
             db.exec(QStringLiteral("delete from %1.%2 where %3=?").arg(p.schema, table, column), {id});
@@ -408,7 +430,8 @@ Change changePassword(const Files &files, qint32 id, const QByteArray &oldDigest
     QStringList textTables;
     if (!openAll(db, files, textTables)) return failedChange(errorText, db, cause);
     mTransaction t(db);
-    if (!t.started()) return failedChange(errorText, db, cause);
+    // Every page of the three files is checked before any text is rewritten.
+    if (!t.started() || !db.checkBeforeRewrite()) return failedChange(errorText, db, cause);
     // The old digest in the condition: a digest changed meanwhile changes nothing.
     QSqlQuery q =
         db.exec(QStringLiteral("update %1.logn set pwd=? where id=? and cast(pwd as blob)=?").arg(kUsersSchema),
@@ -434,7 +457,8 @@ Change setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray 
     QStringList textTables;
     if (!openAll(db, files, textTables)) return failedChange(errorText, db, cause);
     mTransaction t(db);
-    if (!t.started()) return failedChange(errorText, db, cause);
+    // Every page of the three files is checked before any text is rewritten.
+    if (!t.started() || !db.checkBeforeRewrite()) return failedChange(errorText, db, cause);
     mCipher cipher(key);
     int failed = 0;
     for (const QString &table : std::as_const(textTables)) {

@@ -30,7 +30,7 @@
 // `CipherFailed`, `Damaged` (the cause names the file, `mSchema::passwordDamaged`) or `Failed`;
 //
 // `App()->startEncrypt(on)` (`mAccount::setEncrypt`, answering a `Change`) converts both files and marks the account
-// in one transaction, and reports a failure itself (`mSchema::encipherDamaged` for damage); `mAccount::remove`
+// in one transaction, and reports a failure itself (`mSchema::encipherFailed`, naming a damaged file); `mAccount::remove`
 // answers `Damaged` with the damaged file's name: "Nothing was deleted: …".
 #include <QByteArray>
 #include <QList>
@@ -63,8 +63,10 @@ enum class Verdict {
     Unreadable // the users file could not be read: no verdict
 };
 // The one password check: the account `id`'s stored digest (read byte for
-// byte, whatever storage class a writer used) against `digest`.
-Verdict verify(const QString &usersFile, qint32 id, const QByteArray &digest);
+// byte, whatever storage class a writer used) against `digest`. After
+// Unreadable, `unreadable` tells why in a person's words, naming the file or
+// the folder (mDatabase::cause), never as a wrong password.
+Verdict verify(const QString &usersFile, qint32 id, const QByteArray &digest, QString *unreadable = nullptr);
 // A login name as accounts are told apart: without the white space at its
 // ends. New accounts are stored so, and no two may have the same bare name.
 QString bareName(const QString &name);
@@ -73,8 +75,9 @@ QString bareName(const QString &name);
 // of exactly that name (compared as the text it reads as), else for the one
 // account of the same bare name (an older account stored with blanks at its
 // ends is found without them); two or more such accounts leave it standing
-// for none. Every lookup by name (login, recovery) follows this rule.
-qint32 login(const QString &usersFile, const QString &name, const QByteArray &digest);
+// for none. Every lookup by name (login, recovery) follows this rule. When the
+// users file could not be read, 0 with `unreadable` telling why (as verify).
+qint32 login(const QString &usersFile, const QString &name, const QByteArray &digest, QString *unreadable = nullptr);
 
 // ---- the accounts of the users file ---------------------------------------------------
 struct Listed {
@@ -82,8 +85,8 @@ struct Listed {
     QString user;
 };
 // Every account's id and login name, in the file's order; empty (ok false) when
-// the file can't be read.
-QList<Listed> list(const QString &usersFile, bool *ok = nullptr);
+// the file can't be read, and then `unreadable` tells why (as verify).
+QList<Listed> list(const QString &usersFile, bool *ok = nullptr, QString *unreadable = nullptr);
 // Whether the account enciphers its entry and note texts ("hide"); false when
 // it has no row or the file can't be read.
 bool encrypts(const QString &usersFile, qint32 id);

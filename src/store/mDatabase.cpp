@@ -5,6 +5,7 @@
 
 #include <QAtomicInteger>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -14,6 +15,7 @@
 #include <QStringEncoder>
 #include <cmath>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 QAtomicInteger<quint64> g_serial;
@@ -48,6 +50,9 @@ void mDatabase::setError(bool failed, const QString &text)
     m_damagedFile.clear();
     sqlite3 *handle = failed ? static_cast<sqlite3 *>(engine()) : nullptr;
     m_errorCode = handle ? sqlite3_extended_errcode(handle) : 0;
+    m_cause = failed ? causeNow() : QString();
+    // Whatever step met it, damage is pinned on the file that holds it, here alone.
+    if (damaged()) foundDamage();
 }
 
 void mDatabase::restore(const Outcome &o)
@@ -56,6 +61,48 @@ void mDatabase::restore(const Outcome &o)
     m_errorText = o.text;
     m_errorCode = o.code;
     m_damagedFile = o.damagedFile;
+    m_cause = o.cause;
+}
+
+QString mDatabase::goneCause(const QString &file)
+{
+    if (file.isEmpty()) return {};
+    const QFileInfo fi(file);
+    const QString folder = fi.absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("The data folder %1 was moved or removed while Halvorn was running.")
+            .arg(QDir::toNativeSeparators(folder));
+    if (!fi.exists())
+        return QStringLiteral("The file %1 was moved or removed while Halvorn was running.").arg(fi.fileName());
+    return {};
+}
+
+QString mDatabase::causeNow() const
+{
+    // The files this connection works on: its own and each attached one.
+    QList<std::pair<QString, QString>> files = schemaFiles();
+    if (files.isEmpty()) files.append({QStringLiteral("main"), m_path});
+    // A folder or a file that went away is the cause, whatever the engine made of it.
+    for (const auto &entry : std::as_const(files)) {
+        const QString gone = goneCause(entry.second);
+        if (!gone.isEmpty()) return gone;
+    }
+    const QString words = causeOf(m_errorCode);
+    if (words != kNotWritable) return words;
+    // What can't be written: the folder (no journal can be made beside a file), else the file.
+    auto *handle = static_cast<sqlite3 *>(engine());
+    const QString folder = QFileInfo(files.first().second).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return QStringLiteral("The data folder %1 cannot be written.").arg(QDir::toNativeSeparators(folder));
+    QString file = files.first().second;
+    for (const auto &[schema, path] : std::as_const(files)) {
+        if ((handle && sqlite3_db_readonly(handle, schema.toUtf8().constData()) == 1)
+            || ::access(QFile::encodeName(path).constData(), W_OK) != 0) {
+            file = path;
+            break;
+        }
+    }
+    return QStringLiteral("The file %1 cannot be written.").arg(QFileInfo(file).fileName());
 }
 
 QString mDatabase::causeOf(int code)
@@ -76,7 +123,7 @@ QString mDatabase::cause() const
 {
     if (damaged() && !m_damagedFile.isEmpty())
         return QStringLiteral("The file %1 is damaged.").arg(QFileInfo(m_damagedFile).fileName());
-    return causeOf(m_errorCode);
+    return m_cause;
 }
 
 bool mDatabase::damaged() const
@@ -116,9 +163,10 @@ bool mDatabase::openConnection(bool mayCreate)
     // A file that isn't a database opens without complaint: the first read fails.
     exec(QStringLiteral("select count(*) from sqlite_master"));
     if (m_error) {
-        const QString why = m_errorText;
+        // What the read found (a damaged file named and marked) is what the connect tells.
+        const Outcome why = outcome();
         close();
-        setError(true, why);
+        restore(why);
         return false;
     }
     setError(false);
@@ -162,7 +210,6 @@ QSqlQuery mDatabase::exec(const QString &sql, const QVariantList &values)
     for (const QVariant &v : values) q.addBindValue(mText::bindable(v));
     const bool ok = q.exec();
     setError(!ok, ok ? QString() : q.lastError().text());
-    if (!ok && isDamageCode(q.lastError())) foundDamage();
     return q;
 }
 
@@ -178,10 +225,7 @@ QList<QVariantList> mDatabase::rows(const QString &sql, const QVariantList &valu
         for (int i = 0; i < n; ++i) row << q.value(i);
         out << row;
     }
-    if (q.lastError().isValid()) {
-        setError(true, q.lastError().text());
-        if (isDamageCode(q.lastError())) foundDamage();
-    }
+    if (q.lastError().isValid()) setError(true, q.lastError().text());
     return out;
 }
 
@@ -206,10 +250,9 @@ bool mDatabase::finish(bool (QSqlDatabase::*step)())
 bool mDatabase::transaction() { return finish(&QSqlDatabase::transaction); }
 bool mDatabase::commit()
 {
-    const bool ok = finish(&QSqlDatabase::commit);
-    // A commit writes the pages the transaction changed, and may read others.
-    if (damaged()) foundDamage();
-    return ok;
+    // A commit writes the pages the transaction changed, and may read others:
+    // damage it meets is pinned as any statement's.
+    return finish(&QSqlDatabase::commit);
 }
 bool mDatabase::rollback() { return finish(&QSqlDatabase::rollback); }
 
@@ -355,7 +398,6 @@ QSqlQuery mDatabase::prepare(const QString &sql)
     q.setForwardOnly(true);
     const bool ok = q.prepare(sql);
     setError(!ok, ok ? QString() : q.lastError().text());
-    if (damaged()) foundDamage();
     return q;
 }
 
@@ -368,7 +410,6 @@ bool mDatabase::run(QSqlQuery &query, const QVariantList &values)
     for (int i = 0; i < values.size(); ++i) query.bindValue(i, mText::bindable(values[i]));
     const bool ok = query.exec();
     setError(!ok, ok ? QString() : query.lastError().text());
-    if (damaged()) foundDamage();
     return ok;
 }
 
@@ -376,9 +417,13 @@ bool mDatabase::attach(const QString &file, const QString &schema)
 {
     if (!QFileInfo(file).isFile()) {
         setError(true, QStringLiteral("no database file"));
+        if (m_cause.isEmpty()) m_cause = goneCause(file);
         return false;
     }
+    // Damage met while attaching is the attached file's (it is on no schema yet).
+    m_attaching = file;
     exec(QStringLiteral("attach database ? as %1").arg(schema), {file});
+    m_attaching.clear();
     return !m_error;
 }
 
@@ -626,10 +671,9 @@ bool mDatabase::read(const QString &sql, const QVariantList &values, const std::
             break;
         }
     const bool ok = rc == SQLITE_DONE;
+    // A file found damaged while reading is pinned and marked there (checked in full at the next start).
     setError(!ok, ok ? QString() : QString::fromUtf8(sqlite3_errmsg(engine)));
     sqlite3_finalize(st);
-    // A file found damaged while reading is checked in full at the next start.
-    if ((rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB) foundDamage();
     return ok;
 }
 
@@ -704,6 +748,5 @@ bool mDatabase::Statement::run(std::initializer_list<QVariant> values)
     m_db->setError(!ok, ok ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))));
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    if (m_db->damaged()) m_db->foundDamage();
     return ok;
 }

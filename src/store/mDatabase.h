@@ -45,7 +45,8 @@
 //
 // `mDatabase::probe(path, Check::Quick | Full)`: Quick reads the header, size, schema and both ends of every table
 // (a leftover `-journal` is rolled back); Full checks every page. The start uses Full on every file, every time
-// (`mDatabase::passedCheck` notes it). The page checks and the marks of damage are defined in mDatabaseCheck.cpp;
+// (`mDatabase::passedCheck` notes it). Before a whole read: `checkWhole`; before a whole rewrite (every row of an
+// account rewritten or deleted): `checkBeforeRewrite`, every file of the connection, always. The page checks and the marks of damage are defined in mDatabaseCheck.cpp;
 // whether a file changed since a mark is mDatabaseWatch.h.
 #include <QByteArrayView>
 #include <QSqlDatabase>
@@ -105,9 +106,12 @@ public:
     // The engine's (extended) result code of the last failure; 0 when there is
     // none or the failure came from no statement (not connected, no file).
     int errorCode() const { return m_errorCode; }
-    // Why the last step failed, in a person's words, where the disk or the
-    // file is the cause: kDiskFull, kNotWritable, or "The file <name> is
-    // damaged." naming the file that holds found damage; empty for anything else.
+    // Why the last step failed, in a person's words, where the disk, the
+    // folder or a file is the cause, naming it: "The file <name> is damaged."
+    // (the file that holds found damage), "The data folder <path> was moved or
+    // removed while Halvorn was running." (or "The file <name> was …"), "The
+    // file <name> cannot be written." (or "The data folder <path> cannot be
+    // written."), kDiskFull; empty for anything else.
     QString cause() const;
     // Whether the last failure found the file damaged (not a database, or a
     // page that can't be read as one): a read that stopped there is no end of the rows.
@@ -124,6 +128,15 @@ public:
     // start's check included). False when it finds damage: the file is marked,
     // and error(), damaged() and errorText() tell it as a read that found it.
     bool checkWhole(const QString &schema = QStringLiteral("main"));
+    // Checks every page of every file of this connection (its own and each
+    // attached one) before a whole rewrite (every row of an account rewritten
+    // or deleted): the engine's quick check, always, whatever the files' stamps
+    // tell (damage a failing disk leaves changes no stamp). Call it inside the
+    // rewrite's transaction, so that nothing changes between the check and the
+    // rewrite. False when it finds damage: every file that holds some is marked,
+    // the first is damagedFile() and named in errorText(), and error() and
+    // damaged() tell it; false too (not damaged()) when the check could not run.
+    bool checkBeforeRewrite();
     // Notes that a file passed a check of every page just now (the start's).
     static void passedCheck(const QString &file);
     // True when the file passed a check of every page and has not changed since.
@@ -136,7 +149,10 @@ public:
     // The words for an engine result code (the one place that maps them).
     static QString causeOf(int code);
     static const QString kDiskFull;    // "The disk is full."
-    static const QString kNotWritable; // "The file cannot be written."
+    static const QString kNotWritable; // "The file cannot be written.": causeOf's words, cause() names the file
+    // The cause a folder or a file that is no longer where it was gives; empty
+    // while the file (and its folder) is there.
+    static QString goneCause(const QString &file);
     // The outcome of the last operation, kept across a step that follows a
     // failure (a rollback, a detach): what a person is told is the failure.
     struct Outcome {
@@ -144,8 +160,9 @@ public:
         QString text;
         int code = 0;
         QString damagedFile;
+        QString cause;
     };
-    Outcome outcome() const { return {m_error, m_errorText, m_errorCode, m_damagedFile}; }
+    Outcome outcome() const { return {m_error, m_errorText, m_errorCode, m_damagedFile, m_cause}; }
     void restore(const Outcome &o);
 
     // Table names of the database; empty when it can't be read.
@@ -258,8 +275,13 @@ private:
     bool openConnection(bool mayCreate);
     bool finish(bool (QSqlDatabase::*step)());
     // Sets the outcome of the last operation; a failure takes the engine's
-    // result code of the connection when it is open.
+    // result code of the connection when it is open. The one place where damage
+    // the engine reports (any statement, its prepare step, a commit) is pinned
+    // on the file that holds it and marked (foundDamage).
     void setError(bool failed, const QString &text = {});
+    // Damage found by a check of every page: the files that hold it marked, the
+    // first named (`found`: what the engine found there).
+    void checkFound(const QStringList &files, const QString &found);
     // A failure found damage: find the file of this connection that holds it,
     // mark it and name it in the error text.
     void foundDamage();
@@ -268,6 +290,9 @@ private:
     QString schemaFile(const QString &schema) const;
     // The files of this connection by schema ("main" first).
     QList<std::pair<QString, QString>> schemaFiles() const;
+    // The cause of a failure just met, while the connection still tells its
+    // files (cause()).
+    QString causeNow() const;
 
     QString m_path;
     QString m_name;
@@ -276,6 +301,8 @@ private:
     QString m_errorText;
     int m_errorCode = 0;
     QString m_damagedFile;
+    QString m_cause;
+    QString m_attaching; // the file being attached, while it is
 };
 
 // A transaction that rolls back when it goes out of scope unless commit() was

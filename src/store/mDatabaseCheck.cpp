@@ -1,15 +1,20 @@
 // The checks of a database file's pages: mDatabase::checkWhole before a
 // whole read (the engine's quick check, skipped while the file's stamp shows
 // it unchanged since it last passed one, the start's check included:
-// passedCheck, unchangedSinceCheck), and the marks of damage a statement
-// found (foundDamage), pinned on the file that holds it, also an attached one.
-// The start's check of each file is mDatabase::probe (mDatabase.cpp).
+// passedCheck, unchangedSinceCheck), mDatabase::checkBeforeRewrite before a
+// whole rewrite (every file of the connection, always), and the marks of damage
+// a statement found (foundDamage), pinned on the file that holds it, also an
+// attached one. The start's check of each file is mDatabase::probe (mDatabase.cpp).
 //
 // A whole read (export, printout, report, import merge) calls `db.checkWhole(schema)` first: the engine's quick
-// check, run only when the file changed since it last passed one. Damage found by any statement (`exec`, `rows`,
-// `read`, `prepare`/`run`, `Statement::run`, `commit`) is pinned on the file that holds it, also an attached one
-// (`damagedFile()`, named in `errorText()`), and marked there. Read rows with `read` or `rows`, never a bare
-// `QSqlQuery::next()` loop: its failure part-way is not recorded.
+// check, run only when the file changed since it last passed one. A whole rewrite (a password change, enciphering
+// on or off, an account's deletion: every row of an account rewritten or deleted) calls `db.checkBeforeRewrite()`
+// inside its transaction, before it changes anything: the quick check of every file of the connection, always
+// (damage a failing disk leaves changes no stamp, and such a rewrite is rare). Damage found by any statement
+// (`exec`, `rows`, `read`, `prepare`/`run`, `statement`/`Statement::run`, `commit`, also their prepare steps) is
+// pinned in `mDatabase::setError`, the one place, on the file that holds it, also an attached one (`damagedFile()`,
+// named in `errorText()`), and marked there. Read rows with `read` or `rows`, never a bare `QSqlQuery::next()`
+// loop: its failure part-way is not recorded.
 #include "store/mDatabase.h"
 #include "store/mDatabaseWatch.h"
 
@@ -150,7 +155,10 @@ void mDatabase::foundDamage()
     QStringList bad;
     auto *handle = static_cast<sqlite3 *>(engine());
     const QList<std::pair<QString, QString>> files = schemaFiles();
-    if (handle && files.size() > 1) {
+    if (!m_attaching.isEmpty()) {
+        // A file found damaged as it is attached: that one.
+        bad << m_attaching;
+    } else if (handle && files.size() > 1) {
         // Several files on this connection: the one whose pages fail the check holds it.
         for (const auto &[schema, file] : files) {
             const QStringList result = quickCheck(handle, schema);
@@ -167,6 +175,18 @@ void mDatabase::foundDamage()
     }
     m_errorText = damagedText(bad, found);
     m_damagedFile = bad.first();
+}
+
+void mDatabase::checkFound(const QStringList &files, const QString &found)
+{
+    m_error = true;
+    m_errorCode = SQLITE_CORRUPT;
+    m_errorText = damagedText({files.first()}, found);
+    m_damagedFile = files.first();
+    for (const QString &file : files) {
+        mDataFolder::markDamaged(file);
+        notePassed(file, nullptr);
+    }
 }
 
 bool mDatabase::checkWhole(const QString &schema)
@@ -198,12 +218,41 @@ bool mDatabase::checkWhole(const QString &schema)
         setError(true, QString::fromUtf8(sqlite3_errmsg(handle)));
         return false;
     }
-    m_error = true;
-    m_errorCode = SQLITE_CORRUPT;
-    m_errorText = damagedText({file}, result.first());
-    m_damagedFile = file;
-    mDataFolder::markDamaged(file);
-    notePassed(file, nullptr);
+    checkFound({file}, result.first());
+    return false;
+}
+
+bool mDatabase::checkBeforeRewrite()
+{
+    auto *handle = static_cast<sqlite3 *>(engine());
+    const QList<std::pair<QString, QString>> files = schemaFiles();
+    if (!handle || files.isEmpty()) {
+        setError(true, QStringLiteral("not connected"));
+        return false;
+    }
+    QStringList bad;
+    QString found;
+    for (const auto &[schema, file] : files) {
+        Stamp before;
+        const bool stamped = stampOf(file, before);
+        const QStringList result = quickCheck(handle, schema);
+        if (result.isEmpty()) {
+            // The check could not run (the file busy, no memory): nothing may be rewritten unchecked.
+            setError(true, QString::fromUtf8(sqlite3_errmsg(handle)));
+            return false;
+        }
+        if (sound(result)) {
+            notePassed(file, stamped ? &before : nullptr);
+            continue;
+        }
+        if (bad.isEmpty()) found = result.first();
+        bad << file;
+    }
+    if (bad.isEmpty()) {
+        setError(false);
+        return true;
+    }
+    checkFound(bad, found);
     return false;
 }
 

@@ -198,7 +198,8 @@ bool convertOwner(const QString &file, const QString &table, qint32 owner, bool 
     mDatabase db(file);
     if (!db.connect()) return false;
     mTransaction t(db);
-    if (!t.started()) return false;
+    // Every page of the file is checked before its texts are rewritten.
+    if (!t.started() || !db.checkBeforeRewrite()) return false;
     mCipher cipher(key);
     if (!convertRows(db, table, owner, encrypt ? Step::Encrypt : Step::Decrypt, &cipher, &cipher, failures))
         return false;
@@ -219,7 +220,7 @@ bool rekeyOwner(const QString &journalFile, const QString &notesFile, qint32 own
         tables << QStringLiteral("note.kvJL");
     }
     mTransaction t(db);
-    if (!t.started()) return false;
+    if (!t.started() || !db.checkBeforeRewrite()) return false;
     for (const QString &table : std::as_const(tables))
         if (!convertRows(db, table, owner, Step::Rekey, &from, &to, nullptr)) return false;
     return t.commit();

@@ -1,6 +1,7 @@
 #include "store/mSchema.h"
 
 #include "store/mDatabase.h"
+#include "store/mRecordKey.h"
 
 #include <QHash>
 
@@ -35,6 +36,22 @@ const QString kCreateLogn = QStringLiteral(
 const QString kCategories = QStringLiteral(
     "Growth Tracking%Immunization Record%Allergies%Medications%Medical Tests/Surgery%Obstetrical History%"
     "Biographical (General)%Positive Life Events%Traumatic Experience%Travel Log%Education%Future Goals");
+
+QString fileOf(const QString &table)
+{
+    for (const QString &t : {kMain, kClas, kImmu})
+        if (t.compare(table, Qt::CaseInsensitive) == 0) return kJournalFile;
+    if (kNote.compare(table, Qt::CaseInsensitive) == 0) return kNotesFile;
+    for (const QString &t : {kGnrl, kMedi, kRefr})
+        if (t.compare(table, Qt::CaseInsensitive) == 0) return kBioFile;
+    if (kLogn.compare(table, Qt::CaseInsensitive) == 0) return kUsersFile;
+    return table;
+}
+
+QString failedIn(const QString &message, const QString &table)
+{
+    return mRecordKey::fill(message, QStringLiteral("%DBF%"), fileOf(table));
+}
 
 bool createTable(mDatabase &db, const QString &statement)
 {

@@ -47,9 +47,11 @@ extern const QString kCategories;
 inline const QString kErrorTitle = QStringLiteral("Database Error");
 inline const QString kFileFailed = QStringLiteral("Failed to create the database file  %DBF%.");
 inline const QString kTableFailed = QStringLiteral("Failed to create the table %TBL% in the database file %DBF%.");
-inline const QString kUpdateFailed = QStringLiteral("Failed to update the database table '%TBL%'.");
-inline const QString kDeleteFailed = QStringLiteral("Failed to delete the record from the database table '%TBL%'.");
-inline const QString kReadFailed = QStringLiteral("Failed to read the database table '%TBL%'.");
+// A step that failed on a table names the file that holds it (failedIn).
+inline const QString kUpdateFailed = QStringLiteral("Failed to update the database file %DBF%.");
+inline const QString kDeleteFailed = QStringLiteral("Failed to delete the record from the database file %DBF%.");
+inline const QString kReadFailed = QStringLiteral("Failed to read the database file %DBF%.");
+inline const QString kAddFailed = QStringLiteral("Failed to add the record to the database file %DBF%.");
 inline const QString kDamaged =
     QStringLiteral("The database file %DBF% is damaged or is not a database. It has been left as it is.");
 inline const QString kUnreadable =
@@ -64,12 +66,20 @@ inline QString passwordDamaged(const QString &cause)
 {
     return QStringLiteral("Your password was not changed. %1  Nothing was changed.").arg(cause);
 }
-// Enciphering turned on (off) that met a damaged file: `cause` names it.
-inline QString encipherDamaged(bool encrypt, const QString &cause)
+// Enciphering turned on (off) that failed: `cause` names the damaged,
+// missing or unwritable file or folder when it is known (mDatabase::cause).
+inline QString encipherFailed(bool encrypt, const QString &cause)
 {
-    return QStringLiteral("Your entries and notes were not %1. %2  Nothing was changed.")
-        .arg(encrypt ? QStringLiteral("enciphered") : QStringLiteral("deciphered"), cause);
+    const QString step = QStringLiteral("Your entries and notes were not %1.")
+                             .arg(encrypt ? QStringLiteral("enciphered") : QStringLiteral("deciphered"));
+    return (cause.isEmpty() ? step : step + QLatin1Char(' ') + cause) + QStringLiteral("  Nothing was changed.");
 }
+
+// The name of the file of the data folder that holds `table` (a constant of
+// this file); the table's own name for a table of none.
+QString fileOf(const QString &table);
+// A message template whose "%DBF%" is filled with the file that holds `table`.
+QString failedIn(const QString &message, const QString &table);
 
 // Runs a create statement; true when the engine reported no error.
 bool createTable(mDatabase &db, const QString &statement);

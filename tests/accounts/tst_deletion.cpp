@@ -1,5 +1,6 @@
 // The password prompt and the user list's account deletion.
 #include "AccountFixture.h"
+#include "PageDamage.h"
 
 #include "accounts/rbc_cmboLogn.h"
 #include "accounts/wind_pwrd.h"
@@ -308,6 +309,66 @@ private slots:
         QCOMPARE(mDialog::shownLog().last().text, QString("Nothing was deleted: the file bW7Knote.dat is damaged."));
         for (int i = 0; i < files.size(); ++i) QVERIFY2(testenv::readFile(files[i]) == before[i], qPrintable(files[i]));
         QVERIFY(mDataFolder::isMarkedDamaged(App()->path2Note()));
+    }
+
+    // Damage the engine's page check finds while a plain read passes over it,
+    // made while the login window is open (in every other row with the file's
+    // time put back): the deletion checks every page of every file it deletes
+    // from first, deletes nothing, and names and marks the file that holds it.
+    void damageMadeWhileOpenDeletesNothing_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<QString>("damaged");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("keepTime");
+        int row = 0;
+        for (const bool full : {true, false})
+            for (const char *damaged : {"journal", "notes", "users", "bio"}) {
+                if (!full && (QLatin1String(damaged) == QLatin1String("journal")
+                              || QLatin1String(damaged) == QLatin1String("notes")))
+                    continue; // the account alone: only the users and bio files are written
+                const pagedamage::Kind kind = pagedamage::all()[row % 4];
+                const bool keepTime = row++ % 2 == 1;
+                QTest::addRow("%s, %s file, %s", full ? "with journal" : "account only", damaged,
+                              pagedamage::name(kind))
+                    << full << QString::fromLatin1(damaged) << int(kind) << keepTime;
+            }
+    }
+    void damageMadeWhileOpenDeletesNothing()
+    {
+        QFETCH(bool, full);
+        QFETCH(QString, damaged);
+        QFETCH(int, kind);
+        QFETCH(bool, keepTime);
+        const QStringList files{App()->path2Main(), App()->path2Note(), App()->path2Biod(), App()->path2User()};
+        QList<QByteArray> sound;
+        for (const QString &f : files) {
+            sound << testenv::readFile(f);
+            mDataFolder::clearDamaged(f); // marks an earlier test left
+        }
+        const auto mend = qScopeGuard([&] {
+            for (int i = 0; i < files.size(); ++i) {
+                testenv::writeFile(files[i], sound[i]);
+                mDataFolder::clearDamaged(files[i]);
+            }
+        });
+        const QHash<QString, std::pair<QString, QString>> targets{{"journal", {App()->path2Main(), "main"}},
+                                                                  {"notes", {App()->path2Note(), "kvJL"}},
+                                                                  {"users", {App()->path2User(), "logn"}},
+                                                                  {"bio", {App()->path2Biod(), "gnrl"}}};
+        const auto [file, table] = targets.value(damaged);
+        pagedamage::prepare(file, table);
+        pagedamage::make(file, table, pagedamage::Kind(kind), keepTime);
+        QList<QByteArray> before;
+        for (const QString &f : files) before << testenv::readFile(f);
+
+        PromptAnswer a{"secret12", "secret12", true};
+        deleteTyped("ann", full, true, &a);
+        QCOMPARE(mDialog::shownLog().size(), 2);
+        QCOMPARE(mDialog::shownLog().last().text,
+                 QStringLiteral("Nothing was deleted: the file %1 is damaged.").arg(QFileInfo(file).fileName()));
+        for (const QString &f : files) QVERIFY2(mDataFolder::isMarkedDamaged(f) == (f == file), qPrintable(f));
+        for (int i = 0; i < files.size(); ++i) QVERIFY2(testenv::readFile(files[i]) == before[i], qPrintable(files[i]));
     }
 };
 

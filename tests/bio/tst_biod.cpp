@@ -514,13 +514,13 @@ void tst_biod::failedSaveKeepsWindow_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("stored");   // the account had rows before
-    QTest::addColumn<QString>("table"); // named in the message
+    QTest::addColumn<QString>("file"); // named in the message
     QTest::newRow("refr insert refused")
-        << "create trigger no before insert on refr begin select raise(abort,'no'); end" << false << "refr";
+        << "create trigger no before insert on refr begin select raise(abort,'no'); end" << false << "bW7Kbiod.dat";
     QTest::newRow("medi update refused")
-        << "create trigger no before update on medi begin select raise(abort,'no'); end" << true << "medi";
-    QTest::newRow("medi table missing") << "drop table medi" << false << "medi";
-    QTest::newRow("no account row") << "delete from logn where id=31" << true << "logn";
+        << "create trigger no before update on medi begin select raise(abort,'no'); end" << true << "bW7Kbiod.dat";
+    QTest::newRow("medi table missing") << "drop table medi" << false << "bW7Kbiod.dat";
+    QTest::newRow("no account row") << "delete from logn where id=31" << true << "bW7Kuser.dat";
 }
 
 void tst_biod::failedSaveKeepsWindow()
@@ -552,7 +552,7 @@ void tst_biod::failedSaveKeepsWindow()
 
     // Told, the window still open and changed, the edits in place.
     QCOMPARE(mDialog::shownLog().size(), 1);
-    QTEST(mDialog::shownLog().first().text.section('\'', 1, 1), "table");
+    QTEST(mDialog::shownLog().first().text.section(' ', -1).chopped(1), "file");
     QVERIFY(w.isVisible());
     QVERIFY(w.isChanged());
     QCOMPARE(w.fld_name[0]->text(), QString("Zed"));
@@ -577,7 +577,7 @@ void tst_biod::failedLoadTold()
     {
         wind_biod w;
         QCOMPARE(mDialog::shownLog().size(), 1);
-        QCOMPARE(mDialog::shownLog().first().text, QString("Failed to read the database table 'refr'."));
+        QCOMPARE(mDialog::shownLog().first().text, QString("Failed to read the database file bW7Kbiod.dat."));
         // Nothing is shown as if it were stored, and no row is taken for missing.
         QCOMPARE(w.fld_medical[3]->text(), QString());
         QCOMPARE(w.dbKey(), 0);

@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(all(), before);
         QCOMPARE(dbfix::texts(App()->path2User(), "select id, hide from logn"), users);
         QCOMPARE(mDialog::shownLog().size(), 1);
-        QCOMPARE(mDialog::shownLog()[0].text, QStringLiteral("Failed to update the database table 'main'."));
+        QCOMPARE(mDialog::shownLog()[0].text, QStringLiteral("Your entries and notes were not enciphered.  Nothing was changed."));
     }
 
     void startEncryptWithoutAccountRow()

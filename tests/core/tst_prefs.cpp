@@ -124,27 +124,54 @@ private slots:
         QCOMPARE(testenv::readFile(App()->path2Doc() + QStringLiteral("/keep.txt")), QByteArray("x"));
     }
 
+    // A place chosen in the preferences that is not there (a disk not plugged
+    // in) is told at the start: the place, that it is not there, and where
+    // this run keeps its data instead (the data folder in Documents).
     void dataFolderFromSavedLocation_data()
     {
         QTest::addColumn<QString>("spth");
         QTest::addColumn<bool>("usesIt");
+        QTest::addColumn<QString>("told"); // empty: nothing is told
         const QString other = QDir::homePath() + QStringLiteral("/elsewhere");
         QDir().mkpath(other);
-        QTest::newRow("existing folder") << other << true;
-        QTest::newRow("empty") << QString() << false;
-        QTest::newRow("missing folder") << QDir::homePath() + QStringLiteral("/nowhere") << false;
-        QTest::newRow("relative text") << QStringLiteral("Documents/x") << false;
+        testenv::writeFile(QDir::homePath() + QStringLiteral("/a-file"), "x");
+        const QString told = QStringLiteral("The place chosen in the preferences for Halvorn's data, %1, %2.");
+        QTest::newRow("existing folder") << other << true << "";
+        QTest::newRow("empty") << QString() << false << "";
+        QTest::newRow("the Documents folder") << QDir::homePath() + QStringLiteral("/Documents") << true << "";
+        QTest::newRow("missing folder") << QDir::homePath() + QStringLiteral("/nowhere") << false
+                                        << told.arg(QDir::homePath() + QStringLiteral("/nowhere"), "is not there");
+        QTest::newRow("under a regular file") << QDir::homePath() + QStringLiteral("/a-file/data") << false
+                                              << told.arg(QDir::homePath() + QStringLiteral("/a-file/data"),
+                                                          "is not there");
+        QTest::newRow("a regular file") << QDir::homePath() + QStringLiteral("/a-file") << false
+                                        << told.arg(QDir::homePath() + QStringLiteral("/a-file"), "is not a folder");
+        QTest::newRow("relative text") << QStringLiteral("Documents/x") << false
+                                       << told.arg("Documents/x", "is not there");
     }
     void dataFolderFromSavedLocation()
     {
         QFETCH(QString, spth);
         QFETCH(bool, usesIt);
+        QFETCH(QString, told);
         const QByteArray bytes = Raw(1).text("spth", spth.toUtf8()).bytes;
         startWith(&bytes);
         const QString expect =
             (usesIt ? spth : QDir::homePath() + QStringLiteral("/Documents")) + QStringLiteral("/Brondwick");
         QCOMPARE(App()->path2Doc(), expect);
-        QVERIFY(mDialog::shownLog().isEmpty());
+        if (told.isEmpty()) {
+            QVERIFY(mDialog::shownLog().isEmpty());
+        } else {
+            QCOMPARE(mDialog::shownLog().size(), 1);
+            QCOMPARE(mDialog::shownLog().first().text, told);
+            QCOMPARE(mDialog::shownLog().first().info,
+                     QStringLiteral("This run keeps its data in %1, in your Documents folder. If the place chosen is "
+                                    "on a disk that is not plugged in, quit Halvorn, plug the disk in and start "
+                                    "Halvorn again: the place stays chosen.")
+                         .arg(expect));
+            // The place stays chosen, for the start that finds it.
+            QCOMPARE(prefs().text("spth"), spth);
+        }
         // A location changed during the run takes effect only at the next start.
         prefs().setValue("spth", QDir::homePath());
         QCOMPARE(App()->path2Doc(), expect);

@@ -362,9 +362,9 @@ void tst_immu::failedSaveKeepsDialog_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
     QTest::newRow("key held by another account's row") << "taken"
-                                                       << "Failed to update the database table 'immu'.";
+                                                       << "Failed to update the database file bW7KkvJL.dat.";
     QTest::newRow("stored row deleted meanwhile") << "gone"
-                                                  << "Failed to update the database table 'immu'.";
+                                                  << "Failed to update the database file bW7KkvJL.dat.";
     QTest::newRow("no such date") << "date"
                                   << "There is no date 2023-04-31. Please correct it before saving.";
 }
@@ -409,7 +409,7 @@ void tst_immu::unreadableRecordIsNotWrittenOver()
     exec(::App()->path2Main(), "alter table immx rename to immu");
     QVERIFY(!shown);
     QCOMPARE(mDialog::shownLog().size(), 1);
-    QCOMPARE(mDialog::shownLog().first().text, QString("Failed to read the database table 'immu'."));
+    QCOMPARE(mDialog::shownLog().first().text, QString("Failed to read the database file bW7KkvJL.dat."));
     QCOMPARE(immus(), before);
 }
 

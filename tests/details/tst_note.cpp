@@ -300,7 +300,7 @@ void tst_note::failedSaveKeepsEditor_data()
     QTest::addColumn<bool>("load");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
-    const QString db = "Failed to update the database table 'kvJL'.";
+    const QString db = "Failed to update the database file bW7Knote.dat.";
     const QString cipher = "String Encryption Failed ...";
     QTest::newRow("new note, cipher fails") << false << "cipher" << cipher;
     QTest::newRow("enciphered note, cipher fails") << true << "cipher" << cipher;
@@ -370,7 +370,7 @@ void tst_note::unreadableNotesAreNotWrittenOver()
     // Told, no editor shown, nothing written beside or over the stored note.
     QVERIFY(!shown);
     QCOMPARE(mDialog::shownLog().size(), 1);
-    QCOMPARE(mDialog::shownLog().first().text, QString("Failed to read the database table 'kvJL'."));
+    QCOMPARE(mDialog::shownLog().first().text, QString("Failed to read the database file bW7Knote.dat."));
     QCOMPARE(notes("desc"), QStringList{"old note"});
 }
 

@@ -1,7 +1,7 @@
-// Writes that the disk or the file refuses: saving a new or an edited entry,
+// Writes that the disk, the folder or the file refuses: saving a new or an edited entry,
 // deleting one or a category, a password changed through recovery, and an import whose commit fills the disk tell the cause in
-// words after their own message ("The disk is full.", "The file cannot be
-// written."), and every stored row stays as it was. The data folder is a
+// words after their own message, naming the file ("The disk is full.", "The data folder … cannot be written.",
+// "The file bW7KkvJL.dat cannot be written."), and every stored row stays as it was. The data folder is a
 // small RAM-backed mount of the test's own, filled or made read-only; where
 // mounting is not permitted the test is skipped with the reason.
 #include "ExportAssistant.h"
@@ -36,7 +36,12 @@ using namespace jfix;
 
 namespace {
 const QString kFull = QStringLiteral("The disk is full.");
-const QString kReadOnly = QStringLiteral("The file cannot be written.");
+// The data folder made read-only, or the journal file alone.
+QString readOnlyFolder()
+{
+    return QStringLiteral("The data folder %1 cannot be written.").arg(QDir::toNativeSeparators(sessionfix::dataFolder()));
+}
+const QString kReadOnlyJournal = QStringLiteral("The file bW7KkvJL.dat cannot be written.");
 
 // A 1 MB tmpfs over a folder: filled to a few bytes, or remounted read-only.
 class SmallDisk {
@@ -72,24 +77,27 @@ public:
         ::close(fd);
         return done;
     }
-    // A read-only view of the folder laid over it (a remount would wait for
-    // the files the program keeps open for writing, such as its lock).
-    bool readOnly()
+    // A read-only view of the folder (or of one file in it) laid over it (a
+    // remount would wait for the files the program keeps open for writing,
+    // such as its lock).
+    bool readOnly(const QString &file = {})
     {
-        if (::mount(m_path.constData(), m_path.constData(), nullptr, MS_BIND, nullptr) != 0) return false;
+        m_boundAt = file.isEmpty() ? m_path : m_path + '/' + QFile::encodeName(file);
+        if (::mount(m_boundAt.constData(), m_boundAt.constData(), nullptr, MS_BIND, nullptr) != 0) return false;
         m_bound = true;
-        return ::mount(nullptr, m_path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+        return ::mount(nullptr, m_boundAt.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
     }
     // Room again, writable again.
     void restore()
     {
-        if (m_bound) ::umount2(m_path.constData(), MNT_DETACH);
+        if (m_bound) ::umount2(m_boundAt.constData(), MNT_DETACH);
         m_bound = false;
         ::unlink((m_path + "/filler").constData());
     }
 
 private:
     QByteArray m_path;
+    QByteArray m_boundAt;
     QString m_error;
     bool m_mounted = false;
     bool m_bound = false;
@@ -108,10 +116,16 @@ class tst_fullDisk : public QObject {
         return log.isEmpty() ? QString() : log.last().text;
     }
 
-    // The refusal of the moment: a full disk or a read-only file.
+    // The refusal of the moment: a full disk, a read-only folder or a read-only journal file.
     void refuse(const QString &cause, qint64 leave = 0)
     {
-        QVERIFY(cause == kFull ? m_disk.fill(leave) : m_disk.readOnly());
+        if (cause == kFull) QVERIFY(m_disk.fill(leave));
+        else if (cause == kReadOnlyJournal) QVERIFY(m_disk.readOnly(mSchema::kJournalFile));
+        else QVERIFY(m_disk.readOnly());
+    }
+    static QString tag(const QString &cause)
+    {
+        return cause == kFull ? QStringLiteral("full disk") : cause == kReadOnlyJournal ? QStringLiteral("read-only journal file") : QStringLiteral("read-only");
     }
 
 private slots:
@@ -135,14 +149,13 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("told");
-        const QString add = QStringLiteral("Failed to add the record to the database table 'main'.");
-        const QString update = QStringLiteral("Failed to update the database table 'main'.");
-        const QString remove = QStringLiteral("Failed to delete the record from the database table 'main'.");
-        for (const QString &cause : {kFull, kReadOnly}) {
-            const QString tag = cause == kFull ? QStringLiteral("full disk, ") : QStringLiteral("read-only, ");
-            QTest::newRow(qPrintable(tag + "new entry")) << "new" << cause << add;
-            QTest::newRow(qPrintable(tag + "edited entry")) << "edit" << cause << update;
-            QTest::newRow(qPrintable(tag + "deleted entry")) << "delete" << cause << remove;
+        const QString add = QStringLiteral("Failed to add the record to the database file bW7KkvJL.dat.");
+        const QString update = QStringLiteral("Failed to update the database file bW7KkvJL.dat.");
+        const QString remove = QStringLiteral("Failed to delete the record from the database file bW7KkvJL.dat.");
+        for (const QString &cause : {kFull, readOnlyFolder(), kReadOnlyJournal}) {
+            QTest::addRow("%s, new entry", qPrintable(tag(cause))) << "new" << cause << add;
+            QTest::addRow("%s, edited entry", qPrintable(tag(cause))) << "edit" << cause << update;
+            QTest::addRow("%s, deleted entry", qPrintable(tag(cause))) << "delete" << cause << remove;
         }
     }
 
@@ -194,10 +207,9 @@ private slots:
     {
         QTest::addColumn<QString>("write");
         QTest::addColumn<QString>("cause");
-        for (const QString &cause : {kFull, kReadOnly})
+        for (const QString &cause : {kFull, readOnlyFolder()})
             for (const char *write : {"note", "immunisation", "password", "encipher", "delete account", "new account"})
-                QTest::newRow(qPrintable(QString::fromLatin1(write) + (cause == kFull ? ", full disk" : ", read-only")))
-                    << QString::fromLatin1(write) << cause;
+                QTest::addRow("%s, %s", write, qPrintable(tag(cause))) << QString::fromLatin1(write) << cause;
     }
     void storeWritesHandTheCauseUp()
     {
@@ -252,10 +264,9 @@ private slots:
     {
         QTest::addColumn<QString>("write");
         QTest::addColumn<QString>("cause");
-        for (const QString &cause : {kFull, kReadOnly})
+        for (const QString &cause : {kFull, readOnlyFolder()})
             for (const char *write : {"deleted category", "recovered password"})
-                QTest::newRow(qPrintable(QString::fromLatin1(write) + (cause == kFull ? ", full disk" : ", read-only")))
-                    << QString::fromLatin1(write) << cause;
+                QTest::addRow("%s, %s", write, qPrintable(tag(cause))) << QString::fromLatin1(write) << cause;
     }
 
     // Deleting a category in the categories window, and the new password of
@@ -291,7 +302,7 @@ private slots:
             mDialog::queueAnswers({0}); // Yes, delete
             w->btn_bar[1]->click();
             QCOMPARE(lastShown(),
-                     QStringLiteral("Failed to delete the record from the database table 'clas'. ") + cause);
+                     QStringLiteral("Failed to delete the record from the database file bW7KkvJL.dat. ") + cause);
             QCOMPARE(w->list_category->rowCount(), 1);
             QCOMPARE(w->list_category->cell(0, 2), QStringLiteral("Diet"));
         } else {
@@ -352,7 +363,7 @@ private slots:
         const QString lock = sessionfix::dataFolder() + QLatin1Char('/') + kvJL_core::kLockFile;
         if (staleLock) dbfix::lockLeftByKilledCopy(lock);
         QCOMPARE(QFileInfo::exists(lock), staleLock);
-        refuse(folder == QLatin1String("full") ? kFull : kReadOnly);
+        refuse(folder == QLatin1String("full") ? kFull : readOnlyFolder());
         if (QTest::currentTestFailed()) return;
 
         const QString shown = m_out.filePath(QStringLiteral("shown.txt"));

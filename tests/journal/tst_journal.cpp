@@ -6,6 +6,9 @@
 #include "Menus.h"
 #include "Settle.h"
 
+#include "accounts/rbc_cmboLogn.h"
+#include "accounts/wind_logn.h"
+#include "controls/rbc_efldPass.h"
 #include "core/mCipherAlert.h"
 
 #include <QAction>
@@ -15,6 +18,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
+#include <QScopeGuard>
 
 using namespace jfix;
 
@@ -952,8 +957,8 @@ private slots:
         QTest::addColumn<QString>("failure");
         QTest::addColumn<bool>("update");
         QTest::addColumn<QString>("message");
-        QTest::newRow("insert") << "insert" << false << "Failed to add the record to the database table 'main'.";
-        QTest::newRow("update") << "update" << true << "Failed to update the database table 'main'.";
+        QTest::newRow("insert") << "insert" << false << "Failed to add the record to the database file bW7KkvJL.dat.";
+        QTest::newRow("update") << "update" << true << "Failed to update the database file bW7KkvJL.dat.";
         QTest::newRow("cipher, new") << "cipher" << false << "String Encryption Failed ...";
         QTest::newRow("cipher, update") << "cipher" << true << "String Encryption Failed ...";
     }
@@ -1187,6 +1192,52 @@ private slots:
         QVERIFY(w->close());
         QVERIFY(!App()->journalWindow());
         QVERIFY(App()->userPwd().isEmpty());
+    }
+
+    // The data folder moved away while the program runs: saving an entry tells
+    // that, naming the folder; after logging out, the login window tells why it
+    // can't list the accounts or check a password, never that the name or the
+    // password is wrong, and counts no failed attempt.
+    void dataFolderGoneWhileRunning()
+    {
+        wind_main *w = start();
+        exec(App()->path2User(), "update logn set pwd=? where id=?",
+             {QCryptographicHash::hash("right pass", QCryptographicHash::Md5), kUser});
+        fillEntry(w, "written while the folder is away");
+        QVERIFY(w->btn_bar[2]->isEnabled());
+        const QString folder = sessionfix::dataFolder(), away = folder + QStringLiteral("-away");
+        QVERIFY(QDir().rename(folder, away));
+        const auto back = qScopeGuard([&] { QDir().rename(away, folder); });
+        const QString gone = QStringLiteral("The data folder %1 was moved or removed while Halvorn was running.")
+                                 .arg(QDir::toNativeSeparators(folder));
+        mDialog::resetLog();
+        QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog().first().text,
+                 QStringLiteral("Failed to add the record to the database file bW7KkvJL.dat. ") + gone);
+        QVERIFY(w->isChanged());
+
+        mDialog::resetLog();
+        end();
+        auto *lw = qobject_cast<wind_logn *>(App()->loginWindow());
+        QVERIFY(lw);
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog().first().text, QStringLiteral("The accounts could not be read. ") + gone);
+        mDialog::resetLog();
+        lw->fld_user()->setEditText(QStringLiteral("ann"));
+        lw->fld_password()->setText(QStringLiteral("right pass"));
+        lw->timr_updt()->stop();
+        lw->timr_updt_Action();
+        QVERIFY(lw->btn_login(0)->isEnabled());
+        lw->btn_login(0)->click();
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog().first().text, QStringLiteral("Your login could not be checked. ") + gone);
+        QCOMPARE(lw->failedAttempts(), 0);
+        QCOMPARE(mDialog::beepCount(), 0);
+        // Back in its place, the same login goes in.
+        QVERIFY(QDir().rename(away, folder));
+        lw->btn_login(0)->click();
+        QVERIFY(App()->journalWindow());
     }
 };
 

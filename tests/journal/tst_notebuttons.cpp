@@ -292,7 +292,7 @@ void tst_notebuttons::refileRefused()
     addImmu(21, 1, "theirs", "2000-01-01", kOther);
     QVERIFY(!w->btn_immu->refile(21));
     QCOMPARE(mDialog::shownLog().size(), 1);
-    QCOMPARE(mDialog::shownLog().first().text, QString("Failed to update the database table 'immu'."));
+    QCOMPARE(mDialog::shownLog().first().text, QString("Failed to update the database file bW7KkvJL.dat."));
     QCOMPARE(w->btn_immu->heldKey(), 0);
     QCOMPARE(immus("id, ownr, name"), (QStringList{"20 5 MMR", "21 9 theirs"}));
 }

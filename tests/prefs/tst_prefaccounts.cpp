@@ -5,6 +5,7 @@
 
 #include "MariaServer.h"
 #include "Menus.h"
+#include "PageDamage.h"
 #include "Settle.h"
 #include "TestMain.h"
 
@@ -16,6 +17,7 @@
 #include "prefs/rbc_timrPwrd.h"
 #include "prefs/wind_pref.h"
 #include "print/wtQN_model.h"
+#include "records/rbc_popmClass.h"
 #include "records/rbc_popmRrcd.h"
 #include "store/mAccount.h"
 #include "store/mDataFolder.h"
@@ -657,6 +659,154 @@ private slots:
         QVERIFY(mDataFolder::isMarkedDamaged(App()->path2Note()));
         for (int i = 0; i < files.size(); ++i) QVERIFY2(testenv::readFile(files[i]) == before[i], qPrintable(files[i]));
         QVERIFY(!App()->userEncrypt());
+    }
+
+    // Damage the engine's page check finds while a plain read passes over it,
+    // made while the window is open (in every other row with the file's time
+    // put back): a password change and enciphering on or off check every page
+    // of the files they write first, change nothing, tell the damaged file in
+    // their own words and mark it.
+    void rewritesMeetDamageMadeWhileOpen_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("hides"); // the account enciphers
+        QTest::addColumn<QString>("damaged");  // journal, notes or users
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("keepTime");
+        QTest::addColumn<QString>("told");
+        const QString password = QStringLiteral("Change Password|Your password was not changed. The file %1 is "
+                                                "damaged.  Nothing was changed.");
+        const QString encipher = QStringLiteral("Database Error|Your entries and notes were not %1. The file %2 is "
+                                                "damaged.  Nothing was changed.");
+        const QHash<QString, QString> names{{"journal", mSchema::kJournalFile},
+                                            {"notes", mSchema::kNotesFile},
+                                            {"users", mSchema::kUsersFile}};
+        int row = 0;
+        for (const auto &[operation, hides] : {std::pair{"password", true}, std::pair{"password", false},
+                                                    std::pair{"encipher on", false}, std::pair{"encipher off", true}})
+            for (const char *damaged : {"journal", "notes", "users"}) {
+                const pagedamage::Kind kind = pagedamage::all()[row % 4];
+                const bool keepTime = row++ % 2 == 1;
+                const QString name = names.value(damaged);
+                const QString told = QLatin1String(operation) == QLatin1String("password")
+                                         ? password.arg(name)
+                                         : encipher.arg(QLatin1String(operation) == QLatin1String("encipher on")
+                                                            ? QStringLiteral("enciphered")
+                                                            : QStringLiteral("deciphered"),
+                                                        name);
+                QTest::addRow("%s, %s account, %s file, %s", operation, hides ? "enciphering" : "plain", damaged,
+                              pagedamage::name(kind))
+                    << QString::fromLatin1(operation) << hides << QString::fromLatin1(damaged) << int(kind)
+                    << keepTime << told;
+            }
+    }
+    void rewritesMeetDamageMadeWhileOpen()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, hides);
+        QFETCH(QString, damaged);
+        QFETCH(int, kind);
+        QFETCH(bool, keepTime);
+        QFETCH(QString, told);
+        const QStringList files{App()->path2Main(), App()->path2Note(), App()->path2User(), App()->path2Biod()};
+        // Every file as it was, put back afterwards for the tests after this one.
+        QList<QByteArray> sound;
+        for (const QString &f : files) {
+            sound << testenv::readFile(f);
+            mDataFolder::clearDamaged(f); // marks an earlier test left
+        }
+        const auto mend = qScopeGuard([&] {
+            for (int i = 0; i < files.size(); ++i) {
+                testenv::writeFile(files[i], sound[i]);
+                mDataFolder::clearDamaged(files[i]);
+            }
+        });
+        run(App()->path2User(), "update logn set hide=? where id=1", {hides ? 1 : 0});
+        for (const int id : {10, 11})
+            run(App()->path2Main(), "insert into main (id, ownr, desc, hide) values (?, 1, ?, ?)",
+                {id, hides ? enciphered(kAnn, QStringLiteral("an entry")) : QStringLiteral("an entry"),
+                 hides ? 1 : 0});
+        run(App()->path2Note(), "insert into kvJL (id, ownr, main, desc, hide) values (10, 1, 10, ?, ?)",
+            {hides ? enciphered(kAnn, QStringLiteral("a note")) : QStringLiteral("a note"), hides ? 1 : 0});
+        const QHash<QString, std::pair<QString, QString>> targets{{"journal", {App()->path2Main(), "main"}},
+                                                                  {"notes", {App()->path2Note(), "kvJL"}},
+                                                                  {"users", {App()->path2User(), "logn"}}};
+        const auto [file, table] = targets.value(damaged);
+        pagedamage::prepare(file, table);
+        App()->startSession(1, QStringLiteral("ann"), md5(kAnn));
+        QCOMPARE(App()->userEncrypt(), hides);
+
+        auto w = openWindow();
+        if (operation == QLatin1String("password")) {
+            typePasswords(*w, kAnn, QStringLiteral("better-pass"), QStringLiteral("better-pass"));
+            QVERIFY(w->btn_cpwd()->isEnabled());
+        }
+        // The damage comes while the window is open.
+        pagedamage::make(file, table, pagedamage::Kind(kind), keepTime);
+        QList<QByteArray> before;
+        for (const QString &f : files) before << testenv::readFile(f);
+        mDialog::resetLog();
+        if (operation == QLatin1String("password")) {
+            w->btn_cpwd()->click();
+        } else {
+            w->chk_hide()->click();
+            QCOMPARE(w->chk_hide()->isChecked(), operation == QLatin1String("encipher on"));
+            save(*w);
+        }
+        QCOMPARE(shown().join("\n"), told);
+        QCOMPARE(mDialog::beepCount(), 0);
+        for (const QString &f : files) QVERIFY2(mDataFolder::isMarkedDamaged(f) == (f == file), qPrintable(f));
+        for (int i = 0; i < files.size(); ++i) QVERIFY2(testenv::readFile(files[i]) == before[i], qPrintable(files[i]));
+        QCOMPARE(App()->userEncrypt(), hides);
+        QCOMPARE(App()->userPwd(), keyOf(kAnn));
+    }
+
+    // The old password can't be tested (the users file can't be read since the
+    // window opened): the person is told why, once, and Change stays disabled.
+    void uncheckedOldPasswordIsTold()
+    {
+        const QString users = App()->path2User();
+        const QByteArray sound = testenv::readFile(users);
+        const auto mend = qScopeGuard([&] {
+            testenv::writeFile(users, sound);
+            mDataFolder::clearDamaged(users);
+        });
+        auto w = openWindow();
+        pagedamage::breakRoot(users, "logn");
+        typePasswords(*w, kAnn, QStringLiteral("better-pass"), QStringLiteral("better-pass"));
+        QVERIFY(!w->btn_cpwd()->isEnabled());
+        const QString told = QStringLiteral("Change Password|Your password cannot be changed: the old password could "
+                                            "not be checked. The file bW7Kuser.dat is damaged.");
+        QCOMPARE(shown(), QStringList{told});
+        QVERIFY(mDataFolder::isMarkedDamaged(users));
+        // Typed again: not told again while the cause lasts.
+        typePasswords(*w, kAnn, QStringLiteral("better-pass2"), QStringLiteral("better-pass2"));
+        QCOMPARE(shown(), QStringList{told});
+        QVERIFY(!w->btn_cpwd()->isEnabled());
+    }
+
+    // The categories can't be read when the window opens: told, naming the
+    // file, and the default-category pop-up shows no shorter list as if whole:
+    // it says so, and a save keeps the stored default.
+    void unreadCategoriesAreTold()
+    {
+        const QString journal = App()->path2Main();
+        const QByteArray sound = testenv::readFile(journal);
+        const auto mend = qScopeGuard([&] {
+            testenv::writeFile(journal, sound);
+            mDataFolder::clearDamaged(journal);
+        });
+        prefs().setValue(mPrefKeys::ckey, 5);
+        pagedamage::breakRoot(journal, "clas");
+        auto w = openWindow();
+        QCOMPARE(shown(), QStringList{QStringLiteral("Database Error|The categories could not be read from the file "
+                                                     "bW7KkvJL.dat. The file bW7KkvJL.dat is damaged.")});
+        QVERIFY(mDataFolder::isMarkedDamaged(journal));
+        QCOMPARE(w->pop_clas()->count(), 1);
+        QCOMPARE(w->pop_clas()->itemText(0), rbc_popmClass::kUnread);
+        QCOMPARE(w->pop_clas()->getKey(), 5);
+        save(*w);
+        QCOMPARE(prefs().integer(mPrefKeys::ckey), 5);
     }
 
     // An account without a password gets one: the empty old password is

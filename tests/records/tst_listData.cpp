@@ -251,7 +251,7 @@ private slots:
                  QList<QStringList>{{"4"}}); // columns the window left alone stay as they were
         QCOMPARE(mDialog::shownLog().size(), reported ? 1 : 0);
         if (reported)
-            QCOMPARE(mDialog::shownLog()[0].text, QStringLiteral("Failed to update the database table 'clas'."));
+            QCOMPARE(mDialog::shownLog()[0].text, QStringLiteral("Failed to update the database file bW7KkvJL.dat."));
         QVERIFY(!s.list()->dbModel()->isOpen());
     }
 
@@ -337,9 +337,9 @@ private slots:
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<QString>("message");
         QTest::newRow("insert") << 0 << "before insert"
-                                << "Failed to add the record to the database table 'clas'.";
+                                << "Failed to add the record to the database file bW7KkvJL.dat.";
         QTest::newRow("update") << 20 << "before update"
-                                << "Failed to update the database table 'clas'.";
+                                << "Failed to update the database file bW7KkvJL.dat.";
     }
     void failedWriteKeepsEditor()
     {

@@ -178,26 +178,39 @@ private slots:
         execMain("insert into clas (id, name, ownr, vers) values (500, 'Zeta', 17, '1.0')");
     }
 
+    // A journal file that went away is told, naming it, and the pop-up shows
+    // no shorter list as if whole: one row that says so, the key it is given kept.
     void categoryWithoutJournalFile()
     {
         sessionfix::login(17);
+        mDialog::resetLog();
         const QString file = App()->path2Main();
+        const QString told = QStringLiteral("The categories could not be read from the file bW7KkvJL.dat. The file "
+                                            "bW7KkvJL.dat was moved or removed while Halvorn was running.");
         QVERIFY(QFile::rename(file, file + ".away"));
         ClassPop pop;
         QVERIFY(QFile::rename(file + ".away", file));
-        QCOMPARE(pop.count(), 0);
+        QCOMPARE(pop.count(), 1);
+        QCOMPARE(pop.currentText(), rbc_popmClass::kUnread);
         QCOMPARE(pop.getKey(), 0);
-        QVERIFY(!pop.isImmunisation());
-        pop.update(); // the file is back
+        pop.setKey(2);
+        QCOMPARE(pop.getKey(), 2);
+        QVERIFY(pop.isImmunisation());
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog().first().text, told);
+        pop.update(); // the file is back: the key given is shown
+        QCOMPARE(pop.count(), 17);
+        QCOMPARE(pop.getKey(), 2);
+        pop.setKey(0);
         QCOMPARE(pop.currentText(), "UNCATEGORIZED");
-        // A file that can't be read takes no category away.
+        // A file that can't be read takes no category away (and is not told twice for the same cause).
         pop.setKey(500);
         QVERIFY(QFile::rename(file, file + ".away"));
         pop.update();
         QVERIFY(QFile::rename(file + ".away", file));
         QCOMPARE(pop.count(), 17);
         QCOMPARE(pop.getKey(), 500);
-        QVERIFY(mDialog::shownLog().isEmpty());
+        QCOMPARE(mDialog::shownLog().size(), 1);
     }
 
     void tableComboReload_data()

@@ -3,6 +3,7 @@
 // library only, no display.
 #include "../support/RamTemp.h"
 #include "../support/AccountFiles.h"
+#include "../support/PageDamage.h"
 
 #include "store/mAccount.h"
 #include "store/mDataFolder.h"
@@ -12,6 +13,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <tuple>
 
 using accountfiles::counts;
 using accountfiles::md5;
@@ -311,6 +313,111 @@ private slots:
             outcome = int(mAccount::changePassword(f, 5, digest, md5("better12"), nullptr, &cause));
         } else if (operation == "delete") {
             outcome = int(mAccount::remove(f, 5, digest, true, &failedFile, &cause));
+            expected = int(mAccount::Removal::Damaged);
+            QCOMPARE(failedFile, QFileInfo(damagedFile).fileName());
+        } else {
+            outcome = int(mAccount::setEncrypt(f, 5, operation == "encipher on", mAccount::sessionKey(digest), nullptr,
+                                               nullptr, &cause));
+        }
+        QCOMPARE(outcome, expected);
+        QCOMPARE(cause, QStringLiteral("The file %1 is damaged.").arg(QFileInfo(damagedFile).fileName()));
+        for (const QString &file : files) QCOMPARE(mDataFolder::isMarkedDamaged(file), file == damagedFile);
+        for (int i = 0; i < files.size(); ++i) QVERIFY2(bytes(files[i]) == before[i], qPrintable(files[i]));
+    }
+
+    // Damage the engine's page check finds while a plain read passes over it,
+    // made after the start's check (also with the file's time put back): every
+    // whole rewrite checks every page of every file it writes first, always,
+    // and then changes nothing, names and marks the damaged file.
+    void wholeRewritesCheckEveryPageFirst_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("enciphered"); // the account enciphers before the damage
+        QTest::addColumn<QString>("damaged");  // the file: journal, notes, users or bio
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("keepTime");
+        const QList<std::tuple<QString, bool, QStringList>> steps{
+            {"password", true, {"journal", "notes", "users"}},
+            {"password", false, {"journal", "notes", "users"}},
+            {"encipher on", false, {"journal", "notes", "users"}},
+            {"encipher off", true, {"journal", "notes", "users"}},
+            {"delete with journal", false, {"journal", "notes", "users", "bio"}},
+            {"delete account", true, {"users", "bio"}}};
+        for (const auto &[operation, enciphered, written] : steps)
+            for (const QString &damaged : written)
+                for (const pagedamage::Kind kind : pagedamage::all())
+                    for (const bool keepTime : {false, true})
+                        QTest::addRow("%s, %s account, %s file, %s%s", qPrintable(operation),
+                                      enciphered ? "enciphering" : "plain", qPrintable(damaged),
+                                      pagedamage::name(kind), keepTime ? ", time put back" : "")
+                            << operation << enciphered << damaged << int(kind) << keepTime;
+    }
+    void wholeRewritesCheckEveryPageFirst()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, enciphered);
+        QFETCH(QString, damaged);
+        QFETCH(int, kind);
+        QFETCH(bool, keepTime);
+        const QByteArray digest = md5("secret12");
+        // Built once per kind of account, copied for each row.
+        const QString made = m_dir.filePath(enciphered ? "enciphering" : "plain");
+        const auto filesIn = [](const QString &folder) {
+            using namespace mSchema;
+            return mAccount::Files{folder + '/' + kJournalFile, folder + '/' + kNotesFile, folder + '/' + kBioFile,
+                                   folder + '/' + kUsersFile};
+        };
+        if (!QFileInfo::exists(made)) {
+            QVERIFY(QDir().mkpath(made));
+            const mAccount::Files m = accountfiles::make(made);
+            accountfiles::add(m, 5, "ann", digest, 1500);
+            accountfiles::add(m, 6, "bob", md5("other"), 1500);
+            // Enough accounts for the users and bio tables to have more than one level.
+            mDatabase users(m.users), bio(m.bio);
+            QVERIFY(users.connect() && users.transaction() && bio.connect() && bio.transaction());
+            for (int id = 100; id < 3100; ++id) {
+                QVERIFY(users.insert("logn", {"id", "pnom", "snom", "user", "hide", "pwd"},
+                                     {id, "Someone", "Else", QStringLiteral("user%1").arg(id), 0, md5("x")}));
+                QVERIFY(bio.insert("gnrl", {"id"}, {id}));
+            }
+            QVERIFY(users.commit() && bio.commit());
+            users.close();
+            bio.close();
+            for (const QString &file : {m.journal, m.notes, m.bio, m.users}) pagedamage::makeFreePages(file);
+            if (enciphered)
+                QCOMPARE(int(mAccount::setEncrypt(m, 5, true, mAccount::sessionKey(digest))),
+                         int(mAccount::Change::Done));
+        }
+        const QString folder = m_dir.filePath("run");
+        dbfix::wipeFolder(folder);
+        const mAccount::Files from = filesIn(made);
+        f = filesIn(folder);
+        const QStringList files{f.journal, f.notes, f.bio, f.users};
+        const QStringList sources{from.journal, from.notes, from.bio, from.users};
+        for (int i = 0; i < files.size(); ++i) {
+            QVERIFY(QFile::copy(sources[i], files[i]));
+            // The start checked every page of every file.
+            mDatabase::passedCheck(files[i]);
+        }
+        const QHash<QString, std::pair<QString, QString>> targets{{"journal", {f.journal, "main"}},
+                                                                  {"notes", {f.notes, "kvJL"}},
+                                                                  {"users", {f.users, "logn"}},
+                                                                  {"bio", {f.bio, "gnrl"}}};
+        const auto [damagedFile, table] = targets.value(damaged);
+        pagedamage::make(damagedFile, table, pagedamage::Kind(kind), keepTime);
+        const auto bytes = [](const QString &file) {
+            QFile in(file);
+            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<unreadable>");
+        };
+        QList<QByteArray> before;
+        for (const QString &file : files) before << bytes(file);
+
+        QString cause, failedFile;
+        int outcome = -1, expected = int(mAccount::Change::Damaged);
+        if (operation == "password") {
+            outcome = int(mAccount::changePassword(f, 5, digest, md5("better12"), nullptr, &cause));
+        } else if (operation.startsWith("delete")) {
+            outcome = int(mAccount::remove(f, 5, digest, operation == "delete with journal", &failedFile, &cause));
             expected = int(mAccount::Removal::Damaged);
             QCOMPARE(failedFile, QFileInfo(damagedFile).fileName());
         } else {

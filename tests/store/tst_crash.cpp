@@ -5,6 +5,7 @@
 // Store library only, no display.
 #include "../support/RamTemp.h"
 #include "../support/AccountFiles.h"
+#include "../support/PageDamage.h"
 
 #include "store/mAccount.h"
 #include "store/mDataFolder.h"
@@ -407,6 +408,84 @@ private slots:
         // Nothing of the account went.
         QCOMPARE(accountfiles::counts(files, 5).section(' ', 0, 0), QStringLiteral("1"));
         QCOMPARE(count(files.journal, "select count(*) from main where ownr=5"), 600);
+    }
+
+    // Damage met by any step of a connection (a statement, its prepare, a
+    // fast read or write, one inside a transaction, the attach of a file, the connect) is
+    // pinned on the file that holds it, its own or an attached one: that file
+    // is named and marked, and no other.
+    void damageIsPinnedWhereverItIsMet_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("attached"); // the damaged file is attached to the journal's connection
+        for (const char *step : {"exec", "rows", "read", "prepare and run", "statement", "in a transaction"})
+            for (const bool attached : {false, true})
+                QTest::addRow("%s, %s file", step, attached ? "attached" : "own") << QString(step) << attached;
+        QTest::newRow("attach, file damaged in its schema") << "attach" << true;
+        QTest::newRow("connect, file damaged in its schema") << "connect" << false;
+    }
+    void damageIsPinnedWhereverItIsMet()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, attached);
+        const QString folder = m_dir.filePath("pinned");
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const mAccount::Files files = accountfiles::make(folder);
+        accountfiles::add(files, 5, "ann", md5("secret12"), 50);
+        const QString damaged = attached ? files.notes : files.journal;
+        const QString table = attached ? QStringLiteral("note.kvJL") : QStringLiteral("main");
+        if (step == "attach" || step == "connect") {
+            // The schema's page overwritten: the file can't be opened as a database.
+            QFile f(damaged);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(100));
+            QCOMPARE(f.write(QByteArray(16, char(0xA5))), qint64(16));
+        } else {
+            pagedamage::breakRoot(damaged, attached ? "kvJL" : "main");
+        }
+        if (QTest::currentTestFailed()) return;
+
+        mDatabase db(files.journal);
+        bool failed = false;
+        if (step == "connect") {
+            failed = !db.connect();
+        } else {
+            QVERIFY(db.connect());
+            QVERIFY(db.attach(files.users, "usrs"));
+            if (step == "attach") {
+                failed = !db.attach(files.notes, "note");
+            } else {
+                if (attached) QVERIFY(db.attach(files.notes, "note"));
+                const QString select = QStringLiteral("select id from %1 where ownr=?").arg(table);
+                const QString insert = QStringLiteral("insert into %1 (id, ownr) values (?, 5)").arg(table);
+                if (step == "exec") {
+                    db.exec(select, {5});
+                } else if (step == "rows") {
+                    db.rows(select, {5});
+                } else if (step == "read") {
+                    db.read(select, {5}, [](const mDatabase::Row &) { return true; });
+                } else if (step == "prepare and run") {
+                    QSqlQuery q = db.prepare(insert);
+                    if (!db.error()) db.run(q, {999999});
+                } else if (step == "statement") {
+                    mDatabase::Statement st = db.statement(insert);
+                    if (!db.error()) st.run({999999});
+                } else {
+                    QVERIFY(db.transaction());
+                    db.exec(QStringLiteral("update usrs.logn set pnom='x' where id=5"));
+                    QVERIFY(!db.error());
+                    db.exec(insert, {999999});
+                    if (!db.error()) db.commit();
+                }
+                failed = db.error();
+            }
+        }
+        QVERIFY(failed);
+        QVERIFY(db.damaged());
+        QCOMPARE(db.damagedFile(), damaged);
+        QCOMPARE(db.cause(), QStringLiteral("The file %1 is damaged.").arg(QFileInfo(damaged).fileName()));
+        for (const QString &file : {files.journal, files.notes, files.users, files.bio})
+            QVERIFY2(mDataFolder::isMarkedDamaged(file) == (file == damaged), qPrintable(file));
     }
 
     void passwordChangeKilledPartWayKeepsTheOldPassword_data()

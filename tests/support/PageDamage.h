@@ -1,0 +1,187 @@
+#pragma once
+// Damage the engine's check of every page finds while a plain read passes over
+// it, as a failing disk or another program writing into a file leaves it: one
+// or a few bytes of a table's pages, written straight into the file. Store
+// library only (the store's own tests use it too).
+//
+//   pagedamage::make(file, table, Kind, keepTime)
+//
+// Each is made at the far end of the table (its last rows by rowid), away from
+// the rows a test changes, so that a write there passes over it as a read does:
+// HeaderCounts: the fragmented-bytes count of the last leaf page's header raised
+// by 7; EqualCells: the second cell pointer of the last leaf made equal to the
+// first (a scan reads one row twice and misses another); ChildPage: the last
+// child page number of the table's root made equal to its right-most one (a part
+// of the table read twice, another never); FreelistTrunk: the first leaf entry
+// of the file's first freelist trunk pointed at the table's last leaf, which is
+// in use (the file needs free pages: makeFreePages). keepTime puts the file's
+// modification time back.
+#include "store/mDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <QtTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+namespace pagedamage {
+
+enum class Kind { HeaderCounts, EqualCells, ChildPage, FreelistTrunk };
+
+inline const char *name(Kind k)
+{
+    switch (k) {
+    case Kind::HeaderCounts: return "page header's counts";
+    case Kind::EqualCells: return "equal cell pointers";
+    case Kind::ChildPage: return "child page number";
+    case Kind::FreelistTrunk: return "freelist trunk";
+    }
+    return "?";
+}
+inline const QList<Kind> &all()
+{
+    static const QList<Kind> kinds{Kind::HeaderCounts, Kind::EqualCells, Kind::ChildPage, Kind::FreelistTrunk};
+    return kinds;
+}
+
+namespace detail {
+inline quint32 be(const QByteArray &b, qsizetype at, int size)
+{
+    quint32 v = 0;
+    for (int i = 0; i < size; ++i) v = (v << 8) | quint8(b[at + i]);
+    return v;
+}
+inline void put(QByteArray &b, qsizetype at, int size, quint32 v)
+{
+    for (int i = size - 1; i >= 0; --i, v >>= 8) b[at + i] = char(v & 0xFF);
+}
+// Where page `page` (1-based) starts in the file, and where its b-tree header starts.
+inline qsizetype pageAt(quint32 pageSize, quint32 page) { return qsizetype(page - 1) * pageSize; }
+inline qsizetype headerAt(quint32 pageSize, quint32 page) { return pageAt(pageSize, page) + (page == 1 ? 100 : 0); }
+inline bool interior(const QByteArray &b, qsizetype hdr) { return quint8(b[hdr]) == 5; }
+inline int cells(const QByteArray &b, qsizetype hdr) { return int(be(b, hdr + 3, 2)); }
+// The left child of an interior table page's cell `i`.
+inline qsizetype childAt(const QByteArray &b, quint32 pageSize, quint32 page, int i)
+{
+    const qsizetype hdr = headerAt(pageSize, page);
+    return pageAt(pageSize, page) + qsizetype(be(b, hdr + 12 + 2 * i, 2));
+}
+} // namespace detail
+
+// Gives the file `pages` free pages or more (a table filled and dropped).
+inline void makeFreePages(const QString &file, int pages = 64)
+{
+    mDatabase db(file);
+    QVERIFY(db.connect());
+    db.exec(QStringLiteral("create table spare (b blob)"));
+    QVERIFY(!db.error());
+    QVERIFY(db.transaction());
+    for (int i = 0; i < pages; ++i) QVERIFY(db.insert(QStringLiteral("spare"), {QStringLiteral("b")}, {QByteArray(3000, 'x')}));
+    QVERIFY(db.commit());
+    db.exec(QStringLiteral("drop table spare"));
+    QVERIFY(!db.error());
+}
+
+// Makes `table` of `file` more than one level deep with rows of no account
+// (keys 1,000,000 on, `desc` or the table's second column filled), at the far end of
+// the table, and gives the file free pages: every kind can then be made.
+inline void prepare(const QString &file, const QString &table, int rows = 300)
+{
+    {
+        mDatabase db(file);
+        QVERIFY(db.connect());
+        QStringList cols;
+        for (const QVariantList &c : db.rows(QStringLiteral("select name from pragma_table_info(?)"), {table}))
+            cols << mDatabase::toText(c.value(0));
+        QVERIFY(cols.size() >= 2);
+        const QString filled = cols.contains(QStringLiteral("desc")) ? QStringLiteral("desc") : cols[1];
+        db.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                               "insert into %1 (id, %2) select 1000000 + i, hex(randomblob(100)) from n")
+                    .arg(table, mDatabase::quoted(filled)),
+                {rows});
+        QVERIFY2(!db.error(), qPrintable(db.errorText()));
+    }
+    makeFreePages(file);
+}
+
+// The first bytes of the table's root page overwritten, as a failing disk
+// leaves them: every read of the table fails.
+inline void breakRoot(const QString &file, const QString &table)
+{
+    quint32 root = 0, pageSize = 0;
+    {
+        mDatabase db(file);
+        QVERIFY(db.connect());
+        const QList<QVariantList> r =
+            db.rows(QStringLiteral("select rootpage from sqlite_master where type='table' and name=?"), {table});
+        QVERIFY2(r.size() == 1, qPrintable(table));
+        root = quint32(mDatabase::toInt(r.first().value(0)));
+        pageSize = quint32(mDatabase::toInt(db.rows(QStringLiteral("pragma page_size")).value(0).value(0)));
+    }
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(root > 1 && f.seek(qint64(root - 1) * pageSize));
+    QCOMPARE(f.write(QByteArray(16, char(0xA5))), qint64(16));
+}
+
+// Damages `table` of `file` (a table of rowids) as `kind` says.
+inline void make(const QString &file, const QString &table, Kind kind, bool keepTime = false)
+{
+    using namespace detail;
+    quint32 root = 0;
+    {
+        mDatabase db(file);
+        QVERIFY(db.connect());
+        const QList<QVariantList> r =
+            db.rows(QStringLiteral("select rootpage from sqlite_master where type='table' and name=?"), {table});
+        QVERIFY2(r.size() == 1, qPrintable(table));
+        root = quint32(mDatabase::toInt(r.first().value(0)));
+    }
+    struct stat before {};
+    QVERIFY(::stat(QFile::encodeName(file).constData(), &before) == 0);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray b = f.readAll();
+    quint32 pageSize = be(b, 16, 2);
+    if (pageSize == 1) pageSize = 65536;
+
+    // The table's last leaf: down the right-most child of each interior page.
+    quint32 leaf = root;
+    while (interior(b, headerAt(pageSize, leaf))) leaf = be(b, headerAt(pageSize, leaf) + 8, 4);
+    switch (kind) {
+    case Kind::HeaderCounts: {
+        const qsizetype hdr = headerAt(pageSize, leaf);
+        b[hdr + 7] = char(quint8(b[hdr + 7]) + 7);
+        break;
+    }
+    case Kind::EqualCells: {
+        const qsizetype hdr = headerAt(pageSize, leaf);
+        QVERIFY2(cells(b, hdr) >= 2, "a leaf of two cells or more");
+        put(b, hdr + 10, 2, be(b, hdr + 8, 2));
+        break;
+    }
+    case Kind::ChildPage: {
+        const qsizetype hdr = headerAt(pageSize, root);
+        QVERIFY2(interior(b, hdr) && cells(b, hdr) >= 1, "a table of more than one level");
+        put(b, childAt(b, pageSize, root, cells(b, hdr) - 1), 4, be(b, hdr + 8, 4));
+        break;
+    }
+    case Kind::FreelistTrunk: {
+        const quint32 trunk = be(b, 32, 4);
+        QVERIFY2(trunk != 0 && be(b, pageAt(pageSize, trunk) + 4, 4) > 0, "free pages in the file");
+        put(b, pageAt(pageSize, trunk) + 8, 4, leaf);
+        break;
+    }
+    }
+    QVERIFY(f.seek(0));
+    QCOMPARE(f.write(b), qint64(b.size()));
+    f.close();
+    if (keepTime) {
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0);
+    }
+}
+
+} // namespace pagedamage
