@@ -242,11 +242,12 @@ wind_logn::wind_logn(QWidget *parent) : rbc_windData(parent, windowShell::kFixed
          QStringLiteral("Return to the login panel"));
     m_pages->setCurrentIndex(0);
     // Tab in reading order on each page, the buttons left to right.
-    windowShell::tabOrder({m_user, m_password, m_sqry.value(0), m_login.value(2), m_login.value(1), m_login.value(0),
-                           m_new.value(0), m_new.value(1), m_btnNew.value(1), m_btnNew.value(0), m_new.value(3),
-                           m_newPass.value(0), m_newPass.value(1), m_popSqry, m_new.value(6), m_btnNew.value(4),
-                           m_btnNew.value(3), m_btnNew.value(2), m_new.value(7), m_sqry.value(1), m_chgPass.value(0),
-                           m_chgPass.value(1), m_sqry.value(2), m_btnNew.value(5)});
+    windowShell::tabOrder({m_user, m_password, m_sqry.value(0), m_login.value(2), m_login.value(1), m_login.value(0)});
+    windowShell::tabOrder({m_new.value(0), m_new.value(1), m_btnNew.value(1), m_btnNew.value(0)});
+    windowShell::tabOrder({m_new.value(3), m_newPass.value(0), m_newPass.value(1), m_popSqry, m_new.value(6),
+                           m_btnNew.value(4), m_btnNew.value(3), m_btnNew.value(2)});
+    windowShell::tabOrder(
+        {m_new.value(7), m_sqry.value(1), m_chgPass.value(0), m_chgPass.value(1), m_sqry.value(2), m_btnNew.value(5)});
 
     m_timer = windowShell::refreshTimer(this, [this] { timr_updt_Action(); });
 

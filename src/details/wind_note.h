@@ -12,9 +12,9 @@
 // Cancel, Escape, File "Close Window" and Quit ask the discard question (bit
 // 2 of "mflg") while the note holds unsaved edits; Revert reloads. From the
 // keyboard: Tab leaves the note for the bar, then the search row above the
-// note; Space or Return presses the focused button. A search started from the
-// buttons or from the note's keys (Ctrl+F, ...) enables "[", "]" and
-// "Replace" alike.
+// note; Space presses the focused button (Return too, in the bar). A search
+// started from the buttons or from the note's keys (Ctrl+F, ...) enables
+// "[", "]" and "Replace" alike.
 #include "store/mNotes.h"
 #include "records/rbc_windData.h"
 

@@ -96,8 +96,8 @@ wind_srchMain::wind_srchMain(QWidget *parent) : QDialog(parent, windowShell::kFi
     lay->addLayout(dialogShell::buttonPair(this, QStringLiteral("btn_srch"), QStringLiteral("Search"), btn_srch,
                                            [this](int i) { btn_srch_Action(i); }));
 
-    windowShell::tabOrder(
-        {pop_srch[0], pop_srch[1], fld_srch[0], pop_srch[2], fld_srch[1], pop_srch[3], pop_class, btn_srch[1], btn_srch[0]});
+    windowShell::tabOrder({pop_srch[0], pop_srch[1], fld_srch[0], pop_srch[2], fld_srch[1], pop_srch[3], pop_class,
+                           btn_srch[1], btn_srch[0]});
 
     // The controls open first, then the window.
     for (int i = 0; i < 4; ++i) {

@@ -94,8 +94,8 @@ QStringList round(QWidget *window, Qt::Key key)
 struct Window {
     Opener open;
     std::function<void(QWidget *)> page; // brings a page to the front; null: as the window opens
-    QStringList order;                    // from the focus, round to it
-    QStringList passed;                   // controls Tab passes by
+    QStringList order;                   // from the focus, round to it
+    QStringList passed;                  // controls Tab passes by
 };
 
 template <class W>
@@ -151,11 +151,26 @@ Opener journalWindow()
     return [](const Act &act) { act(journal()); };
 }
 
-Opener bio() { return modal<wind_biod>([] { testmenu::choose(journal(), "mi_wind", 3); }); }
-Opener prefs() { return modal<wind_pref>([] { testmenu::choose(journal(), "mi_prefs", -1); }); }
-Opener notes() { return modal<wind_note>([] { wind_note(journal()).newNotes(4242); }); }
-Opener exporter() { return modal<wind_xprt>([] { testmenu::choose(journal(), "mi_file", 5); }); }
-Opener searchSelect() { return modal<wind_srchMain>([] { testmenu::choose(journal(), "mi_navi", 0); }); }
+Opener bio()
+{
+    return modal<wind_biod>([] { testmenu::choose(journal(), "mi_wind", 3); });
+}
+Opener prefs()
+{
+    return modal<wind_pref>([] { testmenu::choose(journal(), "mi_prefs", -1); });
+}
+Opener notes()
+{
+    return modal<wind_note>([] { wind_note(journal()).newNotes(4242); });
+}
+Opener exporter()
+{
+    return modal<wind_xprt>([] { testmenu::choose(journal(), "mi_file", 5); });
+}
+Opener searchSelect()
+{
+    return modal<wind_srchMain>([] { testmenu::choose(journal(), "mi_navi", 0); });
+}
 
 // Search and Replace, from the "Find..." button of a note.
 Opener searchReplace()
@@ -248,7 +263,10 @@ const QList<std::pair<QString, Window>> &windows()
         {"search and select, entry",
          {searchSelect(), {}, names("fld_srch_0 btn_srch_1 btn_srch_0 pop_srch_0 pop_srch_1"), {}}},
         {"search and select, start date",
-         {searchSelect(), downIn("pop_srch_0", 1), names("pop_srch_0 pop_srch_2 fld_srch_1 btn_srch_1 btn_srch_0"), {}}},
+         {searchSelect(),
+          downIn("pop_srch_0", 1),
+          names("pop_srch_0 pop_srch_2 fld_srch_1 btn_srch_1 btn_srch_0"),
+          {}}},
         {"search and select, category",
          {searchSelect(), downIn("pop_srch_0", 2), names("pop_srch_0 pop_srch_3 pop_class btn_srch_1 btn_srch_0"), {}}},
         {"about", {modal<wind_about>([] { testmenu::choose(journal(), "mi_about", -1); }), {}, {}, {}}},
@@ -323,8 +341,11 @@ private slots:
         sessionfix::openFresh();
         delete App()->loginWindow();
         // An account with a security question, for the login's recovery page.
-        mAccount::NewAccount bob{QStringLiteral("Bob"), QStringLiteral("Ray"), QStringLiteral("bob"),
-                                 QStringLiteral("What was your first pet's name?"), mAccount::digest(QStringLiteral("password1")),
+        mAccount::NewAccount bob{QStringLiteral("Bob"),
+                                 QStringLiteral("Ray"),
+                                 QStringLiteral("bob"),
+                                 QStringLiteral("What was your first pet's name?"),
+                                 mAccount::digest(QStringLiteral("password1")),
                                  mAccount::digest(QStringLiteral("rex"))};
         QCOMPARE(mAccount::create(App()->accountFiles(), bob), mAccount::Created::Done);
         // An entry, so that the journal's Search and File commands are there.
@@ -368,7 +389,9 @@ private slots:
             for (const QString &c : controls(w)) {
                 bool passed = false;
                 for (const QString &p : row.passed)
-                    passed = passed || QRegularExpression(QRegularExpression::wildcardToRegularExpression(p)).match(c).hasMatch();
+                    passed =
+                        passed
+                        || QRegularExpression(QRegularExpression::wildcardToRegularExpression(p)).match(c).hasMatch();
                 if (!reached.contains(c) && !passed) unreached << c;
             }
             App()->prefs()->setValue(QStringLiteral("mflg"), 0);
