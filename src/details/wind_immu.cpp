@@ -210,11 +210,12 @@ bool wind_immu::db_opsLoad(qint32 key)
     dbSetKey(0);
     mImmunisations::Record r;
     bool failed = false;
-    if (!mImmunisations::read(App()->session(), key, r, &failed)) {
+    QString cause;
+    if (!mImmunisations::read(App()->session(), key, r, &failed, &cause)) {
         // A record that could not be read is told and never written over.
         if (failed)
             App()->alertUser(1, mSchema::kErrorTitle,
-                             mSchema::failedIn(mSchema::kReadFailed, mSchema::kImmu));
+                             mDatabase::withCause(mSchema::failedIn(mSchema::kReadFailed, mSchema::kImmu), cause));
         return !failed;
     }
     cmb_immu->setRecord(r.vaccine, r.name);

@@ -162,8 +162,9 @@ void wind_note::newNotes(qint32 key)
     // A notes file that can't be read is told: a note written now could stand
     // beside one that is there.
     QList<qint32> ids;
-    if (!mNotes::keys(App()->session(), key, ids)) {
-        readFailed();
+    QString cause;
+    if (!mNotes::keys(App()->session(), key, ids, &cause)) {
+        readFailed(cause);
         return;
     }
     pLog = key;
@@ -241,13 +242,14 @@ void wind_note::btn_srch_Action(int index)
 bool wind_note::db_opsLoad()
 {
     mNotes::Note note;
-    const mNotes::Result read = mNotes::read(App()->session(), logKey(), note);
+    QString cause;
+    const mNotes::Result read = mNotes::read(App()->session(), logKey(), note, &cause);
     if (read == mNotes::Result::CipherFailed) {
         mEncryption::reportFailure();
         return false;
     }
     if (read == mNotes::Result::Failed) {
-        readFailed();
+        readFailed(cause);
         return false;
     }
     if (read != mNotes::Result::Done) return true;
@@ -299,10 +301,10 @@ bool wind_note::stored(mNotes::Result result, const QString &cause) const
     return result == mNotes::Result::Done;
 }
 
-void wind_note::readFailed() const
+void wind_note::readFailed(const QString &cause) const
 {
     App()->alertUser(1, mSchema::kErrorTitle,
-                     mSchema::failedIn(mSchema::kReadFailed, mSchema::kNote));
+                     mDatabase::withCause(mSchema::failedIn(mSchema::kReadFailed, mSchema::kNote), cause));
 }
 
 void wind_note::saveFailed(const QString &cause) const

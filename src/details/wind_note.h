@@ -75,7 +75,8 @@ private:
     // Tells a failed save (with `cause`, the disk's or the file's part, when known).
     bool stored(mNotes::Result result, const QString &cause = {}) const;
     void saveFailed(const QString &cause = {}) const;
-    void readFailed() const;
+    // Tells a failed read (with `cause`, the file's or the folder's part, when known).
+    void readFailed(const QString &cause = {}) const;
 
     qint32 pLog = 0;
 };

@@ -502,8 +502,8 @@ bool rbc_listMain::deleteEntry(qint32 key, bool entry)
     completeRows();
     mDatabase *db = dbModel();
     if (!db || !db->connect()) {
-        App()->alertUser(1, mSchema::kErrorTitle,
-                         mSchema::failedIn(mSchema::kDeleteFailed, mSchema::kMain));
+        const QString text = mSchema::failedIn(mSchema::kDeleteFailed, mSchema::kMain);
+        App()->alertUser(1, mSchema::kErrorTitle, db ? db->withCause(text) : text);
         return false;
     }
     const bool done = db_deleRows(*db, key, entry);

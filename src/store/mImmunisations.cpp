@@ -12,13 +12,15 @@ const QString kUpdate = QStringLiteral("update immu set immu=?, name=?, dimm=?, 
 
 namespace mImmunisations {
 
-bool read(const mSession &s, qint32 key, Record &out, bool *failed)
+bool read(const mSession &s, qint32 key, Record &out, bool *failed, QString *cause)
 {
     if (failed) *failed = true;
     mDatabase db(s.files.journal);
-    if (!db.connect()) return false;
-    const QList<QVariantList> rows = db.rows(kSelect, {key, s.id});
-    if (db.error()) return false;
+    const QList<QVariantList> rows = db.connect() ? db.rows(kSelect, {key, s.id}) : QList<QVariantList>();
+    if (db.error()) {
+        if (cause) *cause = db.cause();
+        return false;
+    }
     if (failed) *failed = false;
     if (rows.size() != 1) return false;
     const QVariantList &row = rows.first();

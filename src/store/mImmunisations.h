@@ -18,8 +18,8 @@ struct Record {
 
 // The account's record under the entry `key`; false unless exactly one is
 // stored and it can be read. `failed` (when given) tells a file that can't be
-// read from a record that is not there.
-bool read(const mSession &s, qint32 key, Record &out, bool *failed = nullptr);
+// read from a record that is not there, and `cause` then why, in words where it is known.
+bool read(const mSession &s, qint32 key, Record &out, bool *failed = nullptr, QString *cause = nullptr);
 // Stores a new record under the entry `key`, dated today; false when the
 // database refused (nothing stored), with `cause` (when given) the disk's or
 // the file's part in words (mDatabase::cause), or empty.

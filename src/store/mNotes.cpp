@@ -24,13 +24,15 @@ bool storedText(const mSession &s, bool hide, QString &text)
 
 namespace mNotes {
 
-bool keys(const mSession &s, qint32 entry, QList<qint32> &ids)
+bool keys(const mSession &s, qint32 entry, QList<qint32> &ids, QString *cause)
 {
     ids.clear();
     mDatabase db(s.files.notes);
-    if (!db.connect()) return false;
-    const QList<QVariantList> rows = db.rows(kSelectKeys, {entry, s.id});
-    if (db.error()) return false;
+    const QList<QVariantList> rows = db.connect() ? db.rows(kSelectKeys, {entry, s.id}) : QList<QVariantList>();
+    if (db.error()) {
+        if (cause) *cause = db.cause();
+        return false;
+    }
     for (const QVariantList &r : rows) ids << mDatabase::toInt(r.value(0));
     return true;
 }
@@ -41,12 +43,12 @@ bool has(const mSession &s, qint32 entry)
     return keys(s, entry, ids) && !ids.isEmpty();
 }
 
-Result read(const mSession &s, qint32 entry, Note &out)
+Result read(const mSession &s, qint32 entry, Note &out, QString *cause)
 {
     mDatabase db(s.files.notes);
-    if (!db.connect()) return Result::Failed;
-    const QList<QVariantList> rows = db.rows(kSelectNote, {entry, s.id});
+    const QList<QVariantList> rows = db.connect() ? db.rows(kSelectNote, {entry, s.id}) : QList<QVariantList>();
     const bool failed = db.error();
+    if (failed && cause) *cause = db.cause();
     db.close();
     if (failed) return Result::Failed;
     if (rows.size() != 1) return Result::None;

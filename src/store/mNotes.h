@@ -22,15 +22,16 @@ struct Note {
     QString dadd, dmod;
 };
 
-// The keys of the account's notes of an entry; false when the file can't be read.
-bool keys(const mSession &s, qint32 entry, QList<qint32> &ids);
+// The keys of the account's notes of an entry; false when the file can't be
+// read (`cause`, when given, then tells why in words where it is known).
+bool keys(const mSession &s, qint32 entry, QList<qint32> &ids, QString *cause = nullptr);
 // Whether the account has a note of the entry (read failures answer false).
 bool has(const mSession &s, qint32 entry);
 
 // The account's one note of the entry: Done with `out` filled, None when there
 // is no single note, Failed when the file can't be read, CipherFailed when its
-// text can't be deciphered.
-Result read(const mSession &s, qint32 entry, Note &out);
+// text can't be deciphered. After Failed, `cause` (when given) tells why, as keys.
+Result read(const mSession &s, qint32 entry, Note &out, QString *cause = nullptr);
 // Stores a new note under `id` (a free key) for the entry, dated `dadd`,
 // enciphered when the account enciphers. After Failed, `cause` (when given)
 // is the disk's or the file's part in words (mDatabase::cause), or empty.
