@@ -548,6 +548,8 @@ void tst_note::searchButtonsFollowEverySearch()
         afterSearch = enabled(w);
         search([&](wind_srchText *d) {
             selectedOnReopen = d->fld_srch[0]->selectedText();
+            // The keys typed go where the focus is once the dialog is in front.
+            QVERIFY(QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }));
             if (QWidget *focus = QApplication::focusWidget()) QTest::keyClicks(focus, "swollen");
             typed = d->fld_srch[0]->text();
             d->timr_updt_Action();
