@@ -3,6 +3,7 @@
 // and 20,000 notes of an account written straight into the files, and the
 // journal export through the export assistant, as File "Export..." runs it.
 #include "core/kvJL_logn.h"
+#include "core/mDialog.h"
 #include "export/rbc_xprtMain.h"
 #include "export/wind_xprt.h"
 #include "formats/mExportText.h"
@@ -132,7 +133,11 @@ inline qint64 exportJournal(qint32 owner, int format, const QString &folder, qin
                 next->click();
             }
     });
-    if (!writer.open(nullptr)) return -1;
+    // An earlier round's file is replaced: the question before it is answered "Replace".
+    mDialog::setAnswerer([](const mDialog::Shown &) { return 0; });
+    const bool opened = writer.open(nullptr);
+    mDialog::setAnswerer({});
+    if (!opened) return -1;
     QElapsedTimer clock; // the writing, not the assistant
     clock.start();
     mDatabase db(App()->path2Main());

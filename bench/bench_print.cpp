@@ -5,7 +5,11 @@
 // rectangles at the same places into a PDF file (what Qt's PDF engine needs
 // for that document). Beside them, where the time goes: the same print on a
 // device that only records (reading, layout, Qt's text layout: no PDF), and a
-// bare query that reads the same rows.
+// bare query that reads the same rows. Beside each print's time, the longest
+// time the program did not answer (between two passes of its event loop, the
+// journal's read before the print dialog apart), goal under 1 s; and the same
+// for a journal of 100,000 entries without notes (a daily entry for some 270
+// years).
 #include "BenchFigures.h"
 #include "BenchHome.h"
 #include "RecordingDevice.h"
@@ -26,14 +30,17 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 namespace {
 constexpr int kRows = 10000;
+constexpr int kLongRows = 100000;
 constexpr int kRuns = 3;
 constexpr qint64 kGoalMs = 2000;
+constexpr qint64 kFreezeGoalMs = 1000;
 
 using benchfigures::figures;
 using benchfigures::median;
@@ -78,10 +85,11 @@ qint64 replay(const RecordingDevice &recorded, const QString &pdf)
 
 // The owner's entries and one note each, in one transaction per file: a third
 // private, half of them Events, categories 0 to 14, texts of a few lines.
-void addEntries(qint32 owner, qint32 firstKey, const QByteArray *key)
+void addEntries(qint32 owner, qint32 firstKey, const QByteArray *key, int rows = kRows, bool withNotes = true)
 {
     mCipher cipher(key ? *key : QByteArray());
     for (const bool notes : {false, true}) {
+        if (notes && !withNotes) break;
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-fill"));
         db.setDatabaseName(notes ? App()->path2Note() : App()->path2Main());
         db.open();
@@ -92,7 +100,7 @@ void addEntries(qint32 owner, qint32 firstKey, const QByteArray *key)
                 notes ? QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)")
                       : QStringLiteral("insert into main (id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide,dadd,vers) "
                                        "values (?,?,?,?,?,?,?,?,?,?,?,?)"));
-            for (int i = 0; i < kRows; ++i) {
+            for (int i = 0; i < rows; ++i) {
                 QString desc =
                     notes ? QStringLiteral("Note %1: took the tablets twice a day and felt better after a week.").arg(i)
                           : QStringLiteral("Journal entry number %1 with some words of text about how the day went, "
@@ -140,8 +148,17 @@ qint64 bareQuery(qint32 owner)
     return n > 0 ? clock.elapsed() : -1;
 }
 
-// Prints the owner's journal into pdf, or onto a recorder; the time in ms.
-qint64 print(qint32 owner, const QString &pdf, std::unique_ptr<RecordingDevice> *recorder = nullptr)
+// What one print took: in all, the journal's read before the print dialog,
+// and the longest time between two passes of the event loop after it.
+struct Took {
+    qint64 total = -1;
+    qint64 read = 0;
+    qint64 freeze = 0;
+};
+
+// Prints the owner's journal into pdf, or onto a recorder, as the journal
+// list does (read, print dialog, pages); the times in ms.
+Took print(qint32 owner, const QString &pdf, std::unique_ptr<RecordingDevice> *recorder = nullptr)
 {
     if (recorder) {
         rbc_prntCore::setSeam([recorder](QPrinter &setup) -> rbc_prntCore::Target * {
@@ -152,18 +169,37 @@ qint64 print(qint32 owner, const QString &pdf, std::unique_ptr<RecordingDevice> 
         rbc_prntCore::setSeam({});
         mSystemDialog::queue({true, pdf, {}});
     }
+    Took took;
     QElapsedTimer clock;
     clock.start();
     rbc_prntMain printer;
-    if (!printer.open(nullptr)) {
-        std::printf("the print job did not open\n");
-        return -1;
-    }
     mDatabase db(App()->path2Main());
     printer.setFilter({}, QStringLiteral(" order by sdat asc"));
+    if (!printer.prepare(&db, owner)) {
+        std::printf("nothing to print\n");
+        return took;
+    }
+    took.read = clock.elapsed();
+    // A zero timer runs at every pass of the event loop.
+    qint64 last = clock.elapsed();
+    QTimer ping;
+    ping.setInterval(0);
+    QObject::connect(&ping, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        took.freeze = qMax(took.freeze, now - last);
+        last = now;
+    });
+    ping.start();
+    if (!printer.open(nullptr)) {
+        std::printf("the print job did not open\n");
+        return took;
+    }
     printer.printMain(&db, owner);
     printer.close();
-    return clock.elapsed();
+    ping.stop();
+    took.total = clock.elapsed();
+    took.freeze = qMax(took.freeze, took.total - last);
+    return took;
 }
 
 void measure(const char *what, qint32 owner, const QByteArray &password, const QString &folder)
@@ -171,21 +207,25 @@ void measure(const char *what, qint32 owner, const QByteArray &password, const Q
     App()->startSession(owner, QStringLiteral("bench"), password);
     const QString pdf = folder + QStringLiteral("/journal-%1.pdf").arg(owner);
     const QString bare = folder + QStringLiteral("/bare-%1.pdf").arg(owner);
-    std::vector<double> printed, engine, recorded, query;
+    std::vector<double> printed, freezes, engine, recorded, query;
     std::unique_ptr<RecordingDevice> recorder;
     for (int run = 0; run < kRuns; ++run) {
-        printed.push_back(double(print(owner, pdf)));
-        recorded.push_back(double(print(owner, pdf, &recorder)));
+        const Took took = print(owner, pdf);
+        printed.push_back(double(took.total));
+        freezes.push_back(double(took.freeze));
+        recorded.push_back(double(print(owner, pdf, &recorder).total));
         engine.push_back(double(replay(*recorder, bare)));
         query.push_back(double(bareQuery(owner)));
     }
     rbc_prntCore::setSeam({});
     const qsizetype texts = recorder->texts().size(), pages = recorder->pages;
     std::printf("%-11s %d entries with notes, %lld texts on %lld pages: print to PDF %s ms (goal %lld ms), %lld kB;\n"
+                "            longest freeze while printing %s ms (goal under %lld ms)\n"
                 "            baseline: a bare painter drawing the same into a PDF file %s ms, %lld kB (ratio %.2f)\n"
                 "            the print on a recording device (no PDF) %s ms; bare query %s ms\n",
                 what, kRows, static_cast<long long>(texts), static_cast<long long>(pages), qPrintable(figures(printed)),
                 static_cast<long long>(kGoalMs), static_cast<long long>(QFileInfo(pdf).size() / 1024),
+                qPrintable(figures(freezes)), static_cast<long long>(kFreezeGoalMs),
                 qPrintable(figures(engine)), static_cast<long long>(QFileInfo(bare).size() / 1024),
                 median(printed) / median(engine), qPrintable(figures(recorded)), qPrintable(figures(query)));
     benchhome::logOut();
@@ -210,5 +250,22 @@ int main(int argc, char **argv)
     addEntries(2, kRows + 1, &hiddenKey);
     measure("plain", 1, plainPwd, home.path());
     measure("enciphered", 2, hiddenPwd, home.path());
+
+    // A long journal: the print's time beside the longest freeze.
+    addEntries(3, 2 * kRows + 1, nullptr, kLongRows, false);
+    App()->startSession(3, QStringLiteral("bench"), plainPwd);
+    std::vector<double> total, read, freeze;
+    for (int run = 0; run < kRuns; ++run) {
+        const Took took = print(3, home.path() + QStringLiteral("/long.pdf"));
+        total.push_back(double(took.total));
+        read.push_back(double(took.read));
+        freeze.push_back(double(took.freeze));
+    }
+    std::printf("long        %d entries, no notes: print to PDF %s ms, %lld kB; the journal's read before the "
+                "print dialog %s ms;\n            longest freeze while printing %s ms (goal under %lld ms)\n",
+                kLongRows, qPrintable(figures(total)),
+                static_cast<long long>(QFileInfo(home.path() + QStringLiteral("/long.pdf")).size() / 1024),
+                qPrintable(figures(read)), qPrintable(figures(freeze)), static_cast<long long>(kFreezeGoalMs));
+    benchhome::logOut();
     return 0;
 }

@@ -86,7 +86,9 @@ bool rbc_cmboLogn::ContextualMenuAction(QAction *hitItem)
              : QStringLiteral("You are about to delete this user account.  Do you want to continue?");
     const QString info = full ? QStringLiteral("All data that belongs to this user will be completely lost.")
                               : QStringLiteral("This user's health journal may become unreadable as a result.");
-    if (!mDialog::ask(window(), mDialog::Icon::Caution, message, info, QStringLiteral("Yes"), false)) return false;
+    // Return keeps the account: only a deliberate "Yes" goes on to delete it.
+    if (!mDialog::ask(window(), mDialog::Icon::Caution, message, info, QStringLiteral("Yes"), false, true))
+        return false;
 
     // The typed name must be a listed one, exactly: a name that is no account's
     // deletes nothing. Of two rows with the name, the last is chosen.

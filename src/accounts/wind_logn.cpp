@@ -27,7 +27,7 @@
 namespace {
 const QString kLoginError = QStringLiteral("Login Error");
 const QString kTryAgain = QStringLiteral(
-    "Neither user name nor password match the one on file  Please check your login information and try again.");
+    "Neither user name nor password match the one on file.  Please check your login information and try again.");
 const QString kLastTry =
     QStringLiteral("Are you sure you have the right login information?  Please check it again before using Halvorn.");
 const QString kTaken = QStringLiteral("This username is already taken.  Please use a different name.");
@@ -241,6 +241,13 @@ wind_logn::wind_logn(QWidget *parent) : rbc_windData(parent, windowShell::kFixed
     push(m_btnNew, QStringLiteral("btn_new"), 5, page[3], 40, QStringLiteral("Cancel"),
          QStringLiteral("Return to the login panel"));
     m_pages->setCurrentIndex(0);
+    // Tab in reading order on each page, the buttons left to right.
+    windowShell::tabOrder({m_user, m_password, m_sqry.value(0), m_login.value(2), m_login.value(1), m_login.value(0)});
+    windowShell::tabOrder({m_new.value(0), m_new.value(1), m_btnNew.value(1), m_btnNew.value(0)});
+    windowShell::tabOrder({m_new.value(3), m_newPass.value(0), m_newPass.value(1), m_popSqry, m_new.value(6),
+                           m_btnNew.value(4), m_btnNew.value(3), m_btnNew.value(2)});
+    windowShell::tabOrder(
+        {m_new.value(7), m_sqry.value(1), m_chgPass.value(0), m_chgPass.value(1), m_sqry.value(2), m_btnNew.value(5)});
 
     m_timer = windowShell::refreshTimer(this, [this] { timr_updt_Action(); });
 

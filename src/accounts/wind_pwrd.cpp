@@ -58,9 +58,7 @@ wind_pwrd::wind_pwrd(QWidget *parent) : QDialog(parent, windowShell::fixedFrame(
     }
     btn_bar[0]->setDefault(true);
     btn_bar[0]->setEnabled(false);
-    setTabOrder(fld_pass[0], fld_pass[1]);
-    setTabOrder(fld_pass[1], btn_bar[0]);
-    setTabOrder(btn_bar[0], btn_bar[1]);
+    windowShell::tabOrder({fld_pass[0], fld_pass[1], btn_bar[1], btn_bar[0]});
 
     timr_updt = windowShell::refreshTimer(
         this, [this] { timr_updt_Action(); }, 100);

@@ -317,10 +317,14 @@ void wind_biod::_CreateControls1()
     // Return presses "Save" while it is enabled (or the focused button); Escape presses "Cancel".
     windowShell::defaultKey(this, btn_bar[0]);
     windowShell::cancelKey(this, btn_bar[1]);
-    setTabOrder(tab_bio, btn_bar[0]);
-    setTabOrder(btn_bar[0], btn_bar[1]);
-    setTabOrder(btn_bar[1], btn_bar[2]);
+    // Tab in reading order: the medical page row by row (its fields were made
+    // in another order), then the bar under the pages left to right.
+    windowShell::tabOrder({fld_medical[0], fld_medical[3], fld_medical[4], chk_mspn, fld_medical[1], pop_hunit,
+                           fld_medical[2], pop_wunit, pop_blood, chk_rhesus, chk_thrm});
+    windowShell::tabOrder({tab_bio, btn_bar[2], btn_bar[1], btn_bar[0]});
     tab_bio->setCurrentIndex(0);
+    // What is typed first is the given name.
+    fld_name[0]->setFocus();
 }
 
 // ---- opening, title -----------------------------------------------------------------
@@ -342,7 +346,13 @@ void wind_biod::dataOpen()
 void wind_biod::db_biodPrnt()
 {
     rbc_prntBiod *printer = dbPrint();
-    if (!printer || !printer->open(this)) return;
+    if (!printer) return;
+    // Stored bio data is printed: without any, there is nothing to print.
+    if (printer->savedSections(7, App()->userID()) == 0) {
+        rbc_prntCore::tellNothingToPrint(QStringLiteral("no bio data is saved for this account."));
+        return;
+    }
+    if (!printer->open(this)) return;
     printer->printBiod(7, App()->userID());
     printer->close();
 }

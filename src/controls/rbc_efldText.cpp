@@ -176,7 +176,10 @@ void rbc_efldText::signal(const QString &command)
         srch_rplc(3, find, rplc);
     } else if (command == QLatin1String("rpla")) {
         srch_rplc(4, find, rplc);
+    } else {
+        return;
     }
+    searchDone();
 }
 
 bool rbc_efldText::canFind() const { return hasString() && pArg && !pArg->text(kFind).isEmpty(); }

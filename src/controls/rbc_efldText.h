@@ -9,6 +9,8 @@
 // ignored throughout. The window's buttons send the commands with signal()
 // and are enabled from canFind() and canReplace(); with the command key the
 // field takes f, ], [, r and = itself, and it has its own contextual menu.
+// After every command, whether a button or a key sent it, the field raises
+// searchDone, so the window enables its buttons for the texts now stored.
 #include "rbc_efldArea.h"
 
 #include "store/Dictionary.h"
@@ -23,6 +25,9 @@ class rbc_efldText : public rbc_efldArea {
     Q_OBJECT
 public:
     explicit rbc_efldText(QWidget *parent = nullptr);
+
+    // A search command has run (the find texts or the selection may be new).
+    Hook<void()> on_searchDone;
 
     // The contextual items' tags (controls/contextMenu.h).
     enum MenuItem { ItemCopy, ItemCut, ItemSelectAll, ItemSelectNone, ItemPaste };
@@ -50,6 +55,9 @@ public:
     static void setSearchEditor(SearchEditor editor);
 
 protected:
+    // Event.
+    virtual void searchDone() { on_searchDone(); }
+
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;

@@ -64,7 +64,10 @@ bool rbc_windCore::_mi_wind_Action(int index)
 {
     switch (index) {
     case 0: showMinimized(); return true;
-    case 1: showMaximized(); return true;
+    case 1: // Zoom toggles: a zoomed window goes back to its size before
+        if (isMaximized()) showNormal();
+        else showMaximized();
+        return true;
     default: return false;
     }
 }

@@ -28,7 +28,8 @@ public:
     virtual void Event_EnableMenuItems();
     virtual void Event_Activate();
     virtual void Event_Deactivate();
-    // The Window menu: 0 minimizes, 1 zooms; true when carried out.
+    // The Window menu: 0 minimizes, 1 zooms (maximizes, or restores a
+    // maximized window); true when carried out.
     virtual bool _mi_wind_Action(int index);
     bool isActive() const { return pAct; }
 

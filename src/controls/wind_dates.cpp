@@ -133,8 +133,11 @@ wind_dates::wind_dates(QWidget *parent) : rbc_windEdit(parent, windowShell::kFix
     lay->addLayout(bar);
     setCentralWidget(body);
 
-    // The cancel key presses "Cancel".
+    // The cancel key presses "Cancel". The calendar is for the mouse (a date
+    // is typed in its parts): Tab goes along the bar, from "Cancel".
     windowShell::cancelKey(this, btn_bar[0]);
+    windowShell::tabOrder({btn_bar[1], btn_bar[0], btn_bar[2]});
+    btn_bar[0]->setFocus();
 
     for (int i = 0; i < 2; ++i) connect(btn_year[i], &QToolButton::clicked, this, [this, i] { btn_year_Action(i); });
     for (int i = 0; i < 12; ++i) connect(btn_mnth[i], &QToolButton::clicked, this, [this, i] { btn_mnth_Action(i); });

@@ -94,4 +94,13 @@ void cancelKey(QWidget *window, const std::function<void()> &action)
     QObject::connect(esc, &QShortcut::activated, window, action);
 }
 
+void tabOrder(std::initializer_list<QWidget *> controls)
+{
+    QWidget *before = nullptr;
+    for (QWidget *w : controls) {
+        if (before) QWidget::setTabOrder(before, w);
+        before = w;
+    }
+}
+
 } // namespace windowShell

@@ -7,11 +7,14 @@
 // interval = 500)` makes the single-shot `timr_updt` (while it is pending, a click in the window or Return/Enter, or
 // Space on a button, runs the pass first), `cancelKey(window, button)` / `cancelKey(window, action)` bind Escape,
 // `defaultKey(window, button)` binds Return/Enter to the focused push button, else the default one (a window whose
-// field takes Return, the note editor, makes its buttons auto-default instead). Every window uses them, whatever its
+// field takes Return, the note editor, makes its buttons auto-default instead); `tabOrder({...})` sets the Tab
+// order: every window's controls in reading order, each opening with the focus in its first field
+// (tests/app/tst_keyboard.cpp holds every window and page to it). Every window uses them, whatever its
 // base. dialogs/dialogShell.h adds what the small dialogs share (`layout(dialog, size)`: the specified fixed size,
 // the menu's keys and no bar; labels, button pairs, `runWithin`).
 #include <Qt>
 #include <functional>
+#include <initializer_list>
 
 class QAbstractButton;
 class QObject;
@@ -42,5 +45,12 @@ void defaultKey(QWidget *window, QAbstractButton *button);
 void cancelKey(QWidget *window, QAbstractButton *cancel);
 // The cancel key (Escape) runs action (a window whose cancel button changes).
 void cancelKey(QWidget *window, const std::function<void()> &action);
+
+// Tab goes from each control to the next, in the order given: a window's
+// controls in reading order (rows top down, each row from the left, a
+// button bar left to right). The controls must take the focus by Tab
+// already; a page's controls may be listed with the others, Tab skips the
+// ones of the pages not shown.
+void tabOrder(std::initializer_list<QWidget *> controls);
 
 } // namespace windowShell

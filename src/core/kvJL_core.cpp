@@ -45,6 +45,7 @@ kvJL_core::kvJL_core(int &argc, char **argv) : QApplication(argc, argv)
         });
     }
     mbar_main::instance(); // the menu bar exists before the first window opens
+    mModal::keepKeysInFront();
 }
 
 kvJL_core::~kvJL_core() = default;

@@ -4,8 +4,8 @@
 //
 // Only through core/mDialog.h (`mDialog::show`, `mDialog::ask`, `mDialog::beep`). Tests install an answerer / queue
 // answers and read `mDialog::shownLog()` and `mDialog::beepCount()`; no box ever blocks a test. A question whose
-// action loses something (the discard question) makes Cancel its default (`ask(..., cancelIsDefault)`,
-// `Shown::defaultButton`): Return keeps the edits. A test presses Return by answering `s.defaultButton`.
+// action loses something (deleting records, notes or an account, discarding edits) makes Cancel its default
+// (`ask(..., cancelIsDefault)`, `Shown::defaultButton`): Return keeps what is there; Escape is Cancel always. A test presses Return by answering `s.defaultButton`.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -34,7 +34,7 @@ int show(QWidget *parent, Icon icon, const QString &title, const QString &text, 
 
 // A question with an action button and Cancel; true when the action was chosen.
 // Return presses the action, or Cancel when `cancelIsDefault` (a question
-// whose action loses something, such as discarding edits).
+// whose action loses something: deleting, discarding edits).
 bool ask(QWidget *parent, Icon icon, const QString &text, const QString &info,
          const QString &action = QStringLiteral("Yes"), bool appModal = true, bool cancelIsDefault = false);
 

@@ -1,7 +1,15 @@
 #pragma once
-// Shows a window modally and returns when it has been closed (hidden). A
-// QDialog runs its own exec(); any other window (a QMainWindow built on the
-// window bases) runs a local event loop until it hides.
+// Shows a window modally and returns when it has been closed. A QDialog runs
+// its own exec(); any other window (a QMainWindow built on the window bases)
+// runs a local event loop until it closes or is hidden by the program. A
+// minimise does not end the run: under a window manager it unmaps the window
+// and Qt sends a spontaneous Hide, but the window stays open, with everything
+// typed in it, and comes back when restored.
+//
+// While a modal window is open, the keys stay with it: when a window it blocks
+// becomes the active one (a click on the window behind, the window manager's
+// focus), the front goes back to the modal window in front (restored when
+// minimised, raised, activated, its focused control focused again).
 #include <Qt>
 
 #include <functional>
@@ -15,4 +23,8 @@ void run(QWidget *window, Qt::WindowModality modality);
 // without a window manager a closed modal window leaves no window active, so
 // typing still arrives but Return, Escape, the menu keys and the menus do not.
 void runAndReturn(const std::function<void()> &modal);
+// Keeps the keys with the modal window in front (above), for the whole run of
+// the application; the application object calls it at start, and every modal
+// run makes sure of it. Calling it again does nothing.
+void keepKeysInFront();
 }

@@ -121,7 +121,7 @@ void mbar_main::Untitled1()
 void mbar_main::Untitled2()
 {
     const QString m = QStringLiteral("menu_navi");
-    addMenu(m, QStringLiteral("Search"));
+    addMenu(m, QStringLiteral("&Search"));
     addItem(m, QStringLiteral("mi_navi"), 0, QStringLiteral("Find..."), QStringLiteral("Cmd+F"));
     addItem(m, QStringLiteral("mi_navi"), 1, QStringLiteral("Find Next"), QStringLiteral("Cmd+]"));
     addItem(m, QStringLiteral("mi_navi"), 2, QStringLiteral("Find Previous"), QStringLiteral("Cmd+["));
@@ -132,7 +132,7 @@ void mbar_main::Untitled2()
 void mbar_main::Untitled3()
 {
     const QString m = QStringLiteral("menu_view");
-    addMenu(m, QStringLiteral("View"));
+    addMenu(m, QStringLiteral("&View"));
     addItem(m, QStringLiteral("mi_view"), 0, QStringLiteral("Private"));
     addItem(m, QStringLiteral("mi_view"), 1, QStringLiteral("Milestones"));
     addItem(m, QStringLiteral("mi_view"), 2, QStringLiteral("Events"));
@@ -143,7 +143,7 @@ void mbar_main::Untitled3()
 void mbar_main::Untitled4()
 {
     const QString m = QStringLiteral("menu_wind");
-    addMenu(m, QStringLiteral("Window"));
+    addMenu(m, QStringLiteral("&Window"));
     addItem(m, QStringLiteral("mi_wind"), 0, QStringLiteral("Minimize"), QStringLiteral("Cmd+M"));
     addItem(m, QStringLiteral("mi_wind"), 1, QStringLiteral("Zoom"));
     addItem(m, QStringLiteral("mi_separate"), 10, QStringLiteral("-"));
@@ -154,7 +154,7 @@ void mbar_main::Untitled4()
 void mbar_main::Untitled5()
 {
     const QString m = QStringLiteral("menu_help");
-    addMenu(m, QStringLiteral("Help"));
+    addMenu(m, QStringLiteral("&Help"));
     addItem(m, QStringLiteral("mi_about"), -1, QStringLiteral("About Halvorn..."));
     addItem(m, QStringLiteral("mi_bw7K"), 0, QStringLiteral("About Brondwick..."));
     addItem(m, QStringLiteral("UntitledSeparator"), -1, QStringLiteral("-"));

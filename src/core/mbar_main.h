@@ -49,8 +49,10 @@
 //
 // Modal windows on the window bases: `exec()` (within the parent, else application-modal); any widget:
 // `mModal::run(widget, modality)`. Both, message boxes and the password prompt give the front back to the window that
-// was active before (`mModal::runAndReturn`): an X display without a window manager leaves none. The session's login
-// and journal windows take the keys when shown (`kvJL_logn`).
+// was active before (`mModal::runAndReturn`): an X display without a window manager leaves none. A run ends when the
+// window closes, not when it is minimised; while it lasts, a window it blocks that becomes active hands the front back
+// to the modal window in front (`mModal::keepKeysInFront`). The session's login and journal windows take the keys when
+// shown (`kvJL_logn`).
 #include <QHash>
 #include <QMap>
 #include <QObject>

@@ -96,7 +96,7 @@ void rbc_listClas::dataPrint(rbc_prntClas &printer)
     QString patient = QStringLiteral("Patient: %NOM%");
     patient.replace(QStringLiteral("%NOM%"), App()->userFull());
     printer.printHeader(patient);
-    for (int row = 0; row < rowCount(); ++row) printer.printLine(1, cell(row, 2));
+    for (int row = 0; row < rowCount() && !printer.stopped(); ++row) printer.printLine(1, cell(row, 2));
 }
 
 bool rbc_listClas::isOwned(qint32 key)

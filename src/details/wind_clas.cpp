@@ -74,7 +74,10 @@ wind_clas::wind_clas(QWidget *parent) : rbc_windData(parent, windowShell::kFixed
         b->setToolTip(QString::fromLatin1(tags[i]));
         b->setFont(small);
         b->setFixedSize(47, 22);
-        b->setFocusPolicy(Qt::NoFocus);
+        // The details' Clear and Save are reached with Tab (never by a click)
+        // and pressed with Space; the list's Edit and Delete are File "Edit
+        // Record" and "Delete Record".
+        b->setFocusPolicy(i < 2 ? Qt::NoFocus : Qt::TabFocus);
         b->setEnabled(false);
         btn_bar[i] = b;
         connect(b, &QToolButton::clicked, this, [this, i] { btn_bar_Action(i); });
@@ -114,6 +117,9 @@ wind_clas::wind_clas(QWidget *parent) : rbc_windData(parent, windowShell::kFixed
 
     // The cancel key presses "Cancel".
     windowShell::cancelKey(this, btn_close);
+    windowShell::tabOrder({list_category, fld_category, btn_bar[3], btn_bar[2], btn_close});
+    // What is typed first names a category.
+    fld_category->setFocus();
 
     list_category->on_dataSelect.bind(this, &wind_clas::list_category_dataSelect);
     list_category->on_dataTable.bind(this, &wind_clas::list_category_dataTable);

@@ -108,11 +108,7 @@ wind_immu::wind_immu(QWidget *parent)
     windowShell::cancelKey(this, btn_bar[1]);
     timr_updt = windowShell::refreshTimer(this, [this] { timr_updt_Action(); });
 
-    setTabOrder(cmb_immu, fld_idat[0]);
-    setTabOrder(fld_idat[0], fld_idat[1]);
-    setTabOrder(fld_idat[1], fld_idat[2]);
-    setTabOrder(fld_idat[2], btn_bar[0]);
-    setTabOrder(btn_bar[0], btn_bar[1]);
+    windowShell::tabOrder({cmb_immu, fld_idat[0], fld_idat[1], fld_idat[2], btn_bar[1], btn_bar[0]});
     cmb_immu->setFocus();
 
     open();

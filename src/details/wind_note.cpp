@@ -54,7 +54,8 @@ wind_note::wind_note(QWidget *parent) : rbc_windData(parent, windowShell::kFixed
         b->setText(QString::fromLatin1(captions[i]));
         b->setToolTip(QString::fromLatin1(tags[i]));
         b->setFont(pointFont(b->font(), 10));
-        b->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches it and Space presses it; a click leaves the focus in the note.
+        b->setFocusPolicy(Qt::TabFocus);
         b->setEnabled(i == 0);
         connect(b, &QToolButton::clicked, this, [this, i] { btn_srch_Action(i); });
         btn_srch[i] = b;
@@ -93,6 +94,7 @@ wind_note::wind_note(QWidget *parent) : rbc_windData(parent, windowShell::kFixed
     fld_note->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     fld_note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     fld_note->on_coreChanged.bind(this, &wind_note::fld_note_coreChanged);
+    fld_note->on_searchDone.bind(this, &wind_note::fld_note_searchDone);
     lay->addWidget(fld_note, 1);
 
     lay->addWidget(dialogShell::separator(body, QStringLiteral("sep_notes")));
@@ -123,9 +125,9 @@ wind_note::wind_note(QWidget *parent) : rbc_windData(parent, windowShell::kFixed
     windowShell::cancelKey(this, btn_bar[1]);
     timr_updt = windowShell::refreshTimer(this, [this] { timr_updt_Action(); });
 
-    setTabOrder(fld_note, btn_bar[2]);
-    setTabOrder(btn_bar[2], btn_bar[1]);
-    setTabOrder(btn_bar[1], btn_bar[0]);
+    // From the note Tab goes to the bar, then round to the search row above it.
+    windowShell::tabOrder(
+        {fld_note, btn_bar[2], btn_bar[1], btn_bar[0], btn_srch[1], btn_srch[0], btn_srch[2], btn_srch[3]});
     fld_note->setFocus();
 
     // The bases' open runs now: changed flag, database object, key 0, dataOpen.
@@ -186,6 +188,10 @@ void wind_note::fld_note_coreChanged()
     setChanged(true);
     timr_updt->start();
 }
+
+// A search the note's own keys started (Ctrl+F, ...) enables the search
+// buttons as one started from them does.
+void wind_note::fld_note_searchDone() { timr_updt->start(); }
 
 void wind_note::btn_bar_Action(int index)
 {

@@ -11,8 +11,10 @@
 // with its text; a cipher failure is never stored or shown as the text.
 // Cancel, Escape, File "Close Window" and Quit ask the discard question (bit
 // 2 of "mflg") while the note holds unsaved edits; Revert reloads. From the
-// keyboard: Tab leaves the note for the buttons, Space or Return presses the
-// focused one.
+// keyboard: Tab leaves the note for the bar, then the search row above the
+// note; Space presses the focused button (Return too, in the bar). A search
+// started from the buttons or from the note's keys (Ctrl+F, ...) enables
+// "[", "]" and "Replace" alike.
 #include "store/mNotes.h"
 #include "records/rbc_windData.h"
 
@@ -46,6 +48,7 @@ public:
 
     // Handlers.
     virtual void fld_note_coreChanged();
+    virtual void fld_note_searchDone();
     virtual void btn_bar_Action(int index);
     virtual void timr_updt_Action();
     virtual void btn_srch_Action(int index);

@@ -28,7 +28,7 @@ wind_about::wind_about(QWidget *parent)
         bool bold;
     };
     const Row rows[5] = {{kProduct, 30, false},
-                         {QStringLiteral("An Brondwick Project"), 12, false},
+                         {QStringLiteral("A Brondwick Project"), 12, false},
                          {QString(), 12, false},
                          {QString(), 12, false},
                          {QStringLiteral("CLICK TO CLOSE THIS WINDOW"), 11, true}};

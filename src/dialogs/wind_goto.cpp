@@ -38,8 +38,7 @@ wind_goto::wind_goto(QWidget *parent) : QDialog(parent, windowShell::kFixedFrame
                                            [this](int i) { btn_bar_Action(i); }));
     btn_bar[0]->setEnabled(false);
 
-    setTabOrder(fld_goto, btn_bar[0]);
-    setTabOrder(btn_bar[0], btn_bar[1]);
+    windowShell::tabOrder({fld_goto, btn_bar[1], btn_bar[0]});
 }
 
 void wind_goto::setRow(qint32 row)

@@ -25,6 +25,19 @@ const QString kFlag = QStringLiteral("flag");
 const QString kValu = QStringLiteral("valu");
 const QString &kNone = rbc_popmClass::kUncategorized;
 const QString kNoneValue = QStringLiteral("----");
+
+// The rows of the four pop-ups: what is searched, then the comparisons of the
+// entry, the start date and the category.
+const QStringList &popupRows(int index)
+{
+    static const QStringList rows[4] = {
+        {QStringLiteral("entry"), QStringLiteral("start date"), QStringLiteral("category")},
+        {QStringLiteral("starts with"), QStringLiteral("ends with"), QStringLiteral("contains"),
+         QStringLiteral("does not contain")},
+        {QStringLiteral("year"), QStringLiteral("month"), QStringLiteral("day")},
+        {QStringLiteral("is"), QStringLiteral("is not")}};
+    return rows[index];
+}
 } // namespace
 
 wind_srchMain::wind_srchMain(QWidget *parent) : QDialog(parent, windowShell::kFixedFrame)
@@ -83,6 +96,9 @@ wind_srchMain::wind_srchMain(QWidget *parent) : QDialog(parent, windowShell::kFi
     lay->addLayout(dialogShell::buttonPair(this, QStringLiteral("btn_srch"), QStringLiteral("Search"), btn_srch,
                                            [this](int i) { btn_srch_Action(i); }));
 
+    windowShell::tabOrder({pop_srch[0], pop_srch[1], fld_srch[0], pop_srch[2], fld_srch[1], pop_srch[3], pop_class,
+                           btn_srch[1], btn_srch[0]});
+
     // The controls open first, then the window.
     for (int i = 0; i < 4; ++i) {
         pop_srch_Open(i);
@@ -93,14 +109,8 @@ wind_srchMain::wind_srchMain(QWidget *parent) : QDialog(parent, windowShell::kFi
 
 void wind_srchMain::pop_srch_Open(int index)
 {
-    static const QStringList rows[4] = {
-        {QStringLiteral("entry"), QStringLiteral("start date"), QStringLiteral("category")},
-        {QStringLiteral("starts with"), QStringLiteral("ends with"), QStringLiteral("contains"),
-         QStringLiteral("does not contain")},
-        {QStringLiteral("year"), QStringLiteral("month"), QStringLiteral("day")},
-        {QStringLiteral("is"), QStringLiteral("is not")}};
     if (index < 0 || index > 3) return;
-    pop_srch[index]->addItems(rows[index]);
+    pop_srch[index]->addItems(popupRows(index));
     pop_srch[index]->setCurrentIndex(index == 0 ? -1 : 0);
 }
 
@@ -118,6 +128,22 @@ void wind_srchMain::Event_Open()
     pArg->setValue(kFlag, qint32(0));
     pArg->setValue(kValu, QString());
     srch_load();
+}
+
+QString wind_srchMain::describe(const Dictionary &record)
+{
+    const int type = record.integer(kType);
+    const int flag = record.integer(kFlag);
+    const QString valu = record.text(kValu);
+    const int popup = type == 0 ? 1 : type == 1 ? 2 : type == 2 ? 3 : -1;
+    if (popup < 0 || flag < 0 || flag >= popupRows(popup).size()) return {};
+    const QString how = popupRows(popup).at(flag);
+    switch (type) {
+    case 0: return QStringLiteral("that %1 \"%2\"").arg(how, valu);
+    case 1: return QStringLiteral("whose start date's %1 is \"%2\"").arg(how, valu);
+    default:
+        return QStringLiteral("whose category %1 \"%2\"").arg(how, valu == kNoneValue ? kNone : valu);
+    }
 }
 
 void wind_srchMain::setSearch(const searchArguments &record)

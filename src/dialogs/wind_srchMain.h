@@ -35,6 +35,10 @@ public:
     void setSearch(const searchArguments &record);
     // The dialog's record; never null.
     searchArguments arguments() const { return pArg; }
+    // What a record looks for, in the dialog's words, to follow "No entry":
+    // that contains "flu", whose start date's month is "3", whose category is
+    // "UNCATEGORIZED". Empty for a record the dialog can't show.
+    static QString describe(const Dictionary &record);
 
     // Controls.
     QLabel *lbl_srch[5] = {};

@@ -43,9 +43,7 @@ wind_srchText::wind_srchText(QWidget *parent) : QDialog(parent, windowShell::kFi
 
     timr_updt = windowShell::refreshTimer(this, [this] { timr_updt_Action(); });
 
-    setTabOrder(fld_srch[0], fld_srch[1]);
-    setTabOrder(fld_srch[1], btn_bar[0]);
-    setTabOrder(btn_bar[0], btn_bar[1]);
+    windowShell::tabOrder({fld_srch[0], fld_srch[1], btn_bar[1], btn_bar[0]});
 }
 
 void wind_srchText::newSearch(const searchSettings &settings, QWidget *parent)
@@ -57,6 +55,9 @@ void wind_srchText::newSearch(const searchSettings &settings, QWidget *parent)
         fld_srch[0]->setString(pArg->text(QStringLiteral("find")));
         timr_updt->start();
     }
+    // The last find text is selected: typing replaces it, Return finds it again.
+    fld_srch[0]->selectAll();
+    fld_srch[0]->setFocus();
     dialogShell::runWithin(this, parent);
 }
 

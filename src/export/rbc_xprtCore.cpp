@@ -7,10 +7,16 @@
 #include "formats/mExportStream.h"
 #include "formats/mExportText.h"
 #include "store/mPrefKeys.h"
+#include "store/mRecordKey.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 const QString rbc_xprtCore::kAlertTitle = QStringLiteral("Export Alert");
+const QString rbc_xprtCore::kReplaceQuestion = QStringLiteral("A file named \"%NOM%\" already exists. Do you want to "
+                                                              "replace it?");
+const QString rbc_xprtCore::kReplaceExplanation = QStringLiteral(
+    "It is in the folder \"%DIR%\". Replacing it writes this export in its place; Cancel leaves it as it is.");
 
 rbc_xprtCore::rbc_xprtCore() = default;
 
@@ -35,6 +41,10 @@ bool rbc_xprtCore::open(QWidget *parent)
     pPth = prefs.text(mPrefKeys::xpth);
     exportInit(prefs);
     if (pPth.isEmpty()) return false;
+    if (!mayReplace(parent)) {
+        pPth.clear();
+        return false;
+    }
 
     auto out = std::make_unique<mExportStream>(pPth);
     out->setContentLines(pFmt == mExportText::ICal);
@@ -46,6 +56,18 @@ bool rbc_xprtCore::open(QWidget *parent)
     pOut = std::move(out);
     if (!exportBegin(*pOut, pFmt)) xoutHeader(*pOut, pFmt);
     return true;
+}
+
+bool rbc_xprtCore::mayReplace(QWidget *parent) const
+{
+    // Only an existing file is replaced (the new one is moved over it once
+    // whole); a folder of that name makes the export fail and is told.
+    const QFileInfo target(pPth);
+    if (!target.exists() || target.isDir()) return true;
+    const QString question = mRecordKey::fill(kReplaceQuestion, QStringLiteral("%NOM%"), target.fileName());
+    const QString where =
+        mRecordKey::fill(kReplaceExplanation, QStringLiteral("%DIR%"), QDir::toNativeSeparators(target.absolutePath()));
+    return mDialog::ask(parent, mDialog::Icon::Caution, question, where, QStringLiteral("Replace"), false, true);
 }
 
 void rbc_xprtCore::abandon(const QString &message)

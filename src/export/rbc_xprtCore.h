@@ -12,6 +12,10 @@
 // (exportEnd or mExportText::foot), then replaces the target by the new file
 // and beeps once.
 //
+// An existing target file is replaced only when the person says so: a
+// question names it, with "Replace" and "Cancel"; Cancel ends the export
+// with nothing written, as Cancel in the assistant does.
+//
 // The target is written through mExportStream: an existing file stays as it
 // is until the new one is complete; an iCalendar file's stream writes
 // content lines (CR LF, folded). A file that can't be made, a write that
@@ -55,6 +59,10 @@ public:
 
     // The title and texts of the failure messages.
     static const QString kAlertTitle;
+    // The question before an existing file is replaced ("%NOM%": the file's
+    // name; "%DIR%": its folder), with "Replace" and "Cancel".
+    static const QString kReplaceQuestion;
+    static const QString kReplaceExplanation;
 
 protected:
     // The open stream (null when not open), the format code (0 new, the
@@ -93,6 +101,9 @@ protected:
 private:
     void xoutHeader(mExportStream &out, qint32 format);
     void xoutFooter(mExportStream &out, qint32 format);
+    // True when the target may be written: it does not exist, or the person
+    // chose "Replace" (Cancel is the default: Return keeps the file).
+    bool mayReplace(QWidget *parent) const;
     // Tells the user that the file could not be written.
     void alertFailure(const QString &reason);
 

@@ -139,7 +139,7 @@ wind_xprt::wind_xprt(QWidget *parent) : QDialog(parent, windowShell::kFixedFrame
     btn_xprtPath->setObjectName(QStringLiteral("btn_xprtPath"));
     btn_xprtPath->setText(QStringLiteral("..."));
     btn_xprtPath->setToolTip(QStringLiteral("Select a new file path"));
-    btn_xprtPath->setFocusPolicy(Qt::NoFocus);
+    btn_xprtPath->setFocusPolicy(Qt::StrongFocus); // Tab reaches it, Space presses it
     btn_xprtPath->on_pathPreview.bind(this, &wind_xprt::btn_xprtPath_pathPreview);
     btn_xprtPath->on_pathPrompt.bind(this, &wind_xprt::btn_xprtPath_pathPrompt);
     place(btn_xprtPath, 295, 120, 25, 22, true);
@@ -161,12 +161,10 @@ wind_xprt::wind_xprt(QWidget *parent) : QDialog(parent, windowShell::kFixedFrame
 
     timr_updt = windowShell::refreshTimer(this, [this] { timr_updt_Action(); });
 
-    setTabOrder(chk_xprtOpts[0], chk_xprtOpts[1]);
-    setTabOrder(chk_xprtOpts[1], chk_xprtBio[0]);
-    setTabOrder(chk_xprtBio[0], chk_xprtBio[1]);
-    setTabOrder(chk_xprtBio[1], chk_xprtBio[2]);
-    setTabOrder(chk_xprtBio[2], chk_xprtOpts[2]);
-    setTabOrder(pop_xprtFmt, fld_xprtNom);
+    // Tab in reading order on each page, then the bar left to right.
+    windowShell::tabOrder({chk_xprtOpts[0], chk_xprtOpts[1], chk_xprtBio[0], chk_xprtBio[1], chk_xprtBio[2],
+                           chk_xprtOpts[2], pop_xprtFmt, fld_xprtNom, btn_xprtPath, btn_xprtBar[2], btn_xprtBar[1],
+                           btn_xprtBar[0]});
 
     btn_xprtPath->open();
     Event_Open();

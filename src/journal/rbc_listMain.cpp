@@ -8,6 +8,7 @@
 #include "store/mPrefKeys.h"
 #include "controls/rbc_listModel.h"
 #include "core/mCipherAlert.h"
+#include "core/mDialog.h"
 #include "store/mColour.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
@@ -43,6 +44,7 @@ const QStringList rbc_listMain::kDragTypes{QStringLiteral("id"),   QStringLitera
                                            QStringLiteral("sdat"), QStringLiteral("edat")};
 const QList<int> rbc_listMain::kDragCells{ColKey, ColClas, ColDunk, ColDesc, ColEvnt, ColPriv, ColSdat, ColEdat};
 const QString rbc_listMain::kDragClassKey = QStringLiteral("clid");
+const QString rbc_listMain::kDragJournal = QStringLiteral("jrnl");
 
 namespace {
 const QString kNotesClosed = QStringLiteral("The entry was not deleted: the notes file %DBF% cannot be opened.");
@@ -186,20 +188,24 @@ void rbc_listMain::sortAsRead()
     if (sortOrder(ColDesc, pOrd.endsWith(QLatin1String(" desc")), order)) reorderRows(order);
 }
 
+bool rbc_listMain::printReady(rbc_prntMain &printer)
+{
+    // The journal is read whole before the print dialog: one that can't be
+    // read to its end, or holds nothing to print, prints nothing (the printer tells).
+    printer.setFilter(viewCondition(), orderClause());
+    return printer.prepare(dbModel(), App()->userID());
+}
+
 void rbc_listMain::dataPrint(rbc_prntMain &printer)
 {
-    rbc_prntMain *journal = &printer;
-    // The journal is read whole before anything is drawn: one that can't be
-    // read to its end prints nothing (the printer tells).
-    journal->setFilter(viewCondition(), orderClause());
-    if (!journal->loadMain(dbModel(), App()->userID())) return;
-    const int sections = journal->includeUserBio();
+    const int sections = printer.includeUserBio();
     if (sections > 0) {
-        journal->printBiod(sections, App()->userID());
-        // The journal begins on a page of its own (after a page the bio data used).
-        if (journal->pageUsed()) journal->nextPage();
+        printer.printBiod(sections, App()->userID());
+        // The journal begins on a page of its own (after a page the bio data
+        // used); no page is begun for a journal with nothing to print.
+        if (printer.pageUsed() && printer.hasEntries()) printer.nextPage();
     }
-    journal->printMain(dbModel(), App()->userID());
+    printer.printMain(dbModel(), App()->userID());
 }
 
 void rbc_listMain::dataExport(rbc_xprtMain &writer)
@@ -424,12 +430,18 @@ void rbc_listMain::db_opsSrch(int direction, const Dictionary &args)
         else row = row + 1 > n - 1 ? 0 : row + 1;
         if (db_opsTest(row, type, flag, value)) {
             selectRow(row);
-            break;
+            // Rows a damaged journal file kept from the list were not searched: that is told.
+            if (!m_partial.isEmpty()) App()->alertUser(1, mSchema::kErrorTitle, m_partial);
+            return;
         }
     }
-    // Nothing matched: the selection stays as it was. Rows a damaged journal
-    // file kept from the list are no rows without a match: that is told.
-    if (!m_partial.isEmpty()) App()->alertUser(1, mSchema::kErrorTitle, m_partial);
+    // Nothing matched: the selection stays as it was, and the person hears and
+    // reads that the search ran (and, over a damaged journal, what it went through).
+    mDialog::beep();
+    const QString what = wind_srchMain::describe(args);
+    mDialog::show(window(), m_partial.isEmpty() ? mDialog::Icon::Note : mDialog::Icon::Stop, QStringLiteral("Find"),
+                  what.isEmpty() ? QStringLiteral("No entry found.") : QStringLiteral("No entry found %1.").arg(what),
+                  m_partial);
 }
 
 bool rbc_listMain::db_opsTest(int row, int type, int flag, const QString &value) const
@@ -527,7 +539,21 @@ bool rbc_listMain::DragRow(QMimeData *drag, int row)
     for (qsizetype i = 0; i < kDragTypes.size(); ++i) drag->setData(kDragTypes[i], cell(at, kDragCells[i]).toUtf8());
     // The category by its key too: names may repeat.
     drag->setData(kDragClassKey, QByteArray::number(rowCategory(at)));
+    drag->setData(kDragJournal, journalOfDrag());
     return true;
+}
+
+QByteArray rbc_listMain::journalOfDrag()
+{
+    // The same file however the folder was named (links, "..").
+    const QFileInfo file(App()->path2Main());
+    const QString path = file.canonicalFilePath().isEmpty() ? file.absoluteFilePath() : file.canonicalFilePath();
+    return path.toUtf8() + '\n' + QByteArray::number(App()->userID());
+}
+
+bool rbc_listMain::dragFromThisJournal(const QMimeData *drag)
+{
+    return drag && drag->hasFormat(kDragJournal) && drag->data(kDragJournal) == journalOfDrag();
 }
 
 void rbc_listMain::startDrag(Qt::DropActions supportedActions)

@@ -59,6 +59,15 @@ public:
     // The raw-data type put after them: the entry's category key, decimal
     // ("0": none). A drag of an older program lacks it.
     static const QString kDragClassKey;
+    // Then the journal the entry comes from (journalOfDrag): only a drop into
+    // that journal edits the entry; any other takes it as a new entry.
+    static const QString kDragJournal;
+    // The journal of this session as a drag names it: the journal file of the
+    // data folder (its canonical path) and the account's id.
+    static QByteArray journalOfDrag();
+    // True when the drag comes from this session's journal; false for a drag
+    // of another data folder or account, or one that names no journal.
+    static bool dragFromThisJournal(const QMimeData *drag);
 
     explicit rbc_listMain(QWidget *parent = nullptr);
 
@@ -116,7 +125,8 @@ public:
     qint32 rowCategory(int row) const;
 
     // The eight raw-data items of the row's entry (kDragTypes), then its
-    // category key (kDragClassKey); false without a row.
+    // category key (kDragClassKey) and its journal (kDragJournal); false
+    // without a row.
     virtual bool DragRow(QMimeData *drag, int row);
 
     // ---- answers to the list's own events --------------------------------------
@@ -134,9 +144,13 @@ public:
     // The query and the user: with the file, all a reload's rows depend on.
     QString dataState() override;
     void dataDelete(mDatabase &db, qint32 key) override;
+    // Before the print dialog: reads the journal whole for the printout (the
+    // View condition and the list's order handed over); false, the person
+    // told why, when there is nothing to print or the journal can't be read.
+    bool printReady(rbc_prntMain &printer);
     // Prints the journal on the open printer (a journal printout): the bio
-    // sections "pbio" names and a new page, then the entries in the list's
-    // order (the View condition handed over, not applied).
+    // sections "pbio" names and, when entries follow, a new page, then the
+    // entries in the list's order.
     void dataPrint(rbc_prntMain &printer);
     // Exports the journal (rbc_xprtMain): the assistant's bio sections, then
     // the entries in the list's order (the View condition handed over, not applied).
@@ -165,7 +179,8 @@ private:
     bool db_deleRows(mDatabase &db, qint32 key, bool entry);
     // Selects the next row, forwards (1) or backwards (2) round the list, that
     // meets the criteria; the selected row itself is tried last. Without a
-    // match the first selected row (row 0 when none) is selected.
+    // match the selection stays as it was, with a beep and a note that names
+    // what was looked for.
     void db_opsSrch(int direction, const Dictionary &args);
     // Whether the row meets the criteria (type, flag, lower-cased value).
     bool db_opsTest(int row, int type, int flag, const QString &value) const;

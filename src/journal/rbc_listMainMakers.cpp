@@ -12,7 +12,8 @@
 
 std::unique_ptr<rbc_listDataPrinter> rbc_listMain::makePrinter()
 {
-    return rbc_listDataPrinter::bound<rbc_prntMain>([this](rbc_prntMain &printer) { dataPrint(printer); });
+    return rbc_listDataPrinter::bound<rbc_prntMain>([this](rbc_prntMain &printer) { dataPrint(printer); },
+                                                    [this](rbc_prntMain &printer) { return printReady(printer); });
 }
 
 std::unique_ptr<rbc_listDataImporter> rbc_listMain::makeImporter()

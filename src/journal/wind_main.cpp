@@ -51,6 +51,9 @@ const QString wind_main::kClassAmbiguous = QStringLiteral(
     "which.");
 const QString wind_main::kClassDroppedExplanation =
     QStringLiteral("The entry shows UNCATEGORIZED. Choose its category, then Save.");
+const QString wind_main::kDroppedNew = QStringLiteral("The dropped entry is not an entry of this journal.");
+const QString wind_main::kDroppedNewExplanation =
+    QStringLiteral("Save adds it as a new entry; none of your entries is changed.");
 
 namespace {
 // The window's size as laid out.
@@ -306,18 +309,17 @@ void wind_main::CreateControls()
     place(shw_main, {20, 240, 18, 18}, Left | Bottom);
     connect(shw_main, &QToolButton::toggled, this, [this] { shw_main_Action(); });
 
-    // Keyboard order.
-    setTabOrder(list_main, fld_entry);
     // The editor's buttons are reached with Tab (never by a click) and
     // pressed with Space, so an entry, its note and its immunisation record
     // can be finished from the keyboard alone.
     for (QToolButton *b : {static_cast<QToolButton *>(btn_immu), static_cast<QToolButton *>(btn_note), btn_bar[2],
                            btn_bar[3]})
         b->setFocusPolicy(Qt::TabFocus);
-    QWidget *chain[] = {rb_type[0],   rb_type[1],   fld_entry,    pop_class,   chk_private, fld_start[0],
-                        fld_start[1], fld_start[2], chk_dateUnkn, fld_stop[0], fld_stop[1], fld_stop[2],
-                        chk_dateCont, btn_immu,     btn_note,     btn_bar[3],  btn_bar[2]};
-    for (size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
+    // Keyboard order: the editor in reading order from the description, then
+    // the list and its disclosure triangle.
+    windowShell::tabOrder({fld_entry, rb_type[0], rb_type[1], pop_class, chk_private, btn_immu, fld_start[0],
+                           fld_start[1], fld_start[2], chk_dateUnkn, btn_note, fld_stop[0], fld_stop[1], fld_stop[2],
+                           chk_dateCont, btn_bar[3], btn_bar[2], list_main, shw_main});
 
     grp_main->open();
 }
@@ -719,9 +721,16 @@ void wind_main::grp_main_DropObject(const QMimeData *obj, int action)
         if (!obj->hasFormat(type)) return;
     auto text = [obj](const char *type) { return QString::fromUtf8(obj->data(QLatin1String(type))); };
     const QString mark = rbc_listMain::kMark;
-    dbSetKey(qint32(text("id").toLongLong()));
+    // Only an entry of this journal is edited where it is stored. An entry of
+    // another journal (its key, made from its text, may well name one of this
+    // journal's entries) or one this journal no longer holds comes in as a
+    // new entry: Save adds it and no stored entry changes.
+    const bool ownJournal = rbc_listMain::dragFromThisJournal(obj);
+    const qint32 key = qint32(text("id").toLongLong());
+    const bool asNew = !ownJournal || list_main->lacksRecord(key);
+    dbSetKey(asNew ? 0 : key);
     fld_entry->setString(text("desc"));
-    const QString unknownClass = db_opsDropClass(obj, text("clas"));
+    const QString unknownClass = db_opsDropClass(obj, text("clas"), ownJournal);
     chk_dateUnkn->setState(text("dunk") == mark);
     chk_private->setState(text("priv") == mark);
     const bool event = text("evnt") == mark;
@@ -735,23 +744,26 @@ void wind_main::grp_main_DropObject(const QMimeData *obj, int action)
     if (event && edat != rbc_listMain::kContinuing) fld_stop[0]->setDate(sqlDate(edat));
     setChanged(false);
     timr_updt->start();
-    if (unknownClass.isEmpty()) return;
-    // What Save would store differs from the dropped entry: it shows as a
-    // change, and the person is told once the drop has ended.
+    if (!asNew && unknownClass.isEmpty()) return;
+    // What Save would store is not yet stored as shown: it shows as a change,
+    // and the person is told once the drop has ended.
     setChanged(true);
-    QTimer::singleShot(0, this, [this, unknownClass] {
-        mDialog::show(this, mDialog::Icon::Note, QString(), unknownClass, kClassDroppedExplanation,
-                      {QStringLiteral("OK")}, false);
+    const QString note = asNew ? kDroppedNew : unknownClass;
+    QString explanation = asNew ? kDroppedNewExplanation : kClassDroppedExplanation;
+    if (asNew && !unknownClass.isEmpty())
+        explanation += QStringLiteral("\n\n") + unknownClass + QLatin1Char(' ') + kClassDroppedExplanation;
+    QTimer::singleShot(0, this, [this, note, explanation] {
+        mDialog::show(this, mDialog::Icon::Note, QString(), note, explanation, {QStringLiteral("OK")}, false);
     });
 }
 
-QString wind_main::db_opsDropClass(const QMimeData *obj, const QString &name)
+QString wind_main::db_opsDropClass(const QMimeData *obj, const QString &name, bool byKey)
 {
     const QString &none = rbc_listMain::kNoCategory;
     pop_class->setKey(0);
-    // The key is this account's category of the dragged name (or none, "----"):
-    // a drag of this list, whatever other categories share the name.
-    if (obj->hasFormat(rbc_listMain::kDragClassKey)) {
+    // A drag of this journal: the key is this account's category of the
+    // dragged name (or none, "----"), whatever other categories share the name.
+    if (byKey && obj->hasFormat(rbc_listMain::kDragClassKey)) {
         bool number = false;
         const qint32 key = QString::fromUtf8(obj->data(rbc_listMain::kDragClassKey)).toInt(&number);
         const int row = number && key != 0 ? pop_class->rowOfKey(key) : -1;
@@ -761,9 +773,9 @@ QString wind_main::db_opsDropClass(const QMimeData *obj, const QString &name)
             return {};
         }
     }
-    // A drag from elsewhere (another account's, an older program's): the one
-    // category of that name, or none for "----" when no category has that name
-    // (with one, "----" could be either).
+    // A drag of another journal (whose keys say nothing about this one's
+    // categories): the one category of that name, or none for "----" when no
+    // category has that name (with one, "----" could be either).
     const QList<qint32> keys = pop_class->keysNamed(name);
     if (keys.isEmpty() && name == none) return {};
     if (keys.size() == 1 && name != none) {

@@ -5,7 +5,11 @@
 // unless the program is quitting.
 //
 // The editor edits one entry at a time: record key 0 is a new entry, any
-// other key the stored entry loaded with Edit or dropped from the list. Every
+// other key the stored entry loaded with Edit or dropped from the list. A
+// drop names the journal it comes from (rbc_listMain::kDragJournal): an entry
+// of another data folder or account, or one no longer stored here, comes in
+// as a new entry (key 0, unsaved, told), so Save adds it and never writes over
+// an entry of this journal that happens to have the same key. Every
 // change arms the refresh timer `timr_updt`, whose one pass decides which
 // buttons and stop-date controls are enabled and which entry the notes and
 // immunisation buttons work on. The list does every database step; the
@@ -57,6 +61,10 @@ public:
     static const QString kClassUnknown;
     static const QString kClassAmbiguous;
     static const QString kClassDroppedExplanation;
+    // Why a dropped entry shows as an unsaved new entry: it comes from another
+    // journal (another data folder or account), or this one no longer holds it.
+    static const QString kDroppedNew;
+    static const QString kDroppedNewExplanation;
 
     wind_main();
     ~wind_main() override;
@@ -207,11 +215,12 @@ private:
     // its category by key; one that was deleted leaves the entry unsaved,
     // without a category, and the person is told.
     void db_opsClassUpdate();
-    // Shows a dropped entry's category: by the key the drag carries when this
-    // account has that category under the dragged name, else by the name when
-    // exactly one category has it. Answers the message that tells why the
-    // entry shows none (empty when its category is shown).
-    QString db_opsDropClass(const QMimeData *obj, const QString &name);
+    // Shows a dropped entry's category: for a drag of this journal (`byKey`)
+    // by the key the drag carries when this account has that category under
+    // the dragged name; else by the name when exactly one category has it.
+    // Answers the message that tells why the entry shows none (empty when its
+    // category is shown).
+    QString db_opsDropClass(const QMimeData *obj, const QString &name, bool byKey);
     // The key a new entry with the editor's description gets: 0 for an empty one.
     qint32 db_newKey();
     bool isEvent() const;

@@ -61,8 +61,10 @@ void wind_main::dataMenuEnable()
         enableFile(Edit, one);
     }
     const bool rows = list_main->rowCount() > 0;
+    // An export can be brought back into a journal without entries (a new account's).
+    enableFile(Import);
     if (rows) {
-        for (const int i : {PageSetup, Print, Import, Export}) enableFile(i);
+        for (const int i : {PageSetup, Print, Export}) enableFile(i);
         enableFile(Report, reportObject() && prefs && prefs->boolean(mPrefKeys::wtQn) && hasText(prefs, mPrefKeys::mhst)
                                && hasText(prefs, mPrefKeys::mprt));
     }

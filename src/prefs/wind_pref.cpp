@@ -149,10 +149,10 @@ wind_pref::wind_pref(QWidget *parent) : rbc_windData(parent, windowShell::kFixed
     m_pages = window.put(new QStackedWidget(body), 180, 14, 440, 340, QStringLiteral("page_prefs"));
     buildPages();
 
-    // The keyboard order at window level.
-    setTabOrder(m_list, m_bar[0]);
-    setTabOrder(m_bar[0], m_bar[1]);
-    setTabOrder(m_bar[1], m_bar[2]);
+    // The keyboard order at window level, as it reads: the list, the page
+    // beside it (its controls were made in reading order; the last one of the
+    // last page is "Test Connection..."), then the bar left to right.
+    windowShell::tabOrder({m_bwtqn, m_bar[2], m_bar[1], m_bar[0]});
 
     m_list->on_coreReady.bind(this, &wind_pref::list_prefs_coreReady);
     m_list->on_coreRowColour.bind(this, &wind_pref::list_prefs_coreRowColour);
@@ -236,7 +236,7 @@ void wind_pref::buildPages()
                                 : QStringLiteral("Show all entries with unknown dates using this color"));
         m_dhue << at.put(new rbc_bbtnHue(g), 370, y, 60, i == 0 ? 22 : 20, member("btn_dhue", i));
         m_dhue[i]->setToolTip(kNewColour);
-        m_dhue[i]->setFocusPolicy(Qt::NoFocus);
+        m_dhue[i]->setFocusPolicy(Qt::StrongFocus); // Tab reaches it, Space presses it
         m_dhue[i]->setEnabled(false);
         m_cnvs << at.put(new rbc_cnvsHue(g), i == 0 ? 211 : 210, i == 0 ? 187 : 275, 350, 20, member("cnvs_dhue", i));
     }
@@ -250,7 +250,7 @@ void wind_pref::buildPages()
                          QStringLiteral("Show all private entries in this colour"));
         m_phue = at.put(new rbc_bbtnHue(g), 380, 185, 60, 22, member("btn_phue", 0));
         m_phue->setToolTip(kNewColour);
-        m_phue->setFocusPolicy(Qt::NoFocus);
+        m_phue->setFocusPolicy(Qt::StrongFocus);
         m_pprf << tagged(at.put(new rbc_chkbCore(g), 210, 215, 150, 20, member("chk_pprf", 2)), kBio, kBioTag);
         static const char *const sections[] = {"general", "medical", "contact"};
         for (int i = 0; i < 3; ++i) {
@@ -313,7 +313,7 @@ void wind_pref::buildPages()
             f->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             f->setFocusPolicy(Qt::ClickFocus);
         }
-        for (rbc_bbtnDir *b : std::as_const(m_cdir)) b->setFocusPolicy(Qt::NoFocus);
+        for (rbc_bbtnDir *b : std::as_const(m_cdir)) b->setFocusPolicy(Qt::StrongFocus);
 
         QGroupBox *h = m_grpb[8];
         m_sprf = tagged(in[8].put(new rbc_chkbCore(h), 210, 165, 120, 20, member("chk_sprf", 0)),

@@ -53,6 +53,15 @@ void rbc_prntBiod::printBiod(int sections, qint32 userID)
     if ((sections & 4) && rec.hasRefr) prnt_biodRefr(rec);
 }
 
+int rbc_prntBiod::savedSections(int sections, qint32 userID)
+{
+    if (sections <= 0 || !App()) return 0;
+    mBiodata::Record rec;
+    mDatabase bio(App()->path2Biod());
+    mBiodata::read(bio, App()->path2User(), userID, rec);
+    return sections & ((rec.hasGnrl ? 1 : 0) | (rec.hasMedi ? 2 : 0) | (rec.hasRefr ? 4 : 0));
+}
+
 void rbc_prntBiod::prnt_section(const QString &heading, const QString &labels, const QStringList &values)
 {
     // The heading stays on the page of its first line; a line that would cross

@@ -26,6 +26,9 @@ public:
     // title "Patient Bio Data" and the chosen sections from the line position.
     // Nothing at all for 0 or less.
     virtual void printBiod(int sections, qint32 userID);
+    // Of the sections asked for (bits 1, 2, 4), those the account has saved
+    // and printBiod would print.
+    int savedSections(int sections, qint32 userID);
 
 private:
     void prnt_biodGnrl(const mBiodata::Record &record);

@@ -1,14 +1,20 @@
 #include "rbc_prntCore.h"
 #include "rbc_prntPage.h"
+#include "wind_prnt.h"
 
 #include "core/kvJL_logn.h"
 #include "core/mSystemDialog.h"
 #include "store/mPrefKeys.h"
 #include "store/mSchema.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocale>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QTimer>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 // The printer's resolution: one device unit is a point.
@@ -21,6 +27,22 @@ const QString kTop = QStringLiteral("mtop");
 const QString kBottom = QStringLiteral("mbtm");
 // One level of a line's indent.
 const QString kIndent = QStringLiteral("     ");
+const QString kPrintTitle = QStringLiteral("Print");
+// How often the note's count of pages is brought up to date, in ms.
+constexpr int kCountEveryMs = 100;
+
+// A name beside target for the file a print writes until it ends.
+QString partName(const QString &target)
+{
+    QString name = target + QStringLiteral(".part");
+    for (int i = 1; QFile::exists(name); ++i) name = target + QStringLiteral(".part") + QString::number(i);
+    return name;
+}
+
+QString pagesText(int pages)
+{
+    return pages == 1 ? QStringLiteral("1 page") : QLocale().toString(pages) + QStringLiteral(" pages");
+}
 
 rbc_prntCore::Seam &seam()
 {
@@ -38,7 +60,7 @@ rbc_prntCore::rbc_prntCore() : pPrt(std::make_unique<QPrinter>())
     prnt_setMargins();
 }
 
-rbc_prntCore::~rbc_prntCore() = default;
+rbc_prntCore::~rbc_prntCore() { delete m_note.data(); }
 
 void rbc_prntCore::prnt_setMargins()
 {
@@ -84,10 +106,9 @@ int rbc_prntCore::marginBottom() { return pMrg.integer(kBottom); }
 
 bool rbc_prntCore::open(QWidget *parent)
 {
-    pOut.reset();
-    m_drawn = false;
-    m_abandoned = false;
+    endJob();
     m_widths.clear();
+    m_extents.clear();
     if (seam()) {
         Target *target = seam()(*pPrt);
         if (!target) return false;
@@ -95,8 +116,17 @@ bool rbc_prntCore::open(QWidget *parent)
     } else {
         if (!mSystemDialog::print(parent, pPrt.get())) return false;
         QPrinter *printer = pPrt.get();
+        // A file is written beside its place and takes it only when the print
+        // ends whole: a print stopped or given up leaves no part of a file,
+        // and a file already there as it was.
+        if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+            m_target = printer->outputFileName();
+            printer->setOutputFileName(partName(m_target));
+        }
         pOut = std::make_unique<rbc_prntPage>(printer, [printer] { return printer->newPage(); });
     }
+    // The note of a print that takes a while.
+    m_note = new wind_prnt(parent ? parent->window() : nullptr);
     // The page the printer has now is the one printed on: the paper,
     // orientation and margins chosen in the print dialog win over the page
     // setup's (and the next page setup shows them).
@@ -111,62 +141,173 @@ bool rbc_prntCore::open(QWidget *parent)
 
 void rbc_prntCore::close()
 {
-    // A job with nothing drawn still prints its empty page, unless given up.
-    if (pOut && !m_abandoned) pOut->begin();
-    pOut.reset();
-    m_drawn = false;
+    if (!pOut) {
+        endJob();
+        return;
+    }
+    // A job that drew nothing makes no blank page: the printouts tell before
+    // the print dialog when there is nothing to print.
+    if (!m_stopped && !m_abandoned && !m_anyDrawn) abandon(nothingToPrintText({}), 0);
+    const bool painted = pOut->isActive();
+    const int pages = m_pagesDone;
+    // A stopped job sent to a printer is cancelled where the printer can.
+    const bool cancelled = m_stopped && painted && m_target.isEmpty() && !seam() && pPrt->abort();
+    pOut.reset(); // ends the job: the file is written, the job goes to the printer
+    QString told;
+    if (!m_target.isEmpty()) {
+        const QString part = pPrt->outputFileName();
+        const QString unwritten =
+            QStringLiteral("The printout could not be written to \u201c%1\u201d: check that its folder exists, that "
+                           "you may write there and that the disk has room. Nothing was printed.")
+                .arg(m_target);
+        if (painted && !m_stopped) {
+            // The whole file takes the place of the one chosen, in one step.
+            if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(m_target).constData()) != 0) {
+                QFile::remove(part);
+                told = unwritten;
+            }
+        } else {
+            QFile::remove(part);
+            // Drawn on, yet never begun: the file could not be made.
+            if (!painted && m_anyDrawn && !m_abandoned) told = unwritten;
+        }
+        if (m_stopped)
+            told = QStringLiteral("Printing stopped after %1: the part printed was removed, and nothing was written "
+                                  "to \u201c%2\u201d.")
+                       .arg(pagesText(pages), m_target);
+    } else if (m_stopped) {
+        told = seam() || cancelled ? QStringLiteral("Printing stopped after %1: the print job was cancelled.")
+                                         .arg(pagesText(pages))
+                                   : QStringLiteral("Printing stopped after %1: the printer could not cancel the job, "
+                                                    "so the pages done so far go to the printer.")
+                                         .arg(pagesText(pages));
+    }
+    const int kind = m_stopped ? 0 : 1;
+    endJob();
+    if (!told.isEmpty() && App()) App()->alertUser(kind, kPrintTitle, told);
 }
 
-void rbc_prntCore::abandon(const QString &message)
+void rbc_prntCore::endJob()
+{
+    pOut.reset();
+    if (!m_target.isEmpty()) pPrt->setOutputFileName(m_target);
+    m_target.clear();
+    delete m_note.data();
+    m_drawn = false;
+    m_anyDrawn = false;
+    m_abandoned = false;
+    m_stopped = false;
+    m_pagesDone = 0;
+    m_counted.invalidate();
+}
+
+QString rbc_prntCore::nothingToPrintText(const QString &reason)
+{
+    return reason.isEmpty() ? QStringLiteral("There is nothing to print.")
+                            : QStringLiteral("There is nothing to print: ") + reason;
+}
+
+void rbc_prntCore::tellNothingToPrint(const QString &reason)
+{
+    if (App()) App()->alertUser(0, kPrintTitle, nothingToPrintText(reason));
+}
+
+void rbc_prntCore::abandon(const QString &message, int kind)
 {
     if (pOut) pOut->withhold();
+    // The note of the print shows no more.
+    if (m_note) m_note->timr_show->stop();
     m_abandoned = true;
-    if (App()) App()->alertUser(1, mSchema::kErrorTitle, message);
+    if (App()) App()->alertUser(kind, kind == 0 ? kPrintTitle : mSchema::kErrorTitle, message);
 }
 
 void rbc_prntCore::nextPage()
 {
     if (!pOut) return;
-    pOut->nextPage();
     m_drawn = false;
+    if (m_stopped) {
+        pPos = firstLine();
+        return;
+    }
+    pOut->nextPage();
+    ++m_pagesDone;
     pPos = firstLine();
+    keepAnswering();
+}
+
+void rbc_prntCore::keepAnswering()
+{
+    if (!m_note) return;
+    // The window answers between pages: paints, timers, and the note once it
+    // shows (until then a click or a key waits, as it would for a moment's work).
+    if (!m_counted.isValid() || m_counted.elapsed() >= kCountEveryMs) {
+        m_note->setPages(m_pagesDone);
+        m_counted.start();
+    }
+    QCoreApplication::processEvents(m_note->isVisible() ? QEventLoop::AllEvents
+                                                        : QEventLoop::ExcludeUserInputEvents);
+    if (!m_note || m_note->stopAsked()) m_stopped = true;
 }
 
 int rbc_prntCore::firstLine() { return pOut ? marginTop() + pOut->textAscent() : marginTop(); }
 
 bool rbc_prntCore::breakBefore(int extent)
 {
-    if (!pOut || !m_drawn || pPos + extent <= marginBottom()) return false;
+    if (!pOut || m_stopped || !m_drawn || pPos + extent <= marginBottom()) return false;
     nextPage();
     return true;
 }
 
 int rbc_prntCore::printWidth() { return qMax(0, marginRight() - marginLeft()); }
 
-double rbc_prntCore::wordWidth(const QString &word)
+int rbc_prntCore::centredIn(const QString &text, int x, int width)
 {
-    auto it = m_widths.constFind(word);
-    if (it != m_widths.cend()) return it.value();
-    const double w = pOut ? pOut->stringWidth(word) : 0;
-    if (m_widths.size() < 200000) m_widths.insert(word, w);
+    const int centred = x + qMax(0, (width - int(wordWidth(text))) / 2);
+    return qMax(x, qMin(centred, x + width - int(std::ceil(wordExtent(text)))));
+}
+
+double rbc_prntCore::measured(QHash<QString, double> &kept, const QString &text,
+                              const std::function<double(const QString &)> &measure)
+{
+    if (!pOut) return 0;
+    // Bold texts are kept apart from plain ones.
+    const QString key = pOut->bold() ? QStringLiteral("\x01") + text : text;
+    auto it = kept.constFind(key);
+    if (it != kept.cend()) return it.value();
+    const double w = measure(text);
+    if (kept.size() < 200000) kept.insert(key, w);
     return w;
 }
 
-QStringList rbc_prntCore::wrapLines(const QString &text, int width, const QString &suffix, bool suffixFirstOnly)
+double rbc_prntCore::wordWidth(const QString &word)
+{
+    return measured(m_widths, word, [this](const QString &t) { return pOut->stringWidth(t); });
+}
+
+double rbc_prntCore::wordExtent(const QString &text)
+{
+    return measured(m_extents, text, [this](const QString &t) { return pOut->textExtent(t); });
+}
+
+QStringList rbc_prntCore::wrapLines(const QString &text, int width, const QString &suffix, bool suffixFirstOnly,
+                                    bool cutWide)
 {
     QStringList lines;
     if (!pOut) return lines;
     // The width of a candidate line (blanks at its ends dropped, the suffix
-    // after it) is summed from the widths of its words and blanks; only a
-    // sum within a unit or two of the limit is measured on the whole text.
+    // after it) is summed from the advances of its words and blanks; a sum
+    // near the limit is measured on the whole text, ink included (a glyph may
+    // reach past its advance), so that no line reaches past the limit.
     const double blank = wordWidth(QStringLiteral(" "));
     const double suffixWidth = suffix.isEmpty() ? 0 : wordWidth(suffix);
+    const double near = 2 + pOut->textPointSize() / 8;
     // Whether a line of the given core width fits, with the suffix after it
     // when it stands beside the line.
     const auto fits = [&](const QString &line, double core, bool withSuffix) {
         const double estimate = core + (withSuffix ? suffixWidth : 0);
-        const double m = qAbs(estimate - width) < 2 ? pOut->stringWidth(withSuffix ? line + suffix : line) : estimate;
-        return int(m) <= width;
+        if (estimate > width + near) return false;
+        if (estimate < width - near) return true;
+        return pOut->textExtent(withSuffix ? line + suffix : line) <= width;
     };
     QString current;
     bool started = false; // the current line holds a word
@@ -177,7 +318,15 @@ QStringList rbc_prntCore::wrapLines(const QString &text, int width, const QStrin
         if (!field.isEmpty() && !fits(field, fieldWidth, !suffixFirstOnly)) {
             // A word wider than a whole line is cut after its last "-" that
             // fits, else where the line ends; its last piece starts the next line.
+            // Uncut, it stands on a line of its own.
             if (started) lines << trimBlanks(current);
+            if (!cutWide) {
+                current = field;
+                started = true;
+                core = fieldWidth;
+                pending = 0;
+                continue;
+            }
             qsizetype from = 0;
             while (true) {
                 qsizetype end = from + 1;
@@ -250,24 +399,34 @@ void rbc_prntCore::nextLine(int amount)
 
 void rbc_prntCore::printTitle(const QString &title)
 {
-    if (!pOut || title.isEmpty()) return;
-    // Centred between the margins as drawn (capitals, bold), which centres it
-    // on the printable area too; a title wider than the space between the
-    // margins reaches into them, one wider than the printable area is
-    // shortened to it.
+    if (!pOut || m_stopped || title.isEmpty()) return;
+    // Each line centred between the margins as drawn (capitals, bold), which
+    // centres it on the printable area too. A title wider than the printable
+    // area wraps at its blanks, like every other text, each further line two
+    // ascents lower; only a single word wider than a whole line is shortened
+    // (with "…").
     const QString shown = title.toUpper();
     const int page = qMax(1, marginLeft() + marginRight());
     pOut->setBold(true);
-    const int w = int(std::ceil(pOut->stringWidth(shown)));
-    pOut->drawString(shown, qMax(0, (page - w) / 2), pPos, page, true);
+    QStringList lines = wrapLines(shown, page, {}, false, false);
+    if (lines.isEmpty()) lines << shown;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            nextLine(0);
+            breakBefore(pOut->textDescent());
+        }
+        const int w = int(std::ceil(pOut->stringWidth(lines[i])));
+        const int x = qMin((page - w) / 2, page - int(std::ceil(pOut->textExtent(lines[i]))));
+        pOut->drawString(lines[i], qMax(0, x), pPos, page, true);
+        markDrawn();
+    }
     pOut->setBold(false);
-    m_drawn = true;
     pPos += 4 * pOut->textHeight();
 }
 
 void rbc_prntCore::printHeader(const QString &text)
 {
-    if (!pOut || text.isEmpty()) return;
+    if (!pOut || m_stopped || text.isEmpty()) return;
     // The room above a header parts it from the lines before; at the top of a
     // page it stands at the top margin.
     if (m_drawn) pPos += 2 * pOut->textAscent();
@@ -279,13 +438,13 @@ void rbc_prntCore::printHeader(const QString &text)
 
 void rbc_prntCore::printKeyValue(const QString &key, const QString &value)
 {
-    if (!pOut) return;
+    if (!pOut || m_stopped) return;
     const QString head = key + QStringLiteral(": ");
     const QString line = head + value;
     const int width = printWidth();
     QStringList lines{line};
     QList<int> at{0};
-    if (width > 0 && int(pOut->stringWidth(line)) > width) {
+    if (width > 0 && pOut->textExtent(line) > width) {
         // A value that does not fit beside the key goes on a line of its own
         // below it, indented (at the margin when only there it fits whole). One
         // longer than a line wraps in a column of its own beside the key when
@@ -294,10 +453,10 @@ void rbc_prntCore::printKeyValue(const QString &key, const QString &value)
         // indented.
         const int column = int(std::ceil(pOut->stringWidth(head)));
         const int indent = qMin(width / 3, int(std::ceil(wordWidth(kIndent))));
-        const int valueWidth = int(pOut->stringWidth(value));
+        const double valueWidth = pOut->textExtent(value);
         bool beside = valueWidth > width - indent && width - column >= width / 3;
         for (const QString &word : value.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            beside = beside && int(wordWidth(word)) <= width - column;
+            beside = beside && pOut->textExtent(word) <= width - column;
         if (beside) {
             lines = wrapLines(value, width - column, {});
             if (lines.isEmpty()) lines << QString();
@@ -318,7 +477,7 @@ void rbc_prntCore::printKeyValue(const QString &key, const QString &value)
 
 void rbc_prntCore::printLine(int level, const QString &text)
 {
-    if (!pOut || text.isEmpty()) return;
+    if (!pOut || m_stopped || text.isEmpty()) return;
     drawLines(fitLines(kIndent.repeated(qMax(0, level)), text), {0});
     pPos += 3 * pOut->textAscent();
 }
@@ -326,7 +485,7 @@ void rbc_prntCore::printLine(int level, const QString &text)
 QStringList rbc_prntCore::fitLines(const QString &prefix, const QString &text)
 {
     const int width = printWidth();
-    if (!pOut || width <= 0 || int(pOut->stringWidth(prefix + text)) <= width) return {prefix + text};
+    if (!pOut || width <= 0 || pOut->textExtent(prefix + text) <= width) return {prefix + text};
     QStringList lines = wrapLines(text, qMax(1, width - int(std::ceil(pOut->stringWidth(prefix)))), {});
     if (lines.isEmpty()) return {prefix + text};
     for (QString &l : lines) l.prepend(prefix);
@@ -342,5 +501,5 @@ void rbc_prntCore::drawLines(const QStringList &lines, const QList<int> &at)
         }
         pOut->drawString(lines[i], marginLeft() + at.value(i, at.last()), pPos);
     }
-    m_drawn = true;
+    markDrawn();
 }

@@ -23,7 +23,21 @@
 // position with marginBottom itself.
 //
 // Use: setPrinter(window) for the page setup; open(window) and, only when it
-// gives true, draw, then close(), which ends the job.
+// gives true, draw, then close(), which ends the job. A printout finds out
+// before the print dialog whether it has anything to print, and tells the
+// person why not ("There is nothing to print: …"); a job that drew nothing
+// makes no page.
+//
+// A long print: between pages the event loop runs (the window repaints,
+// timers run; a click or a key waits until the note shows). Once a job has
+// run for half a second its note `wind_prnt` shows the pages done and Stop,
+// over the whole program; a Stop ends the job at its next page (stopped()
+// tells the printouts' loops). A PDF file is written beside its place
+// (".part") and takes it only when the job ends whole, so a stopped job
+// leaves no part of a file and an earlier file as it was.
+//
+// Widths: a line fits when its ink fits (rbc_prntPage::textExtent: advance
+// or ink, whichever reaches further), so no glyph reaches past a margin.
 //
 // Test seam: setSeam answers in place of the print dialog with a device to
 // print on (a recording device), or null for a cancelled dialog.
@@ -54,7 +68,9 @@
 #include "records/rbc_listDataPrinter.h"
 #include "store/Dictionary.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -64,6 +80,7 @@ class QPaintDevice;
 class QPrinter;
 class QWidget;
 class rbc_prntPage;
+class wind_prnt;
 
 class rbc_prntCore : public rbc_listDataPrinter {
 public:
@@ -81,11 +98,22 @@ public:
     // is the page's first line. False (nothing drawn, no font set) when cancelled.
     bool open(QWidget *parent) override;
     // Ends the job, which hands it to the printer (or writes its file); a job
-    // given up (abandon) prints nothing.
+    // given up (abandon) or that drew nothing prints nothing (the latter says
+    // there is nothing to print). A job stopped part-way leaves no part of a
+    // file (a file already there stays as it was) and says so.
     void close() override;
 
+    // True once the person stopped the print of the moment (the note's Stop):
+    // nothing more is drawn, and a printout's loops end early.
+    bool stopped() const { return m_stopped; }
+    // Tells the person "There is nothing to print: " and the reason (the
+    // printouts check before the print dialog).
+    static void tellNothingToPrint(const QString &reason);
+
     // Starts a new page of an open job; the line position becomes the page's
-    // first line. Does nothing without a job.
+    // first line. Does nothing without a job. Between pages the program
+    // answers: the event loop runs (and shows the note of a print that takes
+    // a while, with its Stop button).
     virtual void nextPage();
     // The title in capitals and bold, on one line; then four text heights down.
     virtual void printTitle(const QString &title);
@@ -145,24 +173,34 @@ protected:
     // is drawn whatever its size). True when a page was started.
     bool breakBefore(int extent);
     // Marks the page of the moment as drawn on (drawing operations of subclasses).
-    void markDrawn() { m_drawn = true; }
-    // Gives the open job up and tells the person `message`. When nothing was
-    // drawn yet, nothing is printed at all (no file, no printer job, whatever
-    // is drawn after it dropped): a printout reads its data whole before it
-    // draws.
-    void abandon(const QString &message);
+    void markDrawn() { m_drawn = m_anyDrawn = true; }
+    // Gives the open job up and tells the person `message` (kind as
+    // kvJL_core::alertUser: 1 a failure, 0 a note). When nothing was drawn
+    // yet, nothing is printed at all (no file, no printer job, whatever is
+    // drawn after it dropped): a printout reads its data whole before it draws.
+    void abandon(const QString &message, int kind = 1);
     // The width between the margins; 0 when they meet or cross.
     int printWidth();
+    // Where a text starts to stand centred (by its whole advance) in the span
+    // from x of the given width, moved left as far as its ink needs to end
+    // within the span, never left of x.
+    int centredIn(const QString &text, int x, int width);
     // The lines a text wraps into at width, each measured with suffix after
-    // it: cut at every blank, a line closes before the word that would make
-    // it wider; a word wider than a whole line is cut after its last "-" that
-    // fits, else where the line ends. Two blanks in a row stay inside a line;
-    // blanks at a line's ends go. With suffixFirstOnly the suffix is drawn
-    // after the first line alone: a word that fits a line without it is never
-    // cut (when the first word fits only without it, the first line is empty).
-    QStringList wrapLines(const QString &text, int width, const QString &suffix, bool suffixFirstOnly = false);
-    // The width of a word in the print font, kept for the rest of the print.
+    // it, ink included (no line reaches past width): cut at every blank, a
+    // line closes before the word that would make it wider; a word wider than
+    // a whole line is cut after its last "-" that fits, else where the line
+    // ends (with cutWide false it stands whole on a line of its own). Two
+    // blanks in a row stay inside a line; blanks at a line's ends go. With
+    // suffixFirstOnly the suffix is drawn after the first line alone: a word
+    // that fits a line without it is never cut (when the first word fits only
+    // without it, the first line is empty).
+    QStringList wrapLines(const QString &text, int width, const QString &suffix, bool suffixFirstOnly = false,
+                          bool cutWide = true);
+    // The width (advance) of a word in the print font, kept for the rest of the print.
     double wordWidth(const QString &word);
+    // How far right a text reaches in the print font, ink included
+    // (rbc_prntPage::textExtent), kept for the rest of the print.
+    double wordExtent(const QString &text);
     // The text without blanks at either end (tabs and line ends stay).
     static QString trimBlanks(const QString &s);
 
@@ -175,12 +213,29 @@ private:
     // lower and on the next page when it would cross the bottom limit.
     void drawLines(const QStringList &lines, const QList<int> &at);
     void prnt_setMargins();
+    // A measure of text in the print font, kept in `kept` for the rest of the print.
+    double measured(QHash<QString, double> &kept, const QString &text,
+                    const std::function<double(const QString &)> &measure);
+    // Runs the event loop between pages; a Stop asked for stops the job.
+    void keepAnswering();
+    // Ends the job of the moment, if any, without a word: the note goes and
+    // the printer's file name is the one chosen again.
+    void endJob();
+    static QString nothingToPrintText(const QString &reason);
 
     std::unique_ptr<QPrinter> pPrt;
     Dictionary pMrg;
     std::unique_ptr<rbc_prntPage> pOut;
     int pPos = 0;
     bool m_drawn = false;
+    bool m_anyDrawn = false; // something was drawn in this job
     bool m_abandoned = false;
-    QHash<QString, double> m_widths;
+    bool m_stopped = false;
+    int m_pagesDone = 0;
+    // The note of the job; when the pages counted on it were last brought up to date.
+    QPointer<wind_prnt> m_note;
+    QElapsedTimer m_counted;
+    // The PDF file chosen; the job writes beside it until it ends whole.
+    QString m_target;
+    QHash<QString, double> m_widths, m_extents;
 };

@@ -108,7 +108,10 @@ bool rbc_prntMain::loadMain(mDatabase *db, qint32 userID)
     m_load = {};
     if (!db || userID == 0) return true;
     const bool opened = !db->isOpen();
-    if (opened && !db->connect()) return true;
+    if (opened && !db->connect()) {
+        abandon(QStringLiteral("The journal file could not be opened (%1). Nothing was printed.").arg(db->errorText()));
+        return false;
+    }
     m_load.user = userID;
     m_load.done = true;
     // A read that stops part-way is no end of the rows: the print is given up whole.
@@ -149,8 +152,15 @@ bool rbc_prntMain::loadMain(mDatabase *db, qint32 userID)
     // Each row's key and whether its text is stored as text, for an order by the texts.
     std::vector<std::pair<qint32, bool>> sortBy;
     bool enciphered = false;
+    // Private entries are read too when left out, so that a print that holds
+    // none but private ones can say so.
+    const bool privates = includePrivates();
     const bool read =
-        mJournalRows::printEntries(*db, userID, includePrivates(), orderClause(), [&](const mDatabase::Row &r) {
+        mJournalRows::printEntries(*db, userID, true, orderClause(), [&](const mDatabase::Row &r) {
+            if (!privates && r.toBool(1)) {
+                ++m_load.leftOut;
+                return true;
+            }
             entryRow row;
             const qint32 key = r.toInt(0);
             sortBy.emplace_back(key, r.kind(5) == mDatabase::Row::Kind::Text);
@@ -191,6 +201,31 @@ bool rbc_prntMain::loadMain(mDatabase *db, qint32 userID)
             m_load.notes << (count.value(id) == 1 ? rows.value(id) : noteRow());
     }
     return true;
+}
+
+bool rbc_prntMain::prepare(mDatabase *db, qint32 userID)
+{
+    if (!loadMain(db, userID)) return false;
+    if (!m_load.rows.isEmpty()) return true;
+    const int sections = includeUserBio();
+    if (sections > 0 && savedSections(sections, userID) != 0) return true;
+    QString reason = m_load.leftOut > 0 ? QStringLiteral("every entry is private, and private entries are left out "
+                                                         "(Preferences \u203a Printing: \u201cinclude private "
+                                                         "entries\u201d is off).")
+                                        : QStringLiteral("the journal has no entries.");
+    if (sections > 0)
+        reason = QStringLiteral("no bio data of the sections chosen in Preferences \u203a Printing is saved, and ")
+                 + reason;
+    tellNothingToPrint(reason);
+    m_load = {};
+    return false;
+}
+
+bool rbc_prntMain::open(QWidget *parent)
+{
+    if (rbc_prntBiod::open(parent)) return true;
+    m_load = {};
+    return false;
 }
 
 void rbc_prntMain::sortAsRead(const std::vector<std::pair<qint32, bool>> &sortBy, QList<qint32> &noteList)
@@ -239,8 +274,11 @@ void rbc_prntMain::printMain(mDatabase *db, qint32 userID)
     prnt_initColumns(load.rows);
     printTitle(kTitle);
     prnt_logHeader(kHeader);
-    for (const entryRow &row : load.rows) prnt_kvJLMain(row);
-    for (qsizetype p = 0; p < load.notes.size(); ++p)
+    for (const entryRow &row : load.rows) {
+        if (stopped()) break;
+        prnt_kvJLMain(row);
+    }
+    for (qsizetype p = 0; p < load.notes.size() && !stopped(); ++p)
         if (load.notes[p].present) prnt_noteKvJL(int(p), load.notes[p]);
 
     m_cipher.reset();
@@ -368,9 +406,8 @@ void rbc_prntMain::prnt_logHeader(const QString &text)
         g->drawRect(cx, cy, at.width, h);
         g->setForeColor(kBlack);
         // The label centred in its cell, shortened to it when wider.
-        const int t = int(g->stringWidth(fields.value(i)));
-        g->drawString(fields.value(i), cx + qMax(0, (at.width - t) / 2), cy + h - 3 * g->penHeight(), qMax(1, at.width),
-                      true);
+        g->drawString(fields.value(i), centredIn(fields.value(i), cx, at.width), cy + h - 3 * g->penHeight(),
+                      qMax(1, at.width), true);
     }
     markDrawn();
     m_rowOnPage = false;
@@ -381,10 +418,10 @@ QList<rbc_prntMain::Piece> rbc_prntMain::prnt_logCell(const QString &text, const
 {
     QList<Piece> out;
     if (text.isEmpty()) return out;
-    // Dates and category names repeat: their widths are measured once a print.
-    const QStringList lines = int(wordWidth(text)) <= at.width ? QStringList{text} : wrapLines(text, at.width, {});
+    // Dates and category names repeat: their extents are measured once a print.
+    const QStringList lines = wordExtent(text) <= at.width ? QStringList{text} : wrapLines(text, at.width, {});
     for (const QString &line : lines)
-        out << Piece{line, marginLeft() + at.x + qMax(0, (at.width - int(wordWidth(line))) / 2)};
+        out << Piece{line, centredIn(line, marginLeft() + at.x, at.width)};
     return out;
 }
 
@@ -477,12 +514,11 @@ void rbc_prntMain::prnt_kvJLMain(const entryRow &row)
     // A row that went on over pages ends a text height below its last line.
     const int onLastPage = prnt_logWrap(lines, colour);
     if (onLastPage != lines.size()) h = onLastPage * step + th;
+    // A row that reaches the bottom limit leaves the next page to what
+    // follows it: the next row starts it under the header row, a note
+    // without; after the last, no page is begun.
     nextLine(h);
     m_rowOnPage = true;
-    if (marginBottom() <= prntLinePos()) {
-        nextPage();
-        prnt_logHeader(pCol.text(kChdr));
-    }
 }
 
 void rbc_prntMain::prnt_noteKvJL(int index, const noteRow &row)

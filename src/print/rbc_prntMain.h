@@ -84,6 +84,15 @@ public:
     // is printed, and the answer is false. True otherwise (also when there is
     // nothing to read: a missing database, user 0).
     virtual bool loadMain(mDatabase *db, qint32 userID);
+    // Before the print dialog: loadMain, then whether the print holds
+    // anything, an entry or a bio section ("pbio") the account saved. False,
+    // the person told why, when it holds nothing ("There is nothing to print:
+    // " and the reason) or the journal can't be read whole.
+    bool prepare(mDatabase *db, qint32 userID);
+    // Whether the journal loaded for the next printMain holds an entry.
+    bool hasEntries() const { return !m_load.rows.isEmpty(); }
+    // A cancelled print dialog drops what was loaded for the print.
+    bool open(QWidget *parent) override;
     // Prints the account's journal on the open job from the line position,
     // as loadMain read it (reading it first when it didn't). Nothing for a
     // missing database, user 0, no entry to print or a read given up.
@@ -125,6 +134,7 @@ private:
         qint32 user = 0;
         QList<entryRow> rows;
         QList<noteRow> notes; // by note number - 1
+        int leftOut = 0;      // private entries left out ("pprv" off)
     };
 
     // Where a part of a row goes: its x from the left margin, its width and

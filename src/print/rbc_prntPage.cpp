@@ -121,14 +121,24 @@ int rbc_prntPage::textHeight() const { return int(std::ceil(metrics().ascent()) 
 int rbc_prntPage::textAscent() const { return int(std::ceil(metrics().ascent())); }
 int rbc_prntPage::textDescent() const { return int(std::ceil(metrics().descent())); }
 double rbc_prntPage::stringWidth(const QString &text) const { return metrics().horizontalAdvance(text); }
+double rbc_prntPage::textExtent(const QString &text) const
+{
+    if (text.isEmpty()) return 0;
+    return qMax(metrics().horizontalAdvance(text), metrics().boundingRect(text).right());
+}
 double rbc_prntPage::averageCharWidth() const { return metrics().averageCharWidth(); }
 
 void rbc_prntPage::drawString(const QString &text, int x, int y, int widthLimit, bool condense)
 {
     if (text.isEmpty() || !begin()) return;
     QString shown = text;
-    if (condense && widthLimit > 0 && stringWidth(text) > widthLimit)
-        shown = metrics().elidedText(text, Qt::ElideRight, widthLimit);
+    if (condense && widthLimit > 0 && textExtent(text) > widthLimit) {
+        // Shortened by advances, then further while its ink still reaches past the limit.
+        for (qreal room = widthLimit; room > 0; room -= 1) {
+            shown = metrics().elidedText(text, Qt::ElideRight, room);
+            if (textExtent(shown) <= widthLimit) break;
+        }
+    }
     m_painter.drawText(QPointF(x, y), shown);
 }
 

@@ -63,11 +63,16 @@ public:
     int textAscent() const;
     int textDescent() const;
     double stringWidth(const QString &text) const;
+    // How far right of its start a text reaches: its advance or its ink (a
+    // glyph may reach past its advance), whichever is further. A text drawn at
+    // x stays within a limit when x + textExtent(text) is at most the limit.
+    double textExtent(const QString &text) const;
     // The font's average character width.
     double averageCharWidth() const;
 
     // Draws text with its baseline at (x, y). With a width limit above 0 and
-    // condense on, an over-wide text is shortened to one line within the limit.
+    // condense on, a text that reaches past the limit (textExtent) is
+    // shortened with "…" to one line within it.
     void drawString(const QString &text, int x, int y, int widthLimit = 0, bool condense = false);
     // Fills, or outlines, a rectangle in the pen colour.
     void fillRect(int x, int y, int width, int height);

@@ -26,7 +26,8 @@ const QString wtQN_model::kAlertEnd = QStringLiteral("Please contact your physic
 namespace {
 
 // An item of the credential store; `kept` is set when the store did not hand
-// it over (it stayed locked, or none answered), which is not the same as no item.
+// it over (it stayed locked, none answered, or it was busy with another request),
+// which is not the same as no item.
 QString credential(const QString &item, mCredentials::Lookup &kept)
 {
     // Once the store kept one item back, asking again would only make the
@@ -35,7 +36,7 @@ QString credential(const QString &item, mCredentials::Lookup &kept)
     QByteArray bytes;
     mCredentials *store = App() ? App()->credentialStore() : nullptr;
     const mCredentials::Lookup found = store ? store->lookItem(item, bytes) : mCredentials::Lookup::NoStore;
-    if (found == mCredentials::Lookup::Locked || found == mCredentials::Lookup::NoStore) kept = found;
+    if (found != mCredentials::Lookup::Found && found != mCredentials::Lookup::Missing) kept = found;
     if (found != mCredentials::Lookup::Found) return {};
     const QString text = QString::fromUtf8(bytes);
     bytes.fill('\0');
@@ -270,6 +271,10 @@ QString wtQN_model::failureText() const
             return QStringLiteral("The desktop's keyring stayed locked (its unlock was cancelled or refused), so "
                                   "Halvorn could not read the report password and did not connect.  Unlock the "
                                   "keyring and try again.");
+        if (m_storeKept == mCredentials::Lookup::Busy)
+            return QStringLiteral("Halvorn was still waiting for the keyring to answer an earlier request, so it did "
+                                  "not read the report password and did not connect.  Try again once the keyring "
+                                  "has answered.");
         return QStringLiteral("The desktop's keyring isn't running or didn't answer, so Halvorn could not read the "
                               "report password and did not connect.");
     case Failure::Unreachable:

@@ -150,7 +150,7 @@ private:
     QString m_password;
     QString m_caFile;
     // What the credential store answered when it kept an item back (Locked,
-    // NoStore); Found when it kept nothing back.
+    // NoStore, Busy); Found when it kept nothing back.
     mCredentials::Lookup m_storeKept = mCredentials::Lookup::Found;
     Failure m_failure = Failure::None;
     bool m_error = false;

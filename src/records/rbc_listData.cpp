@@ -318,7 +318,7 @@ bool rbc_listData::coreReady() { return pRDB && pPrt; }
 void rbc_listData::print()
 {
     completeRows();
-    if (!pPrt || !pPrt->open(window())) return;
+    if (!pPrt || !pPrt->prepare() || !pPrt->open(window())) return;
     pPrt->printPages();
     pPrt->close();
 }
@@ -612,6 +612,17 @@ void rbc_listData::deleteRecord()
     dataDelete(*pRDB, key);
     pRDB->close();
     update();
+}
+
+bool rbc_listData::lacksRecord(qint32 key)
+{
+    if (!pRDB) return false;
+    const QString name = table();
+    if (name.isEmpty() || !pRDB->connect()) return false;
+    bool found = true;
+    const bool read = mRecords::hasRow(*pRDB, name, key, dataSession().id, found);
+    pRDB->close();
+    return read && !found;
 }
 
 qint32 rbc_listData::checkKey(qint32 start)

@@ -173,6 +173,9 @@ public:
     // never handed out; past 2147483647 comes -2147483648); `start` itself
     // when the table can't be read.
     virtual qint32 checkKey(qint32 start);
+    // True when the table surely holds no record of `key` owned by the
+    // logged-in account; false when it holds one or can't be read.
+    virtual bool lacksRecord(qint32 key);
     // The table-wide commands. Import: makes the list's import parser
     // (makeImporter; none: the stop message), opens it over the list's window
     // (cancelled or unusable file: nothing more), reads the file, stores the
@@ -185,7 +188,8 @@ public:
     // it; then closes the database. A database that doesn't connect or a list
     // without a writer does nothing. Also when the list has no rows.
     virtual void exportRecords();
-    // One print job on the list's printer: its print dialog over the list's
+    // One print job on the list's printer: when the printer finds something
+    // to print (else it tells why not), its print dialog over the list's
     // window, then the pages (the subclass's dataPrint), then the job ends.
     // Nothing without a printer or when the dialog is cancelled.
     virtual void print();

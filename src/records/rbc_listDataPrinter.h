@@ -16,6 +16,9 @@ class rbc_listDataPrinter {
 public:
     virtual ~rbc_listDataPrinter() = default;
 
+    // Before the print dialog: true when there is something to print; else
+    // the person has been told why not (nothing to print, a damaged file).
+    virtual bool prepare() { return true; }
     // Shows the print dialog over `parent`; true when a print job with a page is open.
     virtual bool open(QWidget *parent) = 0;
     // Ends the print job, which is then printed.
@@ -25,18 +28,25 @@ public:
     // Draws the list's pages on the open job; nothing unless made by `bound`.
     virtual void printPages() {}
 
-    // A printer of class P whose pages `pages` draws.
+    // A printer of class P whose pages `pages` draws, after `prepare` (when
+    // given) found something to print.
     template <class P>
-    static std::unique_ptr<rbc_listDataPrinter> bound(std::function<void(P &)> pages)
+    static std::unique_ptr<rbc_listDataPrinter> bound(std::function<void(P &)> pages,
+                                                      std::function<bool(P &)> prepare = {})
     {
         class Bound final : public P {
         public:
-            explicit Bound(std::function<void(P &)> f) : m_pages(std::move(f)) {}
+            Bound(std::function<void(P &)> f, std::function<bool(P &)> ready)
+                : m_pages(std::move(f)), m_prepare(std::move(ready))
+            {
+            }
+            bool prepare() override { return !m_prepare || m_prepare(*this); }
             void printPages() override { m_pages(*this); }
 
         private:
             std::function<void(P &)> m_pages;
+            std::function<bool(P &)> m_prepare;
         };
-        return std::make_unique<Bound>(std::move(pages));
+        return std::make_unique<Bound>(std::move(pages), std::move(prepare));
     }
 };

@@ -99,7 +99,7 @@ bool rbc_windData::dbConfirm(int action)
         break;
     default: return false; // no such question: nothing is confirmed
     }
-    // Return keeps the edits: only a deliberate "Yes" discards them.
-    return mDialog::ask(this, mDialog::Icon::Caution, message, explanation, QStringLiteral("Yes"), true,
-                        action == ConfirmDiscard);
+    // Each "Yes" loses something for good (records, notes, edits): Return
+    // keeps it, only a deliberate "Yes" goes on.
+    return mDialog::ask(this, mDialog::Icon::Caution, message, explanation, QStringLiteral("Yes"), true, true);
 }

@@ -23,6 +23,17 @@ constexpr int kTickMs = 100;
 
 std::function<void(bool)> g_waitShown;
 qint64 g_skew = 0;
+// A request is under way (started, waiting for its answer).
+bool g_busy = false;
+
+// Marks a request under way for its lifetime.
+class UnderWay {
+public:
+    UnderWay() { g_busy = true; }
+    ~UnderWay() { g_busy = false; }
+    UnderWay(const UnderWay &) = delete;
+    UnderWay &operator=(const UnderWay &) = delete;
+};
 
 // Tells the program a wait began; the end is told when it goes.
 class WaitShown {
@@ -66,6 +77,8 @@ qint64 mCredentials::now()
 
 void mCredentials::advanceClock(qint64 ms) { g_skew += ms; }
 
+bool mCredentials::busy() { return g_busy; }
+
 bool mCredentials::waitFor(Wait &wait)
 {
     if (wait.answered) return true;
@@ -90,6 +103,10 @@ bool mCredentials::waitFor(Wait &wait)
 
 mCredentials::Lookup mCredentials::lookItem(const QString &item, QByteArray &secret)
 {
+    // Runs from the event loop of another request's wait (a timer): that one
+    // is answered first, and this one is not started.
+    if (busy()) return Lookup::Busy;
+    const UnderWay underWay;
     auto wait = std::make_shared<Wait>();
     Lookup found = Lookup::NoStore;
     QByteArray data;
@@ -124,6 +141,8 @@ mCredentials::Written mCredentials::removeItem(const QString &item) { return cha
 
 mCredentials::Written mCredentials::change(const QString &item, const QByteArray *secret)
 {
+    if (busy()) return Written::Busy;
+    const UnderWay underWay;
     auto wait = std::make_shared<Wait>();
     auto outcome = std::make_shared<Written>(Written::NoStore);
     const std::weak_ptr<int> life = m_life;
@@ -162,9 +181,15 @@ QString mCredentials::reason(Written outcome)
     case Written::Locked:
         return QStringLiteral("The keyring stayed locked: its unlock was cancelled or refused.  Unlock it (your "
                               "desktop asks for its password), then try again.");
+    case Written::LockedUnasked:
+        return QStringLiteral("The keyring is locked: a removal does not ask to unlock it.  Unlock the keyring (in "
+                              "your desktop's keyring manager, such as Passwords and Keys), then try again.");
     case Written::NoStore:
         return QStringLiteral("The keyring isn't running or didn't answer.  Log in to a desktop session that has one "
                               "(such as GNOME Keyring or KWallet), then try again.");
+    case Written::Busy:
+        return QStringLiteral("Halvorn was still waiting for the keyring to answer an earlier request, so it did not "
+                              "ask again.  Try again once the keyring has answered.");
     }
     return {};
 }
@@ -176,6 +201,7 @@ QString mCredentials::reason(Lookup outcome)
     case Lookup::Missing: return {};
     case Lookup::Locked: return reason(Written::Locked);
     case Lookup::NoStore: return reason(Written::NoStore);
+    case Lookup::Busy: return reason(Written::Busy);
     }
     return {};
 }
@@ -259,7 +285,7 @@ protected:
             if (e != QKeychain::NoError && e != QKeychain::EntryNotFound) return done(written(e));
             // The Secret Service answers the removal of a locked item as done,
             // without a prompt, and keeps it.
-            done(heldLocked(item) ? Written::Locked : Written::Done);
+            done(heldLocked(item) ? Written::LockedUnasked : Written::Done);
         });
     }
 
@@ -322,7 +348,8 @@ void mCredentialsMemory::startLook(const QString &item, Looked done)
 mCredentials::Written mCredentialsMemory::apply(const QString &item, const QByteArray *secret)
 {
     if (m_down) return Written::NoStore;
-    if (m_locked) return Written::Locked;
+    // A locked keyring raises its unlock prompt for a write, none for a removal.
+    if (m_locked) return secret ? Written::Locked : Written::LockedUnasked;
     if (m_refusal != Written::Done) return m_refusal;
     ++m_changes;
     if (secret) m_items.insert(item, *secret);

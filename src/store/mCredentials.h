@@ -12,12 +12,15 @@
 // `startLook`/`startWrite`/`startRemove`, which answer once, at once or later; `readItem` is `lookItem` found);
 // `read`/`write`/`remove` are the automatic-login digest. A request waits (event loop running) for the store's
 // answer, as long as a person takes at its unlock prompt, and gives up only after `kTimeoutMs` (2 minutes);
-// `setWaitShown` (installed by app/: dialogs/keyringWait.h) shows the wait. A write or removal given up on that
-// completes late is undone (`lateChange`). `lookItemLater` does not wait. `lookItem` tells `Found`, `Missing`,
-// `Locked` (unlock cancelled or refused) and `NoStore` (not running, no answer): only `Missing` means "not stored". A
-// write or removal answers `Written` (`Done`, `Refused`, `Locked`, `NoStore`); check it and tell the person
-// `mCredentials::reason(outcome)`. Tests: `testenv::credentials()->refuseWrites(outcome)`, `setLocked(true)`,
-// `setAnswerDelay(ms)` (the store moves `mCredentials::now()` on: no real waiting), `holdAnswers`/`answerHeld`.
+// `setWaitShown` (installed by app/: dialogs/keyringWait.h) shows the wait and keeps clicks and keys out of the
+// program meanwhile. One request waits at a time: another made meanwhile is refused (`Busy`) and never reaches
+// the store. A write or removal given up on that completes late is undone (`lateChange`). `lookItemLater` does
+// not wait. `lookItem` tells `Found`, `Missing`, `Locked` (unlock cancelled or refused), `NoStore` (not running, no
+// answer) and `Busy`: only `Missing` means "not stored". A write or removal answers `Written` (`Done`, `Refused`,
+// `Locked`, `LockedUnasked` (a locked keyring that raised no unlock prompt: a removal), `NoStore`, `Busy`); check
+// it and tell the person `mCredentials::reason(outcome)`. Tests: `testenv::credentials()->refuseWrites(outcome)`,
+// `setLocked(true)`, `setAnswerDelay(ms)` (the store moves `mCredentials::now()` on: no real waiting),
+// `holdAnswers`/`answerHeld`.
 //
 // The open reads the automatic-login digest with `lookItemLater` and waits `kDigestWaitMs` for it; a later answer
 // (`kvJL_core::digestAnswered`) logs in while the start's login window waits. The login window's `lbl_auto` shows
@@ -43,13 +46,18 @@ public:
         Done,     // stored (or removed; an item that was not there counts as removed)
         Refused,  // the store, or the person in its prompt, refused it
         Locked,   // the store is locked and was not unlocked (its unlock was cancelled or refused)
-        NoStore   // no store answered: none is running, or it gave no answer in time
+        // The store is locked and raised no unlock prompt for the request: the
+        // Secret Service removes nothing from a locked keyring and asks nothing.
+        LockedUnasked,
+        NoStore, // no store answered: none is running, or it gave no answer in time
+        Busy     // not tried: another request was still waiting for the store's answer
     };
     // What a read found: the item, no such item, a store that stayed locked
     // (its unlock prompt cancelled or refused: the item is there, and the
     // person should unlock the store, not store it again), or no store that
-    // answered. Only Missing means "not stored".
-    enum class Lookup { Found, Missing, Locked, NoStore };
+    // answered, or (Busy) not tried while another request waited. Only Missing
+    // means "not stored".
+    enum class Lookup { Found, Missing, Locked, NoStore, Busy };
 
     // Why a write, removal or read did not happen and what the person can do,
     // in sentences for a message's explanation; empty for Done, Found and Missing.
@@ -78,7 +86,8 @@ public:
 
     // Told true when a request starts waiting for the store (it did not answer
     // at once) and false when that wait ends: the program shows that it waits
-    // for the keyring. Waits may nest; each true has its false.
+    // for the keyring and takes no click or key meanwhile. Each true has its
+    // false; waits don't nest (a request made meanwhile is Busy).
     static void setWaitShown(std::function<void(bool waiting)> shown);
 
     // The clock the waits read, in milliseconds (monotonic). Tests move it on
@@ -109,6 +118,8 @@ private:
     // Runs the event loop until `wait` is answered or kTimeoutMs passed on the
     // clock; false when it gave up.
     static bool waitFor(Wait &wait);
+    // True while a request waits for the store: another is refused.
+    static bool busy();
     // A write (with `secret`) or removal (without), waited for.
     Written change(const QString &item, const QByteArray *secret);
     // A write or removal the caller gave up on, answered late.
@@ -128,7 +139,8 @@ public:
     void setDown(bool down) { m_down = down; }
     // Tests: a store that runs but stays locked (its unlock prompt cancelled):
     // it answers which items it holds (and that others are missing) but hands
-    // over no secret and takes no change.
+    // over no secret and takes no change. A removal raises no unlock prompt
+    // (as the Secret Service's): it answers LockedUnasked.
     void setLocked(bool locked) { m_locked = locked; }
     // Tests: a store that answers reads but refuses every write and removal
     // this way (Done: takes them again).

@@ -9,6 +9,7 @@
 
 namespace {
 const QString kSelectRow = QStringLiteral("select * from %TBL% where id=? and ownr=?");
+const QString kCountRows = QStringLiteral("select count(*) from %TBL% where id=? and ownr=?");
 const QString kUpdateRow = QStringLiteral("update %TBL% set %SET% where id=? and ownr=?");
 const QString kKeyed = QStringLiteral("select id, %REC% from %TBL%");
 
@@ -34,6 +35,15 @@ bool readRow(mDatabase &db, const QString &table, qint32 key, qint32 owner, QSql
     const QSqlRecord found = q.record();
     if (q.next()) return false; // more than one row matches
     row = found;
+    return true;
+}
+
+bool hasRow(mDatabase &db, const QString &table, qint32 key, qint32 owner, bool &found)
+{
+    if (!isPlainName(table)) return false;
+    const QList<QVariantList> rows = db.rows(withTable(kCountRows, table), {key, owner});
+    if (db.error() || rows.size() != 1 || rows.first().isEmpty()) return false;
+    found = mDatabase::toInt(rows.first().first()) > 0;
     return true;
 }
 

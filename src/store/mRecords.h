@@ -20,6 +20,10 @@ bool isPlainName(const QString &name);
 // exactly one matches, the table name is plain and the read succeeds.
 bool readRow(mDatabase &db, const QString &table, qint32 key, qint32 owner, QSqlRecord &row);
 
+// Whether the table holds a row of `key` owned by `owner` (`found`); false
+// (and `found` untouched) when the name is not plain or the read fails.
+bool hasRow(mDatabase &db, const QString &table, qint32 key, qint32 owner, bool &found);
+
 // Inserts one row in a transaction of its own; false (nothing stored) when a
 // name is not plain or the database refuses.
 bool insertRow(mDatabase &db, const QString &table, const QStringList &columns, const QVariantList &values);

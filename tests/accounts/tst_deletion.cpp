@@ -209,6 +209,8 @@ private slots:
                  full ? QString("You are about to delete this user's account and journal.  Do you want to continue?")
                       : QString("You are about to delete this user account.  Do you want to continue?"));
         QCOMPARE(mDialog::shownLog().first().buttons, (QStringList{"Yes", "Cancel"}));
+        // Return keeps the account: Cancel is the default.
+        QCOMPARE(mDialog::shownLog().first().defaultButton, 1);
         // Cancel in the question keeps the typed text; otherwise the list is cleared and reloaded.
         QCOMPARE(w->fld_user()->currentText(), yes ? QString() : typed);
         const bool gone = counts5.startsWith('0') || counts7.startsWith('0');

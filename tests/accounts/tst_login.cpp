@@ -22,7 +22,7 @@ using namespace accountfix;
 
 namespace {
 const QString kTryAgain =
-    "Neither user name nor password match the one on file  Please check your login information and try again.";
+    "Neither user name nor password match the one on file.  Please check your login information and try again.";
 const QString kLastTry =
     "Are you sure you have the right login information?  Please check it again before using Halvorn.";
 const QString kQuestion = "What was your childhood nickname?";

@@ -17,6 +17,7 @@
 #include "export/wind_xprt.h"
 #include "journal/wind_main.h"
 #include "prefs/wind_pref.h"
+#include "print/wind_prnt.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -44,6 +45,12 @@ const QList<std::pair<QString, Maker>> &windows()
         {"bio data", [] { return new wind_biod; }},
         {"export assistant", [] { return new wind_xprt; }},
         {"preferences", [] { return new wind_pref; }},
+        {"print progress",
+         [] {
+             auto *w = new wind_prnt(nullptr);
+             w->setPages(123456);
+             return w;
+         }},
     };
     return list;
 }

@@ -51,21 +51,9 @@ const QList<std::pair<QString, Window>> &windows()
 // The session's journal window.
 wind_main *journal() { return qobject_cast<wind_main *>(App()->journalWindow()); }
 
-// Opens a window as the program does and runs `act` on it while it is shown.
-using Act = std::function<void(QWidget *)>;
-using Opener = std::function<void(const Act &)>;
-
-// A window the program shows modally: `open` shows it and returns when it has closed.
-template <class W>
-Opener modal(std::function<void()> open)
-{
-    return [open](const Act &act) {
-        bool ran = false;
-        const dialogDriver::Armed armed = dialogDriver::whenShown<W>([&act](W *w) { act(w); }, &ran);
-        open();
-        QVERIFY(ran);
-    };
-}
+using dialogDriver::Act;
+using dialogDriver::modal;
+using dialogDriver::Opener;
 
 // Every window that holds edits, opened the way a person opens it.
 struct Editor {

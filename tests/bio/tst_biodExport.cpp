@@ -132,6 +132,8 @@ private slots:
             db.exec(QStringLiteral("delete from ") + t);
         db.close();
         mDialog::resetLog();
+        // Each export writes a new file (one over an existing file asks first).
+        for (const QString &f : QDir(m_out.path()).entryList(QDir::Files)) QFile::remove(m_out.filePath(f));
     }
 
     void fromWindow_data()

@@ -1,10 +1,17 @@
 // The window bases: open stages, activation, Minimize and Zoom following the
-// window's buttons, and File "Close Window" unless the window consumes it.
+// window's buttons, and File "Close Window" unless the window consumes it; the
+// modal run of a window (it outlives a minimise, the keys stay with it).
+#include "Settle.h"
 #include "TestMain.h"
 
 #include "controls/rbc_windEdit.h"
+#include "core/mModal.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 class EditWindow : public rbc_windEdit {
@@ -36,6 +43,34 @@ void runPass(QWidget *w)
     Q_UNUSED(w);
     mbar_main::instance()->enableItems();
 }
+
+// A field in the window (a window on the bases or a dialog), focused.
+QLineEdit *addField(QWidget *window)
+{
+    auto *field = new QLineEdit;
+    if (auto *main = qobject_cast<QMainWindow *>(window)) main->setCentralWidget(field);
+    else (new QVBoxLayout(window))->addWidget(field);
+    field->setFocus();
+    return field;
+}
+
+// Counts the activations of the windows it filters.
+struct ActivationCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate) ++count;
+        return false;
+    }
+};
+
+// Types as the keyboard does: each key goes to the window that has the focus
+// (a window a modal window blocks drops it).
+void typeToFocusWindow(const char *text)
+{
+    for (const char *c = text; *c; ++c)
+        if (QWindow *w = QGuiApplication::focusWindow()) QTest::keyClick(w, *c);
+}
 } // namespace
 
 class tst_windows : public QObject {
@@ -49,6 +84,10 @@ private slots:
     void closeWindow_data();
     void closeWindow();
     void activation();
+    void modalRunOutlivesMinimise_data();
+    void modalRunOutlivesMinimise();
+    void keysStayWithModalWindow_data();
+    void keysStayWithModalWindow();
 };
 
 void tst_windows::openClearsChangedThenRaisesEditOpen_data()
@@ -117,6 +156,11 @@ void tst_windows::windowCommands()
     w.showNormal();
     QVERIFY(w._mi_wind_Action(1));
     QVERIFY(w.windowState().testFlag(Qt::WindowMaximized));
+    // Zoom again gives the window its size back, and a third time zooms it again.
+    QVERIFY(w._mi_wind_Action(1));
+    QCOMPARE(w.windowState() & ~Qt::WindowActive, Qt::WindowNoState);
+    QVERIFY(w._mi_wind_Action(1));
+    QVERIFY(w.windowState().testFlag(Qt::WindowMaximized));
 }
 
 void tst_windows::closeWindow_data()
@@ -170,6 +214,116 @@ void tst_windows::activation()
     QVERIFY(QTest::qWaitForWindowActive(&b));
     QTRY_VERIFY(!a.isActive());
     QCOMPARE(a.log.filter("ctivate"), (QStringList{"coreActivate", "coreDeactivate"}));
+}
+
+// A minimise (its window state change and the spontaneous Hide that comes with
+// it) leaves the window open with what was typed in it; the run ends when the
+// window closes.
+void tst_windows::modalRunOutlivesMinimise_data()
+{
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("window on the bases") << false;
+    QTest::newRow("dialog") << true;
+}
+
+void tst_windows::modalRunOutlivesMinimise()
+{
+    QFETCH(bool, dialog);
+    std::unique_ptr<QWidget> w(dialog ? static_cast<QWidget *>(new QDialog) : new EditWindow);
+    QLineEdit *field = addField(w.get());
+    bool minimised = false, openWhileMinimised = false, restored = false, closedHere = false, timedOut = false;
+    QString kept;
+    QObject steps; // the steps still due when the run ends die with it
+    QTimer::singleShot(0, &steps, [&] {
+        QTest::keyClicks(field, "Rolled ankle");
+        w->showMinimized();
+        minimised = w->isMinimized();
+        // The next step runs in the modal run's loop only if the minimise left it going.
+        QTimer::singleShot(0, &steps, [&] {
+            openWhileMinimised = w->isVisible();
+            w->showNormal();
+            QTimer::singleShot(0, &steps, [&] {
+                restored = w->isVisible() && !w->isMinimized();
+                kept = field->text();
+                closedHere = true;
+                w->close();
+            });
+        });
+    });
+    QTimer::singleShot(5000, &steps, [&] { // a run that the close did not end
+        timedOut = true;
+        w.reset();
+    });
+    mModal::run(w.get(), Qt::ApplicationModal);
+    QVERIFY(minimised);
+    QVERIFY2(closedHere, "the run ended before the window was closed");
+    QVERIFY(openWhileMinimised);
+    QVERIFY(restored);
+    QCOMPARE(kept, QString("Rolled ankle"));
+    QVERIFY2(!timedOut, "closing the window did not end its run");
+    QVERIFY(!w->isVisible());
+}
+
+// A window that a modal window blocks becomes the active one (a click on it
+// under a window manager): the front goes back to the modal window in front
+// (restored when it was minimised), and typing reaches its field.
+void tst_windows::keysStayWithModalWindow_data()
+{
+    QTest::addColumn<bool>("stacked"); // the dialog is over a modal window over the journal
+    QTest::addColumn<bool>("clickJournal");
+    QTest::addColumn<bool>("minimised"); // the dialog was minimised before the click
+    QTest::newRow("dialog within its window, the window clicked") << false << true << false;
+    QTest::newRow("minimised dialog within its window, the window clicked") << false << true << true;
+    QTest::newRow("dialog over a modal window, the window behind both clicked") << true << true << false;
+    QTest::newRow("dialog over a modal window, the modal window clicked") << true << false << false;
+}
+
+void tst_windows::keysStayWithModalWindow()
+{
+    QFETCH(bool, stacked);
+    QFETCH(bool, clickJournal);
+    QFETCH(bool, minimised);
+    EditWindow journal;
+    journal.show();
+    QVERIFY(QTest::qWaitForWindowActive(&journal));
+    EditWindow middle; // an application-modal window as the notes editor is
+    addField(&middle);
+    QWidget *parent = stacked ? static_cast<QWidget *>(&middle) : &journal;
+    QWidget *clicked = clickJournal ? static_cast<QWidget *>(&journal) : &middle;
+    bool opened = false, reached = false, inFront = false;
+    QString typed;
+    auto runDialog = [&] {
+        QDialog dialog(parent);
+        QLineEdit *field = addField(&dialog);
+        QTimer::singleShot(0, &dialog, [&] {
+            opened = QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 2000);
+            if (minimised) dialog.showMinimized();
+            ActivationCounter activations;
+            clicked->installEventFilter(&activations);
+            clicked->activateWindow();
+            reached = QTest::qWaitFor([&] { return activations.count > 0; }, 2000);
+            clicked->removeEventFilter(&activations);
+            inFront = QTest::qWaitFor(
+                [&] { return QApplication::activeWindow() == &dialog && !dialog.isMinimized(); }, 2000);
+            typeToFocusWindow("5");
+            typed = field->text();
+            dialog.reject();
+        });
+        mModal::run(&dialog, Qt::WindowModal);
+    };
+    if (stacked) {
+        QTimer::singleShot(0, &middle, [&] {
+            runDialog();
+            middle.close();
+        });
+        mModal::run(&middle, Qt::ApplicationModal);
+    } else {
+        runDialog();
+    }
+    QVERIFY2(opened, "the dialog did not open in front");
+    QVERIFY2(reached, "the window behind never became active");
+    QVERIFY(inFront);
+    QCOMPARE(typed, QString("5"));
 }
 
 HALVORN_TEST_MAIN(tst_windows)

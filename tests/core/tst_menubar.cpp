@@ -56,6 +56,8 @@ class tst_menubar : public QObject {
 private slots:
     void menus_data();
     void menus();
+    void altLetters_data();
+    void altLetters();
     void accessors_data();
     void accessors();
     void oneInstanceInEveryWindow();
@@ -102,20 +104,20 @@ void tst_menubar::menus_data()
                                          "mi_separate:6 -",
                                          "mi_prefs Preferences... [Ctrl+;]"};
     QTest::newRow("search") << "menu_navi"
-                            << "Search"
+                            << "&Search"
                             << QStringList{"mi_navi:0 Find... [Ctrl+F]", "mi_navi:1 Find Next [Ctrl+]]",
                                            "mi_navi:2 Find Previous [Ctrl+[]", "mi_separate:7 -",
                                            "mi_navi:3 Go To... [Ctrl+L]"};
     QTest::newRow("view") << "menu_view"
-                          << "View"
+                          << "&View"
                           << QStringList{"mi_view:0 Private", "mi_view:1 Milestones", "mi_view:2 Events",
                                          "mi_separate:8 -", "mi_view:3 All"};
     QTest::newRow("window") << "menu_wind"
-                            << "Window"
+                            << "&Window"
                             << QStringList{"mi_wind:0 Minimize [Ctrl+M]", "mi_wind:1 Zoom", "mi_separate:10 -",
                                            "mi_wind:2 Custom Categories... [Ctrl+1]", "mi_wind:3 User Bio... [Ctrl+2]"};
     QTest::newRow("help") << "menu_help"
-                          << "Help"
+                          << "&Help"
                           << QStringList{"mi_about About Halvorn...", "mi_bw7K:0 About Brondwick...",
                                          "UntitledSeparator:-1 -", "mi_bw7K:1 Report a Bug..."};
 }
@@ -137,6 +139,48 @@ void tst_menubar::menus()
     QVERIFY(m);
     QCOMPARE(m->title(), title);
     QCOMPARE(describe(m->actions()), items);
+}
+
+// Alt and a menu's letter open it, as in every Qt program; no two menus, and
+// no two items of a menu, share a letter.
+void tst_menubar::altLetters_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<char>("letter");
+    QTest::newRow("File") << "menu_file" << 'F';
+    QTest::newRow("Edit") << "menu_edit" << 'E';
+    QTest::newRow("Search") << "menu_navi" << 'S';
+    QTest::newRow("View") << "menu_view" << 'V';
+    QTest::newRow("Window") << "menu_wind" << 'W';
+    QTest::newRow("Help") << "menu_help" << 'H';
+}
+
+void tst_menubar::altLetters()
+{
+    QFETCH(QString, menu);
+    QFETCH(char, letter);
+    rbc_windEdit w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto *m = w.menuBar()->findChild<QMenu *>(menu);
+    QVERIFY(m);
+    QTest::keyClick(&w, Qt::Key(letter), Qt::AltModifier);
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(m));
+    QTest::keyClick(m, Qt::Key_Escape);
+    QTRY_VERIFY(!m->isVisible());
+
+    // The letters of the bar, and of this menu's items, are each used once.
+    const auto letters = [](const QList<QAction *> &items) {
+        QStringList out;
+        for (QAction *a : items)
+            if (!QKeySequence::mnemonic(a->text()).isEmpty()) out << QKeySequence::mnemonic(a->text()).toString();
+        return out;
+    };
+    const QStringList bar = letters(w.menuBar()->actions());
+    QCOMPARE(bar.size(), 6);
+    QCOMPARE(QSet<QString>(bar.begin(), bar.end()).size(), bar.size());
+    const QStringList items = letters(m->actions());
+    QCOMPARE(QSet<QString>(items.begin(), items.end()).size(), items.size());
 }
 
 void tst_menubar::accessors_data()

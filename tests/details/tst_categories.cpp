@@ -541,7 +541,8 @@ private slots:
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(w->btn_bar[i]->objectName(), QStringLiteral("btn_bar_%1").arg(i));
             QCOMPARE(w->btn_bar[i]->text(), captions[i]);
-            QCOMPARE(w->btn_bar[i]->focusPolicy(), Qt::NoFocus);
+            // The list's Edit and Delete are menu items; the details' Save and Clear are reached with Tab.
+            QCOMPARE(w->btn_bar[i]->focusPolicy(), i < 2 ? Qt::NoFocus : Qt::TabFocus);
         }
         QCOMPARE(w->btn_close->text(), "Cancel");
     }

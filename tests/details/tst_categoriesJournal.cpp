@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QMimeData>
 #include <QPushButton>
+#include <algorithm>
 #include <functional>
 #include <tuple>
 
@@ -270,32 +271,51 @@ private slots:
         QCOMPARE(mDialog::shownLog().size(), typed.isEmpty() ? 1 : 2); // the delete question, and the note
     }
 
-    // A drop keeps the dragged entry's category by its key; a drag from
-    // elsewhere (another account's key, an older program's drag without
-    // one) is matched by a name only where one category has it, and
-    // anything else is shown as a change and told.
+    // A drop of this journal keeps the dragged entry's category by its key. A
+    // key of another journal (another data folder's, another account's) says
+    // nothing about this one's categories: its entry comes in as a new one and
+    // its category is matched by the name alone, equal key or not, where
+    // exactly one category has it; anything else shows as a change and is
+    // told. Save stores the editor's entry and leaves the dragged one as it was.
     void dropKeepsItsCategory_data()
     {
-        QTest::addColumn<QString>("name"); // the drag's "clas"; empty: as dragged
-        QTest::addColumn<QString>("key");  // the drag's category key; "-": none, empty: as dragged
-        QTest::addColumn<int>("expected"); // -1: the second "Dental"
+        QTest::addColumn<QString>("journal"); // "this", "other folder", "other account", "none" (names none)
+        QTest::addColumn<QString>("name");    // the drag's "clas"; empty: as dragged
+        QTest::addColumn<QString>("key");     // the drag's category key; "-": none, empty: as dragged
+        QTest::addColumn<int>("expected");    // -1: the second "Dental"
         QTest::addColumn<QString>("told");
         const QString ambiguous = "The dropped entry's category \"Dental\" could be more than one of your "
                                   "categories, and the drop does not tell which.";
-        QTest::newRow("this list's drag") << "" << "" << -1 << "";
-        QTest::newRow("older drag, one of the name") << "Sports" << "-" << int(kSports) << "";
-        QTest::newRow("older drag, own before built-in") << "Allergies" << "-" << int(kAllergies) << "";
-        QTest::newRow("older drag, two of the name") << "" << "-" << 0 << ambiguous;
-        QTest::newRow("older drag, unknown name")
-            << "Gardening" << "-" << 0 << "The dropped entry's category \"Gardening\" is not one of your categories.";
-        QTest::newRow("older drag, no category") << "----" << "-" << 0 << "";
-        QTest::newRow("no category") << "----" << "0" << 0 << "";
-        QTest::newRow("another account's key") << "Sports" << QString::number(kOthersSports) << int(kSports) << "";
-        QTest::newRow("a key of another name here") << "Sports" << QString::number(kDiet) << int(kSports) << "";
-        QTest::newRow("a key of another name, two of the name") << "" << QString::number(kDiet) << 0 << ambiguous;
+        const QString unknown = "The dropped entry's category \"Gardening\" is not one of your categories.";
+        const QString foreign = "7777";
+        const QString sports = QString::number(kSports), diet = QString::number(kDiet);
+        QTest::newRow("this journal's drag") << "this" << "" << "" << -1 << "";
+        QTest::newRow("this journal, no category") << "this" << "----" << "0" << 0 << "";
+        QTest::newRow("this journal, without a key, one of the name") << "this" << "Sports" << "-" << int(kSports) << "";
+        QTest::newRow("this journal, without a key, two of the name") << "this" << "" << "-" << 0 << ambiguous;
+        QTest::newRow("this journal, a key of another name here") << "this" << "Sports" << diet << int(kSports) << "";
+        QTest::newRow("this journal, a key of another name, two of the name")
+            << "this" << "" << diet << 0 << ambiguous;
+        QTest::newRow("other folder, none of the name") << "other folder" << "Gardening" << foreign << 0 << unknown;
+        QTest::newRow("other folder, one of the name, foreign key")
+            << "other folder" << "Sports" << foreign << int(kSports) << "";
+        QTest::newRow("other folder, one of the name, equal key")
+            << "other folder" << "Sports" << sports << int(kSports) << "";
+        QTest::newRow("other folder, one of the name, a key of another name here")
+            << "other folder" << "Sports" << diet << int(kSports) << "";
+        QTest::newRow("other folder, own before built-in") << "other folder" << "Allergies" << "3" << int(kAllergies)
+                                                           << "";
+        QTest::newRow("other folder, two of the name, equal key") << "other folder" << "" << "" << 0 << ambiguous;
+        QTest::newRow("other folder, two of the name, foreign key") << "other folder" << "" << foreign << 0 << ambiguous;
+        QTest::newRow("other folder, no category") << "other folder" << "----" << "0" << 0 << "";
+        QTest::newRow("other account, its key") << "other account" << "Sports" << QString::number(kOthersSports)
+                                                << int(kSports) << "";
+        QTest::newRow("a drag naming no journal, one of the name") << "none" << "Sports" << "-" << int(kSports) << "";
+        QTest::newRow("a drag naming no journal, two of the name") << "none" << "" << "-" << 0 << ambiguous;
     }
     void dropKeepsItsCategory()
     {
+        QFETCH(QString, journal);
         QFETCH(QString, name);
         QFETCH(QString, key);
         QFETCH(int, expected);
@@ -312,21 +332,39 @@ private slots:
         if (!name.isEmpty()) drag.setData("clas", name.toUtf8());
         if (key == "-") drag.removeFormat(rbc_listMain::kDragClassKey);
         else if (!key.isEmpty()) drag.setData(rbc_listMain::kDragClassKey, key.toUtf8());
+        const QByteArray folder = rbc_listMain::journalOfDrag().split('\n').first();
+        if (journal == "other folder") drag.setData(rbc_listMain::kDragJournal, "/elsewhere/Brondwick/main\n17");
+        if (journal == "other account") drag.setData(rbc_listMain::kDragJournal, folder + "\n" + QByteArray::number(kOther));
+        if (journal == "none") drag.removeFormat(rbc_listMain::kDragJournal);
+        const bool own = journal == "this";
 
         mDialog::resetLog();
         w->grp_main_DropObject(&drag, Qt::CopyAction);
         QVERIFY(testenv::settle()); // the note comes once the drop has ended
-        QCOMPARE(w->dbKey(), 1);
+        QCOMPARE(w->dbKey(), own ? 1 : 0);
         QCOMPARE(w->pop_class->getKey(), expected);
-        QCOMPARE(w->isChanged(), !told.isEmpty());
+        QCOMPARE(w->isChanged(), !own || !told.isEmpty());
         pass(w);
-        QCOMPARE(w->btn_bar[2]->isEnabled(), !told.isEmpty());
+        QCOMPARE(w->btn_bar[2]->isEnabled(), !own || !told.isEmpty());
         QStringList shown;
-        for (const mDialog::Shown &s : mDialog::shownLog()) shown << s.text;
-        QCOMPARE(shown, told.isEmpty() ? QStringList() : QStringList{told});
+        for (const mDialog::Shown &s : mDialog::shownLog()) shown << s.text << s.info;
+        const QString category = told + " " + wind_main::kClassDroppedExplanation;
+        QStringList note;
+        if (!own)
+            note = QStringList{wind_main::kDroppedNew,
+                               wind_main::kDroppedNewExplanation + (told.isEmpty() ? "" : "\n\n" + category)};
+        else if (!told.isEmpty())
+            note = QStringList{told, wind_main::kClassDroppedExplanation};
+        QCOMPARE(shown, note);
 
+        mDialog::resetLog();
         changeAndSave(w);
-        QCOMPARE(entries("desc,clas"), (QList<QStringList>{{"Pear tree fell R", QString::number(expected)}}));
+        QVERIFY(mDialog::shownLog().isEmpty());
+        QList<QStringList> stored = entries("desc,clas");
+        std::sort(stored.begin(), stored.end());
+        const QStringList saved{"Pear tree fell R", QString::number(expected)};
+        const QList<QStringList> both{{"Pear tree fell", QString::number(second)}, saved};
+        QCOMPARE(stored, own ? QList<QStringList>{saved} : both);
     }
 };
 

@@ -266,7 +266,7 @@ void tst_immu::noVaccineIsRefused()
 
 // An immunisation is recorded with the keyboard alone: type the vaccine, Tab
 // through the date parts typing over today's values, then Return in a field,
-// or Tab to Save and press Space or Return.
+// or Tab past Cancel to Save (the bar in reading order) and press Space or Return.
 void tst_immu::keyboardAlone_data()
 {
     QTest::addColumn<QString>("finish");
@@ -289,6 +289,8 @@ void tst_immu::keyboardAlone()
             QTest::keyClicks(QApplication::focusWidget(), digits);
         }
         if (finish != "return") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->btn_bar[1]));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->btn_bar[0]));
         }

@@ -5,6 +5,7 @@
 // editor kept open with its text, "Fail" never stored or shown.
 #include "DetailsFixture.h"
 #include "Menus.h"
+#include "Settle.h"
 
 #include "controls/rbc_efldCore.h"
 #include "controls/rbc_efldText.h"
@@ -104,6 +105,8 @@ private slots:
     void keyboardAlone();
     void searchHandsTextBack_data();
     void searchHandsTextBack();
+    void searchButtonsFollowEverySearch_data();
+    void searchButtonsFollowEverySearch();
 };
 
 void tst_note::keyZeroShowsNothing()
@@ -513,6 +516,52 @@ void tst_note::searchHandsTextBack()
     QVERIFY(active);
     QCOMPARE(text.count("Influenza"), 2);
     QCOMPARE(text.count("!"), 1);
+}
+
+// A match found enables "[", "]" and "Replace" whichever way the search
+// started (Ctrl+F in the note, or "Find..."); Search and Replace opens again
+// with the last find text selected, so the word typed replaces it.
+void tst_note::searchButtonsFollowEverySearch_data() { searchHandsTextBack_data(); }
+
+void tst_note::searchButtonsFollowEverySearch()
+{
+    QFETCH(bool, byKey);
+    addNote(42, kEntry, "Knee hurts, knee swollen");
+    QString afterSearch, selectedOnReopen, typed, found;
+    QVERIFY(drive(true, [&](wind_note *w) {
+        QVERIFY(testmenu::toFront(w));
+        testenv::fireTimer(w->timr_updt); // the opening's pass: the buttons wait for a find text
+        QCOMPARE(enabled(w), QString());
+        const auto search = [&](const std::function<void(wind_srchText *)> &act) {
+            const auto dialog = dialogDriver::whenShown<wind_srchText>(act);
+            if (byKey) QTest::keyClick(w->fld_note, Qt::Key_F, Qt::ControlModifier);
+            else w->btn_srch[0]->click();
+        };
+        search([](wind_srchText *d) {
+            QTest::keyClicks(d->fld_srch[0], "knee");
+            QTest::keyClicks(d->fld_srch[1], "KNEE");
+            d->timr_updt_Action();
+            d->btn_bar[0]->click();
+        });
+        // The refresh pass the search asked for.
+        testenv::fireTimer(w->timr_updt);
+        afterSearch = enabled(w);
+        search([&](wind_srchText *d) {
+            selectedOnReopen = d->fld_srch[0]->selectedText();
+            // The keys typed go where the focus is once the dialog is in front.
+            QVERIFY(QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }));
+            if (QWidget *focus = QApplication::focusWidget()) QTest::keyClicks(focus, "swollen");
+            typed = d->fld_srch[0]->text();
+            d->timr_updt_Action();
+            d->btn_bar[0]->click();
+        });
+        found = w->fld_note->textCursor().selectedText();
+        w->btn_bar[1]->click();
+    }));
+    QCOMPARE(afterSearch, QString("[ ] Replace"));
+    QCOMPARE(selectedOnReopen, QString("knee"));
+    QCOMPARE(typed, QString("swollen"));
+    QCOMPARE(found, QString("swollen"));
 }
 
 HALVORN_TEST_MAIN_APP(tst_note, detailsfix::App)

@@ -473,7 +473,7 @@ void tst_dialogs::aboutTexts()
     QCOMPARE(dlg.windowTitle(), QString("About Halvorn"));
     QStringList texts;
     for (QLabel *l : dlg.lbl_about) texts << l->text();
-    QCOMPARE(texts, QStringList({"Halvorn", "An Brondwick Project", wind_about::longVersion(),
+    QCOMPARE(texts, QStringList({"Halvorn", "A Brondwick Project", wind_about::longVersion(),
                                  wind_about::shortVersion(), "CLICK TO CLOSE THIS WINDOW"}));
     QVERIFY(!wind_about::shortVersion().isEmpty());
     QVERIFY(wind_about::longVersion().contains(wind_about::shortVersion()));

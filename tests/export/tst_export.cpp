@@ -120,6 +120,8 @@ const QString kICalHead = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Brondwick
                           "CALSCALE:GREGORIAN\r\nCOMMENT:basic header information\r\n"
                           "COMMENT:custom header information\r\nX-WR-CALNAME;VALUE=TEXT:Ann Lee & <Co>\r\n"
                           "COMMENT: custom categories\r\n";
+// A file of an earlier export that the next export may replace.
+const QByteArray kOldExport("earlier export\r\n\x00\xFF kept whole\r", 30);
 const QString kXmlHead =
     "<?xml version=\"1.0\" standalone=\"yes\"?>\r<Halvorn type=\"kvJl\" bundle-id=\"net.brondwick.halvorn\">\r\r"
     "\t<CustomCategories table=\"clas\" ownr=\"5\" vers=\"1.0\">\r";
@@ -406,14 +408,17 @@ private slots:
         wind_clas w;
         w.show();
         mDialog::resetLog();
-        // Twice to one name: the second file replaces the first.
-        for (int run = 0; run < 2; ++run) exportCategories(w, format);
+        // Twice to one name: the second file replaces the first once the person says "Replace".
+        exportCategories(w, format);
+        QCOMPARE(mDialog::shownLog().size(), 0);
+        mDialog::queueAnswers({0});
+        exportCategories(w, format);
         const QByteArray bytes = readFile(outPath(file));
         QTEST(QString::fromUtf8(bytes), "bytes");
         QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
         QCOMPARE(bytes.contains('\n'), format == 2);
         QCOMPARE(mDialog::beepCount(), 2);
-        QCOMPARE(mDialog::shownLog().size(), 0);
+        QCOMPARE(mDialog::shownLog().size(), 1); // the question before the replacement
         QCOMPARE(QDir(m_out.path()).entryList(QDir::Files), QStringList{file});
         if (format >= 3) {
             QXmlStreamReader xml(bytes);
@@ -443,6 +448,45 @@ private slots:
         w.list_category->exportRecords();
         QCOMPARE(mDialog::beepCount(), 0);
         QCOMPARE(QDir(m_out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // An existing file is replaced only when the person says so. The question
+    // names the file and its folder, Return keeps it; Cancel leaves it byte for
+    // byte, writes nothing beside it and does not beep; Replace writes the new
+    // export in its place.
+    void exportOverAnExistingFile_data()
+    {
+        QTest::addColumn<int>("answer"); // 0 "Replace", 1 "Cancel"
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("Cancel") << 1 << kOldExport;
+        QTest::newRow("Replace") << 0 << QByteArray("table,clas\rid,ownr,name\r21,5,Ward\rtable,end\r");
+    }
+    void exportOverAnExistingFile()
+    {
+        QFETCH(int, answer);
+        exec(App()->path2Main(), "delete from clas where ownr<>0");
+        exec(App()->path2Main(), "insert into clas (id, name, ownr, vers) values (21, 'Ward', 5, '1.0')");
+        const QString target = outPath("export.csv");
+        testenv::writeFile(target, kOldExport);
+        wind_clas w;
+        w.show();
+        mDialog::resetLog();
+        mDialog::queueAnswers({answer});
+        exportCategories(w, 1);
+
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        const mDialog::Shown &q = mDialog::shownLog().first();
+        QCOMPARE(q.icon, mDialog::Icon::Caution);
+        QCOMPARE(q.text, QStringLiteral("A file named \"export.csv\" already exists. Do you want to replace it?"));
+        QCOMPARE(q.info, QStringLiteral("It is in the folder \"%1\". Replacing it writes this export in its place; "
+                                        "Cancel leaves it as it is.")
+                             .arg(QDir::toNativeSeparators(m_out.path())));
+        QCOMPARE(q.buttons, (QStringList{"Replace", "Cancel"}));
+        QCOMPARE(q.defaultButton, 1);
+        QTEST(readFile(target), "after");
+        QCOMPARE(mDialog::beepCount(), answer == 0 ? 1 : 0);
+        QCOMPARE(QDir(m_out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"export.csv"});
     }
 
     // A file that can't be made or completed is reported naming the file; the
@@ -475,11 +519,14 @@ private slots:
             small.rlim_cur = 512;
             ::setrlimit(RLIMIT_FSIZE, &small);
         }
+        if (how == "fsize") mDialog::queueAnswers({0}); // "Replace"
         exportCategories(w, 4);
         ::setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
 
         QCOMPARE(mDialog::beepCount(), 0);
+        // A file is asked about first (a folder of that name is not).
+        if (how == "fsize") QCOMPARE(mDialog::shownLog().takeFirst().buttons, (QStringList{"Replace", "Cancel"}));
         QCOMPARE(mDialog::shownLog().size(), 1);
         QCOMPARE(mDialog::shownLog().first().title, rbc_xprtCore::kAlertTitle);
         QVERIFY2(mDialog::shownLog().first().text.contains(target), qPrintable(mDialog::shownLog().first().text));

@@ -4,12 +4,12 @@
 // an enciphering account; a file that can't be read, or a merge that fails
 // part-way, told with where and what, both files left as they were and no
 // beep; the stop message of a list no parser serves; and the journal export
-// read back, CSV and XML, with every awkward text.
+// read back, CSV and XML, with every awkward text, into a new account whose
+// journal has no entries yet.
 #include "../journal/JournalFixture.h"
 #include "ExportAssistant.h"
 #include "Menus.h"
 
-#include "controls/contextMenu.h"
 #include "details/wind_clas.h"
 #include "core/mSystemDialog.h"
 #include "formats/mExportJournal.h"
@@ -17,7 +17,6 @@
 #include "records/rbc_listData.h"
 #include "store/mEncryption.h"
 
-#include <QContextMenuEvent>
 #include <QTemporaryDir>
 
 namespace {
@@ -144,23 +143,13 @@ wind_main *loginAs(qint32 id, bool encrypt)
     return jfix::win();
 }
 
-// Import as a person starts it: File "Import...", or, in an empty journal
-// (where the File item is off), the list's contextual "Import..."; the file
-// dialog answered with `path`. False when the command could not be chosen.
+// Import as a person starts it: File "Import..." (on in a journal without
+// entries too), the file dialog answered with `path`. False when the item
+// could not be chosen.
 bool runImport(wind_main *w, const QString &path)
 {
     mSystemDialog::queue({true, path});
-    if (w->list_main->rowCount() > 0) return testmenu::choose(w, QStringLiteral("mi_file"), 4);
-    bool offered = false;
-    contextMenu::setChooser([&](const QStringList &rows) {
-        offered = rows.contains(QStringLiteral("Import..."));
-        return int(rows.indexOf(QStringLiteral("Import...")));
-    });
-    QWidget *view = w->list_main->viewport();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), view->mapToGlobal(QPoint(4, 4)));
-    QCoreApplication::sendEvent(view, &event);
-    contextMenu::setChooser({});
-    return offered;
+    return testmenu::choose(w, QStringLiteral("mi_file"), 4);
 }
 
 // A list of a table no import parser serves.
@@ -199,7 +188,6 @@ private slots:
     {
         app()->failOn.clear();
         jfix::end();
-        contextMenu::setChooser({});
         testenv::cancelSystemDialogs();
     }
 
@@ -614,6 +602,8 @@ private slots:
         }
         mDialog::resetLog();
         mDialog::queueAnswers({0}); // "Merge"
+        // A new account's journal, without entries: the export comes back in through File "Import...".
+        QCOMPARE(w->list_main->rowCount(), 0);
         QVERIFY(runImport(w, path));
         // The owner question, then what came in without its category.
         QCOMPARE(mDialog::shownLog().size(), lost ? 2 : 1);

@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QDrag>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
@@ -37,6 +39,8 @@ public:
 JournalApp *app() { return static_cast<JournalApp *>(App()); }
 
 const QString kToday = mDatabase::today();
+// The key of the entries "Flu shot": the hash of the text, in every journal.
+constexpr qint32 kFluShot = 1131334094;
 const QDate kStart(2024, 3, 1);
 
 // The enabled state of the refresh pass's controls, as a text.
@@ -790,7 +794,11 @@ private slots:
         w->list_main->setListIndex(rowOf(w->list_main, key));
         QMimeData drag;
         QVERIFY(w->list_main->DragRow(&drag, 0));
-        QCOMPARE(drag.formats(), rbc_listMain::kDragTypes + QStringList{rbc_listMain::kDragClassKey});
+        const QStringList after{rbc_listMain::kDragClassKey, rbc_listMain::kDragJournal};
+        QCOMPARE(drag.formats(), rbc_listMain::kDragTypes + after);
+        // The journal: this data folder's journal file and the account.
+        QCOMPARE(drag.data(rbc_listMain::kDragJournal),
+                 QFileInfo(App()->path2Main()).canonicalFilePath().toUtf8() + "\n" + QByteArray::number(kUser));
         QStringList got;
         for (const QString &type : rbc_listMain::kDragTypes) got << QString::fromUtf8(drag.data(type));
         QCOMPARE(got, items);
@@ -828,6 +836,94 @@ private slots:
         other.setData("id", "2");
         w->grp_main_DropObject(&other, 0);
         QCOMPARE(w->dbKey(), 0);
+    }
+
+    // A drop names the journal it comes from. Only an entry of this journal
+    // is edited where it is stored; an entry of another data folder or
+    // account (whose key, made from the same text, may be one of this
+    // journal's), of a drag that names no journal, or one this journal no
+    // longer holds comes in as a new entry: unsaved, told, and Save adds it,
+    // leaving this journal's entry of that key as it was.
+    void dropNamesItsJournal_data()
+    {
+        QTest::addColumn<QString>("journal"); // "this", "other folder", "other account", "none"
+        QTest::addColumn<qint32>("key");      // the dragged entry's key
+        QTest::addColumn<bool>("edits");      // the drop edits the stored entry of that key
+        QTest::newRow("this journal's entry") << "this" << kFluShot << true;
+        QTest::newRow("another folder's entry, key taken here") << "other folder" << kFluShot << false;
+        QTest::newRow("another folder's entry, key free here") << "other folder" << 555 << false;
+        QTest::newRow("another account's entry, key taken here") << "other account" << kFluShot << false;
+        QTest::newRow("a drag naming no journal, key taken here") << "none" << kFluShot << false;
+        QTest::newRow("this journal, an entry no longer stored") << "this" << 555 << false;
+    }
+    void dropNamesItsJournal()
+    {
+        QFETCH(QString, journal);
+        QFETCH(qint32, key);
+        QFETCH(bool, edits);
+        wind_main *w = start();
+        App()->prefs()->setValue("mflg", 7);
+        addEntry({.id = kFluShot, .desc = "Flu shot", .sdat = "2025-10-15"});
+        w->list_main->update();
+        const QList<QStringList> before = entries();
+        const QByteArray here = rbc_listMain::journalOfDrag();
+        QMimeData drag;
+        if (edits) {
+            w->list_main->setListIndex(rowOf(w->list_main, kFluShot));
+            QVERIFY(w->list_main->DragRow(&drag, 0));
+        } else {
+            // Another "Flu shot": an ongoing Event of 2023-09-30, private, uncertain, "Allergies".
+            const QStringList items{QString::number(key), "Allergies", "*", "Flu shot", "*", "*", "2023-09-30",
+                                    "Continuing"};
+            for (qsizetype i = 0; i < items.size(); ++i) drag.setData(rbc_listMain::kDragTypes[i], items[i].toUtf8());
+            drag.setData(rbc_listMain::kDragClassKey, "3");
+            if (journal == "this") drag.setData(rbc_listMain::kDragJournal, here);
+            if (journal == "other folder") drag.setData(rbc_listMain::kDragJournal, "/home/aig/Documents/Brondwick/x\n17");
+            if (journal == "other account")
+                drag.setData(rbc_listMain::kDragJournal, here.split('\n').first() + "\n" + QByteArray::number(kOther));
+        }
+        QCOMPARE(drag.hasFormat(rbc_listMain::kDragJournal), journal != "none");
+        if (edits) QCOMPARE(drag.data(rbc_listMain::kDragJournal), here);
+
+        // Dropped as the mouse drops it on the editor panel.
+        mDialog::resetLog();
+        QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->grp_main, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->grp_main, &drop);
+        QVERIFY(drop.isAccepted());
+        QVERIFY(testenv::settle()); // the note comes once the drop has ended
+        QCOMPARE(w->dbKey(), edits ? key : 0);
+        QCOMPARE(w->isChanged(), !edits);
+        QCOMPARE(w->fld_entry->text(), QStringLiteral("Flu shot"));
+        QStringList shown;
+        for (const mDialog::Shown &m : mDialog::shownLog()) shown << m.text << m.info;
+        const QStringList note{wind_main::kDroppedNew, wind_main::kDroppedNewExplanation};
+        QCOMPARE(shown, edits ? QStringList() : note);
+        if (!edits) QCOMPARE(w->pop_class->currentText(), QStringLiteral("Allergies"));
+
+        w->fld_entry->setFocus();
+        QTest::keyClick(w->fld_entry, Qt::Key_End);
+        QTest::keyClicks(w->fld_entry, " - from Aig");
+        pass(w);
+        mDialog::resetLog();
+        QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+        QVERIFY(mDialog::shownLog().isEmpty()); // no "Database Error"
+        const QString columns = "id,desc,evnt,sdat,edat,dunk,clas,priv";
+        const QList<QStringList> after = entries(columns);
+        if (edits) {
+            QCOMPARE(after, (QList<QStringList>{{QString::number(kFluShot), "Flu shot - from Aig", "0", "2025-10-15",
+                                                 "<null>", "0", "0", "0"}}));
+            return;
+        }
+        // This journal's entry is as it was, every column; the dropped one is added under a key of its own.
+        QCOMPARE(after.size(), 2);
+        for (const QStringList &row : entries()) {
+            if (row.first() == QString::number(kFluShot)) QCOMPARE(row, before.first());
+            else QCOMPARE(row.mid(1, 8), (QStringList{QString::number(kUser), "Flu shot - from Aig", "1", "2023-09-30",
+                                                      "9999-01-01", "1", "3", "1"}));
+        }
     }
 
     void contextMenu()

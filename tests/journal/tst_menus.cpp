@@ -164,9 +164,11 @@ private slots:
         const QString always = "view_0 view_1 view_2 view_3 wind_0 wind_1 wind_2 wind_3 about bw7K_0 bw7K_1";
         const QString listed = "file_4 file_5 file_6 file_7";
         const QString search = "prefs navi_0 navi_3 ";
-        QTest::newRow("empty journal") << 0 << QList<int>{} << "" << QStringList{} << "file_3 file_8 prefs " + always;
+        // Import... is on without entries: an export comes back into a new account.
+        QTest::newRow("empty journal") << 0 << QList<int>{} << "" << QStringList{}
+                                       << "file_3 file_4 file_8 prefs " + always;
         QTest::newRow("empty, changed editor")
-            << 0 << QList<int>{} << "Cold" << QStringList{} << "file_0 file_3 file_8 prefs " + always;
+            << 0 << QList<int>{} << "Cold" << QStringList{} << "file_0 file_3 file_4 file_8 prefs " + always;
         QTest::newRow("rows, none selected")
             << 3 << QList<int>{} << "" << QStringList{} << "file_3 " + listed + " file_8 " + search + always;
         QTest::newRow("one selected") << 3 << QList<int>{1} << "" << QStringList{}
@@ -187,7 +189,7 @@ private slots:
                                    << "file_3 file_4 file_5 file_9 file_6 file_7 file_8 " + search + always;
         QTest::newRow("report on, empty journal")
             << 0 << QList<int>{} << "" << QStringList{"wtQn=true", "mhst=host", "mprt=3306"}
-            << "file_3 file_8 prefs " + always;
+            << "file_3 file_4 file_8 prefs " + always;
     }
     void enabling()
     {
@@ -599,6 +601,56 @@ private slots:
         QVERIFY(!choose("mi_navi", 2));
     }
 
+    // A search that matches nothing says so (a beep and a note naming what was
+    // looked for) and leaves the selection where it was; one that matches is silent.
+    void aSearchWithoutMatchIsTold_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QString>("criteria");
+        QTest::addColumn<QString>("step"); // the command after Find...: none, next, prev
+        QTest::addColumn<QString>("told"); // empty: a match, nothing told
+        QTest::newRow("Find, text") << QList<int>{2} << "0/2/zzz" << "none"
+                                    << "No entry found that contains \"zzz\".";
+        QTest::newRow("Find Next, several selected") << QList<int>{1, 3} << "0/0/Zed" << "next"
+                                                     << "No entry found that starts with \"Zed\".";
+        QTest::newRow("Find Previous, none selected") << QList<int>{} << "0/1/zzz" << "prev"
+                                                      << "No entry found that ends with \"zzz\".";
+        QTest::newRow("start date") << QList<int>{1} << "1/1/13" << "none"
+                                    << "No entry found whose start date's month is \"13\".";
+        QTest::newRow("category") << QList<int>{0} << "2/1/UNCATEGORIZED" << "none"
+                                  << "No entry found whose category is not \"UNCATEGORIZED\".";
+        QTest::newRow("a match: nothing told") << QList<int>{1} << "0/0/apple" << "next" << "";
+    }
+    void aSearchWithoutMatchIsTold()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(QString, criteria);
+        QFETCH(QString, step);
+        QFETCH(QString, told);
+        MenuMain *w = startWith(fiveEntries());
+        QVERIFY(w);
+        rbc_listMain *list = w->list_main;
+        selectOnly(list, selected);
+        mDialog::resetLog();
+        find(criteria);
+        if (step != "none") {
+            // Each repeat tells it again.
+            mDialog::resetLog();
+            selectOnly(list, selected);
+            QVERIFY(choose("mi_navi", step == "next" ? 1 : 2));
+        }
+        if (told.isEmpty()) {
+            QCOMPARE(mDialog::beepCount(), 0);
+            QVERIFY(mDialog::shownLog().isEmpty());
+            return;
+        }
+        QCOMPARE(mDialog::beepCount(), 1);
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog()[0].text, told);
+        QCOMPARE(mDialog::shownLog()[0].icon, mDialog::Icon::Note);
+        QCOMPARE(selectedRows(list), selected);
+    }
+
     // The search goes over the rows shown: the View narrows them, a sort reorders them.
     void searchFollowsViewAndOrder()
     {
@@ -636,14 +688,18 @@ private slots:
         QVERIFY(shown > 0 && shown < 1005);
         const QString told =
             QStringLiteral("The search went only through the %1 entries read before the damage.").arg(shown);
-        for (const QString &criteria : {QStringLiteral("0/2/zzz"), QStringLiteral("0/0/apple")}) {
+        for (const QString &criteria : {QStringLiteral("0/2/none such"), QStringLiteral("0/0/apple")}) {
             mDialog::resetLog();
             selectOnly(list, {0});
             find(criteria);
             QCOMPARE(mDialog::shownLog().size(), 1);
-            QVERIFY2(mDialog::shownLog()[0].text.startsWith(QStringLiteral("The journal file is damaged: "))
-                         && mDialog::shownLog()[0].text.endsWith(told),
-                     qPrintable(mDialog::shownLog()[0].text));
+            // Found: the damage is the message; not found: it explains the note.
+            const mDialog::Shown &s = mDialog::shownLog()[0];
+            const bool found = criteria.endsWith("apple");
+            QCOMPARE(s.text.startsWith(QStringLiteral("No entry found")), !found);
+            const QString damage = found ? s.text : s.info;
+            QVERIFY2(damage.startsWith(QStringLiteral("The journal file is damaged: ")) && damage.endsWith(told),
+                     qPrintable(damage));
         }
         // Find Next says it again.
         mDialog::resetLog();

@@ -11,6 +11,8 @@
 
 #include "controls/rbc_chkbCore.h"
 #include "controls/rbc_efldCore.h"
+#include "controls/rbc_listCore.h"
+#include "dialogs/keyringWait.h"
 #include "prefs/rbc_popmLogin.h"
 #include "prefs/rbc_timrPwrd.h"
 #include "prefs/wind_pref.h"
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QToolButton>
+#include <QtTest/qtestspontaneevent.h>
 
 using namespace accountfix;
 
@@ -137,6 +140,7 @@ private slots:
         testenv::credentials()->holdAnswers(false);
         testenv::credentials()->answerHeld();
         testenv::credentials()->setDown(false);
+        testenv::credentials()->setLocked(false);
         testenv::credentials()->refuseWrites(mCredentials::Written::Done);
     }
 
@@ -401,6 +405,9 @@ private slots:
                                                   << "stayed locked";
         QTest::newRow("locked, box off") << int(W::Locked) << "off" << "still holds"
                                          << "stayed locked";
+        // A locked keyring asks no unlock for a removal: it is told as locked, not as an unlock refused.
+        QTest::newRow("keyring locked, box off") << -1 << "off" << "still holds"
+                                                 << "The keyring is locked: a removal does not ask to unlock it.";
     }
     void keyringRefusesTheChange()
     {
@@ -416,7 +423,8 @@ private slots:
             QVERIFY(testmenu::choose(w.get(), QStringLiteral("mi_file"), 0));
             QVERIFY(testenv::credentials()->has());
         }
-        testenv::credentials()->refuseWrites(mCredentials::Written(refusal));
+        if (refusal < 0) testenv::credentials()->setLocked(true);
+        else testenv::credentials()->refuseWrites(mCredentials::Written(refusal));
         mDialog::resetLog();
         if (how == QLatin1String("Save")) {
             save(*w);
@@ -429,6 +437,7 @@ private slots:
             QVERIFY(testmenu::choose(w.get(), QStringLiteral("mi_file"), 0));
         }
         testenv::credentials()->refuseWrites(mCredentials::Written::Done);
+        testenv::credentials()->setLocked(false);
         int told = 0;
         for (const mDialog::Shown &s : mDialog::shownLog()) {
             if (s.title != QLatin1String("Automatic Login")) continue;
@@ -443,6 +452,70 @@ private slots:
         QVERIFY(!w->chk_lprf()->isChecked());
         QVERIFY(!w->pop_logn()->isEnabled());
         QCOMPARE(w->isVisible(), how != QLatin1String("Save"));
+    }
+
+    // While the keyring is waited for (its unlock prompt open) the program
+    // takes no click or key, its note can't be closed (close box, Escape), and
+    // no second keyring request starts; then the answer comes through.
+    void theKeyringWaitHoldsTheProgram()
+    {
+        mCredentialsMemory *store = testenv::credentials();
+        auto w = openWindow();
+        turnOnAutoLogin(*w);
+        if (QTest::currentTestFailed()) return;
+        w->list_prefs()->setListIndex(4); // Accounts
+        QVERIFY(w->fld_pass(0)->isEnabled());
+        const int changes = store->changes();
+        bool ran = false;
+        // Once the keyring is waited for (within 5 s).
+        QTimer poll;
+        int polls = 0;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, [&] {
+            if (++polls > 500) poll.stop();
+            if (!keyringWait::delay() || !keyringWait::delay()->isActive()) return;
+            poll.stop();
+            ran = true;
+            // The note shows, and nothing closes it.
+            QVERIFY(testenv::fireTimer(keyringWait::delay()));
+            QWidget *note = keyringWait::note();
+            QVERIFY(note && note->isVisible());
+            QVERIFY(!note->close());
+            QCloseEvent fromWindowManager;
+            QSpontaneKeyEvent::setSpontaneous(&fromWindowManager);
+            QCoreApplication::sendEvent(note->windowHandle(), &fromWindowManager);
+            QTest::keyClick(note, Qt::Key_Escape);
+            QCOMPARE(keyringWait::note(), note);
+            QVERIFY(note->isVisible());
+            // Clicks and keys stay out of the windows; the window manager's close box too.
+            QTest::mouseClick(w->chk_lprf(), Qt::LeftButton);
+            QTest::keyClicks(w->fld_pass(0), "x");
+            QCloseEvent closeBox;
+            QSpontaneKeyEvent::setSpontaneous(&closeBox);
+            QCoreApplication::sendEvent(w->windowHandle(), &closeBox);
+            QVERIFY(w->isVisible());
+            // A second request is refused without reaching the keyring.
+            QCOMPARE(store->writeItem(mCredentials::kReportUser, "x"), mCredentials::Written::Busy);
+        });
+        poll.start();
+        store->setAnswerDelay(10000);
+        QVERIFY(testmenu::choose(w.get(), QStringLiteral("mi_file"), 0)); // Save Preferences
+        store->setAnswerDelay(0);
+        QVERIFY(ran);
+        QVERIFY(w->chk_lprf()->isChecked());
+        QCOMPARE(w->fld_pass(0)->text(), QString());
+        QVERIFY(w->isVisible());
+        QVERIFY(!store->has(mCredentials::kReportUser));
+        QCOMPARE(store->changes(), changes + 1); // the digest alone
+        QVERIFY(mDialog::shownLog().isEmpty());
+        QVERIFY(prefs().boolean(mPrefKeys::alog));
+        QByteArray inStore;
+        QVERIFY(store->read(inStore));
+        QCOMPARE(inStore, md5(kAnn));
+        // The wait over, the note goes and clicks count again.
+        QVERIFY(!keyringWait::note());
+        QTest::mouseClick(w->chk_lprf(), Qt::LeftButton);
+        QVERIFY(!w->chk_lprf()->isChecked());
     }
 
     void noKeyringKeepsTheBoxOff()

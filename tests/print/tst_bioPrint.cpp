@@ -5,6 +5,7 @@
 #include "RecordingDevice.h"
 
 #include "bio/wind_biod.h"
+#include "core/mDialog.h"
 #include "core/mbar_main.h"
 #include "details/rbc_listClas.h"
 #include "details/wind_clas.h"
@@ -84,6 +85,15 @@ class Probe : public rbc_prntBiod {
 public:
     using rbc_prntBiod::prntSetup;
 };
+
+// Every print dialog from now on answered with a new recording device, kept in device.
+void recordPrints(std::unique_ptr<RecordingDevice> &device)
+{
+    rbc_prntCore::setSeam([&device](QPrinter &setup) -> rbc_prntCore::Target * {
+        device = std::make_unique<RecordingDevice>(setup);
+        return device.get();
+    });
+}
 } // namespace
 
 class tst_bioPrint : public QObject {
@@ -386,6 +396,96 @@ private slots:
         w.close();
     }
 
+    // The journal's print with nothing in it to print (no entry passes the
+    // print options, and no bio page or none of its sections saved) tells the
+    // person why, before any print dialog, and makes no file or page; a print
+    // that holds something has no blank page (a bio page alone is one page).
+    void nothingToPrint_data()
+    {
+        QTest::addColumn<QString>("entries"); // "none", "private" or "plain"
+        QTest::addColumn<bool>("pprv");
+        QTest::addColumn<int>("pbio");
+        QTest::addColumn<bool>("general"); // the general section saved
+        QTest::addColumn<QString>("told");  // empty: it prints
+        QTest::addColumn<int>("pages"); // when it prints
+        const QString none = QStringLiteral("There is nothing to print: the journal has no entries.");
+        const QString privates = QStringLiteral(
+            "There is nothing to print: every entry is private, and private entries are left out "
+            "(Preferences \u203a Printing: \u201cinclude private entries\u201d is off).");
+        const QString noBio =
+            QStringLiteral("There is nothing to print: no bio data of the sections chosen in Preferences \u203a "
+                           "Printing is saved, and ");
+        QTest::newRow("no entries") << "none" << true << 0 << true << none << 0;
+        QTest::newRow("every entry private, left out") << "private" << false << 0 << true << privates << 0;
+        QTest::newRow("bio page without bio data, no entries")
+            << "none" << true << 7 << false << noBio + "the journal has no entries." << 0;
+        QTest::newRow("bio page without bio data, every entry private")
+            << "private" << false << 7 << false << noBio + privates.mid(privates.indexOf("every")) << 0;
+        QTest::newRow("bio page of a section not saved, no entries")
+            << "none" << true << 2 << true << noBio + "the journal has no entries." << 0;
+        // Controls: each prints, every page holding text.
+        QTest::newRow("private entry printed") << "private" << true << 0 << false << QString() << 1;
+        QTest::newRow("bio page alone") << "none" << true << 7 << true << QString() << 1;
+        QTest::newRow("bio page alone, entries left out") << "private" << false << 1 << true << QString()
+                                                          << 1;
+        QTest::newRow("bio page and journal") << "plain" << false << 7 << true << QString() << 2;
+        QTest::newRow("bio page without bio data, journal")
+            << "plain" << true << 7 << false << QString() << 2;
+    }
+    void nothingToPrint()
+    {
+        QFETCH(QString, entries);
+        QFETCH(bool, pprv);
+        QFETCH(int, pbio);
+        QFETCH(bool, general);
+        QFETCH(QString, told);
+        QFETCH(int, pages);
+        if (general) addGnrl();
+        setPref(mPrefKeys::pprv, pprv);
+        setPref(mPrefKeys::pbio, pbio);
+        if (entries != QStringLiteral("none"))
+            jfix::addEntry({.id = 1, .desc = QStringLiteral("Flu shot"), .priv = entries == QStringLiteral("private")});
+        rbc_listMain *list = jfix::win()->list_main;
+        list->update();
+        std::unique_ptr<RecordingDevice> device;
+        recordPrints(device);
+        mDialog::resetLog();
+        list->print();
+        if (!told.isEmpty()) {
+            // No print dialog, no page, the reason told.
+            QVERIFY(!device);
+            QCOMPARE(mDialog::shownLog().size(), 1);
+            QCOMPARE(mDialog::shownLog()[0].text, told);
+            return;
+        }
+        QVERIFY(mDialog::shownLog().isEmpty());
+        QVERIFY(device);
+        QCOMPARE(device->pages, pages);
+        for (int page = 0; page < device->pages; ++page)
+            QVERIFY2(!device->textStrings(page).isEmpty(), qPrintable(QStringLiteral("page %1 blank").arg(page + 1)));
+    }
+
+    // The bio-data window's Print with no bio data saved: told, nothing printed.
+    void windowNothingSaved()
+    {
+        BioWindow w;
+        w.show();
+        std::unique_ptr<RecordingDevice> device;
+        recordPrints(device);
+        mDialog::resetLog();
+        QVERIFY(fileCommand(w, 7));
+        QVERIFY(!device);
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog()[0].text,
+                 QStringLiteral("There is nothing to print: no bio data is saved for this account."));
+        // Once a section is saved, it prints.
+        addRefr();
+        QVERIFY(fileCommand(w, 7));
+        QVERIFY(device);
+        QCOMPARE(device->textStrings(), QStringList{"PATIENT BIO DATA"} + kContact);
+        w.close();
+    }
+
     // The journal print puts the chosen bio sections on a first page of their
     // own; the journal starts on the next.
     void journalPrint_data()
@@ -412,10 +512,7 @@ private slots:
         rbc_listMain *list = jfix::win()->list_main;
         list->update();
         std::unique_ptr<RecordingDevice> device;
-        rbc_prntCore::setSeam([&](QPrinter &setup) -> rbc_prntCore::Target * {
-            device = std::make_unique<RecordingDevice>(setup);
-            return device.get();
-        });
+        recordPrints(device);
         list->print();
         QVERIFY(device);
         const int journalPage = bioPage.isEmpty() ? 0 : 1;
@@ -458,10 +555,7 @@ private slots:
         mSystemDialog::queue(a);
         QVERIFY(fileCommand(w, 6));
         std::unique_ptr<RecordingDevice> device;
-        rbc_prntCore::setSeam([&](QPrinter &setup) -> rbc_prntCore::Target * {
-            device = std::make_unique<RecordingDevice>(setup);
-            return device.get();
-        });
+        recordPrints(device);
         QVERIFY(fileCommand(w, 7));
         QVERIFY(device);
         QStringList expected{"CUSTOM HEALTH CATEGORIES", "Patient: " + App()->userFull()};

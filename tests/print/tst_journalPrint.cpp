@@ -2,6 +2,7 @@
 // options, the list's order, and the list's Print and Page Setup commands.
 #include "../journal/JournalFixture.h"
 #include "RecordingDevice.h"
+#include "Settle.h"
 
 #include "core/mDialog.h"
 #include "print/rbc_prntMain.h"
@@ -16,8 +17,13 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 using jfix::Entry;
@@ -48,6 +54,25 @@ void addNote(qint32 id, qint32 entry, const QString &text, bool hide = false, qi
 }
 
 void setPref(const QString &key, const QVariant &v) { App()->prefs()->setValue(key, v); }
+
+// The note of the print of the moment, shown or not; null when none.
+QWidget *printNote()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("wind_prnt")) return w;
+    return nullptr;
+}
+
+// The texts of each page of a PDF file.
+QStringList pdfPages(const QString &pdf)
+{
+    QProcess pt;
+    pt.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!pt.waitForFinished(20000)) return {};
+    QStringList pages = QString::fromUtf8(pt.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
 
 } // namespace
 
@@ -690,6 +715,103 @@ private slots:
               QStringLiteral("2024-06-20"), QStringLiteral("Private entry"),
               QStringLiteral("[1] Ice and rest for two weeks")})
             QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
+    }
+
+    // A long print answers the event loop between every two pages; after a
+    // moment its note shows the pages done and a Stop button. Stop ends the
+    // print part-way: no part of a file is left, a file already at the path
+    // stays as it was, and the person is told. Unstopped, the file is whole.
+    void longPrint_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("printed whole") << false;
+        QTest::newRow("stopped") << true;
+    }
+    void longPrint()
+    {
+        QFETCH(bool, stop);
+        {
+            mDatabase db(App()->path2Main());
+            QVERIFY(db.connect() && db.transaction());
+            for (int i = 1; i <= 300; ++i)
+                QVERIFY(db.insert("main", {"id", "ownr", "desc", "sdat", "hide", "vers"},
+                                  {i, jfix::kUser, QStringLiteral("Entry %1 of a long journal").arg(i), "2024-01-01",
+                                   0, "1.2"}));
+            QVERIFY(db.commit());
+        }
+        w->list_main->update();
+        QTemporaryDir tmp;
+        const QString pdf = tmp.filePath(QStringLiteral("journal.pdf"));
+        QFile earlier(pdf);
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("an earlier printout") > 0);
+        earlier.close();
+        mSystemDialog::Answer answer;
+        answer.accepted = true;
+        answer.path = pdf;
+        answer.layout = pointsPage(300, 300, QMarginsF(20, 20, 20, 20));
+        mSystemDialog::queue(answer);
+
+        // A zero timer runs at every pass of the event loop.
+        int passes = 0;
+        bool noteShown = false;
+        QString counted;
+        QTimer ping;
+        ping.setInterval(0);
+        connect(&ping, &QTimer::timeout, [&] {
+            ++passes;
+            QWidget *note = printNote();
+            if (!stop || passes != 4 || !note) return;
+            QVERIFY(testenv::fireTimer(note->findChild<QTimer *>(QStringLiteral("timr_show"))));
+            noteShown = note->isVisible();
+            counted = note->findChild<QLabel *>(QStringLiteral("lbl_pages"))->text();
+            note->findChild<QPushButton *>(QStringLiteral("btn_stop"))->click();
+        });
+        mDialog::resetLog();
+        ping.start();
+        w->list_main->print();
+        ping.stop();
+        QVERIFY(!printNote());
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("journal.pdf")});
+        if (stop) {
+            QVERIFY(noteShown);
+            QVERIFY2(counted.startsWith(QStringLiteral("Printing: ")), qPrintable(counted));
+            // Stopped after its fourth page: nothing more was printed.
+            QCOMPARE(passes, 4);
+            QVERIFY(earlier.open(QIODevice::ReadOnly));
+            QCOMPARE(earlier.readAll(), QByteArray("an earlier printout"));
+            QCOMPARE(mDialog::shownLog().size(), 1);
+            const QString told = mDialog::shownLog()[0].text;
+            QVERIFY2(told.startsWith(QStringLiteral("Printing stopped after 4 pages")), qPrintable(told));
+            QVERIFY2(told.contains(pdf), qPrintable(told));
+            QCOMPARE(mDialog::shownLog()[0].icon, mDialog::Icon::Note);
+        } else {
+            QVERIFY(mDialog::shownLog().isEmpty());
+            const QStringList pages = pdfPages(pdf);
+            QVERIFY2(pages.size() > 10, qPrintable(QString::number(pages.size())));
+            QVERIFY(pages.last().contains(QStringLiteral("Entry 300 of a long journal")));
+            // The event loop ran between every two pages.
+            QVERIFY2(passes >= pages.size() - 1, qPrintable(QStringLiteral("%1 passes").arg(passes)));
+        }
+    }
+
+    // No printout ends on a page without an entry: a last row that reaches
+    // the bottom limit begins no page of a header row alone.
+    void lastPageHoldsAnEntry()
+    {
+        setPref(mPrefKeys::pnte, false);
+        for (int i = 1; i <= 12; ++i) jfix::addEntry({.id = i, .desc = QStringLiteral("entry %1").arg(i)});
+        // Page heights over more than one row's step: the last row ends at
+        // every place on its page, the bottom limit included.
+        for (int height = 200; height < 240; ++height) {
+            setUp(*p, pointsPage(400, height, QMarginsF(10, 10, 10, 10)));
+            print();
+            const QStringList last = dev->textStrings(dev->pages - 1);
+            QVERIFY2(std::any_of(last.cbegin(), last.cend(),
+                                 [](const QString &t) { return t.startsWith(QStringLiteral("entry ")); }),
+                     qPrintable(QStringLiteral("page height %1: the last page holds %2")
+                                    .arg(height)
+                                    .arg(last.join(QStringLiteral(" | ")))));
+        }
     }
 
     // A journal or notes file damaged in the middle of its rows: the print

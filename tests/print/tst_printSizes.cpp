@@ -145,6 +145,19 @@ const QList<SmallEntry> kSmall{
 const QStringList kSmallClas{QStringLiteral("Chronic"),
                              QStringLiteral("Physiotherapy and rehabilitation after the knee operation")};
 const QString kSmallNote = QStringLiteral("Arm sore for two days; no fever.");
+// A note of many lines across the whole width, of words of every length: its
+// lines end at every place near the right margin.
+QString longNote()
+{
+    static const QStringList words = QStringLiteral(
+        "walked slowly to the pharmacy for the new prescription and asked about side effects of taking it with "
+        "ibuprofen; the pharmacist suggested waiting two hours between doses, drinking plenty of water, avoiding "
+        "grapefruit juice, and calling the clinic if dizziness, nausea or a rash appeared within a week")
+                                         .split(QLatin1Char(' '));
+    QStringList out;
+    for (int i = 0; i < 240; ++i) out << words[(i * 7 + i / words.size()) % words.size()];
+    return out.join(QLatin1Char(' '));
+}
 
 void fillSmallJournal()
 {
@@ -161,6 +174,9 @@ void fillSmallJournal()
     jfix::exec(App()->path2Note(),
                QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)"),
                {800, kSmallNote, jfix::kOther, 502, 0, mDatabase::today(), QStringLiteral("1.2")});
+    jfix::exec(App()->path2Note(),
+               QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)"),
+               {801, longNote(), jfix::kOther, 504, 0, mDatabase::today(), QStringLiteral("1.2")});
 }
 
 // The categories window's printout on the page layout; answer() answers its
@@ -372,7 +388,10 @@ class tst_printSizes : public QObject {
         QStringList tokens;
         for (const PdfWord &w : words) tokens << w.text;
         QVERIFY2(tokens.contains(QStringLiteral("LOG")), qPrintable(tokens.join(QLatin1Char(' '))));
-        QStringList dates, whole{kSmallNote.split(QLatin1Char(' '))};
+        // The titles too: a title wider than its line wraps at its blanks.
+        QStringList dates, whole{kSmallNote.split(QLatin1Char(' ')) + longNote().split(QLatin1Char(' '))};
+        whole << QStringLiteral("USER") << QStringLiteral("HEALTH") << QStringLiteral("LOG")
+              << QStringLiteral("PATIENT") << QStringLiteral("BIO") << QStringLiteral("DATA");
         for (const SmallEntry &e : kSmall) {
             dates << (e.sdat.isEmpty() ? rbc_prntMain::kNone : e.sdat) << (e.edat.isEmpty() ? rbc_prntMain::kNone : e.edat);
             whole << e.desc.split(QLatin1Char(' '));
@@ -412,11 +431,15 @@ class tst_printSizes : public QObject {
                 const double topEdge =
                     labels.contains(top->text) ? top->box.top() + fm.ascent() - (th + 3) : top->box.top();
                 const QString where = QStringLiteral("%1 page %2: ").arg(file).arg(page + 1);
-                QVERIFY2(qAbs(left - margin.left()) <= 1, qPrintable(where + QStringLiteral("left edge %1").arg(left)));
+                // A page of a note's later lines alone begins at their indent.
+                QVERIFY2(qAbs(left - margin.left()) <= 1 || (page > 0 && left > margin.left()),
+                         qPrintable(where + QStringLiteral("left edge %1").arg(left)));
                 QVERIFY2(qAbs(topEdge - margin.top()) <= 1,
                          qPrintable(where + QStringLiteral("top edge %1 (\"%2\")").arg(topEdge).arg(top->text)));
-                QVERIFY2(right <= paper.width() - margin.right() + 1,
-                         qPrintable(where + QStringLiteral("right %1").arg(right)));
+                // No word reaches past the right margin (pdftotext's widths
+                // are the font's, in thousandths of its size).
+                QVERIFY2(right <= paper.width() - margin.right() + 0.05,
+                         qPrintable(where + QStringLiteral("right %1 past %2").arg(right).arg(paper.width() - margin.right())));
                 QVERIFY2(bottom <= paper.height() - margin.bottom() + 1,
                          qPrintable(where + QStringLiteral("bottom %1").arg(bottom)));
             }
@@ -429,6 +452,10 @@ class tst_printSizes : public QObject {
         QStringList clasTokens;
         for (const PdfWord &w : clasWords) clasTokens << w.text;
         QVERIFY(clasTokens.contains(QStringLiteral("Patient:")));
+        for (const QString &w : {QStringLiteral("CUSTOM"), QStringLiteral("HEALTH"), QStringLiteral("CATEGORIES")})
+            QVERIFY2(clasTokens.contains(w),
+                     qPrintable(QStringLiteral("\"%1\" split in: %2").arg(w, clasTokens.join(QLatin1Char(' ')))));
+        for (const QString &t : std::as_const(clasTokens)) QVERIFY2(!t.contains(QChar(0x2026)), qPrintable(t));
         marginsHeld(QStringLiteral("categories"), clasWords);
     }
 
@@ -662,6 +689,19 @@ private slots:
         QTest::newRow("A4 set up, A5 printed, 20 pt") << 20 << a4(36, false) << a5;
         QTest::newRow("landscape set up, portrait printed") << 11 << a4(36, true) << a4(36, false);
         QTest::newRow("margins changed in the dialog only") << 11 << a4(36, false) << sideMargins;
+        // A title wider than a small page wraps at its blanks: every word whole.
+        const QPageLayout a6(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36),
+                             QPageLayout::Point);
+        for (const int size : {14, 20}) QTest::addRow("A6, %d pt", size) << size << a4(36, false) << a6;
+        // Every line's ink within the right margin, on A4, A5 and Letter Extra
+        // (left 60 mm, right 10 mm).
+        const QPageLayout letterExtra(QPageSize(QPageSize::LetterExtra), QPageLayout::Portrait,
+                                      QMarginsF(170.08, 36, 28.35, 36), QPageLayout::Point);
+        for (const int size : {11, 12, 14, 16, 18, 20}) {
+            QTest::addRow("A4, %d pt", size) << size << a4(36, false) << a4(36, false);
+            QTest::addRow("A5, %d pt", size) << size << a4(36, false) << a5;
+            QTest::addRow("Letter Extra, margins 60 and 10 mm, %d pt", size) << size << a4(36, false) << letterExtra;
+        }
     }
     void dialogPageWins()
     {

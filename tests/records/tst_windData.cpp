@@ -130,6 +130,8 @@ private slots:
             QCOMPARE(box.text, kMessages[i]);
             QCOMPARE(box.info, kExplanations[i]);
             QCOMPARE(box.buttons, (QStringList{"Yes", "Cancel"}));
+            // Each "Yes" loses something for good: Return answers Cancel.
+            QCOMPARE(box.buttons.value(box.defaultButton), QString("Cancel"));
             QCOMPARE(box.icon, mDialog::Icon::Caution);
         }
     }

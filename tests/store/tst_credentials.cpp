@@ -123,6 +123,49 @@ private slots:
         QCOMPARE(secret, held);
     }
 
+    // One request waits at a time: one made from the event loop while another
+    // waits (a timer's) is refused at once and never reaches the store.
+    void aSecondRequestWhileOneWaitsIsRefused()
+    {
+        auto store = makeStore();
+        QCOMPARE(store->writeItem(kItem, "old"), Written::Done);
+        const int before = store->changes();
+        store->setAnswerDelay(10000);
+        QList<int> second; // write, removal, read
+        QTimer::singleShot(0, [&] {
+            QByteArray secret;
+            second << int(store->writeItem(kItem, "second")) << int(store->removeItem(kItem))
+                   << int(store->lookItem(kItem, secret));
+        });
+        QCOMPARE(store->writeItem(kItem, "first"), Written::Done);
+        QCOMPARE(second, (QList<int>{int(Written::Busy), int(Written::Busy), int(Lookup::Busy)}));
+        QCOMPARE(store->changes(), before + 1);
+        QCOMPARE(m_shown, (QList<bool>{true, false}));
+        // The wait over, requests go through again.
+        store->setAnswerDelay(0);
+        QByteArray secret;
+        QCOMPARE(store->lookItem(kItem, secret), Lookup::Found);
+        QCOMPARE(secret, QByteArray("first"));
+    }
+
+    // A locked keyring raises its unlock prompt for a read or a write, none for
+    // a removal: each is told as what happened.
+    void aLockedStoreTellsWhatHappened()
+    {
+        auto store = makeStore();
+        QCOMPARE(store->writeItem(kItem, "secret"), Written::Done);
+        store->setLocked(true);
+        QByteArray secret;
+        QCOMPARE(store->lookItem(kItem, secret), Lookup::Locked);
+        QCOMPARE(store->writeItem(kItem, "new"), Written::Locked);
+        QCOMPARE(store->removeItem(kItem), Written::LockedUnasked);
+        QVERIFY(mCredentials::reason(Written::Locked).contains(QStringLiteral("cancelled or refused")));
+        const QString removal = mCredentials::reason(Written::LockedUnasked);
+        QVERIFY2(removal.startsWith(QStringLiteral("The keyring is locked")) && !removal.contains("cancelled"),
+                 qPrintable(removal));
+        QVERIFY(store->has(kItem));
+    }
+
     void aLateReadIsDelivered()
     {
         auto store = makeStore();

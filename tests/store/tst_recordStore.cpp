@@ -86,26 +86,29 @@ private slots:
     void immunisationRoundTrip();
 };
 
+// readRow takes exactly one row of the key and owner; hasRow tells whether
+// there is any, and a read that fails from no row at all.
 void tst_recordStore::readRowFindsExactlyOneOwnRow_data()
 {
     QTest::addColumn<qint32>("key");
     QTest::addColumn<qint32>("owner");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("name"); // empty: no row
+    QTest::addColumn<QString>("has");  // hasRow: "found", "none", "failed"
     QTest::newRow("own row") << 1 << kOwner << "recs"
-                             << "one";
+                             << "one" << "found";
     QTest::newRow("another account's row") << 2 << kOwner << "recs"
-                                           << "";
+                                           << "" << "none";
     QTest::newRow("the other account reads its own") << 2 << kOther << "recs"
-                                                     << "two";
+                                                     << "two" << "found";
     QTest::newRow("a key two rows carry") << 3 << kOwner << "recs"
-                                          << "";
+                                          << "" << "found";
     QTest::newRow("no such key") << 4 << kOwner << "recs"
-                                 << "";
+                                 << "" << "none";
     QTest::newRow("a table name that is no plain name") << 1 << kOwner << "recs where 1=1 or id"
-                                                        << "";
+                                                        << "" << "failed";
     QTest::newRow("no such table") << 1 << kOwner << "gone"
-                                   << "";
+                                   << "" << "failed";
 }
 
 void tst_recordStore::readRowFindsExactlyOneOwnRow()
@@ -114,6 +117,7 @@ void tst_recordStore::readRowFindsExactlyOneOwnRow()
     QFETCH(qint32, owner);
     QFETCH(QString, table);
     QFETCH(QString, name);
+    QFETCH(QString, has);
     Journal j({QStringLiteral("create table recs (id integer, ownr integer, name string)")});
     j.exec(QStringLiteral("insert into recs values (1, 7, 'one'), (2, 8, 'two'), (3, 7, 'a'), (3, 7, 'b')"));
     mDatabase db(j.path);
@@ -121,6 +125,9 @@ void tst_recordStore::readRowFindsExactlyOneOwnRow()
     QSqlRecord row = record({QStringLiteral("name")}, {QStringLiteral("untouched")});
     QCOMPARE(mRecords::readRow(db, table, key, owner, row), !name.isEmpty());
     QCOMPARE(row.value(QStringLiteral("name")).toString(), name.isEmpty() ? QStringLiteral("untouched") : name);
+    bool found = false;
+    const bool read = mRecords::hasRow(db, table, key, owner, found);
+    QCOMPARE(read ? (found ? QStringLiteral("found") : QStringLiteral("none")) : QStringLiteral("failed"), has);
 }
 
 void tst_recordStore::writesTakeOnlyPlainNames()

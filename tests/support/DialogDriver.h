@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QtTest>
 #include <functional>
 #include <memory>
 
@@ -48,6 +49,23 @@ template <class D>
     });
     timer->start(10);
     return Armed(timer);
+}
+
+// Opens a window as the program does and runs `act` on it while it is shown.
+using Act = std::function<void(QWidget *)>;
+using Opener = std::function<void(const Act &)>;
+
+// A window of class W that the program shows modally: `open` shows it and
+// returns when it has closed; `act` runs while it is shown (and closes it).
+template <class W>
+Opener modal(std::function<void()> open)
+{
+    return [open](const Act &act) {
+        bool ran = false;
+        const Armed armed = whenShown<W>([&act](W *w) { act(w); }, &ran);
+        open();
+        QVERIFY(ran);
+    };
 }
 
 } // namespace dialogDriver

@@ -1,0 +1,86 @@
+#include "wind_prnt.h"
+
+#include "controls/windowShell.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+wind_prnt *g_current = nullptr;
+
+QString pagesText(int pages)
+{
+    return pages == 1 ? QStringLiteral("Printing: 1 page done.")
+                      : QStringLiteral("Printing: %1 pages done.").arg(QLocale().toString(pages));
+}
+} // namespace
+
+wind_prnt::wind_prnt(QWidget *parent) : QDialog(parent, windowShell::kFixedFrame | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("wind_prnt"));
+    setWindowTitle(QStringLiteral("Printing"));
+    // Nothing else in the program takes a click or a key while the print runs.
+    setWindowModality(Qt::ApplicationModal);
+    auto *box = new QVBoxLayout(this);
+    lbl_pages = new QLabel(pagesText(0), this);
+    lbl_pages->setObjectName(QStringLiteral("lbl_pages"));
+    // Wide enough for any count, so that the note keeps its size as it counts.
+    lbl_pages->setFixedWidth(qMax(220, lbl_pages->fontMetrics().horizontalAdvance(pagesText(9999999)) + 8));
+    box->addWidget(lbl_pages);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    btn_stop = new QPushButton(QStringLiteral("Stop"), this);
+    btn_stop->setObjectName(QStringLiteral("btn_stop"));
+    btn_stop->setAutoDefault(false);
+    btn_stop->setDefault(true);
+    connect(btn_stop, &QPushButton::clicked, this, [this] { btn_stop_Action(); });
+    row->addWidget(btn_stop);
+    box->addLayout(row);
+    box->setSizeConstraint(QLayout::SetFixedSize);
+
+    timr_show = new QTimer(this);
+    timr_show->setObjectName(QStringLiteral("timr_show"));
+    timr_show->setSingleShot(true);
+    timr_show->setInterval(kShowAfterMs);
+    connect(timr_show, &QTimer::timeout, this, [this] {
+        if (!m_stop) show();
+    });
+    timr_show->start();
+    g_current = this;
+}
+
+wind_prnt::~wind_prnt()
+{
+    if (g_current == this) g_current = nullptr;
+}
+
+wind_prnt *wind_prnt::current() { return g_current; }
+
+void wind_prnt::setPages(int pages)
+{
+    if (!m_stop) lbl_pages->setText(pagesText(pages));
+}
+
+void wind_prnt::btn_stop_Action()
+{
+    m_stop = true;
+    btn_stop->setEnabled(false);
+    lbl_pages->setText(QStringLiteral("Stopping…"));
+}
+
+void wind_prnt::closeEvent(QCloseEvent *event)
+{
+    // The note stays until the print has ended; closing it asks the print to stop.
+    if (!m_stop) btn_stop_Action();
+    event->ignore();
+}
+
+void wind_prnt::reject()
+{
+    if (!m_stop) btn_stop_Action();
+}

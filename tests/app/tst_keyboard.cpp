@@ -1,0 +1,412 @@
+// Every window by the keyboard alone: it opens with the focus in its first
+// field, and Tab goes round every control of each page in reading order
+// (controls Tab passes by are reached otherwise: a menu item, the arrow keys,
+// or a date typed in its parts). The menus' Alt letters: core/tst_menubar.
+#include "DialogDriver.h"
+#include "Menus.h"
+#include "SessionFixture.h"
+
+#include "accounts/rbc_cmboLogn.h"
+#include "accounts/wind_logn.h"
+#include "accounts/wind_pwrd.h"
+#include "bio/wind_biod.h"
+#include "controls/rbc_bbtnDate.h"
+#include "controls/wind_dates.h"
+#include "details/wind_clas.h"
+#include "details/wind_immu.h"
+#include "details/wind_note.h"
+#include "dialogs/wind_about.h"
+#include "dialogs/wind_goto.h"
+#include "dialogs/wind_srchMain.h"
+#include "dialogs/wind_srchText.h"
+#include "export/wind_xprt.h"
+#include "journal/wind_main.h"
+#include "prefs/wind_pref.h"
+#include "store/mAccount.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+wind_main *journal() { return qobject_cast<wind_main *>(App()->journalWindow()); }
+
+using dialogDriver::Act;
+using dialogDriver::modal;
+using dialogDriver::Opener;
+
+// The name a person's control goes by: its own, or that of the control it is
+// part of (a tab widget's bar, an editable combo box's line).
+QString nameOf(const QWidget *w)
+{
+    while (w && (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))) w = w->parentWidget();
+    return w ? w->objectName() : QString();
+}
+
+// The controls of the window's page in front a person can use.
+QStringList controls(QWidget *window)
+{
+    QStringList out;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window) || !w->isEnabled()) continue;
+        bool inBar = false;
+        for (QWidget *p = w; p && p != window; p = p->parentWidget()) inBar = inBar || qobject_cast<QMenuBar *>(p);
+        if (inBar) continue;
+        const auto *text = qobject_cast<QPlainTextEdit *>(w);
+        const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
+                             || (text && !text->isReadOnly()) || qobject_cast<QComboBox *>(w)
+                             || (qobject_cast<QAbstractItemView *>(w) && !qobject_cast<QHeaderView *>(w))
+                             || qobject_cast<QTabBar *>(w);
+        if (control && !out.contains(nameOf(w))) out << nameOf(w);
+    }
+    return out;
+}
+
+// Tab (or Shift+Tab) from the focus until it comes back: the controls reached.
+// No refresh pass runs on the way (a date part filled as it gains the focus
+// would start one), so every control stays enabled.
+QStringList round(QWidget *window, Qt::Key key)
+{
+    QStringList reached;
+    QWidget *start = QApplication::focusWidget();
+    for (int i = 0; i < 100 && start; ++i) {
+        for (QTimer *t : window->findChildren<QTimer *>()) t->stop();
+        QTest::keyClick(QApplication::focusWidget(), key);
+        if (QApplication::focusWidget() == start) break;
+        reached << nameOf(QApplication::focusWidget());
+    }
+    return reached;
+}
+
+struct Window {
+    Opener open;
+    std::function<void(QWidget *)> page; // brings a page to the front; null: as the window opens
+    QStringList order;                   // from the focus, round to it
+    QStringList passed;                  // controls Tab passes by
+};
+
+template <class W>
+W *as(QWidget *w)
+{
+    return qobject_cast<W *>(w);
+}
+
+// Keys that bring a page to the front, as a person does: Down in the list
+// or pop-up that picks the page (the focus stays there).
+std::function<void(QWidget *)> downIn(const char *control, int times)
+{
+    return [control, times](QWidget *w) {
+        QWidget *c = w->findChild<QWidget *>(QLatin1String(control));
+        QVERIFY(c);
+        c->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < times; ++i) QTest::keyClick(c, Qt::Key_Down);
+    };
+}
+
+// The bio-data window's page `page`, chosen on its tab bar.
+std::function<void(QWidget *)> bioPage(int page)
+{
+    return [page](QWidget *w) {
+        QTabBar *bar = as<wind_biod>(w)->tab_bio->tabBar();
+        bar->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < page; ++i) QTest::keyClick(bar, Qt::Key_Right);
+    };
+}
+
+// A button pressed (enabled first where the page's fields would enable it).
+std::function<void(QWidget *)> press(const char *button)
+{
+    return [button](QWidget *w) {
+        auto *b = w->findChild<QAbstractButton *>(QLatin1String(button));
+        QVERIFY(b);
+        b->setEnabled(true);
+        b->click();
+    };
+}
+
+Opener loginWindow()
+{
+    return [](const Act &act) {
+        wind_logn w;
+        w.show();
+        act(&w);
+    };
+}
+
+Opener journalWindow()
+{
+    return [](const Act &act) { act(journal()); };
+}
+
+Opener bio()
+{
+    return modal<wind_biod>([] { testmenu::choose(journal(), "mi_wind", 3); });
+}
+Opener prefs()
+{
+    return modal<wind_pref>([] { testmenu::choose(journal(), "mi_prefs", -1); });
+}
+Opener notes()
+{
+    return modal<wind_note>([] { wind_note(journal()).newNotes(4242); });
+}
+Opener exporter()
+{
+    return modal<wind_xprt>([] { testmenu::choose(journal(), "mi_file", 5); });
+}
+Opener searchSelect()
+{
+    return modal<wind_srchMain>([] { testmenu::choose(journal(), "mi_navi", 0); });
+}
+
+// Search and Replace, from the "Find..." button of a note.
+Opener searchReplace()
+{
+    return [](const Act &act) {
+        notes()([&act](QWidget *note) {
+            modal<wind_srchText>([note] { as<wind_note>(note)->btn_srch[0]->click(); })(act);
+            note->close();
+        });
+    };
+}
+
+// Written out as a list of names.
+QStringList names(const char *list) { return QString::fromLatin1(list).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+
+// The windows and their pages. `order` starts where the focus is when the
+// window (or page) comes to the front and goes round in reading order: rows
+// top down, each row from the left; the button bars left to right.
+const QList<std::pair<QString, Window>> &windows()
+{
+    // Controls Tab passes by: the calendar button beside a date (the date is typed in its parts), the second
+    // of two radio buttons (the arrow keys move between them), the record list's Edit and Delete buttons
+    // (File "Edit Record" and "Delete Record").
+    static const QList<std::pair<QString, Window>> list{
+        {"login",
+         {loginWindow(), {}, names("fld_user fld_password btn_sqry_0 btn_login_2 btn_login_1 btn_login_0"), {}}},
+        {"login, new user",
+         {loginWindow(), press("btn_login_2"), names("fld_new_0 fld_new_1 btn_new_1 btn_new_0"), {}}},
+        {"login, new account",
+         {loginWindow(),
+          [](QWidget *w) {
+              press("btn_login_2")(w);
+              press("btn_new_0")(w);
+          },
+          names("fld_new_3 fld_newPass_0 fld_newPass_1 pop_sqry fld_new_6 btn_new_4 btn_new_3 btn_new_2"),
+          {}}},
+        {"login, forgotten password",
+         {loginWindow(),
+          [](QWidget *w) {
+              as<wind_logn>(w)->fld_user()->setEditText(QStringLiteral("bob"));
+              press("btn_sqry_0")(w);
+          },
+          names("fld_new_7 btn_sqry_1 fld_chgPass_0 fld_chgPass_1 btn_sqry_2 btn_new_5"),
+          {}}},
+        {"journal",
+         {journalWindow(),
+          {},
+          names("fld_entry rb_type_0 pop_class chk_private btn_immu fld_start_0 fld_start_1 fld_start_2 chk_dateUnkn "
+                "btn_note fld_stop_0 fld_stop_1 fld_stop_2 chk_dateCont btn_bar_3 btn_bar_2 list_main shw_main"),
+          names("btn_date_0 btn_date_1 rb_type_1 btn_bar_0 btn_bar_1")}},
+        {"notes",
+         {notes(),
+          {},
+          names("fld_note btn_bar_2 btn_bar_1 btn_bar_0 btn_srch_1 btn_srch_0 btn_srch_2 btn_srch_3"),
+          {}}},
+        {"search and replace", {searchReplace(), {}, names("fld_srch_0 fld_srch_1 btn_bar_1 btn_bar_0"), {}}},
+        {"immunisation",
+         {modal<wind_immu>([] { wind_immu().showDetails(4242, journal()); }),
+          {},
+          names("cmb_immu fld_idat_0 fld_idat_1 fld_idat_2 btn_bar_1 btn_bar_0"),
+          names("btn_idat")}},
+        {"categories",
+         {modal<wind_clas>([] { testmenu::choose(journal(), "mi_wind", 2); }),
+          {},
+          names("fld_category btn_bar_3 btn_bar_2 btn_close list_category"),
+          names("btn_bar_0 btn_bar_1")}},
+        {"bio data, General",
+         {bio(),
+          {},
+          names("fld_name_0 fld_name_1 fld_name_2 fld_birth_0 fld_birth_1 fld_birth_2 rb_gender_0 pop_marital "
+                "btn_bar_2 btn_bar_1 btn_bar_0 tab_bio"),
+          names("btn_birth rb_gender_1")}},
+        {"bio data, Medical",
+         {bio(),
+          bioPage(1),
+          names("tab_bio fld_medical_0 fld_medical_3 fld_medical_4 chk_mspn fld_medical_1 pop_hunit fld_medical_2 "
+                "pop_wunit pop_blood chk_rhesus chk_thrm btn_bar_2 btn_bar_1 btn_bar_0"),
+          {}}},
+        {"bio data, Contact",
+         {bio(),
+          bioPage(2),
+          names("tab_bio fld_contact_0 fld_contact_1 fld_contact_2 pop_contact chk_refr_0 chk_refr_1 btn_bar_2 "
+                "btn_bar_1 btn_bar_0"),
+          {}}},
+        {"go to line",
+         {modal<wind_goto>([] { testmenu::choose(journal(), "mi_navi", 3); }),
+          {},
+          names("fld_goto btn_bar_1 btn_bar_0"),
+          {}}},
+        {"search and select, entry",
+         {searchSelect(), {}, names("fld_srch_0 btn_srch_1 btn_srch_0 pop_srch_0 pop_srch_1"), {}}},
+        {"search and select, start date",
+         {searchSelect(),
+          downIn("pop_srch_0", 1),
+          names("pop_srch_0 pop_srch_2 fld_srch_1 btn_srch_1 btn_srch_0"),
+          {}}},
+        {"search and select, category",
+         {searchSelect(), downIn("pop_srch_0", 2), names("pop_srch_0 pop_srch_3 pop_class btn_srch_1 btn_srch_0"), {}}},
+        {"about", {modal<wind_about>([] { testmenu::choose(journal(), "mi_about", -1); }), {}, {}, {}}},
+        {"export, options",
+         {exporter(),
+          {},
+          names("chk_xprtOpts_0 chk_xprtOpts_1 chk_xprtBio_0 chk_xprtBio_1 chk_xprtBio_2 chk_xprtOpts_2 btn_xprtBar_2 "
+                "btn_xprtBar_1 btn_xprtBar_0"),
+          {}}},
+        {"export, output",
+         {exporter(),
+          press("btn_xprtBar_0"),
+          names("fld_xprtNom btn_xprtPath btn_xprtBar_2 btn_xprtBar_1 btn_xprtBar_0 pop_xprtFmt"),
+          {}}},
+        {"preferences, Display",
+         {prefs(),
+          {},
+          names("list_prefs pop_fnom_0 pop_fsiz_0 chk_dprf_0 btn_dhue_0 chk_dprf_1 btn_dhue_1 btn_bar_2 btn_bar_1 "
+                "btn_bar_0"),
+          {}}},
+        {"preferences, Printing",
+         {prefs(),
+          downIn("list_prefs", 1),
+          names("list_prefs pop_fnom_1 pop_fsiz_1 chk_pprf_0 chk_pprf_1 btn_phue_0 chk_pprf_2 chk_pbio_0 chk_pbio_1 "
+                "chk_pbio_2 chk_pprf_3 btn_bar_2 btn_bar_1 btn_bar_0"),
+          {}}},
+        {"preferences, Export",
+         {prefs(),
+          downIn("list_prefs", 2),
+          names("list_prefs pop_xfmt btn_cdir_2 chk_xprf_0 chk_xprf_1 chk_xbio_0 chk_xbio_1 chk_xbio_2 chk_xprf_2 "
+                "btn_bar_2 btn_bar_1 btn_bar_0"),
+          {}}},
+        {"preferences, Database",
+         {prefs(),
+          downIn("list_prefs", 3),
+          names("list_prefs btn_cdir_3 chk_sprf_0 pop_clas chk_schk_0 chk_schk_1 chk_schk_2 btn_bar_2 btn_bar_1 "
+                "btn_bar_0"),
+          {}}},
+        {"preferences, Accounts",
+         {prefs(),
+          downIn("list_prefs", 4),
+          names("list_prefs chk_lprf pop_logn fld_pass_0 fld_pass_1 fld_pass_2 btn_cpwd pop_sqry fld_sqry btn_bar_2 "
+                "btn_bar_1 btn_bar_0"),
+          {}}},
+        {"preferences, Advanced",
+         {prefs(),
+          downIn("list_prefs", 5),
+          names("list_prefs chk_hide chk_wtQN fld_wtQN_0 fld_wtQN_1 btn_wtQN btn_bar_2 btn_bar_1 btn_bar_0"),
+          {}}},
+        {"password prompt",
+         {modal<wind_pwrd>([] { wind_pwrd(journal()).prompt(journal(), QStringLiteral("ann")); }),
+          {},
+          names("fld_pass_0 fld_pass_1 btn_bar_1 btn_bar_0"),
+          {}}},
+        // The picker's calendar is for the mouse (the date is typed in its parts); its bar takes the keys.
+        {"date picker",
+         {modal<wind_dates>([] { journal()->btn_date[0]->click(); }),
+          {},
+          names("btn_bar_0 btn_bar_2 btn_bar_1"),
+          names("btn_year_* btn_mnth_* btn_day_*")}},
+    };
+    return list;
+}
+} // namespace
+
+class tst_keyboard : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        sessionfix::openFresh();
+        delete App()->loginWindow();
+        // An account with a security question, for the login's recovery page.
+        mAccount::NewAccount bob{QStringLiteral("Bob"),
+                                 QStringLiteral("Ray"),
+                                 QStringLiteral("bob"),
+                                 QStringLiteral("What was your first pet's name?"),
+                                 mAccount::digest(QStringLiteral("password1")),
+                                 mAccount::digest(QStringLiteral("rex"))};
+        QCOMPARE(mAccount::create(App()->accountFiles(), bob), mAccount::Created::Done);
+        // An entry, so that the journal's Search and File commands are there.
+        dbfix::exec(App()->path2Main(),
+                    QStringLiteral("insert into main (id,ownr,desc,evnt,sdat,dunk,clas,priv,hide,vers) "
+                                   "values (1,5,'Walk',0,'2024-03-01',0,0,0,0,'1.1')"),
+                    {});
+        sessionfix::login(5);
+    }
+
+    // Each window (or page) comes to the front with the focus in its first
+    // field; Tab goes round its controls in reading order and Shift+Tab
+    // back; every control it passes by is reached another way.
+    void tabRound_data()
+    {
+        QTest::addColumn<int>("window");
+        for (int i = 0; i < windows().size(); ++i) QTest::newRow(qPrintable(windows()[i].first)) << i;
+    }
+    void tabRound()
+    {
+        QFETCH(int, window);
+        const Window &row = windows()[window].second;
+        QString first;
+        QStringList reached, back, unreached;
+        bool ran = false;
+        row.open([&](QWidget *w) {
+            ran = true;
+            // A dialog counts as active while its parent is (QWindow::isActive):
+            // wait until it is the active window itself.
+            QVERIFY(testmenu::toFront(w));
+            QVERIFY(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }));
+            if (row.page) row.page(w);
+            first = nameOf(QApplication::focusWidget());
+            // Every control enabled, so that the round shows the whole order.
+            for (QTimer *t : w->findChildren<QTimer *>()) t->stop();
+            for (QWidget *c : w->findChildren<QWidget *>()) c->setEnabled(true);
+            if (QApplication::focusWidget()) {
+                reached = QStringList{first} + round(w, Qt::Key_Tab);
+                back = round(w, Qt::Key_Backtab);
+            }
+            for (const QString &c : controls(w)) {
+                bool passed = false;
+                for (const QString &p : row.passed)
+                    passed =
+                        passed
+                        || QRegularExpression(QRegularExpression::wildcardToRegularExpression(p)).match(c).hasMatch();
+                if (!reached.contains(c) && !passed) unreached << c;
+            }
+            App()->prefs()->setValue(QStringLiteral("mflg"), 0);
+            if (w != journal()) w->close();
+            App()->prefs()->setValue(QStringLiteral("mflg"), 7);
+        });
+        QVERIFY(ran);
+        QCOMPARE(first, row.order.value(0));
+        QCOMPARE(reached, row.order);
+        QStringList backwards = row.order.mid(1);
+        std::reverse(backwards.begin(), backwards.end());
+        QCOMPARE(back, backwards);
+        QVERIFY2(unreached.isEmpty(), qPrintable(unreached.join(' ')));
+    }
+};
+
+HALVORN_TEST_MAIN(tst_keyboard)
+#include "tst_keyboard.moc"
