@@ -342,11 +342,8 @@ private slots:
         QFETCH(bool, keepTime);
         const QStringList files{App()->path2Main(), App()->path2Note(), App()->path2Biod(), App()->path2User()};
         const pagedamage::KeptFiles kept(files);
-        const QHash<QString, std::pair<QString, QString>> targets{{"journal", {App()->path2Main(), "main"}},
-                                                                  {"notes", {App()->path2Note(), "kvJL"}},
-                                                                  {"users", {App()->path2User(), "logn"}},
-                                                                  {"bio", {App()->path2Biod(), "gnrl"}}};
-        const auto [file, table] = targets.value(damaged);
+        const auto [file, table] =
+            pagedamage::target({App()->path2Main(), App()->path2Note(), App()->path2Biod(), App()->path2User()}, damaged);
         pagedamage::prepare(file, table);
         pagedamage::make(file, table, pagedamage::Kind(kind), keepTime);
         QList<QByteArray> before;

@@ -751,10 +751,8 @@ private slots:
                  hides ? 1 : 0});
         run(App()->path2Note(), "insert into kvJL (id, ownr, main, desc, hide) values (10, 1, 10, ?, ?)",
             {hides ? enciphered(kAnn, QStringLiteral("a note")) : QStringLiteral("a note"), hides ? 1 : 0});
-        const QHash<QString, std::pair<QString, QString>> targets{{"journal", {App()->path2Main(), "main"}},
-                                                                  {"notes", {App()->path2Note(), "kvJL"}},
-                                                                  {"users", {App()->path2User(), "logn"}}};
-        const auto [file, table] = targets.value(damaged);
+        const auto [file, table] =
+            pagedamage::target({App()->path2Main(), App()->path2Note(), App()->path2Biod(), App()->path2User()}, damaged);
         pagedamage::prepare(file, table);
         App()->startSession(1, QStringLiteral("ann"), md5(kAnn));
         QCOMPARE(App()->userEncrypt(), hides);

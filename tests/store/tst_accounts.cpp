@@ -24,6 +24,37 @@ class TestAccounts : public QObject {
     mAccount::Files f;
     const QString all = QStringLiteral("1 3 1 1 1 1");
 
+    // A whole rewrite of account 5 over a damaged file: refused, that file alone
+    // named and marked, every file byte for byte as before. "delete" and
+    // "delete with journal" take the journal along, "delete account" does not.
+    void refusedOver(const QString &operation, const QByteArray &digest, const QString &damagedFile)
+    {
+        const QStringList files{f.journal, f.notes, f.bio, f.users};
+        const auto bytes = [](const QString &file) {
+            QFile in(file);
+            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<unreadable>");
+        };
+        QList<QByteArray> before;
+        for (const QString &file : files) before << bytes(file);
+
+        QString cause, failedFile;
+        int outcome = -1, expected = int(mAccount::Change::Damaged);
+        if (operation == "password") {
+            outcome = int(mAccount::changePassword(f, 5, digest, md5("better12"), nullptr, &cause));
+        } else if (operation.startsWith("delete")) {
+            outcome = int(mAccount::remove(f, 5, digest, operation != "delete account", &failedFile, &cause));
+            expected = int(mAccount::Removal::Damaged);
+            QCOMPARE(failedFile, QFileInfo(damagedFile).fileName());
+        } else {
+            outcome = int(mAccount::setEncrypt(f, 5, operation == "encipher on", mAccount::sessionKey(digest), nullptr,
+                                               nullptr, &cause));
+        }
+        QCOMPARE(outcome, expected);
+        QCOMPARE(cause, QStringLiteral("The file %1 is damaged.").arg(QFileInfo(damagedFile).fileName()));
+        for (const QString &file : files) QCOMPARE(mDataFolder::isMarkedDamaged(file), file == damagedFile);
+        for (int i = 0; i < files.size(); ++i) QVERIFY2(bytes(files[i]) == before[i], qPrintable(files[i]));
+    }
+
 private slots:
     void init()
     {
@@ -299,30 +330,7 @@ private slots:
             QCOMPARE(int(mAccount::setEncrypt(f, 5, true, mAccount::sessionKey(digest))), int(mAccount::Change::Done));
         const QString damagedFile = damaged == "notes" ? f.notes : f.journal;
         dbfix::damageMiddlePage(damagedFile);
-        const QStringList files{f.journal, f.notes, f.bio, f.users};
-        const auto bytes = [](const QString &file) {
-            QFile in(file);
-            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<unreadable>");
-        };
-        QList<QByteArray> before;
-        for (const QString &file : files) before << bytes(file);
-
-        QString cause, failedFile;
-        int outcome = -1, expected = int(mAccount::Change::Damaged);
-        if (operation == "password") {
-            outcome = int(mAccount::changePassword(f, 5, digest, md5("better12"), nullptr, &cause));
-        } else if (operation == "delete") {
-            outcome = int(mAccount::remove(f, 5, digest, true, &failedFile, &cause));
-            expected = int(mAccount::Removal::Damaged);
-            QCOMPARE(failedFile, QFileInfo(damagedFile).fileName());
-        } else {
-            outcome = int(mAccount::setEncrypt(f, 5, operation == "encipher on", mAccount::sessionKey(digest), nullptr,
-                                               nullptr, &cause));
-        }
-        QCOMPARE(outcome, expected);
-        QCOMPARE(cause, QStringLiteral("The file %1 is damaged.").arg(QFileInfo(damagedFile).fileName()));
-        for (const QString &file : files) QCOMPARE(mDataFolder::isMarkedDamaged(file), file == damagedFile);
-        for (int i = 0; i < files.size(); ++i) QVERIFY2(bytes(files[i]) == before[i], qPrintable(files[i]));
+        refusedOver(operation, digest, damagedFile);
     }
 
     // Damage the engine's page check finds while a plain read passes over it,
@@ -399,35 +407,9 @@ private slots:
             // The start checked every page of every file.
             mDatabase::passedCheck(files[i]);
         }
-        const QHash<QString, std::pair<QString, QString>> targets{{"journal", {f.journal, "main"}},
-                                                                  {"notes", {f.notes, "kvJL"}},
-                                                                  {"users", {f.users, "logn"}},
-                                                                  {"bio", {f.bio, "gnrl"}}};
-        const auto [damagedFile, table] = targets.value(damaged);
+        const auto [damagedFile, table] = pagedamage::target(f, damaged);
         pagedamage::make(damagedFile, table, pagedamage::Kind(kind), keepTime);
-        const auto bytes = [](const QString &file) {
-            QFile in(file);
-            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<unreadable>");
-        };
-        QList<QByteArray> before;
-        for (const QString &file : files) before << bytes(file);
-
-        QString cause, failedFile;
-        int outcome = -1, expected = int(mAccount::Change::Damaged);
-        if (operation == "password") {
-            outcome = int(mAccount::changePassword(f, 5, digest, md5("better12"), nullptr, &cause));
-        } else if (operation.startsWith("delete")) {
-            outcome = int(mAccount::remove(f, 5, digest, operation == "delete with journal", &failedFile, &cause));
-            expected = int(mAccount::Removal::Damaged);
-            QCOMPARE(failedFile, QFileInfo(damagedFile).fileName());
-        } else {
-            outcome = int(mAccount::setEncrypt(f, 5, operation == "encipher on", mAccount::sessionKey(digest), nullptr,
-                                               nullptr, &cause));
-        }
-        QCOMPARE(outcome, expected);
-        QCOMPARE(cause, QStringLiteral("The file %1 is damaged.").arg(QFileInfo(damagedFile).fileName()));
-        for (const QString &file : files) QCOMPARE(mDataFolder::isMarkedDamaged(file), file == damagedFile);
-        for (int i = 0; i < files.size(); ++i) QVERIFY2(bytes(files[i]) == before[i], qPrintable(files[i]));
+        refusedOver(operation, digest, damagedFile);
     }
 
     void removeNamesAMissingFile()

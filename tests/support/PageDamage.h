@@ -16,6 +16,7 @@
 // of the file's first freelist trunk pointed at the table's last leaf, which is
 // in use (the file needs free pages: makeFreePages). keepTime puts the file's
 // modification time back.
+#include "store/mAccount.h"
 #include "store/mDataFolder.h"
 #include "store/mDatabase.h"
 
@@ -111,6 +112,16 @@ inline void makeFreePages(const QString &file, int pages = 64)
     QVERIFY(db.commit());
     db.exec(QStringLiteral("drop table spare"));
     QVERIFY(!db.error());
+}
+
+// The file of `f` that "journal", "notes", "users" or "bio" names, and the
+// table whose pages its damage is made in.
+inline std::pair<QString, QString> target(const mAccount::Files &f, const QString &which)
+{
+    if (which == QLatin1String("journal")) return {f.journal, QStringLiteral("main")};
+    if (which == QLatin1String("notes")) return {f.notes, QStringLiteral("kvJL")};
+    if (which == QLatin1String("users")) return {f.users, QStringLiteral("logn")};
+    return {f.bio, QStringLiteral("gnrl")};
 }
 
 // Makes `table` of `file` more than one level deep with rows of no account
