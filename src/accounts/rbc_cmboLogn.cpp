@@ -54,7 +54,7 @@ bool rbc_cmboLogn::dataRows(QList<mRecords::Keyed> &rows, QString &why)
 
 void rbc_cmboLogn::dataUnread(const QString &why)
 {
-    App()->alertUser(1, QStringLiteral("Login Error"), mDatabase::withCause(QStringLiteral("The accounts could not be read."), why));
+    App()->alertUser(1, QStringLiteral("Login Error"), mAccount::unreadText(why));
 }
 
 void rbc_cmboLogn::contextMenuEvent(QContextMenuEvent *event) { showMenu(event->pos()); }

@@ -377,14 +377,15 @@ void wind_logn::btn_login_Action(int index)
     case 0: {
         const QString name = m_user->currentText();
         const QByteArray digest = m_password->password();
-        const qint32 id = login_checkLogin(name, digest);
+        QString unread;
+        const qint32 id = login_checkLogin(name, digest, unread);
         if (id != 0) {
             App()->startSession(id, name, digest);
             return;
         }
-        if (!m_unread.isEmpty()) {
+        if (!unread.isEmpty()) {
             // No verdict on the name or the password: not a failed attempt, and what was typed stays.
-            App()->alertUser(1, kLoginError, QStringLiteral("Your login could not be checked. ") + m_unread);
+            App()->alertUser(1, kLoginError, QStringLiteral("Your login could not be checked. ") + unread);
             return;
         }
         if (++pTry >= 3) {
@@ -411,9 +412,9 @@ void wind_logn::btn_login_Action(int index)
     }
 }
 
-qint32 wind_logn::login_checkLogin(const QString &name, const QByteArray &password)
+qint32 wind_logn::login_checkLogin(const QString &name, const QByteArray &password, QString &unread)
 {
-    return mAccount::login(App()->path2User(), name, password, &m_unread);
+    return mAccount::login(App()->path2User(), name, password, &unread);
 }
 
 // ---- new account -----------------------------------------------------------------

@@ -72,9 +72,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // The account id the name and password stand for, or 0; m_unread tells
-    // why when the users file could not be read.
-    qint32 login_checkLogin(const QString &name, const QByteArray &password);
+    // The account id the name and password stand for, or 0; `unread` tells
+    // why when the users file could not be read (empty when it was read).
+    qint32 login_checkLogin(const QString &name, const QByteArray &password, QString &unread);
     // False when the page stays for another try (a login name of blanks alone).
     bool login_create();
     bool login_sqryEnable(const QString &name);
@@ -90,7 +90,6 @@ private:
     void showAutoLoginNote();
 
     int pTry = 0;
-    QString m_unread;
     // The account that "?" found for recovery; 0 for none.
     qint32 pSqry = 0;
 

@@ -567,8 +567,7 @@ bool wind_biod::saveRecord()
 void wind_biod::storageFailed(const QString &message, const QString &table)
 {
     // A write the disk or the file refused tells that cause too.
-    const QString text = mSchema::failedIn(message, table);
-    App()->alertUser(1, mSchema::kErrorTitle, dbModel() ? dbModel()->withCause(text) : text);
+    App()->alertUser(1, mSchema::kErrorTitle, mSchema::failedIn(message, table, dbModel()));
 }
 
 void wind_biod::db_lognGet(const mBiodata::Record &rec)

@@ -85,14 +85,20 @@ void kvJL_core::open()
     // The data folder: "Brondwick" in the folder that "spth" names, else in Documents.
     const QString spth = pPrf->text(mPrefKeys::spth);
     QString base;
-    if (!spth.isEmpty() && QDir::isAbsolutePath(spth) && QFileInfo(spth).isDir()) base = spth;
-    else base = documentsLocation();
+    // A place chosen in the preferences that is not there (a disk not plugged
+    // in) is told once the folder is locked: an empty journal in the Documents
+    // folder is not taken for one gone.
+    bool placeMissing = false;
+    if (!spth.isEmpty() && QDir::isAbsolutePath(spth) && QFileInfo(spth).isDir()) {
+        base = spth;
+    } else {
+        base = documentsLocation();
+        placeMissing = !spth.isEmpty() && QDir::cleanPath(spth) != base;
+    }
     pDoc = dataFolderIn(base);
     QDir().mkpath(pDoc); // a folder that can't be made shows up when the first database is made
     if (!lockDataFolder()) return;
-    // A place chosen in the preferences that is not there (a disk not plugged
-    // in) is told: an empty journal in the Documents folder is not taken for one gone.
-    if (!spth.isEmpty() && base != spth && QDir::cleanPath(spth) != documentsLocation()) tellPlaceMissing(spth);
+    if (placeMissing) tellPlaceMissing(spth);
     // The folder and the program's files in it are the person's alone; an older
     // folder made readable by others is tightened without a word.
     mDataFolder::makePrivate(pDoc, {mSchema::kJournalFile, mSchema::kBioFile, mSchema::kNotesFile, mSchema::kUsersFile,

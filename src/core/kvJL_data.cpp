@@ -191,7 +191,7 @@ bool kvJL_data::db_completeFile(const QString &path, const QList<std::pair<QStri
         fatal(fill(fill(kTableFailed, kDBF, QFileInfo(path).fileName()), kTBL, failedTable));
         return false;
     }
-    fatal(failedIn(kUpdateFailed, missing.first().first));
+    fatal(fill(kUpdateFailed, kDBF, QFileInfo(path).fileName()));
     return false;
 }
 

@@ -174,9 +174,10 @@ void kvJL_logn::startEncrypt(bool encrypt)
 {
     int failures = 0;
     QString cause;
-    switch (mAccount::setEncrypt(accountFiles(), userID(), encrypt, userPwd(), &failures, nullptr, &cause)) {
-    case mAccount::Change::Done: break;
-    default: alertUser(1, kErrorTitle, encipherFailed(encrypt, cause)); return;
+    if (mAccount::setEncrypt(accountFiles(), userID(), encrypt, userPwd(), &failures, nullptr, &cause)
+        != mAccount::Change::Done) {
+        alertUser(1, kErrorTitle, encipherFailed(encrypt, cause));
+        return;
     }
     pHid = encrypt;
     if (failures > 0) mEncryption::reportFailure();

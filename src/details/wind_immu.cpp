@@ -215,7 +215,7 @@ bool wind_immu::db_opsLoad(qint32 key)
         // A record that could not be read is told and never written over.
         if (failed)
             App()->alertUser(1, mSchema::kErrorTitle,
-                             mDatabase::withCause(mSchema::failedIn(mSchema::kReadFailed, mSchema::kImmu), cause));
+                             mSchema::failedIn(mSchema::kReadFailed, mSchema::kImmu, cause));
         return !failed;
     }
     cmb_immu->setRecord(r.vaccine, r.name);
@@ -247,6 +247,5 @@ bool wind_immu::db_opsUpdt(qint32 key)
 
 void wind_immu::saveFailed(const QString &cause) const
 {
-    const QString text = mSchema::failedIn(mSchema::kUpdateFailed, mSchema::kImmu);
-    App()->alertUser(1, mSchema::kErrorTitle, mDatabase::withCause(text, cause));
+    App()->alertUser(1, mSchema::kErrorTitle, mSchema::failedIn(mSchema::kUpdateFailed, mSchema::kImmu, cause));
 }

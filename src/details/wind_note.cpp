@@ -304,11 +304,10 @@ bool wind_note::stored(mNotes::Result result, const QString &cause) const
 void wind_note::readFailed(const QString &cause) const
 {
     App()->alertUser(1, mSchema::kErrorTitle,
-                     mDatabase::withCause(mSchema::failedIn(mSchema::kReadFailed, mSchema::kNote), cause));
+                     mSchema::failedIn(mSchema::kReadFailed, mSchema::kNote, cause));
 }
 
 void wind_note::saveFailed(const QString &cause) const
 {
-    const QString text = mSchema::failedIn(mSchema::kUpdateFailed, mSchema::kNote);
-    App()->alertUser(1, mSchema::kErrorTitle, mDatabase::withCause(text, cause));
+    App()->alertUser(1, mSchema::kErrorTitle, mSchema::failedIn(mSchema::kUpdateFailed, mSchema::kNote, cause));
 }

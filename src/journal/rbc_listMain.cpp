@@ -502,8 +502,7 @@ bool rbc_listMain::deleteEntry(qint32 key, bool entry)
     completeRows();
     mDatabase *db = dbModel();
     if (!db || !db->connect()) {
-        const QString text = mSchema::failedIn(mSchema::kDeleteFailed, mSchema::kMain);
-        App()->alertUser(1, mSchema::kErrorTitle, db ? db->withCause(text) : text);
+        alertFailure(mSchema::kDeleteFailed, mSchema::kMain);
         return false;
     }
     const bool done = db_deleRows(*db, key, entry);
@@ -519,7 +518,7 @@ bool rbc_listMain::db_deleRows(mDatabase &db, qint32 key, bool entry)
         App()->alertUser(1, mSchema::kErrorTitle, fill(kNotesClosed, QStringLiteral("%DBF%"), mSchema::kNotesFile));
     else
         App()->alertUser(1, mSchema::kErrorTitle,
-                         db.withCause(mSchema::failedIn(mSchema::kDeleteFailed, entry ? mSchema::kMain : mSchema::kImmu)));
+                         mSchema::failedIn(mSchema::kDeleteFailed, entry ? mSchema::kMain : mSchema::kImmu, &db));
     return false;
 }
 

@@ -4,7 +4,6 @@
 #include "core/kvJL_logn.h"
 #include "core/mDialog.h"
 #include "store/mAccount.h"
-#include "store/mDatabase.h"
 #include "store/mSchema.h"
 
 #include <QPointer>
@@ -31,7 +30,7 @@ void rbc_popmLogin::db_opsUpdt()
     m_unread = !read && !pDBu.isEmpty();
     if (m_unread)
         mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle,
-                      mDatabase::withCause(QStringLiteral("The accounts could not be read."), why));
+                      mAccount::unreadText(why));
 }
 
 int rbc_popmLogin::rcrdDefault()

@@ -536,8 +536,7 @@ QString rbc_listData::table()
 void rbc_listData::alertFailure(const QString &message, const QString &table)
 {
     // A write the disk or the file refused tells that cause too.
-    const QString text = mSchema::failedIn(message, table);
-    mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle, pRDB ? pRDB->withCause(text) : text);
+    mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle, mSchema::failedIn(message, table, pRDB.get()));
 }
 
 bool rbc_listData::add()

@@ -250,6 +250,9 @@ public:
     Hook<void()> on_dataMake;
 
 protected:
+    // Tells the user that a write failed on `table` (message: a failedIn
+    // template), with its cause.
+    void alertFailure(const QString &message, const QString &table);
     // The database object (null when the list opened without one), the
     // printer (null for a table without one) and the selection buffer (key to row).
     mDatabase *dbModel() const { return pRDB.get(); }
@@ -312,8 +315,6 @@ private:
     void takeTurn();
     // dataTable's answer when it is a plain SQL name, else empty.
     QString table();
-    // Tells the user that a write failed.
-    void alertFailure(const QString &message, const QString &table);
     // Sets the list font from the preferences "lfnt" and "lsiz".
     void applyFont();
 

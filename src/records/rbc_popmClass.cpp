@@ -30,17 +30,11 @@ rbc_popmClass::Rows rbc_popmClass::db_opsRead()
 {
     Rows rows;
     if (!pRDB) return rows;
-    if (!pRDB->connect()) {
-        rows.why = pRDB->cause();
-        return rows;
-    }
-    rows.connected = true;
     // Owner 0 holds the shared categories; without an account there are no own ones.
     const qint32 user = m_session.id;
-    rows.ownRead = user == 0 || mCategories::list(*pRDB, user, rows.own);
-    if (!rows.ownRead) rows.why = pRDB->cause();
-    rows.sharedRead = mCategories::list(*pRDB, 0, rows.shared);
-    if (!rows.sharedRead && rows.why.isEmpty()) rows.why = pRDB->cause();
+    rows.whole = pRDB->connect() && (user == 0 || mCategories::list(*pRDB, user, rows.own))
+                 && mCategories::list(*pRDB, 0, rows.shared);
+    if (!rows.whole) rows.why = pRDB->cause();
     pRDB->close();
     return rows;
 }
@@ -68,7 +62,7 @@ void rbc_popmClass::db_opsFill(const Rows &rows)
     const qint32 held = getKey();
     clear();
     m_ownRows = 0;
-    if (!rows.whole()) {
+    if (!rows.whole) {
         // No journal file (no data folder): no rows.
         if (m_session.files.journal.isEmpty()) return;
         // Not a shorter list as if whole: one row that says so, and the key kept.
@@ -97,7 +91,7 @@ void rbc_popmClass::update()
 {
     const Rows rows = db_opsRead();
     // A category that could not be read is not taken for a deleted one: the rows stay as they were.
-    if (!rows.whole()) {
+    if (!rows.whole) {
         tellUnread(rows.why);
         return;
     }

@@ -38,8 +38,6 @@ public:
     // While the categories can't be read, the key given is kept and answered.
     qint32 getKey() const override;
     void setKey(qint32 key) override;
-    // Whether the categories could not be read.
-    bool isUnread() const { return m_unread; }
 
     // The keys of the categories named exactly `name`: the account's own ones
     // when it has one of that name (they come first), else the shared ones.
@@ -53,12 +51,11 @@ protected:
     virtual mDatabase *dbModel() const { return pRDB.get(); }
 
 private:
-    // The two groups as read; a group that could not be read is left out.
+    // The two groups as read; whole only when both were.
     struct Rows {
-        bool connected = false, ownRead = false, sharedRead = false;
+        bool whole = false;
         QList<mCategories::Category> own, shared;
-        QString why; // the cause when a group could not be read
-        bool whole() const { return connected && ownRead && sharedRead; }
+        QString why; // the cause when they could not be read whole
     };
     // Tells the person that the categories could not be read (once for each cause).
     void tellUnread(const QString &why);

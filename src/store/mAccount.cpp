@@ -139,6 +139,11 @@ QList<Listed> list(const QString &usersFile, bool *ok, QString *unreadable)
     return out;
 }
 
+QString unreadText(const QString &why)
+{
+    return mDatabase::withCause(QStringLiteral("The accounts could not be read."), why);
+}
+
 bool encrypts(const QString &usersFile, qint32 id)
 {
     QList<QVariantList> r;

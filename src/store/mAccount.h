@@ -87,6 +87,8 @@ struct Listed {
 // Every account's id and login name, in the file's order; empty (ok false) when
 // the file can't be read, and then `unreadable` tells why (as verify).
 QList<Listed> list(const QString &usersFile, bool *ok = nullptr, QString *unreadable = nullptr);
+// What a person is told when list could not read the accounts: `why` is its `unreadable`.
+QString unreadText(const QString &why);
 // Whether the account enciphers its entry and note texts ("hide"); false when
 // it has no row or the file can't be read.
 bool encrypts(const QString &usersFile, qint32 id);

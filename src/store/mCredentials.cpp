@@ -7,6 +7,7 @@
 #include <QDBusObjectPath>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
@@ -23,17 +24,8 @@ constexpr int kTickMs = 100;
 
 std::function<void(bool)> g_waitShown;
 qint64 g_skew = 0;
-// A request is under way (started, waiting for its answer).
+// A request is under way (started, waiting for its answer): another is refused.
 bool g_busy = false;
-
-// Marks a request under way for its lifetime.
-class UnderWay {
-public:
-    UnderWay() { g_busy = true; }
-    ~UnderWay() { g_busy = false; }
-    UnderWay(const UnderWay &) = delete;
-    UnderWay &operator=(const UnderWay &) = delete;
-};
 
 // Tells the program a wait began; the end is told when it goes.
 class WaitShown {
@@ -77,8 +69,6 @@ qint64 mCredentials::now()
 
 void mCredentials::advanceClock(qint64 ms) { g_skew += ms; }
 
-bool mCredentials::busy() { return g_busy; }
-
 bool mCredentials::waitFor(Wait &wait)
 {
     if (wait.answered) return true;
@@ -105,8 +95,8 @@ mCredentials::Lookup mCredentials::lookItem(const QString &item, QByteArray &sec
 {
     // Runs from the event loop of another request's wait (a timer): that one
     // is answered first, and this one is not started.
-    if (busy()) return Lookup::Busy;
-    const UnderWay underWay;
+    if (g_busy) return Lookup::Busy;
+    const QScopedValueRollback<bool> underWay(g_busy, true);
     auto wait = std::make_shared<Wait>();
     Lookup found = Lookup::NoStore;
     QByteArray data;
@@ -141,8 +131,8 @@ mCredentials::Written mCredentials::removeItem(const QString &item) { return cha
 
 mCredentials::Written mCredentials::change(const QString &item, const QByteArray *secret)
 {
-    if (busy()) return Written::Busy;
-    const UnderWay underWay;
+    if (g_busy) return Written::Busy;
+    const QScopedValueRollback<bool> underWay(g_busy, true);
     auto wait = std::make_shared<Wait>();
     auto outcome = std::make_shared<Written>(Written::NoStore);
     const std::weak_ptr<int> life = m_life;

@@ -118,8 +118,6 @@ private:
     // Runs the event loop until `wait` is answered or kTimeoutMs passed on the
     // clock; false when it gave up.
     static bool waitFor(Wait &wait);
-    // True while a request waits for the store: another is refused.
-    static bool busy();
     // A write (with `secret`) or removal (without), waited for.
     Written change(const QString &item, const QByteArray *secret);
     // A write or removal the caller gave up on, answered late.

@@ -282,6 +282,14 @@ private:
     // Damage found by a check of every page: the files that hold it marked, the
     // first named (`found`: what the engine found there).
     void checkFound(const QStringList &files, const QString &found);
+    // Damage pinned: the files marked damaged (each checked in full at the next
+    // start), the first one named the damaged file, `text` the error text.
+    void pinDamage(const QStringList &files, const QString &text);
+    // One file's check of every page; unless `always`, skipped while the file's
+    // stamp shows it unchanged since it last passed one. False when the check
+    // could not run (the error set); else `found` is empty when the file is
+    // sound, or holds what the engine found.
+    bool checkFile(const QString &schema, const QString &file, bool always, QStringList &found);
     // A failure found damage: find the file of this connection that holds it,
     // mark it and name it in the error text.
     void foundDamage();

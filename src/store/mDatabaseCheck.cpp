@@ -169,30 +169,48 @@ void mDatabase::foundDamage()
             for (const auto &entry : files) bad << entry.second;
     }
     if (bad.isEmpty()) bad << m_path;
-    for (const QString &file : std::as_const(bad)) {
-        mDataFolder::markDamaged(file);
-        notePassed(file, nullptr);
-    }
-    m_errorText = damagedText(bad, found);
-    m_damagedFile = bad.first();
+    pinDamage(bad, damagedText(bad, found));
 }
 
 void mDatabase::checkFound(const QStringList &files, const QString &found)
 {
     m_error = true;
     m_errorCode = SQLITE_CORRUPT;
-    m_errorText = damagedText({files.first()}, found);
-    m_damagedFile = files.first();
+    pinDamage(files, damagedText({files.first()}, found));
+}
+
+void mDatabase::pinDamage(const QStringList &files, const QString &text)
+{
     for (const QString &file : files) {
         mDataFolder::markDamaged(file);
         notePassed(file, nullptr);
     }
+    m_errorText = text;
+    m_damagedFile = files.first();
+}
+
+bool mDatabase::checkFile(const QString &schema, const QString &file, bool always, QStringList &found)
+{
+    found.clear();
+    auto *handle = static_cast<sqlite3 *>(engine());
+    Stamp before;
+    const bool stamped = stampOf(file, before);
+    if (!always && stamped && stillPassed(file, before)) return true;
+    const QStringList result = quickCheck(handle, schema);
+    if (result.isEmpty()) {
+        // The check could not run (the file busy, no memory): no finding either way, and nothing may be
+        // read or rewritten unchecked.
+        setError(true, QString::fromUtf8(sqlite3_errmsg(handle)));
+        return false;
+    }
+    if (sound(result)) notePassed(file, stamped ? &before : nullptr);
+    else found = result;
+    return true;
 }
 
 bool mDatabase::checkWhole(const QString &schema)
 {
-    auto *handle = static_cast<sqlite3 *>(engine());
-    if (!handle) {
+    if (!engine()) {
         setError(true, QStringLiteral("not connected"));
         return false;
     }
@@ -201,50 +219,29 @@ bool mDatabase::checkWhole(const QString &schema)
         setError(true, QStringLiteral("no database file %1").arg(schema));
         return false;
     }
-    Stamp before;
-    const bool stamped = stampOf(file, before);
-    if (stamped && stillPassed(file, before)) {
+    QStringList found;
+    if (!checkFile(schema, file, false, found)) return false;
+    if (found.isEmpty()) {
         setError(false);
         return true;
     }
-    const QStringList result = quickCheck(handle, schema);
-    if (sound(result)) {
-        notePassed(file, stamped ? &before : nullptr);
-        setError(false);
-        return true;
-    }
-    if (result.isEmpty()) {
-        // The check could not run (the file busy, no memory): no finding either way.
-        setError(true, QString::fromUtf8(sqlite3_errmsg(handle)));
-        return false;
-    }
-    checkFound({file}, result.first());
+    checkFound({file}, found.first());
     return false;
 }
 
 bool mDatabase::checkBeforeRewrite()
 {
-    auto *handle = static_cast<sqlite3 *>(engine());
     const QList<std::pair<QString, QString>> files = schemaFiles();
-    if (!handle || files.isEmpty()) {
+    if (!engine() || files.isEmpty()) {
         setError(true, QStringLiteral("not connected"));
         return false;
     }
     QStringList bad;
     QString found;
     for (const auto &[schema, file] : files) {
-        Stamp before;
-        const bool stamped = stampOf(file, before);
-        const QStringList result = quickCheck(handle, schema);
-        if (result.isEmpty()) {
-            // The check could not run (the file busy, no memory): nothing may be rewritten unchecked.
-            setError(true, QString::fromUtf8(sqlite3_errmsg(handle)));
-            return false;
-        }
-        if (sound(result)) {
-            notePassed(file, stamped ? &before : nullptr);
-            continue;
-        }
+        QStringList result;
+        if (!checkFile(schema, file, true, result)) return false;
+        if (result.isEmpty()) continue;
         if (bad.isEmpty()) found = result.first();
         bad << file;
     }

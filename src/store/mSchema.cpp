@@ -37,6 +37,7 @@ const QString kCategories = QStringLiteral(
     "Growth Tracking%Immunization Record%Allergies%Medications%Medical Tests/Surgery%Obstetrical History%"
     "Biographical (General)%Positive Life Events%Traumatic Experience%Travel Log%Education%Future Goals");
 
+namespace {
 QString fileOf(const QString &table)
 {
     for (const QString &t : {kMain, kClas, kImmu})
@@ -48,9 +49,23 @@ QString fileOf(const QString &table)
     return table;
 }
 
-QString failedIn(const QString &message, const QString &table)
+} // namespace
+
+QString encipherFailed(bool encrypt, const QString &cause)
 {
-    return mRecordKey::fill(message, QStringLiteral("%DBF%"), fileOf(table));
+    const QString step = QStringLiteral("Your entries and notes were not %1.")
+                             .arg(encrypt ? QStringLiteral("enciphered") : QStringLiteral("deciphered"));
+    return mDatabase::withCause(step, cause) + QStringLiteral("  Nothing was changed.");
+}
+
+QString failedIn(const QString &message, const QString &table, const QString &cause)
+{
+    return mDatabase::withCause(mRecordKey::fill(message, QStringLiteral("%DBF%"), fileOf(table)), cause);
+}
+
+QString failedIn(const QString &message, const QString &table, const mDatabase *db)
+{
+    return failedIn(message, table, db ? db->cause() : QString());
 }
 
 bool createTable(mDatabase &db, const QString &statement)

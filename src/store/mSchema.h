@@ -68,18 +68,14 @@ inline QString passwordDamaged(const QString &cause)
 }
 // Enciphering turned on (off) that failed: `cause` names the damaged,
 // missing or unwritable file or folder when it is known (mDatabase::cause).
-inline QString encipherFailed(bool encrypt, const QString &cause)
-{
-    const QString step = QStringLiteral("Your entries and notes were not %1.")
-                             .arg(encrypt ? QStringLiteral("enciphered") : QStringLiteral("deciphered"));
-    return (cause.isEmpty() ? step : step + QLatin1Char(' ') + cause) + QStringLiteral("  Nothing was changed.");
-}
+QString encipherFailed(bool encrypt, const QString &cause);
 
-// The name of the file of the data folder that holds `table` (a constant of
-// this file); the table's own name for a table of none.
-QString fileOf(const QString &table);
-// A message template whose "%DBF%" is filled with the file that holds `table`.
-QString failedIn(const QString &message, const QString &table);
+// A message template whose "%DBF%" is filled with the file of the data folder
+// that holds `table` (a constant of this file; the table's own name for a
+// table of none), followed by `cause` when there is one (mDatabase::withCause).
+QString failedIn(const QString &message, const QString &table, const QString &cause = {});
+// The same with the cause of `db`'s last failure (none without a `db`).
+QString failedIn(const QString &message, const QString &table, const mDatabase *db);
 
 // Runs a create statement; true when the engine reported no error.
 bool createTable(mDatabase &db, const QString &statement);
