@@ -40,9 +40,9 @@ const QString rbc_prntBiod::kTitle = QStringLiteral("Patient Bio Data");
 
 rbc_prntBiod::~rbc_prntBiod() = default;
 
-std::unique_ptr<mBiodata::Record> rbc_prntBiod::readRecord(qint32 userID)
+std::shared_ptr<mBiodata::Record> rbc_prntBiod::readRecord(qint32 userID)
 {
-    auto rec = std::make_unique<mBiodata::Record>();
+    auto rec = std::make_shared<mBiodata::Record>();
     // A file that can't be read gives no section (the record flags what was found).
     if (App()) {
         mDatabase bio(App()->path2Biod());
@@ -53,10 +53,10 @@ std::unique_ptr<mBiodata::Record> rbc_prntBiod::readRecord(qint32 userID)
 
 void rbc_prntBiod::printBiod(int sections, qint32 userID)
 {
-    std::unique_ptr<mBiodata::Record> kept = std::move(m_kept);
+    std::shared_ptr<mBiodata::Record> kept = std::move(m_kept);
     if (sections <= 0) return;
     printTitle(kTitle);
-    const std::unique_ptr<mBiodata::Record> rec = kept && m_keptUser == userID ? std::move(kept) : readRecord(userID);
+    const std::shared_ptr<mBiodata::Record> rec = kept && m_keptUser == userID ? std::move(kept) : readRecord(userID);
     if ((sections & 1) && rec->hasGnrl) prnt_biodGnrl(*rec);
     if ((sections & 2) && rec->hasMedi) prnt_biodMedi(*rec);
     if ((sections & 4) && rec->hasRefr) prnt_biodRefr(*rec);
@@ -66,7 +66,7 @@ int rbc_prntBiod::savedSections(int sections, qint32 userID)
 {
     m_kept.reset();
     if (sections <= 0 || !App()) return 0;
-    std::unique_ptr<mBiodata::Record> rec = readRecord(userID);
+    std::shared_ptr<mBiodata::Record> rec = readRecord(userID);
     const int saved = sections & ((rec->hasGnrl ? 1 : 0) | (rec->hasMedi ? 2 : 0) | (rec->hasRefr ? 4 : 0));
     // Kept only for a print that follows: with nothing saved, none does.
     if (saved != 0) {

@@ -42,7 +42,7 @@ public:
 private:
     // The account's rows as the bio-data file holds them now (none when the
     // program has no files).
-    static std::unique_ptr<mBiodata::Record> readRecord(qint32 userID);
+    static std::shared_ptr<mBiodata::Record> readRecord(qint32 userID);
     void prnt_biodGnrl(const mBiodata::Record &record);
     void prnt_biodMedi(const mBiodata::Record &record);
     void prnt_biodRefr(const mBiodata::Record &record);
@@ -50,6 +50,6 @@ private:
     void prnt_section(const QString &heading, const QString &labels, const QStringList &values);
 
     // The rows savedSections read for printBiod, and their account.
-    std::unique_ptr<mBiodata::Record> m_kept;
+    std::shared_ptr<mBiodata::Record> m_kept;
     qint32 m_keptUser = 0;
 };
