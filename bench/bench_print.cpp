@@ -12,6 +12,7 @@
 // years).
 #include "BenchFigures.h"
 #include "BenchHome.h"
+#include "BenchJournal.h"
 #include "RecordingDevice.h"
 #include "Factories.h"
 #include "core/kvJL_logn.h"
@@ -37,7 +38,6 @@
 
 namespace {
 constexpr int kRows = 10000;
-constexpr int kLongRows = 100000;
 constexpr int kRuns = 3;
 constexpr qint64 kGoalMs = 2000;
 constexpr qint64 kFreezeGoalMs = 1000;
@@ -83,53 +83,42 @@ qint64 replay(const RecordingDevice &recorded, const QString &pdf)
     return clock.elapsed();
 }
 
-// The owner's entries and one note each, in one transaction per file: a third
-// private, half of them Events, categories 0 to 14, texts of a few lines.
-void addEntries(qint32 owner, qint32 firstKey, const QByteArray *key, int rows = kRows, bool withNotes = true)
+// The owner's `rows` entries: a third private, half of them Events,
+// categories 0 to 14, texts of a few lines.
+void addEntries(qint32 owner, qint32 firstKey, const QByteArray *key, int rows)
 {
+    benchjournal::writeEntries(App()->path2Main(), owner, firstKey, rows, key, [](int i) {
+        const bool event = i % 2;
+        return benchjournal::Entry{
+            QStringLiteral("Journal entry number %1 with some words of text about how the day went, what the doctor "
+                           "said and what comes next")
+                .arg(i),
+            event,
+            QStringLiteral("2024-%1-%2").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0')),
+            event ? QStringLiteral("9999-01-01") : QString(),
+            i % 5 == 0,
+            i % 15,
+            i % 3 == 0};
+    });
+}
+
+// The owner's kRows entries and one note each.
+void addEntriesWithNotes(qint32 owner, qint32 firstKey, const QByteArray *key)
+{
+    addEntries(owner, firstKey, key, kRows);
     mCipher cipher(key ? *key : QByteArray());
-    for (const bool notes : {false, true}) {
-        if (notes && !withNotes) break;
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-fill"));
-        db.setDatabaseName(notes ? App()->path2Note() : App()->path2Main());
-        db.open();
-        db.transaction();
-        {
-            QSqlQuery q(db);
-            q.prepare(
-                notes ? QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)")
-                      : QStringLiteral("insert into main (id,ownr,desc,evnt,sdat,edat,dunk,clas,priv,hide,dadd,vers) "
-                                       "values (?,?,?,?,?,?,?,?,?,?,?,?)"));
-            for (int i = 0; i < rows; ++i) {
-                QString desc =
-                    notes ? QStringLiteral("Note %1: took the tablets twice a day and felt better after a week.").arg(i)
-                          : QStringLiteral("Journal entry number %1 with some words of text about how the day went, "
-                                           "what the doctor said and what comes next")
-                                .arg(i);
-                if (key) cipher.encrypt(desc, desc);
-                if (notes) {
-                    for (const QVariant &v : QVariantList{firstKey + i, desc, owner, firstKey + i, key ? 1 : 0,
-                                                          QStringLiteral("2024-01-01"), QStringLiteral("1.2")})
-                        q.addBindValue(v);
-                } else {
-                    const bool event = i % 2;
-                    const QString sdat = QStringLiteral("2024-%1-%2")
-                                             .arg(1 + i % 12, 2, 10, QChar('0'))
-                                             .arg(1 + i % 28, 2, 10, QChar('0'));
-                    for (const QVariant &v : QVariantList{firstKey + i, owner, desc, event ? 1 : 0, sdat,
-                                                          event ? QStringLiteral("9999-01-01") : QString(),
-                                                          i % 5 == 0 ? 1 : 0, i % 15, i % 3 == 0 ? 1 : 0, key ? 1 : 0,
-                                                          QStringLiteral("2024-01-01"), QStringLiteral("1.2")})
-                        q.addBindValue(v);
-                }
-                q.exec();
-            }
-        }
-        db.commit();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("bench-fill"));
-    }
+    benchjournal::fill(App()->path2Note(),
+                       QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)"),
+                       kRows, [&](int i, QSqlQuery &q) {
+                           QString desc =
+                               QStringLiteral("Note %1: took the tablets twice a day and felt better after a week.")
+                                   .arg(i);
+                           if (key) cipher.encrypt(desc, desc);
+                           for (const QVariant &v : QVariantList{firstKey + i, desc, owner, firstKey + i, key ? 1 : 0,
+                                                                 QStringLiteral("2024-01-01"),
+                                                                 QStringLiteral("1.2")})
+                               q.addBindValue(v);
+                       });
 }
 
 qint64 bareQuery(qint32 owner)
@@ -246,13 +235,13 @@ int main(int argc, char **argv)
 
     const QByteArray plainPwd = md5("plain"), hiddenPwd = md5("hidden");
     const QByteArray hiddenKey = md5(hiddenPwd);
-    addEntries(1, 1, nullptr);
-    addEntries(2, kRows + 1, &hiddenKey);
+    addEntriesWithNotes(1, 1, nullptr);
+    addEntriesWithNotes(2, kRows + 1, &hiddenKey);
     measure("plain", 1, plainPwd, home.path());
     measure("enciphered", 2, hiddenPwd, home.path());
 
     // A long journal: the print's time beside the longest freeze.
-    addEntries(3, 2 * kRows + 1, nullptr, kLongRows, false);
+    addEntries(3, 2 * kRows + 1, nullptr, benchjournal::kRows);
     App()->startSession(3, QStringLiteral("bench"), plainPwd);
     std::vector<double> total, read, freeze;
     for (int run = 0; run < kRuns; ++run) {
@@ -263,7 +252,7 @@ int main(int argc, char **argv)
     }
     std::printf("long        %d entries, no notes: print to PDF %s ms, %lld kB; the journal's read before the "
                 "print dialog %s ms;\n            longest freeze while printing %s ms (goal under %lld ms)\n",
-                kLongRows, qPrintable(figures(total)),
+                benchjournal::kRows, qPrintable(figures(total)),
                 static_cast<long long>(QFileInfo(home.path() + QStringLiteral("/long.pdf")).size() / 1024),
                 qPrintable(figures(read)), qPrintable(figures(freeze)), static_cast<long long>(kFreezeGoalMs));
     benchhome::logOut();

@@ -38,28 +38,55 @@ QString longDate(const QString &sqlDate)
 
 const QString rbc_prntBiod::kTitle = QStringLiteral("Patient Bio Data");
 
-void rbc_prntBiod::printBiod(int sections, qint32 userID)
+rbc_prntBiod::~rbc_prntBiod() = default;
+
+std::shared_ptr<mBiodata::Record> rbc_prntBiod::readRecord(qint32 userID)
 {
-    if (sections <= 0) return;
-    printTitle(kTitle);
-    mBiodata::Record rec;
-    // A file that can't be read prints no section (the record flags what was found).
+    auto rec = std::make_shared<mBiodata::Record>();
+    // A file that can't be read gives no section (the record flags what was found).
     if (App()) {
         mDatabase bio(App()->path2Biod());
-        mBiodata::read(bio, App()->path2User(), userID, rec);
+        mBiodata::read(bio, App()->path2User(), userID, *rec);
     }
-    if ((sections & 1) && rec.hasGnrl) prnt_biodGnrl(rec);
-    if ((sections & 2) && rec.hasMedi) prnt_biodMedi(rec);
-    if ((sections & 4) && rec.hasRefr) prnt_biodRefr(rec);
+    return rec;
+}
+
+void rbc_prntBiod::printBiod(int sections, qint32 userID)
+{
+    std::shared_ptr<mBiodata::Record> kept = std::move(m_kept);
+    if (sections <= 0) return;
+    printTitle(kTitle);
+    const std::shared_ptr<mBiodata::Record> rec = kept && m_keptUser == userID ? std::move(kept) : readRecord(userID);
+    if ((sections & 1) && rec->hasGnrl) prnt_biodGnrl(*rec);
+    if ((sections & 2) && rec->hasMedi) prnt_biodMedi(*rec);
+    if ((sections & 4) && rec->hasRefr) prnt_biodRefr(*rec);
 }
 
 int rbc_prntBiod::savedSections(int sections, qint32 userID)
 {
+    m_kept.reset();
     if (sections <= 0 || !App()) return 0;
-    mBiodata::Record rec;
-    mDatabase bio(App()->path2Biod());
-    mBiodata::read(bio, App()->path2User(), userID, rec);
-    return sections & ((rec.hasGnrl ? 1 : 0) | (rec.hasMedi ? 2 : 0) | (rec.hasRefr ? 4 : 0));
+    std::shared_ptr<mBiodata::Record> rec = readRecord(userID);
+    const int saved = sections & ((rec->hasGnrl ? 1 : 0) | (rec->hasMedi ? 2 : 0) | (rec->hasRefr ? 4 : 0));
+    // Kept only for a print that follows: with nothing saved, none does.
+    if (saved != 0) {
+        m_kept = std::move(rec);
+        m_keptUser = userID;
+    }
+    return saved;
+}
+
+bool rbc_prntBiod::open(QWidget *parent)
+{
+    if (rbc_prntCore::open(parent)) return true;
+    m_kept.reset();
+    return false;
+}
+
+void rbc_prntBiod::close()
+{
+    m_kept.reset();
+    rbc_prntCore::close();
 }
 
 void rbc_prntBiod::prnt_section(const QString &heading, const QString &labels, const QStringList &values)

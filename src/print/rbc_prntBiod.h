@@ -4,7 +4,8 @@
 // `refr` rows (bio-data file). Sections by mask: 1 general, 2 medical,
 // 4 contact, always in that order; other bits are ignored.
 //
-// The rows are read as the export reads them (mBiodata::read). A section
+// The rows are read as the export reads them (mBiodata::read), once for a
+// print: savedSections keeps what it read for the printBiod that follows. A section
 // whose row is missing is left out, heading and all, and so is every section
 // when either file can't be read. NULL values
 // print as the empty text, 0 for a key (so the keyed item is empty), false for
@@ -13,6 +14,8 @@
 // mark). The printout starts on the page of the moment; a line that would
 // cross the bottom limit goes on the next page (a heading with its first line).
 #include "rbc_prntCore.h"
+
+#include <memory>
 
 namespace mBiodata {
 struct Record;
@@ -24,16 +27,29 @@ public:
 
     // Between an open that gave true and close: with sections above 0, the
     // title "Patient Bio Data" and the chosen sections from the line position.
-    // Nothing at all for 0 or less.
+    // Nothing at all for 0 or less. Prints the rows savedSections kept for
+    // the account, else reads them; either way nothing is kept after it.
     virtual void printBiod(int sections, qint32 userID);
     // Of the sections asked for (bits 1, 2, 4), those the account has saved
-    // and printBiod would print.
+    // and printBiod would print. Reads the rows anew; when it finds any of
+    // them, it keeps them for the printBiod that follows.
     int savedSections(int sections, qint32 userID);
+    ~rbc_prntBiod() override;
+    // A cancelled print dialog, and the job's end, drop the rows kept.
+    bool open(QWidget *parent) override;
+    void close() override;
 
 private:
+    // The account's rows as the bio-data file holds them now (none when the
+    // program has no files).
+    static std::shared_ptr<mBiodata::Record> readRecord(qint32 userID);
     void prnt_biodGnrl(const mBiodata::Record &record);
     void prnt_biodMedi(const mBiodata::Record &record);
     void prnt_biodRefr(const mBiodata::Record &record);
     // The labels of a "%"-list with their values, under the heading.
     void prnt_section(const QString &heading, const QString &labels, const QStringList &values);
+
+    // The rows savedSections read for printBiod, and their account.
+    std::shared_ptr<mBiodata::Record> m_kept;
+    qint32 m_keptUser = 0;
 };

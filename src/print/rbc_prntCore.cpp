@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QLocale>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QTimer>
@@ -39,9 +38,15 @@ QString partName(const QString &target)
     return name;
 }
 
-QString pagesText(int pages)
+// A measure of text, kept in `kept` (the texts of one weight) for the rest of the print.
+template <typename Measure>
+double keptMeasure(QHash<QString, double> &kept, const QString &text, Measure measure)
 {
-    return pages == 1 ? QStringLiteral("1 page") : QLocale().toString(pages) + QStringLiteral(" pages");
+    const auto it = kept.constFind(text);
+    if (it != kept.cend()) return it.value();
+    const double w = measure(text);
+    if (kept.size() < 200000) kept.insert(text, w);
+    return w;
 }
 
 rbc_prntCore::Seam &seam()
@@ -107,8 +112,8 @@ int rbc_prntCore::marginBottom() { return pMrg.integer(kBottom); }
 bool rbc_prntCore::open(QWidget *parent)
 {
     endJob();
-    m_widths.clear();
-    m_extents.clear();
+    for (QHash<QString, double> &kept : m_widths) kept.clear();
+    for (QHash<QString, double> &kept : m_extents) kept.clear();
     if (seam()) {
         Target *target = seam()(*pPrt);
         if (!target) return false;
@@ -147,8 +152,9 @@ void rbc_prntCore::close()
     }
     // A job that drew nothing makes no blank page: the printouts tell before
     // the print dialog when there is nothing to print.
-    if (!m_stopped && !m_abandoned && !m_anyDrawn) abandon(nothingToPrintText({}), 0);
+    if (!m_stopped && !m_abandoned && !pOut->tried()) abandon(nothingToPrintText({}), 0);
     const bool painted = pOut->isActive();
+    const bool tried = pOut->tried();
     const int pages = m_pagesDone;
     // A stopped job sent to a printer is cancelled where the printer can.
     const bool cancelled = m_stopped && painted && m_target.isEmpty() && !seam() && pPrt->abort();
@@ -169,18 +175,18 @@ void rbc_prntCore::close()
         } else {
             QFile::remove(part);
             // Drawn on, yet never begun: the file could not be made.
-            if (!painted && m_anyDrawn && !m_abandoned) told = unwritten;
+            if (!painted && tried && !m_abandoned) told = unwritten;
         }
         if (m_stopped)
             told = QStringLiteral("Printing stopped after %1: the part printed was removed, and nothing was written "
                                   "to \u201c%2\u201d.")
-                       .arg(pagesText(pages), m_target);
+                       .arg(wind_prnt::pagesText(pages), m_target);
     } else if (m_stopped) {
         told = seam() || cancelled ? QStringLiteral("Printing stopped after %1: the print job was cancelled.")
-                                         .arg(pagesText(pages))
+                                         .arg(wind_prnt::pagesText(pages))
                                    : QStringLiteral("Printing stopped after %1: the printer could not cancel the job, "
                                                     "so the pages done so far go to the printer.")
-                                         .arg(pagesText(pages));
+                                         .arg(wind_prnt::pagesText(pages));
     }
     const int kind = m_stopped ? 0 : 1;
     endJob();
@@ -194,7 +200,6 @@ void rbc_prntCore::endJob()
     m_target.clear();
     delete m_note.data();
     m_drawn = false;
-    m_anyDrawn = false;
     m_abandoned = false;
     m_stopped = false;
     m_pagesDone = 0;
@@ -225,14 +230,14 @@ void rbc_prntCore::nextPage()
 {
     if (!pOut) return;
     m_drawn = false;
-    if (m_stopped) {
-        pPos = firstLine();
-        return;
-    }
-    pOut->nextPage();
-    ++m_pagesDone;
     pPos = firstLine();
+    // A stopped job counts no more pages (and its page graphics begin none).
+    if (m_stopped) return;
+    ++m_pagesDone;
+    // The program answers before the next page begins: a Stop asked for now
+    // leaves the pages done as they are, with no page begun after them.
     keepAnswering();
+    pOut->nextPage();
 }
 
 void rbc_prntCore::keepAnswering()
@@ -246,14 +251,18 @@ void rbc_prntCore::keepAnswering()
     }
     QCoreApplication::processEvents(m_note->isVisible() ? QEventLoop::AllEvents
                                                         : QEventLoop::ExcludeUserInputEvents);
-    if (!m_note || m_note->stopAsked()) m_stopped = true;
+    if (!m_note || m_note->stopAsked()) {
+        // The one place a Stop takes effect: nothing more is drawn on the job.
+        m_stopped = true;
+        if (pOut) pOut->halt();
+    }
 }
 
 int rbc_prntCore::firstLine() { return pOut ? marginTop() + pOut->textAscent() : marginTop(); }
 
 bool rbc_prntCore::breakBefore(int extent)
 {
-    if (!pOut || m_stopped || !m_drawn || pPos + extent <= marginBottom()) return false;
+    if (!pOut || !m_drawn || pPos + extent <= marginBottom()) return false;
     nextPage();
     return true;
 }
@@ -266,27 +275,16 @@ int rbc_prntCore::centredIn(const QString &text, int x, int width)
     return qMax(x, qMin(centred, x + width - int(std::ceil(wordExtent(text)))));
 }
 
-double rbc_prntCore::measured(QHash<QString, double> &kept, const QString &text,
-                              const std::function<double(const QString &)> &measure)
-{
-    if (!pOut) return 0;
-    // Bold texts are kept apart from plain ones.
-    const QString key = pOut->bold() ? QStringLiteral("\x01") + text : text;
-    auto it = kept.constFind(key);
-    if (it != kept.cend()) return it.value();
-    const double w = measure(text);
-    if (kept.size() < 200000) kept.insert(key, w);
-    return w;
-}
-
 double rbc_prntCore::wordWidth(const QString &word)
 {
-    return measured(m_widths, word, [this](const QString &t) { return pOut->stringWidth(t); });
+    if (!pOut) return 0;
+    return keptMeasure(m_widths[pOut->bold()], word, [this](const QString &t) { return pOut->stringWidth(t); });
 }
 
 double rbc_prntCore::wordExtent(const QString &text)
 {
-    return measured(m_extents, text, [this](const QString &t) { return pOut->textExtent(t); });
+    if (!pOut) return 0;
+    return keptMeasure(m_extents[pOut->bold()], text, [this](const QString &t) { return pOut->textExtent(t); });
 }
 
 QStringList rbc_prntCore::wrapLines(const QString &text, int width, const QString &suffix, bool suffixFirstOnly,
@@ -399,7 +397,7 @@ void rbc_prntCore::nextLine(int amount)
 
 void rbc_prntCore::printTitle(const QString &title)
 {
-    if (!pOut || m_stopped || title.isEmpty()) return;
+    if (!pOut || title.isEmpty()) return;
     // Each line centred between the margins as drawn (capitals, bold), which
     // centres it on the printable area too. A title wider than the printable
     // area wraps at its blanks, like every other text, each further line two
@@ -426,7 +424,7 @@ void rbc_prntCore::printTitle(const QString &title)
 
 void rbc_prntCore::printHeader(const QString &text)
 {
-    if (!pOut || m_stopped || text.isEmpty()) return;
+    if (!pOut || text.isEmpty()) return;
     // The room above a header parts it from the lines before; at the top of a
     // page it stands at the top margin.
     if (m_drawn) pPos += 2 * pOut->textAscent();
@@ -438,7 +436,7 @@ void rbc_prntCore::printHeader(const QString &text)
 
 void rbc_prntCore::printKeyValue(const QString &key, const QString &value)
 {
-    if (!pOut || m_stopped) return;
+    if (!pOut) return;
     const QString head = key + QStringLiteral(": ");
     const QString line = head + value;
     const int width = printWidth();
@@ -456,7 +454,7 @@ void rbc_prntCore::printKeyValue(const QString &key, const QString &value)
         const double valueWidth = pOut->textExtent(value);
         bool beside = valueWidth > width - indent && width - column >= width / 3;
         for (const QString &word : value.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            beside = beside && pOut->textExtent(word) <= width - column;
+            beside = beside && wordExtent(word) <= width - column;
         if (beside) {
             lines = wrapLines(value, width - column, {});
             if (lines.isEmpty()) lines << QString();
@@ -477,7 +475,7 @@ void rbc_prntCore::printKeyValue(const QString &key, const QString &value)
 
 void rbc_prntCore::printLine(int level, const QString &text)
 {
-    if (!pOut || m_stopped || text.isEmpty()) return;
+    if (!pOut || text.isEmpty()) return;
     drawLines(fitLines(kIndent.repeated(qMax(0, level)), text), {0});
     pPos += 3 * pOut->textAscent();
 }

@@ -173,7 +173,7 @@ protected:
     // is drawn whatever its size). True when a page was started.
     bool breakBefore(int extent);
     // Marks the page of the moment as drawn on (drawing operations of subclasses).
-    void markDrawn() { m_drawn = m_anyDrawn = true; }
+    void markDrawn() { m_drawn = true; }
     // Gives the open job up and tells the person `message` (kind as
     // kvJL_core::alertUser: 1 a failure, 0 a note). When nothing was drawn
     // yet, nothing is printed at all (no file, no printer job, whatever is
@@ -213,9 +213,6 @@ private:
     // lower and on the next page when it would cross the bottom limit.
     void drawLines(const QStringList &lines, const QList<int> &at);
     void prnt_setMargins();
-    // A measure of text in the print font, kept in `kept` for the rest of the print.
-    double measured(QHash<QString, double> &kept, const QString &text,
-                    const std::function<double(const QString &)> &measure);
     // Runs the event loop between pages; a Stop asked for stops the job.
     void keepAnswering();
     // Ends the job of the moment, if any, without a word: the note goes and
@@ -228,7 +225,6 @@ private:
     std::unique_ptr<rbc_prntPage> pOut;
     int pPos = 0;
     bool m_drawn = false;
-    bool m_anyDrawn = false; // something was drawn in this job
     bool m_abandoned = false;
     bool m_stopped = false;
     int m_pagesDone = 0;
@@ -237,5 +233,6 @@ private:
     QElapsedTimer m_counted;
     // The PDF file chosen; the job writes beside it until it ends whole.
     QString m_target;
-    QHash<QString, double> m_widths, m_extents;
+    // Widths and extents kept for the print, by weight (plain, bold).
+    QHash<QString, double> m_widths[2], m_extents[2];
 };

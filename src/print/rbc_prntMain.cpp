@@ -152,15 +152,9 @@ bool rbc_prntMain::loadMain(mDatabase *db, qint32 userID)
     // Each row's key and whether its text is stored as text, for an order by the texts.
     std::vector<std::pair<qint32, bool>> sortBy;
     bool enciphered = false;
-    // Private entries are read too when left out, so that a print that holds
-    // none but private ones can say so.
     const bool privates = includePrivates();
     const bool read =
-        mJournalRows::printEntries(*db, userID, true, orderClause(), [&](const mDatabase::Row &r) {
-            if (!privates && r.toBool(1)) {
-                ++m_load.leftOut;
-                return true;
-            }
+        mJournalRows::printEntries(*db, userID, privates, orderClause(), [&](const mDatabase::Row &r) {
             entryRow row;
             const qint32 key = r.toInt(0);
             sortBy.emplace_back(key, r.kind(5) == mDatabase::Row::Kind::Text);
@@ -182,6 +176,10 @@ bool rbc_prntMain::loadMain(mDatabase *db, qint32 userID)
             return true;
         });
     if (!read) return giveUp(QStringLiteral("journal"), *db);
+    // Nothing read with the private entries left out: whether the account has
+    // any entry at all (then every one is private), so that the print can say so.
+    if (m_load.rows.isEmpty() && !privates && !mJournalRows::hasEntries(*db, userID, m_load.privateOnly))
+        return giveUp(QStringLiteral("journal"), *db);
     if (opened) db->close();
     if (enciphered) sortAsRead(sortBy, noteList);
 
@@ -209,7 +207,7 @@ bool rbc_prntMain::prepare(mDatabase *db, qint32 userID)
     if (!m_load.rows.isEmpty()) return true;
     const int sections = includeUserBio();
     if (sections > 0 && savedSections(sections, userID) != 0) return true;
-    QString reason = m_load.leftOut > 0 ? QStringLiteral("every entry is private, and private entries are left out "
+    QString reason = m_load.privateOnly ? QStringLiteral("every entry is private, and private entries are left out "
                                                          "(Preferences \u203a Printing: \u201cinclude private "
                                                          "entries\u201d is off).")
                                         : QStringLiteral("the journal has no entries.");

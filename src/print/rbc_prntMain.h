@@ -134,7 +134,7 @@ private:
         qint32 user = 0;
         QList<entryRow> rows;
         QList<noteRow> notes; // by note number - 1
-        int leftOut = 0;      // private entries left out ("pprv" off)
+        bool privateOnly = false; // no entry read, and the account's are all private ("pprv" off)
     };
 
     // Where a part of a row goes: its x from the left margin, its width and

@@ -43,6 +43,7 @@ rbc_prntPage::rbc_prntPage(QPaintDevice *device, std::function<bool()> newPage)
 
 bool rbc_prntPage::begin()
 {
+    if (m_halted) return false;
     if (m_painter.isActive()) return true;
     if (m_withheld || m_tried || !m_device) return false;
     m_tried = true;

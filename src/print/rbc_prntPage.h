@@ -38,12 +38,18 @@ public:
     rbc_prntPage &operator=(const rbc_prntPage &) = delete;
 
     // Begins painting unless it began already; false when it could not (or
-    // was withheld).
+    // was withheld or halted).
     bool begin();
     // Nothing is painted from now on, unless painting began already.
     void withhold();
+    // Nothing more is drawn and no page is begun from now on, whether painting
+    // began or not (a stopped print): begin, the drawing and nextPage do nothing.
+    void halt() { m_halted = true; }
     // True while painting.
     bool isActive() const { return m_painter.isActive(); }
+    // True once something was drawn or a page changed (painting was tried,
+    // whether it began or not).
+    bool tried() const { return m_tried; }
 
     void setTextFont(const QString &family);
     void setTextSize(int size);
@@ -94,5 +100,6 @@ private:
     int m_penHeight = 1;
     bool m_tried = false;    // begin was tried
     bool m_withheld = false; // never begins
+    bool m_halted = false;   // draws no more
     mutable std::optional<QFontMetricsF> m_metrics;
 };

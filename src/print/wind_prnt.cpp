@@ -11,14 +11,14 @@
 #include <QVBoxLayout>
 
 namespace {
-wind_prnt *g_current = nullptr;
-
-QString pagesText(int pages)
-{
-    return pages == 1 ? QStringLiteral("Printing: 1 page done.")
-                      : QStringLiteral("Printing: %1 pages done.").arg(QLocale().toString(pages));
-}
+// The note's count of the pages done.
+QString doneText(int pages) { return QStringLiteral("Printing: %1 done.").arg(wind_prnt::pagesText(pages)); }
 } // namespace
+
+QString wind_prnt::pagesText(int pages)
+{
+    return pages == 1 ? QStringLiteral("1 page") : QLocale().toString(pages) + QStringLiteral(" pages");
+}
 
 wind_prnt::wind_prnt(QWidget *parent) : QDialog(parent, windowShell::kFixedFrame | Qt::WindowCloseButtonHint)
 {
@@ -27,10 +27,10 @@ wind_prnt::wind_prnt(QWidget *parent) : QDialog(parent, windowShell::kFixedFrame
     // Nothing else in the program takes a click or a key while the print runs.
     setWindowModality(Qt::ApplicationModal);
     auto *box = new QVBoxLayout(this);
-    lbl_pages = new QLabel(pagesText(0), this);
+    lbl_pages = new QLabel(doneText(0), this);
     lbl_pages->setObjectName(QStringLiteral("lbl_pages"));
     // Wide enough for any count, so that the note keeps its size as it counts.
-    lbl_pages->setFixedWidth(qMax(220, lbl_pages->fontMetrics().horizontalAdvance(pagesText(9999999)) + 8));
+    lbl_pages->setFixedWidth(qMax(220, lbl_pages->fontMetrics().horizontalAdvance(doneText(9999999)) + 8));
     box->addWidget(lbl_pages);
     auto *row = new QHBoxLayout;
     row->addStretch(1);
@@ -51,19 +51,11 @@ wind_prnt::wind_prnt(QWidget *parent) : QDialog(parent, windowShell::kFixedFrame
         if (!m_stop) show();
     });
     timr_show->start();
-    g_current = this;
 }
-
-wind_prnt::~wind_prnt()
-{
-    if (g_current == this) g_current = nullptr;
-}
-
-wind_prnt *wind_prnt::current() { return g_current; }
 
 void wind_prnt::setPages(int pages)
 {
-    if (!m_stop) lbl_pages->setText(pagesText(pages));
+    if (!m_stop) lbl_pages->setText(doneText(pages));
 }
 
 void wind_prnt::btn_stop_Action()

@@ -6,9 +6,9 @@
 // page and closes the note. A print that ends sooner shows none.
 //
 // The page printer (rbc_prntCore) makes one for each open job and deletes it
-// when the job ends. Tests reach the note of the job of the moment through
-// current() (or by its objectName among the top-level widgets) and time its
-// `timr_show` out at once (testenv::fireTimer).
+// when the job ends. Tests reach the note of the job of the moment by its
+// objectName among the top-level widgets and time its `timr_show` out at once
+// (testenv::fireTimer).
 #include <QDialog>
 
 class QLabel;
@@ -20,14 +20,13 @@ public:
     static constexpr int kShowAfterMs = 500;
 
     explicit wind_prnt(QWidget *parent);
-    ~wind_prnt() override;
 
     // The pages done so far, as the note tells them.
     void setPages(int pages);
     // True once the person asked the print to stop.
     bool stopAsked() const { return m_stop; }
-    // The note of the print job of the moment, shown or not yet; else null.
-    static wind_prnt *current();
+    // A count of pages as the printer tells it: "1 page", "12 pages".
+    static QString pagesText(int pages);
 
     QLabel *lbl_pages = nullptr;
     QPushButton *btn_stop = nullptr;

@@ -6,6 +6,7 @@ const QString kNoteKeys = QStringLiteral("select main,id from kvJL where ownr=?"
 const QString kExportEntries =
     QStringLiteral("select id,ownr,\"desc\",evnt,sdat,edat,dunk,clas,priv,hide,dadd,dmod from main where ownr=?");
 const QString kPrintEntries = QStringLiteral("select id,priv,hide,sdat,edat,desc,clas from main where ownr=?");
+const QString kAnyEntry = QStringLiteral("select 1 from main where ownr=? limit 1");
 const QString kPublicOnly = QStringLiteral(" and priv=0");
 const QString kExportNotes = QStringLiteral("select id,ownr,main,\"desc\",hide,dadd,dmod from kvJL where ownr=?");
 const QString kPrintNotes = QStringLiteral("select id,desc,hide from kvJL where ownr=?");
@@ -31,6 +32,15 @@ bool exportEntries(mDatabase &db, qint32 owner, bool privates, const QString &or
 bool printEntries(mDatabase &db, qint32 owner, bool privates, const QString &order, const Each &each)
 {
     return db.checkWhole() && db.read(entries(kPrintEntries, privates, order), {owner}, each);
+}
+
+bool hasEntries(mDatabase &db, qint32 owner, bool &any)
+{
+    any = false;
+    return db.read(kAnyEntry, {owner}, [&any](const mDatabase::Row &) {
+        any = true;
+        return false;
+    });
 }
 
 bool exportNotes(mDatabase &notes, qint32 owner, const Each &each)

@@ -29,6 +29,8 @@ bool noteKeys(mDatabase &notes, qint32 owner, const Each &each);
 bool exportEntries(mDatabase &db, qint32 owner, bool privates, const QString &order, const Each &each);
 // Print: id, priv, hide, sdat, edat, desc, clas.
 bool printEntries(mDatabase &db, qint32 owner, bool privates, const QString &order, const Each &each);
+// Whether `owner` has an entry, private or not, in `any` (one row looked at).
+bool hasEntries(mDatabase &db, qint32 owner, bool &any);
 
 // The notes of `owner`. Export: id, ownr, main, desc, hide, dadd, dmod.
 bool exportNotes(mDatabase &notes, qint32 owner, const Each &each);

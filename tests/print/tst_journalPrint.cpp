@@ -794,6 +794,68 @@ private slots:
         }
     }
 
+    // A Stop leaves the pages done exactly as the whole print has them and
+    // draws nothing after them: not the header row of a row going on over
+    // pages, not the rest of a long note on the last page done.
+    void stopDrawsNothingMore_data()
+    {
+        QTest::addColumn<int>("rowWords");
+        QTest::addColumn<int>("noteParagraphs");
+        QTest::newRow("a row over many pages") << 3000 << 0;
+        QTest::newRow("a note over many pages") << 0 << 400;
+    }
+    void stopDrawsNothingMore()
+    {
+        QFETCH(int, rowWords);
+        QFETCH(int, noteParagraphs);
+        QStringList words;
+        for (int i = 0; i < rowWords; ++i) words << QStringLiteral("word%1").arg(i);
+        jfix::addEntry({.id = 1, .desc = rowWords ? words.join(QLatin1Char(' ')) : QStringLiteral("Knee")});
+        if (noteParagraphs) {
+            QStringList paragraphs;
+            for (int i = 0; i < noteParagraphs; ++i) paragraphs << QStringLiteral("Paragraph %1 of the note").arg(i);
+            addNote(50, 1, paragraphs.join(QLatin1Char('\n')));
+        }
+        w->list_main->update();
+        // Every text and rectangle as drawn, with its page and place.
+        const auto drawing = [](const QList<Drawn> &drawn, int pages) {
+            QStringList out;
+            for (const Drawn &x : drawn)
+                if (x.page < pages)
+                    out << QStringLiteral("%1 %2 %3,%4 %5").arg(x.page).arg(int(x.kind)).arg(x.at.x()).arg(x.at.y())
+                               .arg(x.kind == Drawn::Text ? x.text : QString());
+            return out;
+        };
+
+        dev = std::make_unique<RecordingDevice>(612, 792);
+        RecordingDevice::answerWith(dev.get());
+        w->list_main->print();
+        const QList<Drawn> whole = dev->drawn;
+        const int wholePages = dev->pages;
+        QVERIFY2(wholePages > 4, qPrintable(QString::number(wholePages)));
+
+        dev = std::make_unique<RecordingDevice>(612, 792);
+        RecordingDevice::answerWith(dev.get());
+        int passes = 0;
+        QTimer ping;
+        ping.setInterval(0);
+        connect(&ping, &QTimer::timeout, [&] {
+            QWidget *note = printNote();
+            if (!note || ++passes != 3) return;
+            note->findChild<QPushButton *>(QStringLiteral("btn_stop"))->click();
+        });
+        mDialog::resetLog();
+        ping.start();
+        w->list_main->print();
+        ping.stop();
+        QCOMPARE(passes, 3);
+        QVERIFY(dev->pages < wholePages);
+        for (const Drawn &x : dev->drawn) QVERIFY2(x.page < dev->pages, qPrintable(x.text));
+        QCOMPARE(drawing(dev->drawn, dev->pages), drawing(whole, dev->pages));
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QVERIFY(mDialog::shownLog()[0].text.startsWith(QStringLiteral("Printing stopped after")));
+    }
+
     // No printout ends on a page without an entry: a last row that reaches
     // the bottom limit begins no page of a header row alone.
     void lastPageHoldsAnEntry()
