@@ -167,7 +167,7 @@ void rbc_efldText::signal(const QString &command)
         // front again: mModal::runAndReturn).
         if (isVisible()) setFocus(Qt::OtherFocusReason);
         if (taken) pArg = taken;
-        if (pArg && !pArg->isEmpty()) signal(QStringLiteral("next"));
+        if (pArg && !pArg->isEmpty()) srch_find(2, pArg->text(kFind));
     } else if (command == QLatin1String("next")) {
         srch_find(2, find);
     } else if (command == QLatin1String("prev")) {

@@ -75,15 +75,21 @@ private:
         // another program keeps it.
         QWidget *active = QApplication::activeWindow();
         if (!active || active == front || !isBlocked(active)) return;
-        if (front->isMinimized()) front->setWindowState(front->windowState() & ~Qt::WindowMinimized);
-        front->raise();
-        front->activateWindow();
-        if (QWidget *focused = front->focusWidget()) focused->setFocus(Qt::ActiveWindowFocusReason);
+        mModal::bringToFront(front);
     }
 
     std::vector<QPointer<QWidget>> m_blocked;
 };
 } // namespace
+
+void mModal::bringToFront(QWidget *window)
+{
+    if (!window) return;
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+    if (QWidget *focused = window->focusWidget()) focused->setFocus(Qt::ActiveWindowFocusReason);
+}
 
 void mModal::keepKeysInFront()
 {
@@ -95,7 +101,6 @@ void mModal::keepKeysInFront()
 
 void mModal::runAndReturn(const std::function<void()> &modal)
 {
-    keepKeysInFront();
     const QPointer<QWidget> before = QApplication::activeWindow();
     modal();
     // Asked also when Qt still takes it for the active one: the display may

@@ -9,7 +9,8 @@
 // While a modal window is open, the keys stay with it: when a window it blocks
 // becomes the active one (a click on the window behind, the window manager's
 // focus), the front goes back to the modal window in front (restored when
-// minimised, raised, activated, its focused control focused again).
+// minimised, raised, activated, its focused control focused again:
+// bringToFront).
 #include <Qt>
 
 #include <functional>
@@ -24,7 +25,10 @@ void run(QWidget *window, Qt::WindowModality modality);
 // typing still arrives but Return, Escape, the menu keys and the menus do not.
 void runAndReturn(const std::function<void()> &modal);
 // Keeps the keys with the modal window in front (above), for the whole run of
-// the application; the application object calls it at start, and every modal
-// run makes sure of it. Calling it again does nothing.
+// the application; the application object calls it at start. Calling it again
+// does nothing.
 void keepKeysInFront();
+// Gives `window` the front: restored when minimised, raised, activated, its
+// focused control focused again.
+void bringToFront(QWidget *window);
 }

@@ -233,8 +233,8 @@ void wind_note::btn_srch_Action(int index)
 {
     static const char *const commands[] = {"find", "prev", "next", "rplc"};
     if (index < 0 || index > 3) return;
+    // The field's searchDone enables the buttons again.
     fld_note->signal(QString::fromLatin1(commands[index]));
-    timr_updt->start();
 }
 
 // ---- the note row -------------------------------------------------------------------

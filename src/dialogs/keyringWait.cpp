@@ -1,5 +1,6 @@
 #include "dialogs/keyringWait.h"
 
+#include "core/mModal.h"
 #include "controls/windowShell.h"
 
 #include <QApplication>
@@ -58,10 +59,7 @@ void bringNote()
 {
     if (g_delay) g_delay->stop();
     showNote();
-    if (!g_note) return;
-    if (g_note->isMinimized()) g_note->showNormal();
-    g_note->raise();
-    g_note->activateWindow();
+    mModal::bringToFront(g_note);
 }
 
 bool Gate::eventFilter(QObject *, QEvent *e)

@@ -2,6 +2,7 @@
 #include "journal/mainRowTag.h"
 
 #include "core/kvJL_logn.h"
+#include "store/mDataFolder.h"
 #include "store/mDatabase.h"
 #include "store/mEngineOrder.h"
 #include "store/mJournal.h"
@@ -20,7 +21,6 @@
 #include <QAction>
 #include <QColor>
 #include <QDrag>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QTimer>
@@ -545,9 +545,7 @@ bool rbc_listMain::DragRow(QMimeData *drag, int row)
 QByteArray rbc_listMain::journalOfDrag()
 {
     // The same file however the folder was named (links, "..").
-    const QFileInfo file(App()->path2Main());
-    const QString path = file.canonicalFilePath().isEmpty() ? file.absoluteFilePath() : file.canonicalFilePath();
-    return path.toUtf8() + '\n' + QByteArray::number(App()->userID());
+    return mDataFolder::canonicalPath(App()->path2Main()).toUtf8() + '\n' + QByteArray::number(App()->userID());
 }
 
 bool rbc_listMain::dragFromThisJournal(const QMimeData *drag)

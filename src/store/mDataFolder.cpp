@@ -153,19 +153,21 @@ bool rollBack(const QString &file)
     return ok;
 }
 
-QString canonicalFolder(const QString &path)
-{
-    const QString c = QFileInfo(path).canonicalFilePath();
-    return c.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : c;
-}
 } // namespace
+
+QString canonicalPath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString c = info.canonicalFilePath();
+    return c.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : c;
+}
 
 QString superJournalOf(const QString &journal) { return trailerOf(journal).superJournal; }
 
 Settled settleJournals(const QString &folder, const QStringList &files)
 {
     Settled result;
-    const QString here = canonicalFolder(folder);
+    const QString here = canonicalPath(folder);
     // The files tied to each super-journal named at another place.
     QMap<QString, QList<std::pair<QString, Trailer>>> ties;
     for (const QString &name : files) {
@@ -174,7 +176,7 @@ Settled settleJournals(const QString &folder, const QStringList &files)
         const Trailer t = trailerOf(journal);
         if (t.superJournal.isEmpty()) continue;
         const QFileInfo super(t.superJournal);
-        if (canonicalFolder(super.absolutePath()) == here) continue; // the engine finds it where it is named
+        if (canonicalPath(super.absolutePath()) == here) continue; // the engine finds it where it is named
         ties[t.superJournal] << std::pair{file, t};
     }
     for (auto it = ties.cbegin(); it != ties.cend(); ++it) {

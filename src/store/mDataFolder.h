@@ -13,6 +13,10 @@
 
 namespace mDataFolder {
 
+// The path with links and "." and ".." resolved (the same file however it was
+// named); a path that does not exist yet: made absolute and cleaned.
+QString canonicalPath(const QString &path);
+
 // Makes a folder of the program's own readable by its owner only (0700).
 void makeFolderPrivate(const QString &folder);
 // Makes a file of the program's own readable and writable by its owner only:

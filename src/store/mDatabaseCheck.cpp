@@ -93,12 +93,7 @@ Passed &passed()
     return p;
 }
 
-QString fileKey(const QString &file)
-{
-    const QFileInfo fi(file);
-    const QString c = fi.canonicalFilePath();
-    return c.isEmpty() ? fi.absoluteFilePath() : c;
-}
+QString fileKey(const QString &file) { return mDataFolder::canonicalPath(file); }
 
 bool stillPassed(const QString &file, const Stamp &now)
 {
