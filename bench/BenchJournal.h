@@ -84,22 +84,27 @@ void writeEntries(const QString &file, qint32 owner, qint32 firstKey, int rows, 
          });
 }
 
+// Entry number i of a sample journal: half of them Events, a fifth marked
+// "dunk", categories 0 to 14, a third private, a text of a few lines.
+inline Entry sampleEntry(int i)
+{
+    const bool event = i % 2;
+    return Entry{QStringLiteral("Journal entry number %1 with some words of text about how the day went, "
+                                "what the doctor said & what comes next")
+                     .arg(i),
+                 event,
+                 QStringLiteral("2024-%1-%2").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0')),
+                 event ? QStringLiteral("9999-01-01") : QString(),
+                 i % 5 == 0,
+                 i % 15,
+                 i % 3 == 0};
+}
+
 // The owner's entries under the keys firstKey, firstKey + 1, ..., and a note of
 // every fifth entry; the texts enciphered under `key` when one is given.
 inline void addEntries(qint32 owner, qint32 firstKey, const QByteArray *key)
 {
-    writeEntries(App()->path2Main(), owner, firstKey, kRows, key, [](int i) {
-        const bool event = i % 2;
-        return Entry{QStringLiteral("Journal entry number %1 with some words of text about how the day went, "
-                                    "what the doctor said & what comes next")
-                         .arg(i),
-                     event,
-                     QStringLiteral("2024-%1-%2").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0')),
-                     event ? QStringLiteral("9999-01-01") : QString(),
-                     i % 5 == 0,
-                     i % 15,
-                     i % 3 == 0};
-    });
+    writeEntries(App()->path2Main(), owner, firstKey, kRows, key, sampleEntry);
     mCipher cipher(key ? *key : QByteArray());
     fill(App()->path2Note(),
          QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)"), kNotes,

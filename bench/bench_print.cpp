@@ -83,23 +83,10 @@ qint64 replay(const RecordingDevice &recorded, const QString &pdf)
     return clock.elapsed();
 }
 
-// The owner's `rows` entries: a third private, half of them Events,
-// categories 0 to 14, texts of a few lines.
+// The owner's `rows` entries of the sample journal.
 void addEntries(qint32 owner, qint32 firstKey, const QByteArray *key, int rows)
 {
-    benchjournal::writeEntries(App()->path2Main(), owner, firstKey, rows, key, [](int i) {
-        const bool event = i % 2;
-        return benchjournal::Entry{
-            QStringLiteral("Journal entry number %1 with some words of text about how the day went, what the doctor "
-                           "said and what comes next")
-                .arg(i),
-            event,
-            QStringLiteral("2024-%1-%2").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0')),
-            event ? QStringLiteral("9999-01-01") : QString(),
-            i % 5 == 0,
-            i % 15,
-            i % 3 == 0};
-    });
+    benchjournal::writeEntries(App()->path2Main(), owner, firstKey, rows, key, benchjournal::sampleEntry);
 }
 
 // The owner's kRows entries and one note each.
