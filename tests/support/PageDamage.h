@@ -70,6 +70,17 @@ inline qsizetype childAt(const QByteArray &b, quint32 pageSize, quint32 page, in
     const qsizetype hdr = headerAt(pageSize, page);
     return pageAt(pageSize, page) + qsizetype(be(b, hdr + 12 + 2 * i, 2));
 }
+// The root page of `table` in `file`, and the file's page size (0 when not found: the test fails).
+inline void rootPage(const QString &file, const QString &table, quint32 &root, quint32 &pageSize)
+{
+    mDatabase db(file);
+    QVERIFY(db.connect());
+    const QList<QVariantList> r =
+        db.rows(QStringLiteral("select rootpage from sqlite_master where type='table' and name=?"), {table});
+    QVERIFY2(r.size() == 1, qPrintable(table));
+    root = quint32(mDatabase::toInt(r.first().value(0)));
+    pageSize = quint32(mDatabase::toInt(db.rows(QStringLiteral("pragma page_size")).value(0).value(0)));
+}
 } // namespace detail
 
 // Keeps the bytes of the files and puts them back when it goes, taking their
@@ -151,15 +162,7 @@ inline void prepare(const QString &file, const QString &table, int rows = 300)
 inline void breakRoot(const QString &file, const QString &table)
 {
     quint32 root = 0, pageSize = 0;
-    {
-        mDatabase db(file);
-        QVERIFY(db.connect());
-        const QList<QVariantList> r =
-            db.rows(QStringLiteral("select rootpage from sqlite_master where type='table' and name=?"), {table});
-        QVERIFY2(r.size() == 1, qPrintable(table));
-        root = quint32(mDatabase::toInt(r.first().value(0)));
-        pageSize = quint32(mDatabase::toInt(db.rows(QStringLiteral("pragma page_size")).value(0).value(0)));
-    }
+    detail::rootPage(file, table, root, pageSize);
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadWrite));
     QVERIFY(root > 1 && f.seek(qint64(root - 1) * pageSize));
@@ -170,22 +173,14 @@ inline void breakRoot(const QString &file, const QString &table)
 inline void make(const QString &file, const QString &table, Kind kind, bool keepTime = false)
 {
     using namespace detail;
-    quint32 root = 0;
-    {
-        mDatabase db(file);
-        QVERIFY(db.connect());
-        const QList<QVariantList> r =
-            db.rows(QStringLiteral("select rootpage from sqlite_master where type='table' and name=?"), {table});
-        QVERIFY2(r.size() == 1, qPrintable(table));
-        root = quint32(mDatabase::toInt(r.first().value(0)));
-    }
+    quint32 root = 0, pageSize = 0;
+    rootPage(file, table, root, pageSize);
+    QVERIFY(root > 0 && pageSize > 0);
     struct stat before {};
     QVERIFY(::stat(QFile::encodeName(file).constData(), &before) == 0);
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadWrite));
     QByteArray b = f.readAll();
-    quint32 pageSize = be(b, 16, 2);
-    if (pageSize == 1) pageSize = 65536;
 
     // The table's last leaf: down the right-most child of each interior page.
     quint32 leaf = root;
