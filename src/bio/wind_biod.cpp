@@ -347,8 +347,11 @@ void wind_biod::db_biodPrnt()
 {
     rbc_prntBiod *printer = dbPrint();
     if (!printer) return;
-    // Stored bio data is printed: without any, there is nothing to print.
-    if (printer->savedSections(7, App()->userID()) == 0) {
+    // Stored bio data is printed: without any, there is nothing to print (rows
+    // that can't be read were told as that).
+    const int saved = printer->savedSections(7, App()->userID());
+    if (saved < 0) return;
+    if (saved == 0) {
         rbc_prntCore::tellNothingToPrint(QStringLiteral("no bio data is saved for this account."));
         return;
     }

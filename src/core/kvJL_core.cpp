@@ -246,7 +246,9 @@ void kvJL_core::refuseFolder()
 void kvJL_core::tellPlaceMissing(const QString &place)
 {
     const QString shown = QDir::toNativeSeparators(place);
-    const QString why = QFileInfo::exists(place) ? QStringLiteral("is not a folder") : QStringLiteral("is not there");
+    // A relative path names no place of its own (it is never taken): not there.
+    const QString why = QDir::isAbsolutePath(place) && QFileInfo::exists(place) ? QStringLiteral("is not a folder")
+                                                                                  : QStringLiteral("is not there");
     mDialog::show(nullptr, mDialog::Icon::Caution, QStringLiteral("Halvorn"),
                   QStringLiteral("The place chosen in the preferences for Halvorn's data, %1, %2.").arg(shown, why),
                   QStringLiteral("This run keeps its data in %1, in your Documents folder. If the place chosen is on a "

@@ -4,6 +4,7 @@
 #include "core/kvJL_logn.h"
 #include "store/mBiodata.h"
 #include "store/mDatabase.h"
+#include "store/mSchema.h"
 
 #include <QDate>
 #include <QLocale>
@@ -43,36 +44,42 @@ rbc_prntBiod::~rbc_prntBiod() = default;
 std::shared_ptr<mBiodata::Record> rbc_prntBiod::readRecord(qint32 userID)
 {
     auto rec = std::make_shared<mBiodata::Record>();
-    // A file that can't be read gives no section (the record flags what was found).
-    if (App()) {
-        mDatabase bio(App()->path2Biod());
-        mBiodata::read(bio, App()->path2User(), userID, *rec);
-    }
-    return rec;
+    if (!App()) return rec;
+    mDatabase bio(App()->path2Biod());
+    QString failed;
+    if (mBiodata::read(bio, App()->path2User(), userID, *rec, &failed)) return rec;
+    // Not taken for bio data never saved: the file is named, and nothing is printed.
+    abandon(mSchema::failedIn(mSchema::kReadFailed, failed, &bio) + QStringLiteral(" Nothing was printed."));
+    return nullptr;
+}
+
+int rbc_prntBiod::savedMask(const mBiodata::Record &record)
+{
+    return (record.hasGnrl ? 1 : 0) | (record.hasMedi ? 2 : 0) | (record.hasRefr ? 4 : 0);
 }
 
 void rbc_prntBiod::printBiod(int sections, qint32 userID)
 {
     std::shared_ptr<mBiodata::Record> kept = std::move(m_kept);
     if (sections <= 0) return;
-    printTitle(kTitle);
     const std::shared_ptr<mBiodata::Record> rec = kept && m_keptUser == userID ? std::move(kept) : readRecord(userID);
-    if ((sections & 1) && rec->hasGnrl) prnt_biodGnrl(*rec);
-    if ((sections & 2) && rec->hasMedi) prnt_biodMedi(*rec);
-    if ((sections & 4) && rec->hasRefr) prnt_biodRefr(*rec);
+    if (!rec) return;
+    printTitle(kTitle);
+    const int shown = sections & savedMask(*rec);
+    if (shown & 1) prnt_biodGnrl(*rec);
+    if (shown & 2) prnt_biodMedi(*rec);
+    if (shown & 4) prnt_biodRefr(*rec);
 }
 
 int rbc_prntBiod::savedSections(int sections, qint32 userID)
 {
     m_kept.reset();
-    if (sections <= 0 || !App()) return 0;
+    if (sections <= 0) return 0;
     std::shared_ptr<mBiodata::Record> rec = readRecord(userID);
-    const int saved = sections & ((rec->hasGnrl ? 1 : 0) | (rec->hasMedi ? 2 : 0) | (rec->hasRefr ? 4 : 0));
-    // Kept only for a print that follows: with nothing saved, none does.
-    if (saved != 0) {
-        m_kept = std::move(rec);
-        m_keptUser = userID;
-    }
+    if (!rec) return -1;
+    const int saved = sections & savedMask(*rec);
+    m_kept = std::move(rec);
+    m_keptUser = userID;
     return saved;
 }
 
@@ -81,12 +88,6 @@ bool rbc_prntBiod::open(QWidget *parent)
     if (rbc_prntCore::open(parent)) return true;
     m_kept.reset();
     return false;
-}
-
-void rbc_prntBiod::close()
-{
-    m_kept.reset();
-    rbc_prntCore::close();
 }
 
 void rbc_prntBiod::prnt_section(const QString &heading, const QString &labels, const QStringList &values)

@@ -6,8 +6,8 @@
 //
 // The rows are read as the export reads them (mBiodata::read), once for a
 // print: savedSections keeps what it read for the printBiod that follows. A section
-// whose row is missing is left out, heading and all, and so is every section
-// when either file can't be read. NULL values
+// whose row is missing is left out, heading and all. A file that can't be read
+// gives the print up before anything is drawn, naming the file. NULL values
 // print as the empty text, 0 for a key (so the keyed item is empty), false for
 // a flag, .00 for a measure; a birth date that is NULL or no date prints empty.
 // Keyed items print as their lists hold them ("!meters", "!grams" with the
@@ -28,21 +28,24 @@ public:
     // Between an open that gave true and close: with sections above 0, the
     // title "Patient Bio Data" and the chosen sections from the line position.
     // Nothing at all for 0 or less. Prints the rows savedSections kept for
-    // the account, else reads them; either way nothing is kept after it.
+    // the account, else reads them; either way nothing is kept after it. Rows
+    // that can't be read give the job up, told, with nothing drawn.
     virtual void printBiod(int sections, qint32 userID);
     // Of the sections asked for (bits 1, 2, 4), those the account has saved
-    // and printBiod would print. Reads the rows anew; when it finds any of
-    // them, it keeps them for the printBiod that follows.
+    // and printBiod would print. Reads the rows anew and keeps them for the
+    // printBiod that follows. -1 when they can't
+    // be read: the person was told, naming the file, and nothing is printed.
     int savedSections(int sections, qint32 userID);
     ~rbc_prntBiod() override;
-    // A cancelled print dialog, and the job's end, drop the rows kept.
+    // A cancelled print dialog drops the rows kept.
     bool open(QWidget *parent) override;
-    void close() override;
 
 private:
-    // The account's rows as the bio-data file holds them now (none when the
-    // program has no files).
-    static std::shared_ptr<mBiodata::Record> readRecord(qint32 userID);
+    // The account's rows as the files hold them now (none when the program
+    // has no files); null, with the person told, when they can't be read.
+    std::shared_ptr<mBiodata::Record> readRecord(qint32 userID);
+    // The sections of `record` that hold saved rows (bits 1, 2, 4).
+    static int savedMask(const mBiodata::Record &record);
     void prnt_biodGnrl(const mBiodata::Record &record);
     void prnt_biodMedi(const mBiodata::Record &record);
     void prnt_biodRefr(const mBiodata::Record &record);

@@ -8,6 +8,7 @@
 #include "store/mJournalOrder.h"
 #include "store/mJournalRows.h"
 #include "store/mPrefKeys.h"
+#include "store/mSchema.h"
 
 #include <QDate>
 #include <QSet>
@@ -109,7 +110,7 @@ bool rbc_prntMain::loadMain(mDatabase *db, qint32 userID)
     if (!db || userID == 0) return true;
     const bool opened = !db->isOpen();
     if (opened && !db->connect()) {
-        abandon(QStringLiteral("The journal file could not be opened (%1). Nothing was printed.").arg(db->errorText()));
+        abandon(mSchema::failedIn(mSchema::kReadFailed, mSchema::kMain, db) + QStringLiteral(" Nothing was printed."));
         return false;
     }
     m_load.user = userID;
@@ -204,9 +205,16 @@ bool rbc_prntMain::loadMain(mDatabase *db, qint32 userID)
 bool rbc_prntMain::prepare(mDatabase *db, qint32 userID)
 {
     if (!loadMain(db, userID)) return false;
-    if (!m_load.rows.isEmpty()) return true;
+    // The bio rows are read here, before the print dialog, also for a journal
+    // with entries: rows that can't be read give the print up (told), and
+    // the rows read are kept for the print.
     const int sections = includeUserBio();
-    if (sections > 0 && savedSections(sections, userID) != 0) return true;
+    const int saved = sections > 0 ? savedSections(sections, userID) : 0;
+    if (saved < 0) {
+        m_load = {};
+        return false;
+    }
+    if (!m_load.rows.isEmpty() || saved != 0) return true;
     QString reason = m_load.privateOnly ? QStringLiteral("every entry is private, and private entries are left out "
                                                          "(Preferences \u203a Printing: \u201cinclude private "
                                                          "entries\u201d is off).")

@@ -148,6 +148,8 @@ private slots:
                                         << told.arg(QDir::homePath() + QStringLiteral("/a-file"), "is not a folder");
         QTest::newRow("relative text") << QStringLiteral("Documents/x") << false
                                        << told.arg("Documents/x", "is not there");
+        // The working folder's own folder, named relatively: never taken, so not there either.
+        QTest::newRow("relative text of a folder") << QStringLiteral(".") << false << told.arg(".", "is not there");
     }
     void dataFolderFromSavedLocation()
     {

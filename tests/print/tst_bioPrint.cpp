@@ -2,6 +2,7 @@
 // missing and NULL values), its commands in the bio-data window, the bio pages
 // ahead of the journal print, and the category printout over several pages.
 #include "../journal/JournalFixture.h"
+#include "PageDamage.h"
 #include "RecordingDevice.h"
 
 #include "bio/wind_biod.h"
@@ -483,6 +484,41 @@ private slots:
         QVERIFY(fileCommand(w, 7));
         QVERIFY(device);
         QCOMPARE(device->textStrings(), QStringList{"PATIENT BIO DATA"} + kContact);
+        w.close();
+    }
+
+    // Bio rows that can't be read are not taken for bio data never saved:
+    // the bio window's Print and the journal's print with a bio page tell the
+    // damaged file, and nothing is printed (with entries or without).
+    void unreadableBioIsTold_data()
+    {
+        QTest::addColumn<QString>("from"); // "window", "journal", "empty journal"
+        QTest::newRow("bio window") << "window";
+        QTest::newRow("journal with entries") << "journal";
+        QTest::newRow("journal without entries") << "empty journal";
+    }
+    void unreadableBioIsTold()
+    {
+        QFETCH(QString, from);
+        addGnrl();
+        setPref(mPrefKeys::pbio, 7);
+        if (from == QStringLiteral("journal")) jfix::addEntry({.id = 1, .desc = QStringLiteral("Flu shot")});
+        rbc_listMain *list = jfix::win()->list_main;
+        list->update();
+        BioWindow w;
+        if (from == QStringLiteral("window")) w.show();
+        const pagedamage::KeptFiles kept({App()->path2Biod()});
+        pagedamage::breakRoot(App()->path2Biod(), QStringLiteral("gnrl"));
+        std::unique_ptr<RecordingDevice> device;
+        recordPrints(device);
+        mDialog::resetLog();
+        if (from == QStringLiteral("window")) QVERIFY(fileCommand(w, 7));
+        else list->print();
+        QVERIFY(!device || device->drawn.isEmpty());
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog()[0].text,
+                 QStringLiteral("Failed to read the database file bW7Kbiod.dat. The file bW7Kbiod.dat is damaged. "
+                                "Nothing was printed."));
         w.close();
     }
 
