@@ -100,21 +100,28 @@ inline Entry sampleEntry(int i)
                  i % 3 == 0};
 }
 
+// `count` notes of the owner under the keys firstKey, firstKey + 1, ..., note i
+// on the entry firstKey + i * stride; the texts enciphered under `key` when one is given.
+inline void writeNotes(qint32 owner, qint32 firstKey, const QByteArray *key, int count, int stride)
+{
+    mCipher cipher(key ? *key : QByteArray());
+    fill(App()->path2Note(),
+         QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)"), count,
+         [&](int i, QSqlQuery &q) {
+             QString desc = QStringLiteral("Note %1: took the tablets twice a day, felt better after a week.").arg(i);
+             if (key) cipher.encrypt(desc, desc);
+             for (const QVariant &v : QVariantList{firstKey + i, desc, owner, firstKey + i * stride, key ? 1 : 0,
+                                                   QStringLiteral("2024-01-01"), QStringLiteral("1.2")})
+                 q.addBindValue(v);
+         });
+}
+
 // The owner's entries under the keys firstKey, firstKey + 1, ..., and a note of
 // every fifth entry; the texts enciphered under `key` when one is given.
 inline void addEntries(qint32 owner, qint32 firstKey, const QByteArray *key)
 {
     writeEntries(App()->path2Main(), owner, firstKey, kRows, key, sampleEntry);
-    mCipher cipher(key ? *key : QByteArray());
-    fill(App()->path2Note(),
-         QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)"), kNotes,
-         [&](int i, QSqlQuery &q) {
-             QString desc = QStringLiteral("Note %1: took the tablets twice a day, felt better after a week.").arg(i);
-             if (key) cipher.encrypt(desc, desc);
-             for (const QVariant &v : QVariantList{firstKey + i, desc, owner, firstKey + i * (kRows / kNotes),
-                                                   key ? 1 : 0, QStringLiteral("2024-01-01"), QStringLiteral("1.2")})
-                 q.addBindValue(v);
-         });
+    writeNotes(owner, firstKey, key, kNotes, kRows / kNotes);
 }
 
 // Exports the owner's journal with its notes (private entries too) into

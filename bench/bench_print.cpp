@@ -83,29 +83,11 @@ qint64 replay(const RecordingDevice &recorded, const QString &pdf)
     return clock.elapsed();
 }
 
-// The owner's `rows` entries of the sample journal.
-void addEntries(qint32 owner, qint32 firstKey, const QByteArray *key, int rows)
-{
-    benchjournal::writeEntries(App()->path2Main(), owner, firstKey, rows, key, benchjournal::sampleEntry);
-}
-
-// The owner's kRows entries and one note each.
+// The owner's kRows entries of the sample journal and one note each.
 void addEntriesWithNotes(qint32 owner, qint32 firstKey, const QByteArray *key)
 {
-    addEntries(owner, firstKey, key, kRows);
-    mCipher cipher(key ? *key : QByteArray());
-    benchjournal::fill(App()->path2Note(),
-                       QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)"),
-                       kRows, [&](int i, QSqlQuery &q) {
-                           QString desc =
-                               QStringLiteral("Note %1: took the tablets twice a day and felt better after a week.")
-                                   .arg(i);
-                           if (key) cipher.encrypt(desc, desc);
-                           for (const QVariant &v : QVariantList{firstKey + i, desc, owner, firstKey + i, key ? 1 : 0,
-                                                                 QStringLiteral("2024-01-01"),
-                                                                 QStringLiteral("1.2")})
-                               q.addBindValue(v);
-                       });
+    benchjournal::writeEntries(App()->path2Main(), owner, firstKey, kRows, key, benchjournal::sampleEntry);
+    benchjournal::writeNotes(owner, firstKey, key, kRows, 1);
 }
 
 qint64 bareQuery(qint32 owner)
@@ -228,7 +210,8 @@ int main(int argc, char **argv)
     measure("enciphered", 2, hiddenPwd, home.path());
 
     // A long journal: the print's time beside the longest freeze.
-    addEntries(3, 2 * kRows + 1, nullptr, benchjournal::kRows);
+    benchjournal::writeEntries(App()->path2Main(), 3, 2 * kRows + 1, benchjournal::kRows, nullptr,
+                               benchjournal::sampleEntry);
     App()->startSession(3, QStringLiteral("bench"), plainPwd);
     std::vector<double> total, read, freeze;
     for (int run = 0; run < kRuns; ++run) {

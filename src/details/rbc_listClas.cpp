@@ -56,7 +56,7 @@ void rbc_listClas::dataDelete(mDatabase &db, qint32 key)
     // A category the query doesn't find is left alone without a word; a
     // delete the file refused is told with its cause, and the rows stay.
     if (!mCategories::remove(db, key, dataSession().id) && db.error())
-        App()->alertUser(1, mSchema::kErrorTitle, mSchema::failedIn(mSchema::kDeleteFailed, mSchema::kClas, &db));
+        alertFailure(mSchema::kDeleteFailed, mSchema::kClas, &db);
 }
 
 std::unique_ptr<rbc_listDataPrinter> rbc_listClas::makePrinter()

@@ -517,8 +517,7 @@ bool rbc_listMain::db_deleRows(mDatabase &db, qint32 key, bool entry)
     if (why == mJournal::DeleteFailure::NotesClosed)
         App()->alertUser(1, mSchema::kErrorTitle, fill(kNotesClosed, QStringLiteral("%DBF%"), mSchema::kNotesFile));
     else
-        App()->alertUser(1, mSchema::kErrorTitle,
-                         mSchema::failedIn(mSchema::kDeleteFailed, entry ? mSchema::kMain : mSchema::kImmu, &db));
+        alertFailure(mSchema::kDeleteFailed, entry ? mSchema::kMain : mSchema::kImmu, &db);
     return false;
 }
 

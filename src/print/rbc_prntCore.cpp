@@ -112,8 +112,6 @@ int rbc_prntCore::marginBottom() { return pMrg.integer(kBottom); }
 bool rbc_prntCore::open(QWidget *parent)
 {
     endJob();
-    for (QHash<QString, double> &kept : m_widths) kept.clear();
-    for (QHash<QString, double> &kept : m_extents) kept.clear();
     if (seam()) {
         Target *target = seam()(*pPrt);
         if (!target) return false;
@@ -204,6 +202,9 @@ void rbc_prntCore::endJob()
     m_stopped = false;
     m_pagesDone = 0;
     m_counted.invalidate();
+    // The measures kept are the job's: none outlives it.
+    for (QHash<QString, double> &kept : m_widths) kept.clear();
+    for (QHash<QString, double> &kept : m_extents) kept.clear();
 }
 
 QString rbc_prntCore::nothingToPrintText(const QString &reason)

@@ -533,10 +533,11 @@ QString rbc_listData::table()
     return mRecords::isPlainName(name) ? name : QString();
 }
 
-void rbc_listData::alertFailure(const QString &message, const QString &table)
+void rbc_listData::alertFailure(const QString &message, const QString &table, const mDatabase *db)
 {
     // A write the disk or the file refused tells that cause too.
-    mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle, mSchema::failedIn(message, table, pRDB.get()));
+    mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle,
+                  mSchema::failedIn(message, table, db ? db : pRDB.get()));
 }
 
 bool rbc_listData::add()

@@ -251,8 +251,8 @@ public:
 
 protected:
     // Tells the user that a write failed on `table` (message: a failedIn
-    // template), with its cause.
-    void alertFailure(const QString &message, const QString &table);
+    // template), with its cause: that of `db`, else of the list's database.
+    void alertFailure(const QString &message, const QString &table, const mDatabase *db = nullptr);
     // The database object (null when the list opened without one), the
     // printer (null for a table without one) and the selection buffer (key to row).
     mDatabase *dbModel() const { return pRDB.get(); }

@@ -50,9 +50,11 @@ void mDatabase::setError(bool failed, const QString &text)
     m_damagedFile.clear();
     sqlite3 *handle = failed ? static_cast<sqlite3 *>(engine()) : nullptr;
     m_errorCode = handle ? sqlite3_extended_errcode(handle) : 0;
-    m_cause = failed ? causeNow() : QString();
-    // Whatever step met it, damage is pinned on the file that holds it, here alone.
+    m_cause.clear();
+    // Whatever step met it, damage is pinned on the file that holds it, here
+    // alone; its cause is the damaged file (cause()), no other is looked for.
     if (damaged()) foundDamage();
+    else if (failed) m_cause = causeNow();
 }
 
 void mDatabase::restore(const Outcome &o)
