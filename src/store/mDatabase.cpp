@@ -57,6 +57,16 @@ void mDatabase::setError(bool failed, const QString &text)
     else if (failed) m_cause = causeNow();
 }
 
+bool mDatabase::rowsOf(const QString &file, const QString &sql, const QVariantList &values,
+                       QList<QVariantList> &out, QString *cause)
+{
+    mDatabase db(file);
+    out = db.connect() ? db.rows(sql, values) : QList<QVariantList>();
+    if (!db.error()) return true;
+    if (cause) *cause = db.cause();
+    return false;
+}
+
 void mDatabase::restore(const Outcome &o)
 {
     m_error = o.error;

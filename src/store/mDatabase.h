@@ -82,6 +82,10 @@ public:
     QSqlQuery exec(const QString &sql, const QVariantList &values = {});
     // Runs a query and reads every row (each a list of the selected columns).
     QList<QVariantList> rows(const QString &sql, const QVariantList &values = {});
+    // The rows of one query on `file`, connected for it alone; false when the
+    // file can't be opened or the query fails (`cause` then tells why).
+    static bool rowsOf(const QString &file, const QString &sql, const QVariantList &values, QList<QVariantList> &out,
+                       QString *cause = nullptr);
     // Inserts one row; column names must be constants.
     bool insert(const QString &table, const QStringList &columns, const QVariantList &values);
 

@@ -15,12 +15,8 @@ namespace mImmunisations {
 bool read(const mSession &s, qint32 key, Record &out, bool *failed, QString *cause)
 {
     if (failed) *failed = true;
-    mDatabase db(s.files.journal);
-    const QList<QVariantList> rows = db.connect() ? db.rows(kSelect, {key, s.id}) : QList<QVariantList>();
-    if (db.error()) {
-        if (cause) *cause = db.cause();
-        return false;
-    }
+    QList<QVariantList> rows;
+    if (!mDatabase::rowsOf(s.files.journal, kSelect, {key, s.id}, rows, cause)) return false;
     if (failed) *failed = false;
     if (rows.size() != 1) return false;
     const QVariantList &row = rows.first();

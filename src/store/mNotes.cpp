@@ -27,12 +27,8 @@ namespace mNotes {
 bool keys(const mSession &s, qint32 entry, QList<qint32> &ids, QString *cause)
 {
     ids.clear();
-    mDatabase db(s.files.notes);
-    const QList<QVariantList> rows = db.connect() ? db.rows(kSelectKeys, {entry, s.id}) : QList<QVariantList>();
-    if (db.error()) {
-        if (cause) *cause = db.cause();
-        return false;
-    }
+    QList<QVariantList> rows;
+    if (!mDatabase::rowsOf(s.files.notes, kSelectKeys, {entry, s.id}, rows, cause)) return false;
     for (const QVariantList &r : rows) ids << mDatabase::toInt(r.value(0));
     return true;
 }
@@ -45,12 +41,8 @@ bool has(const mSession &s, qint32 entry)
 
 Result read(const mSession &s, qint32 entry, Note &out, QString *cause)
 {
-    mDatabase db(s.files.notes);
-    const QList<QVariantList> rows = db.connect() ? db.rows(kSelectNote, {entry, s.id}) : QList<QVariantList>();
-    const bool failed = db.error();
-    if (failed && cause) *cause = db.cause();
-    db.close();
-    if (failed) return Result::Failed;
+    QList<QVariantList> rows;
+    if (!mDatabase::rowsOf(s.files.notes, kSelectNote, {entry, s.id}, rows, cause)) return Result::Failed;
     if (rows.size() != 1) return Result::None;
     const QVariantList &row = rows.first();
     QString text = mDatabase::toText(row[1]);
