@@ -141,6 +141,15 @@ public:
     // the first is damagedFile() and named in errorText(), and error() and
     // damaged() tell it; false too (not damaged()) when the check could not run.
     bool checkBeforeRewrite();
+    // Checks the pages a decision rests on before it is told or acted on: a
+    // read that found nothing, or fewer rows than there are (a page whose cells
+    // damage hides passes a plain read), is no answer. The engine's quick check
+    // of one file of this connection ("main" or an attached schema), always,
+    // whatever its stamp; with `table`, that table and its indexes alone (a
+    // large file's small table). False when it finds damage: the file is
+    // marked, damagedFile() names it, and error() and damaged() tell it; false
+    // too (not damaged()) when the check could not run.
+    bool checkBeforeDecide(const QString &schema = QStringLiteral("main"), const QString &table = QString());
     // Notes that a file passed a check of every page just now (the start's).
     static void passedCheck(const QString &file);
     // True when the file passed a check of every page and has not changed since.

@@ -50,10 +50,12 @@ int engineTexts(sqlite3 *handle, const QString &sql, QStringList &out, int colum
 
 // The engine's check of every page of one schema: "ok", else what it found.
 // A check that could not run (busy, no memory) answers an empty list.
-QStringList quickCheck(sqlite3 *handle, const QString &schema)
+QStringList quickCheck(sqlite3 *handle, const QString &schema, const QString &table = QString())
 {
     QStringList found;
-    const int rc = engineTexts(handle, QStringLiteral("pragma %1.quick_check").arg(mDatabase::quoted(schema)), found);
+    QString sql = QStringLiteral("pragma %1.quick_check").arg(mDatabase::quoted(schema));
+    if (!table.isEmpty()) sql += QStringLiteral("(%1)").arg(mDatabase::quoted(table));
+    const int rc = engineTexts(handle, sql, found);
     const int primary = rc & 0xFF;
     if (rc != SQLITE_DONE && primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) return {};
     if (found.isEmpty()) found << QString::fromUtf8(sqlite3_errmsg(handle));
@@ -245,6 +247,33 @@ bool mDatabase::checkBeforeRewrite()
         return true;
     }
     checkFound(bad, found);
+    return false;
+}
+
+bool mDatabase::checkBeforeDecide(const QString &schema, const QString &table)
+{
+    if (!engine()) {
+        setError(true, QStringLiteral("not connected"));
+        return false;
+    }
+    const QString file = schemaFile(schema);
+    if (file.isEmpty()) {
+        setError(true, QStringLiteral("no database file %1").arg(schema));
+        return false;
+    }
+    auto *handle = static_cast<sqlite3 *>(engine());
+    const QStringList result = quickCheck(handle, schema, table);
+    if (result.isEmpty()) {
+        setError(true, QString::fromUtf8(sqlite3_errmsg(handle)));
+        return false;
+    }
+    if (sound(result)) {
+        // A check of one table says nothing of the file's other pages.
+        if (table.isEmpty()) passedCheck(file);
+        setError(false);
+        return true;
+    }
+    checkFound({file}, result.first());
     return false;
 }
 
