@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <memory>
+
 const QString wind_main::kTitle = QStringLiteral("%NOM%'s Health Journal");
 const QString wind_main::kTitleNoName = QStringLiteral("Halvorn Health Journal");
 const QString wind_main::kStopMessage =
@@ -719,6 +721,22 @@ void wind_main::grp_main_DropObject(const QMimeData *obj, int action)
     if (!obj) return;
     for (const QString &type : rbc_listMain::kDragTypes)
         if (!obj->hasFormat(type)) return;
+    if (!isChanged()) {
+        db_opsDrop(obj);
+        return;
+    }
+    // Unsaved typing is not replaced unasked: the discard question that Edit
+    // asks comes once the drop has ended (while it lasts the drag holds the
+    // pointer), and Cancel keeps the editor as it is.
+    auto dropped = std::make_shared<QMimeData>();
+    for (const QString &format : obj->formats()) dropped->setData(format, obj->data(format));
+    QTimer::singleShot(0, this, [this, dropped] {
+        if (mayDiscard()) db_opsDrop(dropped.get());
+    });
+}
+
+void wind_main::db_opsDrop(const QMimeData *obj)
+{
     auto text = [obj](const char *type) { return QString::fromUtf8(obj->data(QLatin1String(type))); };
     const QString mark = rbc_listMain::kMark;
     // Only an entry of this journal is edited where it is stored. An entry of

@@ -221,6 +221,8 @@ private:
     // Answers the message that tells why the entry shows none (empty when its
     // category is shown).
     QString db_opsDropClass(const QMimeData *obj, const QString &name, bool byKey);
+    // Loads a dropped entry (its eight cells checked) into the editor.
+    void db_opsDrop(const QMimeData *obj);
     // The key a new entry with the editor's description gets: 0 for an empty one.
     qint32 db_newKey();
     bool isEvent() const;

@@ -804,11 +804,13 @@ private slots:
         QCOMPARE(got, items);
         QCOMPARE(drag.data(rbc_listMain::kDragClassKey), QByteArray::number(QList<int>{0, 3, 4}.at(key - 1)));
 
-        // The editor holds another entry's unsaved edits, and "Ongoing": the drop replaces them unasked.
+        // The editor holds another entry's unsaved edits, and "Ongoing": discarded, the drop replaces them.
         fillEntry(w, "unsaved", true, true);
         mDialog::resetLog();
+        mDialog::queueAnswers({0});
         w->grp_main_DropObject(&drag, 0);
-        QVERIFY(mDialog::shownLog().isEmpty());
+        QVERIFY(testenv::settle());
+        QCOMPARE(mDialog::shownLog().size(), 1);
         QCOMPARE(w->dbKey(), key);
         QVERIFY(!w->isChanged());
         QCOMPARE(w->fld_entry->text(), items[3]);
@@ -924,6 +926,58 @@ private slots:
             else QCOMPARE(row.mid(1, 8), (QStringList{QString::number(kUser), "Flu shot - from Aig", "1", "2023-09-30",
                                                       "9999-01-01", "1", "3", "1"}));
         }
+    }
+
+    // A drop over unsaved changes asks the discard question Edit asks, once
+    // the drop has ended: Cancel keeps the typing, Yes loads the dropped
+    // entry. Without changes, or with that question switched off, no question.
+    void dropOverChanges_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("mflg");
+        QTest::addColumn<int>("answer"); // 0 Yes, 1 Cancel, -1 not asked
+        QTest::newRow("no changes") << false << 7 << -1;
+        QTest::newRow("changes, Cancel") << true << 7 << 1;
+        QTest::newRow("changes, Yes") << true << 7 << 0;
+        QTest::newRow("changes, question switched off") << true << 5 << -1;
+    }
+    void dropOverChanges()
+    {
+        QFETCH(bool, typed);
+        QFETCH(int, mflg);
+        QFETCH(int, answer);
+        wind_main *w = start();
+        App()->prefs()->setValue("mflg", mflg);
+        addEntry({.id = kFluShot, .desc = "Flu shot", .sdat = "2025-10-15"});
+        w->list_main->update();
+        w->list_main->setListIndex(rowOf(w->list_main, kFluShot));
+        QMimeData drag;
+        QVERIFY(w->list_main->DragRow(&drag, 0));
+        if (typed) {
+            w->fld_entry->setFocus();
+            QTest::keyClicks(w->fld_entry, "Knee pain after run");
+            QVERIFY(w->isChanged());
+        }
+        const QList<QStringList> before = entries();
+        mDialog::resetLog();
+        if (answer >= 0) mDialog::queueAnswers({answer});
+        QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->grp_main, &enter);
+        QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->grp_main, &drop);
+        QVERIFY(drop.isAccepted());
+        QVERIFY(testenv::settle());
+        QCOMPARE(mDialog::shownLog().size(), answer >= 0 ? 1 : 0);
+        if (answer >= 0) {
+            const mDialog::Shown q = mDialog::shownLog().first();
+            QVERIFY(q.text.contains("discard them"));
+            QCOMPARE(q.buttons.value(q.defaultButton), QStringLiteral("Cancel"));
+        }
+        const bool kept = answer == 1;
+        QCOMPARE(w->fld_entry->text(), kept ? QStringLiteral("Knee pain after run") : QStringLiteral("Flu shot"));
+        QCOMPARE(w->dbKey(), kept ? 0 : kFluShot);
+        QCOMPARE(w->isChanged(), kept);
+        QCOMPARE(entries(), before); // nothing is written either way
     }
 
     void contextMenu()
