@@ -117,7 +117,8 @@ wind_clas::wind_clas(QWidget *parent) : rbc_windData(parent, windowShell::kFixed
 
     // The cancel key presses "Cancel".
     windowShell::cancelKey(this, btn_close);
-    windowShell::tabOrder({list_category, fld_category, btn_bar[3], btn_bar[2], btn_close});
+    // From the name Tab goes to the list it edits, then to the buttons.
+    windowShell::tabOrder({fld_category, list_category, btn_bar[3], btn_bar[2], btn_close});
     // What is typed first names a category.
     fld_category->setFocus();
 

@@ -125,9 +125,10 @@ wind_note::wind_note(QWidget *parent) : rbc_windData(parent, windowShell::kFixed
     windowShell::cancelKey(this, btn_bar[1]);
     timr_updt = windowShell::refreshTimer(this, [this] { timr_updt_Action(); });
 
-    // From the note Tab goes to the bar, then round to the search row above it.
+    // From the note Tab goes to the search row that searches it, then to the
+    // bar, which ends the round.
     windowShell::tabOrder(
-        {fld_note, btn_bar[2], btn_bar[1], btn_bar[0], btn_srch[1], btn_srch[0], btn_srch[2], btn_srch[3]});
+        {fld_note, btn_srch[1], btn_srch[0], btn_srch[2], btn_srch[3], btn_bar[2], btn_bar[1], btn_bar[0]});
     fld_note->setFocus();
 
     // The bases' open runs now: changed flag, database object, key 0, dataOpen.

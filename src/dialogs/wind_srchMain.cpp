@@ -96,9 +96,6 @@ wind_srchMain::wind_srchMain(QWidget *parent) : QDialog(parent, windowShell::kFi
     lay->addLayout(dialogShell::buttonPair(this, QStringLiteral("btn_srch"), QStringLiteral("Search"), btn_srch,
                                            [this](int i) { btn_srch_Action(i); }));
 
-    windowShell::tabOrder({pop_srch[0], pop_srch[1], fld_srch[0], pop_srch[2], fld_srch[1], pop_srch[3], pop_class,
-                           btn_srch[1], btn_srch[0]});
-
     // The controls open first, then the window.
     for (int i = 0; i < 4; ++i) {
         pop_srch_Open(i);
@@ -119,6 +116,7 @@ void wind_srchMain::pop_srch_Change(int index)
     if (index != 0) return;
     const int row = pop_srch[0]->currentIndex();
     if (row >= 0 && row < page_srch->count()) page_srch->setCurrentIndex(row);
+    srch_tabOrder(false);
 }
 
 void wind_srchMain::Event_Open()
@@ -185,6 +183,19 @@ void wind_srchMain::srch_focus()
         fld_srch[type]->setFocus();
         fld_srch[type]->selectAll();
     }
+    srch_tabOrder(true);
+}
+
+void wind_srchMain::srch_tabOrder(bool fromTerm)
+{
+    // Tab ends with the buttons. From the term, where the window opens, it
+    // goes first to the pop-ups above it; from "Search for", where the page
+    // is chosen, down the page.
+    const int type = qBound(0, pop_srch[0]->currentIndex(), 2);
+    QWidget *const qualifier[3] = {pop_srch[1], pop_srch[2], pop_srch[3]};
+    QWidget *const term[3] = {fld_srch[0], fld_srch[1], pop_class};
+    if (fromTerm) windowShell::tabOrder({term[type], pop_srch[0], qualifier[type], btn_srch[1], btn_srch[0]});
+    else windowShell::tabOrder({pop_srch[0], qualifier[type], term[type], btn_srch[1], btn_srch[0]});
 }
 
 void wind_srchMain::srch_save()

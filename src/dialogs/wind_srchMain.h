@@ -67,6 +67,8 @@ private:
     void srch_save();
     // The focus to the term of the page shown.
     void srch_focus();
+    // The Tab order of the page shown, from its term (true) or from the pop-up that chooses the page.
+    void srch_tabOrder(bool fromTerm);
 
     searchArguments pArg;
 };

@@ -198,7 +198,8 @@ void wind_xprt::xprt_load(const Dictionary &prefs)
 void wind_xprt::display(int page, QWidget *parent)
 {
     page_xprt->setCurrentIndex(page == 0 ? 0 : 1);
-    (page == 0 ? static_cast<QWidget *>(chk_xprtOpts[0]) : fld_xprtNom)->setFocus();
+    // Each page comes with the focus in its first control, where Tab starts the page's reading order.
+    (page == 0 ? static_cast<QWidget *>(chk_xprtOpts[0]) : pop_xprtFmt)->setFocus();
     dialogShell::runWithin(this, parent);
 }
 
@@ -230,7 +231,7 @@ void wind_xprt::btn_xprtBar_Action(int index)
     case 0:
         if (!output) {
             page_xprt->setCurrentIndex(1);
-            fld_xprtNom->setFocus();
+            pop_xprtFmt->setFocus();
             timr_updt->start();
             return;
         }

@@ -172,6 +172,20 @@ Opener searchSelect()
     return modal<wind_srchMain>([] { testmenu::choose(journal(), "mi_navi", 0); });
 }
 
+// Search and Select opened on a stored search of the type given.
+Opener searchFor(int type)
+{
+    return modal<wind_srchMain>([type] {
+        wind_srchMain d(journal());
+        auto stored = std::make_shared<Dictionary>();
+        stored->setValue(QStringLiteral("type"), qint32(type));
+        stored->setValue(QStringLiteral("flag"), qint32(0));
+        stored->setValue(QStringLiteral("valu"), QStringLiteral("2024"));
+        d.setSearch(stored);
+        d.exec();
+    });
+}
+
 // Search and Replace, from the "Find..." button of a note.
 Opener searchReplace()
 {
@@ -224,7 +238,7 @@ const QList<std::pair<QString, Window>> &windows()
         {"notes",
          {notes(),
           {},
-          names("fld_note btn_bar_2 btn_bar_1 btn_bar_0 btn_srch_1 btn_srch_0 btn_srch_2 btn_srch_3"),
+          names("fld_note btn_srch_1 btn_srch_0 btn_srch_2 btn_srch_3 btn_bar_2 btn_bar_1 btn_bar_0"),
           {}}},
         {"search and replace", {searchReplace(), {}, names("fld_srch_0 fld_srch_1 btn_bar_1 btn_bar_0"), {}}},
         {"immunisation",
@@ -235,7 +249,7 @@ const QList<std::pair<QString, Window>> &windows()
         {"categories",
          {modal<wind_clas>([] { testmenu::choose(journal(), "mi_wind", 2); }),
           {},
-          names("fld_category btn_bar_3 btn_bar_2 btn_close list_category"),
+          names("fld_category list_category btn_bar_3 btn_bar_2 btn_close"),
           names("btn_bar_0 btn_bar_1")}},
         {"bio data, General",
          {bio(),
@@ -261,7 +275,7 @@ const QList<std::pair<QString, Window>> &windows()
           names("fld_goto btn_bar_1 btn_bar_0"),
           {}}},
         {"search and select, entry",
-         {searchSelect(), {}, names("fld_srch_0 btn_srch_1 btn_srch_0 pop_srch_0 pop_srch_1"), {}}},
+         {searchSelect(), {}, names("fld_srch_0 pop_srch_0 pop_srch_1 btn_srch_1 btn_srch_0"), {}}},
         {"search and select, start date",
          {searchSelect(),
           downIn("pop_srch_0", 1),
@@ -269,6 +283,11 @@ const QList<std::pair<QString, Window>> &windows()
           {}}},
         {"search and select, category",
          {searchSelect(), downIn("pop_srch_0", 2), names("pop_srch_0 pop_srch_3 pop_class btn_srch_1 btn_srch_0"), {}}},
+        // Opened on a stored search of the start date or the category: from its term.
+        {"search and select, a start date search",
+         {searchFor(1), {}, names("fld_srch_1 pop_srch_0 pop_srch_2 btn_srch_1 btn_srch_0"), {}}},
+        {"search and select, a category search",
+         {searchFor(2), {}, names("pop_class pop_srch_0 pop_srch_3 btn_srch_1 btn_srch_0"), {}}},
         {"about", {modal<wind_about>([] { testmenu::choose(journal(), "mi_about", -1); }), {}, {}, {}}},
         {"export, options",
          {exporter(),
@@ -279,7 +298,15 @@ const QList<std::pair<QString, Window>> &windows()
         {"export, output",
          {exporter(),
           press("btn_xprtBar_0"),
-          names("fld_xprtNom btn_xprtPath btn_xprtBar_2 btn_xprtBar_1 btn_xprtBar_0 pop_xprtFmt"),
+          names("pop_xprtFmt fld_xprtNom btn_xprtPath btn_xprtBar_2 btn_xprtBar_1 btn_xprtBar_0"),
+          {}}},
+        {"export, output as it opens",
+         {modal<wind_xprt>([] {
+              wind_xprt a(journal());
+              a.display(1, journal());
+          }),
+          {},
+          names("pop_xprtFmt fld_xprtNom btn_xprtPath btn_xprtBar_2 btn_xprtBar_1 btn_xprtBar_0"),
           {}}},
         {"preferences, Display",
          {prefs(),

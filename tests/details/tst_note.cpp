@@ -441,7 +441,7 @@ void tst_note::closingAsks()
 }
 
 // A note is written and saved with the keyboard alone: Tab leaves the note
-// for the buttons, Return or Space presses the focused one.
+// for its search row, then the buttons; Return or Space presses the focused one.
 void tst_note::keyboardAlone_data()
 {
     QTest::addColumn<QString>("key");
@@ -470,7 +470,7 @@ void tst_note::keyboardAlone()
             w->btn_bar[1]->click();
         }
     }));
-    QCOMPARE(reached, (QStringList{"btn_bar_1", "btn_bar_0"}));
+    QCOMPARE(reached, (QStringList{"btn_srch_0", "btn_bar_1", "btn_bar_0"}));
     QVERIFY(closed);
     QCOMPARE(notes("desc"), QStringList{"By keys"});
 }
