@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 QPointer<mbar_main> mbar_main::s_instance;
 
@@ -27,6 +28,47 @@ QKeySequence toSequence(const QString &text)
     if (key.isEmpty()) return {};
     return QKeySequence(QKeyCombination(mods, key[0].key()));
 }
+
+// A menu the keyboard opens (Alt and the menu's letter, or Left and Right
+// from an open one) comes with nothing highlighted: its first enabled item
+// may be one that loses something (Clear, Delete Record), and Return must
+// never run an item the person has not picked. Down, Up or an item's letter
+// picks one; Return, Enter or Space with nothing picked does nothing.
+class KeyOpenedMenu : public QObject {
+public:
+    explicit KeyOpenedMenu(QMenu *menu) : QObject(menu), m_menu(menu)
+    {
+        // A menu the keyboard opens highlights its first item right after it
+        // shows, before any other event: that highlight is taken back.
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            m_opening = QGuiApplication::mouseButtons() == Qt::NoButton;
+            QTimer::singleShot(0, this, [this] { m_opening = false; });
+        });
+        connect(menu, &QMenu::hovered, this, [this] {
+            if (!m_opening) return;
+            m_opening = false;
+            m_menu->setActiveAction(nullptr);
+        });
+        menu->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_menu || event->type() != QEvent::KeyPress || m_menu->activeAction()) return false;
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+        case Qt::Key_Select: return true; // Qt would highlight the first item, for the next Return to run
+        default: return false;
+        }
+    }
+
+private:
+    QMenu *m_menu;
+    bool m_opening = false;
+};
 } // namespace
 
 mbar_main *mbar_main::instance()
@@ -177,6 +219,7 @@ QMenuBar *mbar_main::attach(QWidget *window, Bar shown)
         menu->menuAction()->setObjectName(m.name == QLatin1String("menu_file") ? m.name + QStringLiteral("_0")
                                                                                : m.name);
         menu->addActions(m.items);
+        new KeyOpenedMenu(menu);
         // A menu opened from a window's own bar makes that window the front one.
         connect(menu, &QMenu::aboutToShow, this, [this, window] {
             m_menuWindow = window;

@@ -12,7 +12,9 @@
 // (mbar_handler::menuEnable). It runs before a menu opens and before a menu
 // shortcut is dispatched, so a disabled command is never reached by its key.
 // A chosen item goes to the focused control, then the front window, then the
-// application (mbar_handler::menuAction) until one consumes it.
+// application (mbar_handler::menuAction) until one consumes it. A menu opened
+// from the keyboard highlights nothing: Return runs only an item picked with
+// Down, Up or its letter.
 //
 // One menu bar, `mbar_main::instance()` (core/mbar_main.h): an application-owned set of QActions in item arrays
 // (`mi_file`, `mi_edit`, `mi_navi`, `mi_view`, `mi_wind`, `mi_bw7K`) addressed by index; objectName `name_index`

@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -95,6 +96,7 @@ wind_note::wind_note(QWidget *parent) : rbc_windData(parent, windowShell::kFixed
     fld_note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     fld_note->on_coreChanged.bind(this, &wind_note::fld_note_coreChanged);
     fld_note->on_searchDone.bind(this, &wind_note::fld_note_searchDone);
+    fld_note->installEventFilter(this);
     lay->addWidget(fld_note, 1);
 
     lay->addWidget(dialogShell::separator(body, QStringLiteral("sep_notes")));
@@ -180,6 +182,25 @@ void wind_note::showNotes(qint32 key)
     if (!db_opsLoad()) return;
     timr_updt->start();
     exec(Qt::ApplicationModal);
+}
+
+bool wind_note::eventFilter(QObject *watched, QEvent *event)
+{
+    // Ctrl+Home and Ctrl+End move the caret to the start and the end of the
+    // note, with Shift selecting up to there.
+    if (watched == fld_note && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool selectStart = key->matches(QKeySequence::SelectStartOfDocument);
+        const bool selectEnd = key->matches(QKeySequence::SelectEndOfDocument);
+        const bool start = selectStart || key->matches(QKeySequence::MoveToStartOfDocument);
+        const bool end = selectEnd || key->matches(QKeySequence::MoveToEndOfDocument);
+        if (start || end) {
+            fld_note->moveCursor(start ? QTextCursor::Start : QTextCursor::End,
+                                 selectStart || selectEnd ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+            return true;
+        }
+    }
+    return rbc_windData::eventFilter(watched, event);
 }
 
 // ---- handlers ---------------------------------------------------------------------

@@ -58,6 +58,8 @@ protected:
     void dataOpen() override;
     void dataMenuEnable() override {}
     void closeEvent(QCloseEvent *event) override;
+    // Ctrl+Home and Ctrl+End in the note (the field takes every other command key for its searches).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     qint32 logKey() const { return pLog; }
     // Load the note of logKey; false when its text could not be deciphered

@@ -159,13 +159,26 @@ void tst_menubar::altLetters()
 {
     QFETCH(QString, menu);
     QFETCH(char, letter);
-    rbc_windEdit w;
+    CountingWindow w;
+    w.enableSave = true;
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     auto *m = w.menuBar()->findChild<QMenu *>(menu);
     QVERIFY(m);
     QTest::keyClick(&w, Qt::Key(letter), Qt::AltModifier);
     QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(m));
+    // Opened from the keyboard it highlights nothing, and Return runs nothing;
+    // Down picks the first enabled item.
+    QCOMPARE(m->activeAction(), nullptr);
+    QTest::keyClick(m, Qt::Key_Return);
+    QCOMPARE(m->activeAction(), nullptr);
+    QCOMPARE(w.saves, 0);
+    QVERIFY(m->isVisible());
+    QTest::keyClick(m, Qt::Key_Down);
+    QAction *first = nullptr;
+    for (QAction *a : m->actions())
+        if (!first && !a->isSeparator() && a->isEnabled()) first = a;
+    QCOMPARE(m->activeAction(), first);
     QTest::keyClick(m, Qt::Key_Escape);
     QTRY_VERIFY(!m->isVisible());
 

@@ -103,6 +103,8 @@ private slots:
     void closingAsks();
     void keyboardAlone_data();
     void keyboardAlone();
+    void keysInTheNote_data();
+    void keysInTheNote();
     void searchHandsTextBack_data();
     void searchHandsTextBack();
     void searchButtonsFollowEverySearch_data();
@@ -473,6 +475,56 @@ void tst_note::keyboardAlone()
     QCOMPARE(reached, (QStringList{"btn_srch_0", "btn_bar_1", "btn_bar_0"}));
     QVERIFY(closed);
     QCOMPARE(notes("desc"), QStringList{"By keys"});
+}
+
+// Keys in a note with the caret after "Knee ": the Edit menu opened with
+// Alt+E highlights nothing, so Return runs none of its items (Clear would
+// empty the note); Ctrl+Home and Ctrl+End move the caret, with Shift selecting.
+void tst_note::keysInTheNote_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("selected");
+    const int end = QStringLiteral("Knee pain\nafter run").size();
+    QTest::newRow("Alt+E, Return") << QKeySequence("Alt+E, Return") << 5 << 0;
+    QTest::newRow("Alt+E, Return, Return") << QKeySequence("Alt+E, Return, Return") << 5 << 0;
+    QTest::newRow("Ctrl+Home") << QKeySequence("Ctrl+Home") << 0 << 0;
+    QTest::newRow("Ctrl+End") << QKeySequence("Ctrl+End") << end << 0;
+    QTest::newRow("Ctrl+Shift+Home") << QKeySequence("Ctrl+Shift+Home") << 0 << 5;
+    QTest::newRow("Ctrl+Shift+End") << QKeySequence("Ctrl+Shift+End") << end << end - 5;
+}
+
+void tst_note::keysInTheNote()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(int, caret);
+    QFETCH(int, selected);
+    int at = -1, length = -1;
+    QString text;
+    QVERIFY(drive(false, [&](wind_note *w) {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->fld_note->setString(QStringLiteral("Knee pain\nafter run"));
+        QTextCursor c = w->fld_note->textCursor();
+        c.setPosition(5);
+        w->fld_note->setTextCursor(c);
+        for (int i = 0; i < keys.count(); ++i) {
+            QWidget *to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                             : QApplication::focusWidget();
+            QVERIFY(to);
+            QTest::keyClick(to, keys[i].key(), keys[i].keyboardModifiers());
+        }
+        while (QWidget *menu = QApplication::activePopupWidget()) menu->close();
+        QVERIFY(testenv::settle());
+        text = w->fld_note->toPlainText();
+        at = w->fld_note->textCursor().position();
+        length = w->fld_note->textCursor().selectedText().size();
+        ::App()->prefs()->setValue(QStringLiteral("mflg"), 0);
+        w->btn_bar[1]->click();
+    }));
+    QCOMPARE(text, QStringLiteral("Knee pain\nafter run"));
+    QCOMPARE(at, caret);
+    QCOMPARE(length, selected);
 }
 
 void tst_note::searchHandsTextBack_data()
