@@ -17,6 +17,7 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -407,6 +408,17 @@ void rbc_listData::mouseDoubleClickEvent(QMouseEvent *event)
 {
     rbc_listCore::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton) Event_DoubleClick();
+}
+
+void rbc_listData::keyPressEvent(QKeyEvent *event)
+{
+    const bool opens = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (opens && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && selectedCount() == 1) {
+        event->accept();
+        edit();
+        return;
+    }
+    rbc_listCore::keyPressEvent(event);
 }
 
 // ---- export ------------------------------------------------------------------------

@@ -53,9 +53,9 @@
 //
 // Save: key 0 → `add()`, else `commit(dbKey())`. Both answer true when the record is stored; on false keep the
 // editor as it is (a database failure was already reported through `alertUser`). After true clear the editor,
-// `dbSetKey(0)` and `update()` the list, which reselects the same position. `edit()` (Edit, double click) raises
-// `dataConfirm(2)`, `dataEdit`, `dataFinal(1)`; `deleteRecord()` (the Delete command: `delete` is a C++ keyword)
-// raises `dataConfirm(1)`, `dataDelete` and reloads.
+// `dbSetKey(0)` and `update()` the list, which reselects the same position. `edit()` (Edit, double click, Return or
+// Enter on the one selected row) raises `dataConfirm(2)`, `dataEdit`, `dataFinal(1)`; `deleteRecord()` (the Delete
+// command: `delete` is a C++ keyword) raises `dataConfirm(1)`, `dataDelete` and reloads.
 //
 // Print, Import, Export: the list's subclass overrides `makePrinter()` (made once when the list opens, kept),
 // `makeImporter()` and `makeExporter()` (one per command), each made with `bound<P>(handler)` of
@@ -293,6 +293,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Return and Enter on the one selected row open it, as Edit does.
+    void keyPressEvent(QKeyEvent *event) override;
     // After a paint, the turn of adding rows held, when one is due.
     void paintEvent(QPaintEvent *event) override;
 

@@ -183,6 +183,43 @@ private slots:
         QCOMPARE(s.win->isChanged(), log.contains("dataFinal 1") ? false : changed);
     }
 
+    // Return or Enter on the one selected row opens it as Edit does; with
+    // several rows selected it does nothing.
+    void returnOpensRow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("answer"); // 0 Yes, 1 Cancel, -1 not asked
+        QTest::addColumn<QStringList>("log");
+        QTest::addColumn<QString>("editor");
+        const QStringList loadBob{"dataConfirm 2", "dataEdit 20 Bob", "dataFinal 1"};
+        QTest::newRow("Return") << int(Qt::Key_Return) << QList<int>{1} << -1 << loadBob << "Bob";
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << QList<int>{1} << -1 << loadBob << "Bob";
+        QTest::newRow("Return, changes kept")
+            << int(Qt::Key_Return) << QList<int>{1} << 1 << QStringList{"dataConfirm 2"} << "draft";
+        QTest::newRow("Return, several rows") << int(Qt::Key_Return) << QList<int>{1, 2} << -1 << QStringList{}
+                                              << "draft";
+    }
+    void returnOpensRow()
+    {
+        QFETCH(int, key);
+        QFETCH(QList<int>, selected);
+        QFETCH(int, answer);
+        QFETCH(QStringList, log);
+        QFETCH(QString, editor);
+        Setup s(true);
+        s.win->fld_name->setString("draft");
+        s.win->setChanged(answer >= 0);
+        s.select(selected);
+        if (answer >= 0) mDialog::queueAnswers({answer});
+        s.list()->setFocus();
+        QTest::keyClick(s.list(), Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        s.win->log.removeAll("dataSelect");
+        QCOMPARE(s.win->log, log);
+        QCOMPARE(mDialog::shownLog().size(), answer >= 0 ? 1 : 0);
+        QCOMPARE(s.win->fld_name->text(), editor);
+    }
+
     void addThenUpdateReselectsPosition()
     {
         Setup s;
