@@ -48,9 +48,10 @@ void cancelKey(QWidget *window, const std::function<void()> &action);
 
 // Tab goes from each control to the next, in the order given: a window's
 // controls in reading order (rows top down, each row from the left, a
-// button bar left to right). The controls must take the focus by Tab
-// already; a page's controls may be listed with the others, Tab skips the
-// ones of the pages not shown.
+// button bar left to right), from the field the window opens in: controls
+// above it that work on it come right after it, before the buttons. The
+// controls must take the focus by Tab already; a page's controls may be
+// listed with the others, Tab skips the ones of the pages not shown.
 void tabOrder(std::initializer_list<QWidget *> controls);
 
 } // namespace windowShell

@@ -202,7 +202,9 @@ QStringList names(const char *list) { return QString::fromLatin1(list).split(QLa
 
 // The windows and their pages. `order` starts where the focus is when the
 // window (or page) comes to the front and goes round in reading order: rows
-// top down, each row from the left; the button bars left to right.
+// top down, each row from the left; the button bars left to right. Controls
+// above that field that work on it (a search row, a list, pop-ups) come
+// right after it, before the buttons.
 const QList<std::pair<QString, Window>> &windows()
 {
     // Controls Tab passes by: the calendar button beside a date (the date is typed in its parts), the second
