@@ -133,8 +133,8 @@ private:
     // The request may still be waited for or asked again: a prompt is open,
     // or less than kTimeoutMs passed since `since` and since the last prompt closed.
     static bool mayWait(qint64 since);
-    // Runs the event loop until `wait` is answered or kTimeoutMs passed on the
-    // clock; false when it gave up.
+    // Runs the event loop until `wait` is answered or it may wait no more
+    // (mayWait); false when it gave up.
     static bool waitFor(Wait &wait);
     // A write (with `secret`) or removal (without), waited for.
     Written change(const QString &item, const QByteArray *secret);
