@@ -2,6 +2,7 @@
 // A large journal for the benchmarks that read or write one: 100,000 entries
 // and 20,000 notes of an account written straight into the files, and the
 // journal export through the export assistant, as File "Export..." runs it.
+#include "BenchSize.h"
 #include "core/kvJL_logn.h"
 #include "core/mDialog.h"
 #include "export/rbc_xprtMain.h"
@@ -19,8 +20,8 @@
 #include <QTimer>
 
 namespace benchjournal {
-constexpr int kRows = 100000;
-constexpr int kNotes = 20000;
+inline const int kRows = benchsize::rows(100000);
+inline const int kNotes = benchsize::rows(20000);
 
 // Runs the insert `sql` on the file for i = 0 .. rows - 1 in one transaction,
 // `bind(i, query)` binding row i's values.
@@ -146,9 +147,11 @@ inline qint64 exportJournal(qint32 owner, int format, const QString &folder, qin
             }
     });
     // An earlier round's file is replaced: the question before it is answered "Replace".
-    mDialog::setAnswerer([](const mDialog::Shown &) { return 0; });
-    const bool opened = writer.open(nullptr);
-    mDialog::setAnswerer({});
+    bool opened = false;
+    {
+        const mDialog::AnswererScope replace([](const mDialog::Shown &) { return 0; });
+        opened = writer.open(nullptr);
+    }
     if (!opened) return -1;
     QElapsedTimer clock; // the writing, not the assistant
     clock.start();

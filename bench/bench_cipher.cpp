@@ -4,6 +4,7 @@
 // statement per table, but each text deciphered into a text and enciphered
 // again), in interleaved rounds, min/median/max.
 #include "BenchFigures.h"
+#include "BenchSize.h"
 #include "store/mDatabase.h"
 #include "core/mCipherAlert.h"
 #include "store/mSchema.h"
@@ -20,7 +21,7 @@
 #include <vector>
 
 namespace {
-constexpr int kRounds = 5;
+const int kRounds = benchsize::rounds(5);
 }
 
 int main(int argc, char **argv)
@@ -28,7 +29,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString journal = dir.filePath(mSchema::kJournalFile), notes = dir.filePath(mSchema::kNotesFile);
-    const int rows = 10000;
+    const int rows = benchsize::rows(10000);
     {
         mDatabase j(journal), n(notes);
         if (!j.create() || !n.create() || !mSchema::createTable(j, mSchema::kCreateMain)
@@ -54,7 +55,7 @@ int main(int argc, char **argv)
         const bool ok = step();
         std::printf("%-44s %7lld ms%s\n", what, static_cast<long long>(t.elapsed()), ok ? "" : "  (failed)");
     };
-    timed("encipher 10,000 entries + 10,000 notes", [&] {
+    timed(qPrintable(QStringLiteral("encipher %1 entries + %1 notes").arg(rows)), [&] {
         return mEncryption::convertOwner(journal, mSchema::kMain, 1, true, key)
                && mEncryption::convertOwner(notes, mSchema::kNote, 1, true, key);
     });

@@ -78,7 +78,7 @@ struct Round {
     qint64 dump = -1, bare = -1, csv = -1, xml = -1, csvCommit = 0, xmlCommit = 0;
     double dumpCpu = 0, csvCpu = 0, xmlCpu = 0;
 };
-constexpr int kRounds = 3;
+const int kRounds = benchsize::rounds(3);
 
 void measure(const char *what, qint32 owner, const QByteArray &password, const QString &folder)
 {

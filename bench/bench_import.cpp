@@ -34,7 +34,7 @@ using benchhome::exec;
 using benchjournal::kNotes;
 using benchjournal::kRows;
 constexpr qint32 kSource = 1, kPlain = 3, kHidden = 4;
-constexpr int kRounds = 3;
+const int kRounds = benchsize::rounds(3);
 using benchfigures::figures;
 using benchfigures::median;
 

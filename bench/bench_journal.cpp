@@ -34,10 +34,10 @@
 #include <vector>
 
 namespace {
-constexpr int kRows = 100000;
-constexpr int kLarge = 1000000;
-constexpr int kRuns = 3;
-constexpr int kLogins = 5;
+const int kRows = benchsize::rows(100000);
+const int kLarge = benchsize::rows(1000000);
+const int kRuns = benchsize::rounds(3);
+const int kLogins = benchsize::rounds(5);
 
 using benchhome::md5;
 

@@ -1,5 +1,6 @@
 // Fills a list with 100,000 rows of 8 columns, the size of a large journal,
 // and paints it once offscreen. Prints the time and the memory it took.
+#include "BenchSize.h"
 #include "controls/rbc_listCore.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    constexpr int kRows = 100000;
+    const int kRows = benchsize::rows(100000);
     constexpr int kColumns = 8;
 
     rbc_listCore list;

@@ -37,8 +37,8 @@
 #include <vector>
 
 namespace {
-constexpr int kRows = 10000;
-constexpr int kRuns = 3;
+const int kRows = benchsize::rows(10000);
+const int kRuns = benchsize::rounds(3);
 constexpr qint64 kGoalMs = 2000;
 constexpr qint64 kFreezeGoalMs = 1000;
 

@@ -31,7 +31,7 @@
 #include <vector>
 
 namespace {
-int g_rounds = 3;
+int g_rounds = benchsize::rounds(3);
 
 using benchhome::md5;
 
@@ -235,7 +235,10 @@ int main(int argc, char **argv)
         const int rows = (enciphered ? a.chopped(1) : a).toInt();
         if (rows > 0) sets.push_back({rows, enciphered});
     }
-    if (sets.empty()) sets = {{100000, false}, {100000, true}, {1000000, false}, {1000000, true}};
+    if (sets.empty()) {
+        const int large = benchsize::rows(100000), huge = benchsize::rows(1000000);
+        sets = {{large, false}, {large, true}, {huge, false}, {huge, true}};
+    }
     const QByteArray plainPwd = md5("plain"), hiddenPwd = md5("hidden");
     const QByteArray hiddenKey = md5(hiddenPwd); // the session key of that password
     QElapsedTimer clock;

@@ -7,6 +7,7 @@
 // Interleaved rounds, min/median/max. On the X display of $DISPLAY; without
 // one, on an Xvfb display of its own; without Xvfb, offscreen (said so).
 #include "BenchFigures.h"
+#include "BenchSize.h"
 #include "store/mDatabase.h"
 #include "store/mSchema.h"
 
@@ -25,8 +26,8 @@
 #include <vector>
 
 namespace {
-constexpr int kRows = 1000000;
-constexpr int kRuns = 7;
+const int kRows = benchsize::rows(1000000);
+const int kRuns = benchsize::rounds(7);
 
 // A home folder whose data folder holds a journal of `rows` entries of one owner.
 bool makeHome(const QString &home, int rows)
@@ -171,7 +172,7 @@ int main(int argc, char **argv)
     std::printf("  %-44s %s ms, median %.2fx the bare window\n", "halvorn's login window, empty data folder",
                 qPrintable(figures(small)), median(small) / median(base));
     std::printf("  %-44s %s ms, median %.2fx the bare window, %.2fx the empty folder\n",
-                "halvorn's login window, 1,000,000 entries", qPrintable(figures(big)), median(big) / median(base),
+                qPrintable(QStringLiteral("halvorn's login window, %1 entries").arg(kRows)), qPrintable(figures(big)), median(big) / median(base),
                 median(big) / median(small));
     return 0;
 }

@@ -76,6 +76,10 @@ void kvJL_logn::autoLogin()
         case mCredentials::Lookup::NoStore:
             setAutoLoginNote(QStringLiteral("No automatic login: the keyring isn't running or didn't answer."));
             break;
+        case mCredentials::Lookup::NoAnswer:
+            setAutoLoginNote(QStringLiteral("No automatic login: the keyring runs but gave no answer within 2 minutes "
+                                            "and showed no unlock prompt to wait for."));
+            break;
         default:
             setAutoLoginNote(QStringLiteral("No automatic login: the keyring holds no password for %1.").arg(name));
             break;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <utility>
 
 namespace mDialog {
 namespace {
@@ -66,6 +67,9 @@ void beep()
 }
 
 void setAnswerer(Answerer answerer) { g_answerer = std::move(answerer); }
+
+AnswererScope::AnswererScope(Answerer answerer) : m_before(std::exchange(g_answerer, std::move(answerer))) {}
+AnswererScope::~AnswererScope() { g_answerer = std::move(m_before); }
 void queueAnswers(const QList<int> &answers) { g_queue += answers; }
 QList<Shown> &shownLog() { return g_log; }
 int beepCount() { return g_beeps; }

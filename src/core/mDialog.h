@@ -46,6 +46,18 @@ void beep();
 // the answerer gives the pressed button's index. Queued answers go first.
 using Answerer = std::function<int(const Shown &)>;
 void setAnswerer(Answerer answerer);
+// Installs an answerer while it lives and puts back the one before it, so a
+// helper never clears the answerer its caller set.
+class AnswererScope {
+public:
+    explicit AnswererScope(Answerer answerer);
+    ~AnswererScope();
+    AnswererScope(const AnswererScope &) = delete;
+    AnswererScope &operator=(const AnswererScope &) = delete;
+
+private:
+    Answerer m_before;
+};
 void queueAnswers(const QList<int> &answers);
 QList<Shown> &shownLog();
 int beepCount();

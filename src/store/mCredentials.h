@@ -4,23 +4,32 @@
 //
 // A request may take as long as a person takes to answer the store's unlock
 // prompt: the waiting calls keep the event loop running until the store
-// answers, and give up only on a store that has not answered for kTimeoutMs.
+// answers, as long as its prompt stays open, and give up only on a store that
+// has not answered for kTimeoutMs with no prompt of it open. A call to the store
+// that timed out (`NoAnswer`) is made again while the wait goes on.
 // A write or removal given up on that completes afterwards is undone: the item
 // goes back to what the last answered request left, as its caller was told.
 //
 // `mCredentials` holds named items (`lookItem`/`writeItem`/`removeItem`; a store overrides
 // `startLook`/`startWrite`/`startRemove`, which answer once, at once or later; `readItem` is `lookItem` found);
 // `read`/`write`/`remove` are the automatic-login digest. A request waits (event loop running) for the store's
-// answer, as long as a person takes at its unlock prompt, and gives up only after `kTimeoutMs` (2 minutes);
+// answer, as long as its unlock prompt is open (a store tells `promptShown`), and gives up only after `kTimeoutMs`
+// (2 minutes) without an answer and without a prompt; a store's answer `NoAnswer` (its call timed out) is asked again
+// meanwhile;
 // `setWaitShown` (installed by app/: dialogs/keyringWait.h) shows the wait and keeps clicks and keys out of the
 // program meanwhile. One request waits at a time: another made meanwhile is refused (`Busy`) and never reaches
 // the store. A write or removal given up on that completes late is undone (`lateChange`). `lookItemLater` does
-// not wait. `lookItem` tells `Found`, `Missing`, `Locked` (unlock cancelled or refused), `NoStore` (not running, no
-// answer) and `Busy`: only `Missing` means "not stored". A write or removal answers `Written` (`Done`, `Refused`,
-// `Locked`, `LockedUnasked` (a locked keyring that raised no unlock prompt: a removal), `NoStore`, `Busy`); check
+// not wait (but asks again after a `NoAnswer` as a wait does). `lookItem` tells `Found`, `Missing`, `Locked` (unlock
+// cancelled or refused), `NoStore` (not running, not reachable), `NoAnswer` (running, no answer in time) and `Busy`:
+// only `Missing` means "not stored". A write or removal answers `Written` (`Done`, `Refused`, `Locked`,
+// `LockedUnasked` (a locked keyring that raised no unlock prompt: a removal), `NoStore`, `NoAnswer`, `Busy`); check
 // it and tell the person `mCredentials::reason(outcome)`. Tests: `testenv::credentials()->refuseWrites(outcome)`,
 // `setLocked(true)`, `setAnswerDelay(ms)` (the store moves `mCredentials::now()` on: no real waiting),
-// `holdAnswers`/`answerHeld`.
+// `holdAnswers`/`answerHeld`, `raisePrompt`/`answerPrompt` (an unlock prompt left open), `setCallTimeout`.
+//
+// The system's store (Secret Service through QtKeychain) unlocks a locked keyring itself before a read or write:
+// it asks the Secret Service to unlock and waits for its prompt's Completed signal however long the prompt stays
+// open (dismissed: `Locked`), then hands the request to QtKeychain.
 //
 // The open reads the automatic-login digest with `lookItemLater` and waits `kDigestWaitMs` for it; a later answer
 // (`kvJL_core::digestAnswered`) logs in while the start's login window waits. The login window's `lbl_auto` shows
@@ -49,15 +58,16 @@ public:
         // The store is locked and raised no unlock prompt for the request: the
         // Secret Service removes nothing from a locked keyring and asks nothing.
         LockedUnasked,
-        NoStore, // no store answered: none is running, or it gave no answer in time
-        Busy     // not tried: another request was still waiting for the store's answer
+        NoStore,  // no store is running, or it can't be reached
+        NoAnswer, // the store runs but gave no answer in time (and no prompt of it was open)
+        Busy      // not tried: another request was still waiting for the store's answer
     };
     // What a read found: the item, no such item, a store that stayed locked
     // (its unlock prompt cancelled or refused: the item is there, and the
     // person should unlock the store, not store it again), or no store that
-    // answered, or (Busy) not tried while another request waited. Only Missing
-    // means "not stored".
-    enum class Lookup { Found, Missing, Locked, NoStore, Busy };
+    // answered (NoStore: none running; NoAnswer: running, silent), or (Busy)
+    // not tried while another request waited. Only Missing means "not stored".
+    enum class Lookup { Found, Missing, Locked, NoStore, NoAnswer, Busy };
 
     // Why a write, removal or read did not happen and what the person can do,
     // in sentences for a message's explanation; empty for Done, Found and Missing.
@@ -80,9 +90,11 @@ public:
     using Looked = std::function<void(Lookup, const QByteArray &)>;
     void lookItemLater(const QString &item, Looked done);
 
-    // How long a request waits for a store that does not answer at all; a
-    // person answering an unlock prompt takes far less.
+    // How long a request waits for a store that does not answer at all while
+    // no prompt of it is open; an open prompt is waited for however long.
     static constexpr int kTimeoutMs = 120000;
+    // How soon a call that timed out is made again.
+    static constexpr int kRetryMs = 500;
 
     // Told true when a request starts waiting for the store (it did not answer
     // at once) and false when that wait ends: the program shows that it waits
@@ -112,11 +124,17 @@ protected:
     virtual void startLook(const QString &item, Looked done) = 0;
     virtual void startWrite(const QString &item, const QByteArray &secret, Wrote done) = 0;
     virtual void startRemove(const QString &item, Wrote done) = 0;
+    // The store's unlock prompt opened (true) or closed (false). While one is
+    // open no wait gives up; the time a wait allows runs anew from its close.
+    static void promptShown(bool open);
 
 private:
     struct Wait;
-    // Runs the event loop until `wait` is answered or kTimeoutMs passed on the
-    // clock; false when it gave up.
+    // The request may still be waited for or asked again: a prompt is open,
+    // or less than kTimeoutMs passed since `since` and since the last prompt closed.
+    static bool mayWait(qint64 since);
+    // Runs the event loop until `wait` is answered or it may wait no more
+    // (mayWait); false when it gave up.
     static bool waitFor(Wait &wait);
     // A write (with `secret`) or removal (without), waited for.
     Written change(const QString &item, const QByteArray *secret);
@@ -132,6 +150,7 @@ private:
 
 class mCredentialsMemory : public mCredentials {
 public:
+    ~mCredentialsMemory() override;
     bool has(const QString &item = kAutoLogin) const { return m_items.contains(item); }
     // Tests: a store that is not running.
     void setDown(bool down) { m_down = down; }
@@ -154,6 +173,16 @@ public:
     void holdAnswers(bool hold) { m_hold = hold; }
     void answerHeld();
     int heldCount() const { return int(m_held.size()); }
+    // Tests: a locked store that raises its unlock prompt for each read and
+    // write (none for a removal) and leaves it open until answerPrompt: then
+    // unlocked (the requests go through) or cancelled (they answer Locked).
+    void raisePrompt(bool raise) { m_prompting = raise; }
+    void answerPrompt(bool unlock);
+    bool promptOpen() const { return m_promptOpen; }
+    // Tests: each read and write times out after `ms` on the clock (the store
+    // moves it) and answers NoAnswer, until answerPrompt; 0: no time-out.
+    void setCallTimeout(qint64 ms) { m_callTimeout = ms; }
+    int timedOutCalls() const { return m_timedOut; }
 
 protected:
     void startLook(const QString &item, Looked done) override;
@@ -161,8 +190,11 @@ protected:
     void startRemove(const QString &item, Wrote done) override;
 
 private:
-    // Runs `answer` now, after the delay, or when the held ones are answered.
+    // Runs `answer` now, after the delay, or when the held ones are answered;
+    // behind an open prompt, `answer` once it is unlocked, `locked` if it is
+    // cancelled, `timedOut` when a call times out first.
     void answer(std::function<void()> answer);
+    void behindPrompt(std::function<void()> answer, std::function<void()> locked, std::function<void()> timedOut);
     Written apply(const QString &item, const QByteArray *secret);
 
     QHash<QString, QByteArray> m_items;
@@ -173,5 +205,11 @@ private:
     Written m_refusal = Written::Done;
     int m_changes = 0;
     QList<std::function<void()>> m_held;
+    bool m_prompting = false;
+    bool m_promptOpen = false;
+    qint64 m_callTimeout = 0;
+    int m_timedOut = 0;
+    // Requests behind the open prompt: what each does once unlocked, once cancelled.
+    QList<std::pair<std::function<void()>, std::function<void()>>> m_behind;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

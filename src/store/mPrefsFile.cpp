@@ -10,6 +10,7 @@ namespace mPrefsFile {
 
 namespace {
 bool readExact(QIODevice &in, char *buf, qint64 n) { return n >= 0 && in.read(buf, n) == n; }
+bool isDigest(const char *key) { return QString::fromLatin1(key, 4).compare(mPrefKeys::apwd, Qt::CaseInsensitive) == 0; }
 } // namespace
 
 Reading read(QIODevice &in, Dictionary &prefs)
@@ -47,7 +48,7 @@ Reading read(QIODevice &in, Dictionary &prefs)
             QByteArray text = in.read(bytes);
             if (text.size() != bytes) return r;
             // The automatic-login digest is raw bytes, not text.
-            if (QString::fromLatin1(key, 4).compare(mPrefKeys::apwd, Qt::CaseInsensitive) == 0) value = text;
+            if (isDigest(key)) value = text;
             else value = QString::fromUtf8(text);
             break;
         }
@@ -69,6 +70,9 @@ Reading read(QIODevice &in, Dictionary &prefs)
             continue; // reserved: the key keeps its value
         }
         }
+        // A digest is only ever a text: any other value (a damaged or foreign
+        // file) is dropped, so it never reaches the credential store.
+        if (isDigest(key) && value.typeId() != QMetaType::QByteArray) continue;
         const QString k = QString::fromLatin1(key, 4);
         if (prefs.hasKey(k)) {
             prefs.setValue(k, value);

@@ -308,6 +308,42 @@ private slots:
         QCOMPARE(prefs().integer("auid"), 42);
     }
 
+    // Only a text "apwd" moves to the keyring; any other value is dropped and the keyring's digest stands.
+    void onlyATextDigestMovesToCredentialStore_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("text") << Raw(1).text("apwd", kDigest).bytes << true;
+        QTest::newRow("text, other case") << Raw(1).text("APWD", kDigest).bytes << true;
+        QTest::newRow("empty text") << Raw(1).text("apwd", {}).bytes << false;
+        QTest::newRow("number 0") << Raw(1).integer("apwd", 0).bytes << false;
+        QTest::newRow("number 5") << Raw(1).integer("apwd", 5).bytes << false;
+        QTest::newRow("false") << Raw(1).boolean("apwd", false).bytes << false;
+        QTest::newRow("true") << Raw(1).boolean("Apwd", true).bytes << false;
+        QTest::newRow("colour") << Raw(1).colour("apwd", 1, 2, 3).bytes << false;
+        QTest::newRow("reserved") << Raw(1).reserved("apwd", 24).bytes << false;
+    }
+    void onlyATextDigestMovesToCredentialStore()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, moves);
+        const QByteArray held = QByteArray::fromHex("a1a2a3a4a5a6a7a8a9aaabacadaeafb0");
+        testenv::credentials()->write(held);
+        const int before = testenv::credentials()->changes();
+        startWith(&bytes);
+        const QByteArray want = moves ? kDigest : held;
+        QCOMPARE(testenv::credentials()->changes(), before + (moves ? 1 : 0));
+        QByteArray stored;
+        QVERIFY(testenv::credentials()->read(stored));
+        QCOMPARE(stored, want);
+        QCOMPARE(prefs().value("apwd").typeId(), int(QMetaType::QByteArray));
+        QCOMPARE(prefs().value("apwd").toByteArray(), want);
+        App()->close();
+        QVERIFY(!testenv::readFile(file()).contains("apwd"));
+        QVERIFY(testenv::credentials()->read(stored));
+        QCOMPARE(stored, want);
+    }
+
     void emptyDigestRemovesCredentialItem()
     {
         testenv::credentials()->write(kDigest);

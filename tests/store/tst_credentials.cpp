@@ -83,13 +83,95 @@ private slots:
         store->holdAnswers(true);
         passSoon(mCredentials::kTimeoutMs);
         QByteArray secret;
-        QCOMPARE(store->lookItem(kItem, secret), Lookup::NoStore);
+        QCOMPARE(store->lookItem(kItem, secret), Lookup::NoAnswer);
         QCOMPARE(m_shown, (QList<bool>{true, false}));
         // Its late answer reaches nobody.
         store->holdAnswers(false);
         store->writeItem(kItem, "secret");
         store->answerHeld();
         QVERIFY(secret.isEmpty());
+    }
+
+    // A locked keyring's unlock prompt is waited for however long it stays
+    // open, through calls that time out meanwhile; the person's unlock is then
+    // used, a cancel told as a keyring that stayed locked.
+    void anOpenPromptIsWaitedFor_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<bool>("timeouts"); // the store's calls time out while the prompt is open
+        QTest::addColumn<bool>("unlock");   // else cancelled
+        for (const char *request : {"read", "write", "read not waited for"})
+            for (const bool timeouts : {false, true})
+                for (const bool unlock : {true, false})
+                    QTest::addRow("%s, %s, %s", request, timeouts ? "calls time out" : "no answer",
+                                  unlock ? "unlocked" : "cancelled")
+                        << request << timeouts << unlock;
+    }
+    void anOpenPromptIsWaitedFor()
+    {
+        QFETCH(QString, request);
+        QFETCH(bool, timeouts);
+        QFETCH(bool, unlock);
+        auto store = makeStore();
+        QCOMPARE(store->writeItem(kItem, "secret"), Written::Done);
+        store->setLocked(true);
+        store->raisePrompt(true);
+        if (timeouts) store->setCallTimeout(25000);
+        // Three minutes pass with the prompt open, then the person answers it.
+        const qint64 start = mCredentials::now();
+        const qint64 open = mCredentials::kTimeoutMs + 60000;
+        QTimer minutes;
+        minutes.setInterval(50);
+        bool answered = false;
+        connect(&minutes, &QTimer::timeout, [&] {
+            if (answered) return;
+            if (mCredentials::now() - start < open) return mCredentials::advanceClock(30000);
+            if (timeouts && store->timedOutCalls() == 0) return; // answered once a call timed out
+            QVERIFY(store->promptOpen());
+            store->answerPrompt(unlock);
+            answered = true;
+        });
+        minutes.start();
+        QByteArray secret;
+        if (request == QLatin1String("read")) {
+            QCOMPARE(store->lookItem(kItem, secret), unlock ? Lookup::Found : Lookup::Locked);
+        } else if (request == QLatin1String("write")) {
+            QCOMPARE(store->writeItem(kItem, "new"), unlock ? Written::Done : Written::Locked);
+        } else {
+            QList<Lookup> answers;
+            store->lookItemLater(kItem, [&](Lookup found, const QByteArray &bytes) {
+                answers.append(found);
+                secret = bytes;
+            });
+            QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 20000);
+            QCOMPARE(answers.first(), unlock ? Lookup::Found : Lookup::Locked);
+        }
+        QVERIFY(answered);
+        QVERIFY(mCredentials::now() - start >= open);
+        QCOMPARE(store->timedOutCalls() > 0, timeouts);
+        if (!request.startsWith(QLatin1String("read not"))) QCOMPARE(m_shown, (QList<bool>{true, false}));
+        // What the store holds: the new item only after an unlocked write.
+        store->setLocked(false);
+        const QByteArray held = unlock && request == QLatin1String("write") ? "new" : "secret";
+        if (request != QLatin1String("write")) QCOMPARE(secret, unlock ? held : QByteArray());
+        QCOMPARE(store->lookItem(kItem, secret), Lookup::Found);
+        QCOMPARE(secret, held);
+    }
+
+    // A store that runs but whose calls time out, with no prompt open, is
+    // given up on and told as such, not as one that isn't running.
+    void callsThatTimeOutAreToldAsNoAnswer()
+    {
+        auto store = makeStore();
+        QCOMPARE(store->writeItem(kItem, "secret"), Written::Done);
+        store->setCallTimeout(25000);
+        passSoon(mCredentials::kTimeoutMs - 10000); // the first call's time-out ends the wait
+        QByteArray secret;
+        QCOMPARE(store->lookItem(kItem, secret), Lookup::NoAnswer);
+        QCOMPARE(store->timedOutCalls(), 1);
+        const QString told = mCredentials::reason(Lookup::NoAnswer);
+        QVERIFY2(!told.contains(QLatin1String("isn't running")) && told.contains(QLatin1String("no answer")),
+                 qPrintable(told));
     }
 
     // Told "not stored", the store holds what it held: a write that completes
@@ -113,7 +195,7 @@ private slots:
         if (!before.isEmpty()) QCOMPARE(store->writeItem(kItem, before), Written::Done);
         store->holdAnswers(true);
         passSoon(mCredentials::kTimeoutMs + 1000);
-        QCOMPARE(store->writeItem(kItem, "new"), Written::NoStore);
+        QCOMPARE(store->writeItem(kItem, "new"), Written::NoAnswer);
         QCOMPARE(store->heldCount(), 1);
         store->holdAnswers(false);
         if (!since.isEmpty()) QCOMPARE(store->writeItem(kItem, since), Written::Done);
