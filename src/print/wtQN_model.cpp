@@ -275,6 +275,9 @@ QString wtQN_model::failureText() const
             return QStringLiteral("Halvorn was still waiting for the keyring to answer an earlier request, so it did "
                                   "not read the report password and did not connect.  Try again once the keyring "
                                   "has answered.");
+        if (m_storeKept == mCredentials::Lookup::NoAnswer)
+            return QStringLiteral("The desktop's keyring is running but did not answer in time, so Halvorn could not "
+                                  "read the report password and did not connect.  Try again in a moment.");
         return QStringLiteral("The desktop's keyring isn't running or didn't answer, so Halvorn could not read the "
                               "report password and did not connect.");
     case Failure::Unreachable:

@@ -395,6 +395,11 @@ private slots:
             << "The desktop's keyring isn't running or didn't answer, so Halvorn could not read the report password "
                "and did not connect."
             << false;
+        QTest::newRow("credential store running, not answering")
+            << "silent store"
+            << "The desktop's keyring is running but did not answer in time, so Halvorn could not read the report "
+               "password and did not connect.  Try again in a moment."
+            << false;
         QTest::newRow("certificate of another CA")
             << "other CA"
             << "The server's certificate was not accepted: check that the CA file set for the report link, \"%CA%\", "
@@ -431,7 +436,9 @@ private slots:
         const int before = server->connections();
         if (how == QLatin1String("locked")) testenv::credentials()->setDown(true);
         if (how == QLatin1String("locked store")) testenv::credentials()->setLocked(true);
+        if (how == QLatin1String("silent store")) testenv::credentials()->setCallTimeout(1);
         chooseReport();
+        testenv::credentials()->setCallTimeout(0);
         testenv::credentials()->setDown(false);
         testenv::credentials()->setLocked(false);
         // One connection besides the two questions: the check's (given up after it failed).
