@@ -6,11 +6,12 @@
 #include "TestMain.h"
 
 #include "store/mDataFolder.h"
+#include "store/mFolderLock.h"
 #include "store/mPrefKeys.h"
 #include "store/mSchema.h"
 
 #include <QDataStream>
-#include <QLockFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
@@ -87,8 +88,47 @@ private slots:
         QVERIFY(App()->previousRunCrashed());
         QVERIFY(App()->loginWindow());
         // This copy holds the folder now.
-        QLockFile second(file(kvJL_core::kLockFile));
-        QVERIFY(!second.tryLock(0));
+        mFolderLock second(file(kvJL_core::kLockFile));
+        QCOMPARE(int(second.take()), int(mFolderLock::Taken::Held));
+    }
+
+    // Whatever a kill or a power loss leaves of the lock, the next start comes
+    // up: what the file holds is never taken for a running copy.
+    void lockLeftBehindNeverBlocksAStart_data()
+    {
+        QTest::addColumn<QByteArray>("lock"); // what the file holds; "killed": left by a copy killed holding it
+        QTest::addColumn<bool>("helper");     // an empty helper file of an earlier removal beside it
+        const QByteArray running = QByteArray::number(qint64(::getpid())) + "\nhalvorn\n"
+                                   + QSysInfo::machineHostName().toUtf8() + "\n";
+        QTest::newRow("empty (killed as it was made)") << QByteArray() << false;
+        QTest::newRow("half-written") << QByteArray("4194\nhalv") << false;
+        QTest::newRow("naming a process that runs (its number used again)") << running << false;
+        QTest::newRow("empty helper file beside a lock left by a killed copy") << QByteArray("killed") << true;
+    }
+    void lockLeftBehindNeverBlocksAStart()
+    {
+        QFETCH(QByteArray, lock);
+        QFETCH(bool, helper);
+        App()->close(); // the folder is free: the lock below is all that is there
+        const QString lockFile = file(kvJL_core::kLockFile);
+        if (lock == "killed") dbfix::lockLeftByKilledCopy(lockFile);
+        else testenv::writeFile(lockFile, lock);
+        if (helper) testenv::writeFile(lockFile + ".rmlock", {});
+
+        App()->open();
+        QVERIFY2(mDialog::shownLog().isEmpty(), qPrintable(mDialog::shownLog().value(0).text));
+        QVERIFY(!App()->isFatal());
+        QVERIFY(App()->loginWindow());
+        QVERIFY(App()->previousRunCrashed());
+        QVERIFY(!QFileInfo::exists(lockFile + ".rmlock"));
+        mFolderLock second(lockFile);
+        QCOMPARE(int(second.take()), int(mFolderLock::Taken::Held));
+        // A clean close leaves nothing behind: the next start is no crash's.
+        App()->close();
+        QVERIFY(!QFileInfo::exists(lockFile));
+        App()->open();
+        QVERIFY(!App()->isFatal());
+        QVERIFY(!App()->previousRunCrashed());
     }
 
     void startRollsBackAKilledTransaction()
@@ -262,47 +302,40 @@ private slots:
     // for the disk's), and it stays as it was.
     void lockNotTakenToldByItsCause_data()
     {
-        QTest::addColumn<QString>("lock"); // "stale": left by a killed copy; "empty": one that can't be read
         QTest::addColumn<int>("writeFails"); // the error a write in the folder meets (0: none)
         QTest::addColumn<QString>("told");
         QTest::addColumn<QString>("advice");
         const QString full = QStringLiteral("Halvorn cannot lock the data folder %1. The disk is full.");
         const QString stale = QStringLiteral("A copy of Halvorn that stopped without closing left its lock there; it "
                                              "is taken over at the next start. ");
-        QTest::newRow("stale lock, full disk") << "stale" << ENOSPC << full
+        QTest::newRow("stale lock, full disk") << ENOSPC << full
                                                << stale + "Make room on the disk and start Halvorn again. ";
-        QTest::newRow("stale lock, quota used up") << "stale" << EDQUOT << full
+        QTest::newRow("stale lock, quota used up") << EDQUOT << full
                                                    << stale + "Make room on the disk and start Halvorn again. ";
         QTest::newRow("stale lock, read-only folder")
-            << "stale" << EROFS << "The data folder %1 is read-only."
+            << EROFS << "The data folder %1 is read-only."
             << stale + "Halvorn keeps its lock and its database files there and must be able to write them. Make "
                        "the folder writable and start Halvorn again. ";
         QTest::newRow("stale lock, failing disk")
-            << "stale" << EIO << "Halvorn cannot lock the data folder %1: " + QString::fromLocal8Bit(strerror(EIO)) + "."
+            << EIO << "Halvorn cannot lock the data folder %1: " + QString::fromLocal8Bit(strerror(EIO)) + "."
             << stale + "The lock keeps a second copy of Halvorn away from the same files; without it this copy "
                        "does not start. ";
-        QTest::newRow("lock that can't be read")
-            << "empty" << 0
-            << "Halvorn cannot tell whether another copy uses the data folder %1: its lock file %2 cannot be read."
-            << "If no other copy of Halvorn is running, remove that file and start Halvorn again. ";
     }
     void lockNotTakenToldByItsCause()
     {
-        QFETCH(QString, lock);
         QFETCH(int, writeFails);
         QFETCH(QString, told);
         QFETCH(QString, advice);
         App()->close(); // the start below runs in a child process, a whole run
         const QString lockFile = file(kvJL_core::kLockFile);
-        if (lock == QLatin1String("stale")) dbfix::lockLeftByKilledCopy(lockFile);
-        else testenv::writeFile(lockFile, {});
+        dbfix::lockLeftByKilledCopy(lockFile);
         const QByteArray lockBytes = testenv::readFile(lockFile);
         const QStringList before = files();
 
         const Run run = startInChild([writeFails] { mDataFolder::setWriteProbeFailure(writeFails); });
         QCOMPARE(run.status, 1);
         QCOMPARE(run.shown.size(), 1);
-        QCOMPARE(run.shown[0].text, told.arg(QDir::toNativeSeparators(folder()), QDir::toNativeSeparators(lockFile)));
+        QCOMPARE(run.shown[0].text, told.arg(QDir::toNativeSeparators(folder())));
         QCOMPARE(run.shown[0].info, advice + "This copy quits without changing anything.");
         QVERIFY(!run.shown[0].text.contains(QStringLiteral("already running")));
         // Nothing was made or taken over.
@@ -310,7 +343,7 @@ private slots:
         QCOMPARE(testenv::readFile(lockFile), lockBytes);
 
         // With room again (a sound disk), the lock left by the killed copy is taken over.
-        if (lock == QLatin1String("stale")) QCOMPARE(startInChild({}).status, 0);
+        QCOMPARE(startInChild({}).status, 0);
     }
 
     // A data folder that can't be made refuses the start with advice the person
@@ -368,26 +401,38 @@ private slots:
         QCOMPARE(run.shown[0].info, advice + "This copy quits without changing anything.");
     }
 
-    // Ends the run of the application object (a fatal stop): keep it last.
+    // A copy that runs holds the folder whatever its lock file holds: the
+    // second is told and quits, touching nothing.
+    void secondCopyQuitsTouchingNothing_data()
+    {
+        QTest::addColumn<QByteArray>("lock"); // what the running copy's file is made to hold; "as written": its own
+        QTest::newRow("as written") << QByteArray("as written");
+        QTest::newRow("emptied") << QByteArray();
+        QTest::newRow("naming a process that is gone") << QByteArray("2147483646\nhalvorn\n")
+                                                                 + QSysInfo::machineHostName().toUtf8() + "\n";
+    }
     void secondCopyQuitsTouchingNothing()
     {
-        App()->close(); // this copy has quit
-        // Another running copy holds the folder (this process stands in for it).
-        QLockFile other(file(kvJL_core::kLockFile));
-        QVERIFY(other.tryLock(0));
+        QFETCH(QByteArray, lock);
+        App()->close(); // this copy has quit; the starts below run in child processes
+        const QString lockFile = file(kvJL_core::kLockFile);
+        dbfix::LockHolder other(lockFile); // another copy, running
+        QVERIFY(other.holds());
+        if (lock != "as written") testenv::writeFile(lockFile, lock);
         testenv::writeFile(file(kJournalFile), {}); // nothing here may change, not even an empty file
         const QStringList before = files();
+        const QByteArray lockBytes = testenv::readFile(lockFile);
         const QString prefs = kvJL_core::prefsFilePath();
         QFile::remove(prefs);
 
-        App()->open();
-        QVERIFY(App()->isFatal());
-        QCOMPARE(mDialog::shownLog().size(), 1);
-        QCOMPARE(mDialog::shownLog()[0].text, QStringLiteral("Halvorn is already running with the data folder %1.")
-                                                  .arg(QDir::toNativeSeparators(folder())));
+        const Run run = startInChild({});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.shown.size(), 1);
+        QCOMPARE(run.shown[0].text, QStringLiteral("Halvorn is already running with the data folder %1.")
+                                        .arg(QDir::toNativeSeparators(folder())));
         QCOMPARE(files(), before);
-        App()->close(); // what quitting runs: the preferences stay as they were
-        QVERIFY(!QFileInfo::exists(prefs));
+        QCOMPARE(testenv::readFile(lockFile), lockBytes);
+        QVERIFY(!QFileInfo::exists(prefs)); // the preferences stay as they were
     }
 };
 
