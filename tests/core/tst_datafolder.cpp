@@ -1,7 +1,9 @@
 // The data folder across crashes and second copies: one running copy per data
-// folder (a held lock), a lock left by a crashed copy taken over, a journal left
-// by a killed transaction rolled back at start, and older journals whose column
-// names need quoting.
+// folder (a held lock), whatever a crashed copy left of its lock taken over, a
+// journal left by a killed transaction rolled back at start, a change across
+// files killed around its commit point before the folder moved, and older
+// journals whose column names need quoting.
+#include "CrashFixture.h"
 #include "DbFixture.h"
 #include "TestMain.h"
 
@@ -162,6 +164,78 @@ private slots:
         QVERIFY2(!App()->isFatal(), qPrintable(mDialog::shownLog().value(0).text));
         QVERIFY(mDialog::shownLog().isEmpty());
         QCOMPARE(dbfix::texts(App()->path2Main(), "select count(*) from main"), (QList<QStringList>{{"2000"}}));
+    }
+
+    // A change to the journal and the notes in one transaction, killed around
+    // its commit point, then the folder moved. One that had committed (its
+    // super-journal gone) starts as it would in place: nothing asked, the
+    // change kept, its journals gone. One cut short whose super-journal is
+    // still at its old place is refused, naming that place. A super-journal
+    // that no journal names goes at the next start.
+    void changeAcrossFilesThenFolderMoved_data()
+    {
+        QTest::addColumn<QString>("kill"); // "after": its commit point; "before"; "none": no change, a stray super-journal
+        QTest::newRow("killed after its commit point") << "after";
+        QTest::newRow("killed before it, its old place kept") << "before";
+        QTest::newRow("a super-journal no journal names, in place") << "none";
+    }
+    void changeAcrossFilesThenFolderMoved()
+    {
+        QFETCH(QString, kill);
+        App()->open();
+        QVERIFY(!App()->isFatal());
+        App()->close(); // the files are made; the starts below run in child processes
+        const QString stray = file(kJournalFile + QStringLiteral("-mj0A1B2C3D"));
+        if (kill == QLatin1String("none")) {
+            testenv::writeFile(stray, QFile::encodeName(file(kNotesFile) + QStringLiteral("-journal")) + '\0');
+            const Run run = startInChild({});
+            QCOMPARE(run.status, 0);
+            QCOMPARE(run.shown.size(), 0);
+            QVERIFY(!QFileInfo::exists(stray));
+            return;
+        }
+        const bool committed = kill == QLatin1String("after");
+        const QString old = folder() + QStringLiteral(".old");
+        QDir(old).removeRecursively();
+        QVERIFY(QDir().rename(folder(), old));
+        QVERIFY(crashfix::killedChild([&] {
+            if (committed) crashfix::killAfterCommitPoint();
+            else crashfix::killOnFirstWriteInto(old + QLatin1Char('/') + kNotesFile);
+            mDatabase db(old + QLatin1Char('/') + kJournalFile);
+            if (!db.connect() || !db.attach(old + QLatin1Char('/') + kNotesFile, QStringLiteral("n"))) return;
+            mTransaction t(db);
+            db.insert(kMain, {"id", "ownr", "desc", "hide", "vers"}, {7, 1, QStringLiteral("an entry"), 0, "1.2"});
+            db.insert(QStringLiteral("n.kvJL"), {"id", "ownr", "main", "desc", "hide"}, {8, 1, 7, QStringLiteral("its note"), 0});
+            t.commit();
+        }));
+        const QString super = mDataFolder::superJournalOf(old + QLatin1Char('/') + kJournalFile + "-journal");
+        QVERIFY(!super.isEmpty());
+        QCOMPARE(QFileInfo::exists(super), !committed);
+        // The folder comes back to its place without the super-journal (kept at the old place, or gone).
+        QVERIFY(QDir().mkpath(folder()));
+        for (const QString &f : QDir(old).entryList(QDir::Files | QDir::Hidden))
+            if (f != QFileInfo(super).fileName()) QVERIFY(QFile::copy(old + QLatin1Char('/') + f, file(f)));
+        if (committed) {
+            QVERIFY(QDir(old).removeRecursively());
+            testenv::writeFile(stray, QFile::encodeName(file(kNotesFile) + QStringLiteral("-journal")) + '\0');
+        }
+
+        const Run run = startInChild({});
+        if (!committed) {
+            QCOMPARE(run.status, 1);
+            QCOMPARE(run.shown.size(), 1);
+            QVERIFY2(run.shown[0].text.contains(QStringLiteral("Move the data folder back to %1 and start again.")
+                                                    .arg(QDir::toNativeSeparators(QFileInfo(super).absolutePath()))),
+                     qPrintable(run.shown[0].text));
+            QVERIFY(QFileInfo::exists(file(kJournalFile) + "-journal"));
+            QDir(old).removeRecursively();
+            return;
+        }
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.shown.isEmpty(), qPrintable(run.shown.value(0).text));
+        QCOMPARE(QDir(folder()).entryList({"*-journal", "*-mj*"}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(dbfix::texts(file(kJournalFile), "select desc from main where id=7"), (QList<QStringList>{{"an entry"}}));
+        QCOMPARE(dbfix::texts(file(kNotesFile), "select desc from kvJL where id=8"), (QList<QStringList>{{"its note"}}));
     }
 
     void upgradeQuotesColumnNames()
