@@ -22,7 +22,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 const QString kMaker = QStringLiteral("Brondwick");
