@@ -4,6 +4,7 @@
 #include "mModal.h"
 #include "store/mColour.h"
 #include "store/mDataFolder.h"
+#include "store/mFolderLock.h"
 #include "store/mPrefKeys.h"
 #include "store/mPrefsFile.h"
 #include "store/mSchema.h"
@@ -16,15 +17,11 @@
 #include <QTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QSysInfo>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 const QString kMaker = QStringLiteral("Brondwick");
@@ -108,19 +105,6 @@ void kvJL_core::open()
 }
 
 namespace {
-// Who holds a lock file that is there: a copy of the program still running on
-// this machine, one on another machine (its processes can't be seen from here),
-// a copy that is gone, or none that can be told (the file can't be read).
-enum class Holder { Running, OtherMachine, Gone, Unknown };
-Holder holderOf(QLockFile &lock)
-{
-    qint64 pid = 0;
-    QString host, app;
-    if (!lock.getLockInfo(&pid, &host, &app)) return Holder::Unknown;
-    if (!host.isEmpty() && host != QSysInfo::machineHostName()) return Holder::OtherMachine;
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM) ? Holder::Running : Holder::Gone;
-}
-
 bool noRoom(int error) { return error == ENOSPC || error == EDQUOT; }
 bool takesNoFiles(int error) { return error == EROFS || error == EACCES || error == EPERM; }
 } // namespace
@@ -129,34 +113,37 @@ bool kvJL_core::lockDataFolder()
 {
     const QString lockPath = QDir(pDoc).absoluteFilePath(kLockFile);
     // A later open of the same folder keeps its lock (while its file is there).
-    if (m_lock && m_lockedFolder == pDoc && QFileInfo::exists(lockPath)) return true;
+    if (m_lock && m_lockedFolder == pDoc && m_lock->holds()) return true;
     m_lock.reset();
     m_lockedFolder.clear();
     m_crashed = false;
 
-    const bool leftOver = QFileInfo::exists(lockPath);
-    auto lock = std::make_unique<QLockFile>(lockPath);
-    // Only a lock whose program is no longer running is stale, however old it is.
-    lock->setStaleLockTime(0);
-    // A lock left by a copy that stopped is replaced only where a new one can be
-    // written: on a full disk or in a read-only folder it stays as it is.
-    const bool stale = leftOver && holderOf(*lock) == Holder::Gone;
-    int unwritable = stale ? mDataFolder::writeProbe(pDoc) : 0;
-    if (unwritable == 0 && lock->tryLock(0)) {
-        // A lock that was still there belonged to a copy that ended without closing.
-        m_crashed = leftOver;
-        m_lock = std::move(lock);
-        m_lockedFolder = pDoc;
-        return true;
+    // The system holds the lock for this process's life and lets it go however
+    // the process ends: what a file left behind holds never blocks a start.
+    auto lock = std::make_unique<mFolderLock>(lockPath);
+    const mFolderLock::Taken taken = lock->take();
+    int unwritable = 0;
+    int lockError = lock->error();
+    if (taken == mFolderLock::Taken::Yes) {
+        // A lock left by a copy that stopped is replaced only where the folder
+        // takes files: on a full disk or in a read-only folder it stays as it is.
+        if (lock->foundLeft()) unwritable = mDataFolder::writeProbe(pDoc);
+        if (unwritable == 0 && lock->claim()) {
+            // A lock that was still there belonged to a copy that ended without closing.
+            m_crashed = lock->foundLeft();
+            m_lock = std::move(lock);
+            m_lockedFolder = pDoc;
+            return true;
+        }
+        lockError = lock->error();
+        lock->release(lock->foundLeft() ? mFolderLock::Remove::Nothing : mFolderLock::Remove::File);
     }
     const QString folder = QDir::toNativeSeparators(pDoc);
-    const QString lockName = QDir::toNativeSeparators(lockPath);
     const QString untouched = QStringLiteral("This copy quits without changing anything.");
-    // A lock that can't be made or taken over is a reason not to run: without
-    // it a second copy could change the same files at the same time. Each
-    // reason is told in its own words.
-    const Holder holder = QFileInfo::exists(lockPath) ? holderOf(*lock) : Holder::Gone;
-    if (holder == Holder::Running || holder == Holder::OtherMachine) {
+    // A lock that can't be made or taken is a reason not to run: without it a
+    // second copy could change the same files at the same time. Each reason is
+    // told in its own words.
+    if (taken == mFolderLock::Taken::Held) {
         // Another copy runs on this folder: say so and quit, touching nothing.
         refuseStart(QStringLiteral("Halvorn is already running with the data folder %1.").arg(folder),
                     QStringLiteral("Only one copy of Halvorn can use a data folder at a time. ") + untouched);
@@ -167,7 +154,8 @@ bool kvJL_core::lockDataFolder()
         return false;
     }
     if (unwritable == 0) unwritable = mDataFolder::writeProbe(pDoc);
-    const QString leftBy = QFileInfo::exists(lockPath) && holder == Holder::Gone
+    if (unwritable == 0) unwritable = lockError;
+    const QString leftBy = lock->foundLeft()
                                ? QStringLiteral("A copy of Halvorn that stopped without closing left its lock there; "
                                                 "it is taken over at the next start. ")
                                : QString();
@@ -180,26 +168,11 @@ bool kvJL_core::lockDataFolder()
                         + QStringLiteral("Halvorn keeps its lock and its database files there and must be able to "
                                          "write them. Make the folder writable and start Halvorn again. ")
                         + untouched);
-    } else if (holder == Holder::Unknown) {
-        refuseStart(QStringLiteral("Halvorn cannot tell whether another copy uses the data folder %1: its lock file "
-                                   "%2 cannot be read.")
-                        .arg(folder, lockName),
-                    QStringLiteral("If no other copy of Halvorn is running, remove that file and start Halvorn "
-                                   "again. ")
-                        + untouched);
     } else if (unwritable != 0) {
         refuseStart(QStringLiteral("Halvorn cannot lock the data folder %1: %2.")
                         .arg(folder, QString::fromLocal8Bit(std::strerror(unwritable))),
                     leftBy + QStringLiteral("The lock keeps a second copy of Halvorn away from the same files; "
                                             "without it this copy does not start. ")
-                        + untouched);
-    } else if (!leftBy.isEmpty()) {
-        refuseStart(QStringLiteral("Halvorn cannot replace the lock that a copy of Halvorn which stopped without "
-                                   "closing left in the data folder %1.")
-                        .arg(folder),
-                    QStringLiteral("If no other copy of Halvorn is running, remove the file %1 and start Halvorn "
-                                   "again. ")
-                            .arg(lockName)
                         + untouched);
     } else {
         refuseStart(QStringLiteral("Halvorn cannot lock the data folder %1.").arg(folder),

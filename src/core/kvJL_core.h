@@ -2,15 +2,15 @@
 // First class of the application object: preferences, data folder, alerts,
 // and the first stage of the application's open.
 //
-// `kvJL_core::open` locks the data folder (`.halvorn.lock`, QLockFile): a second copy is told and quits without
-// touching files or preferences; a lock left by a crashed copy is taken over and `previousRunCrashed()` is true. A
-// lock that can't be made or taken over refuses the start the same way, naming the cause (`refuseStart`): "already
-// running" only while a live process holds it; otherwise the cause a write in the folder meets
-// (`mDataFolder::writeProbe`: full disk, read-only folder, another error), a lock that can't be read, or a stale one
-// that can't be replaced. A stale lock is taken over only after the probe writes (tests:
-// `mDataFolder::setWriteProbeFailure(ENOSPC)`). A data folder that can't be made is told with where it is made and,
-// for a place chosen in Preferences (which needs a login), the preferences file and key that keep it
-// (`refuseFolder`). The close frees the folder.
+// `kvJL_core::open` locks the data folder (`.halvorn.lock`, store/mFolderLock: a lock the system lets go however the
+// process ends): a second copy is told and quits without touching files or preferences; a lock file left by a copy
+// that ended without closing (whatever it holds: empty, half-written, unreadable) is taken over and
+// `previousRunCrashed()` is true. A lock that can't be made or taken over refuses the start the same way, naming
+// the cause (`refuseStart`): "already running" only while a live process holds it; otherwise the cause a write in
+// the folder meets (`mDataFolder::writeProbe`: full disk, read-only folder, another error) or the lock's own error.
+// A stale lock is taken over only after the probe writes (tests: `mDataFolder::setWriteProbeFailure(ENOSPC)`). A
+// data folder that can't be made is told with where it is made and, for a place chosen in Preferences (which needs
+// a login), the preferences file and key that keep it (`refuseFolder`). The close frees the folder.
 #include "store/Dictionary.h"
 #include "store/mCredentials.h"
 #include "mbar_main.h"
@@ -19,7 +19,7 @@
 #include <QApplication>
 #include <memory>
 
-class QLockFile;
+class mFolderLock;
 class QWidget;
 
 class kvJL_core : public QApplication, public mbar_handler {
@@ -151,7 +151,7 @@ private:
     bool m_digestKnown = false;
     bool m_digestPending = false;
     mCredentials::Lookup m_digestRead = mCredentials::Lookup::Missing;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<mFolderLock> m_lock;
     QString m_lockedFolder;
     bool m_crashed = false;
     bool m_keepPrefs = false;

@@ -62,11 +62,6 @@ const QString kMovedMidChange = QStringLiteral(
     "The database files were being changed together in the data folder at %DIR% when the program stopped, and that "
     "change can only be undone there. Move the data folder back to %DIR% and start again. The files have been left "
     "as they are.");
-const QString kUnfinishedChange = QStringLiteral(
-    "The database files %DBF% were being changed together in the data folder at %DIR% when the program stopped. "
-    "Whether that change was finished is kept in the file %MJ%, which is missing: it is neither in this data folder "
-    "nor at %DIR%. Put %MJ% back into this data folder (or restore the data folder from a backup) and start again. "
-    "The files have been left as they are.");
 } // namespace
 
 bool kvJL_data::db_fileUsable(const QString &path) { return db_fileUsable(path, probeFile(path)); }
@@ -93,12 +88,6 @@ void kvJL_data::coreOpen()
     // before any is opened, even when the folder was at another place then.
     const mDataFolder::Settled settled =
         mDataFolder::settleJournals(folder, {kJournalFile, kBioFile, kNotesFile, kUsersFile});
-    if (settled.refused && !settled.missing.isEmpty()) {
-        QString text = mRecordKey::fillAll(kUnfinishedChange, QStringLiteral("%DIR%"),
-                                           QDir::toNativeSeparators(settled.originalFolder));
-        text = mRecordKey::fillAll(text, QStringLiteral("%MJ%"), settled.missing);
-        return fatal(mRecordKey::fillAll(text, QStringLiteral("%DBF%"), settled.files.join(QStringLiteral(", "))));
-    }
     if (settled.refused)
         return fatal(mRecordKey::fillAll(kMovedMidChange, QStringLiteral("%DIR%"),
                                          QDir::toNativeSeparators(settled.originalFolder)));

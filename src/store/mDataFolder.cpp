@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtEndian>
@@ -164,9 +165,32 @@ QString canonicalPath(const QString &path)
 
 QString superJournalOf(const QString &journal) { return trailerOf(journal).superJournal; }
 
+namespace {
+// Super-journals that no journal of the files names any more: one a kill left
+// as it was being written (before any file named it), or one of a change
+// already settled. Nothing can use them: they go.
+void removeStraySuperJournals(const QString &folder, const QStringList &files)
+{
+    QSet<QString> named;
+    for (const QString &name : files) {
+        const QString super = superJournalOf(QDir(folder).filePath(name) + QStringLiteral("-journal"));
+        if (!super.isEmpty()) named.insert(QFileInfo(super).fileName());
+    }
+    const QDir dir(folder);
+    for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (named.contains(entry)) continue;
+        for (const QString &name : files) {
+            if (entry.startsWith(name + QStringLiteral("-mj"))) {
+                QFile::remove(dir.filePath(entry));
+                break;
+            }
+        }
+    }
+}
+} // namespace
+
 Settled settleJournals(const QString &folder, const QStringList &files)
 {
-    Settled result;
     const QString here = canonicalPath(folder);
     // The files tied to each super-journal named at another place.
     QMap<QString, QList<std::pair<QString, Trailer>>> ties;
@@ -187,25 +211,24 @@ Settled settleJournals(const QString &folder, const QStringList &files)
             // First untie them all, so that a crash in between leaves journals the
             // next start rolls back anyway.
             for (const auto &[file, t] : it.value())
-                if (!untie(file + QStringLiteral("-journal"), t.magicAt)) return {true, named.absolutePath(), {}, {}};
+                if (!untie(file + QStringLiteral("-journal"), t.magicAt)) return {true, named.absolutePath()};
             for (const auto &[file, t] : it.value())
-                if (!rollBack(file)) return {true, named.absolutePath(), {}, {}};
+                if (!rollBack(file)) return {true, named.absolutePath()};
             QFile::remove(broughtAlong);
         } else if (named.exists()) {
             // The change may still be undone where it was made; here it cannot be told.
-            return {true, named.absolutePath(), {}, {}};
+            return {true, named.absolutePath()};
         } else {
-            // Not here and not at its old place: the folder was copied without it
-            // (the old place since gone, or started there again), or it was
-            // deleted at the commit just before the program stopped. Which of
-            // the two can't be told from the files, and taking a cut-short
-            // change as committed keeps every file's half: refused, naming it.
-            Settled missing{true, named.absolutePath(), named.fileName(), {}};
-            for (const auto &entry : it.value()) missing.files << QFileInfo(entry.first).fileName();
-            return missing;
+            // Not here and not at its old place: the change had committed (the
+            // engine deletes the super-journal at its commit point) and the kill
+            // came before its journals went. As the engine does in place, the
+            // files stand as they are and the journals go (one that can't be
+            // removed names a super-journal the engine finds nowhere either).
+            for (const auto &entry : it.value()) QFile::remove(entry.first + QStringLiteral("-journal"));
         }
     }
-    return result;
+    removeStraySuperJournals(folder, files);
+    return {};
 }
 
 } // namespace mDataFolder

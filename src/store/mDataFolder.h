@@ -7,7 +7,7 @@
 // damaged (at start, or by a read: `SQLITE_CORRUPT`) is marked beside it (`<file>.damaged`): every start checks it
 // in full and refuses it until it passes. `settleJournals` runs before any file is opened: journals naming a
 // super-journal at another place (a folder moved after a crash) are undone together, or the folder is refused naming
-// the old place (and the super-journal, when it is found nowhere: whether that change was finished can't be told).
+// the old place; a change whose super-journal is found nowhere had committed, and its journals go.
 #include <QString>
 #include <QStringList>
 
@@ -50,14 +50,13 @@ QString damageMark(const QString &file);
 // committed and keep every file's half. Call this before any file is opened:
 // a change whose super-journal came along with the folder is undone in every
 // file; one whose super-journal is still at its old place (where the change may
-// yet be undone) is refused, with that folder; one whose super-journal is
-// neither here nor there is refused too, naming it (`missing`): whether that
-// change was finished can't be told, and the engine would keep every file's half.
+// yet be undone) is refused, with that folder. One whose super-journal is
+// neither here nor there had committed (the engine deletes it at the commit
+// point): its journals are removed and the files stand, as in place. A
+// super-journal that no journal names is removed.
 struct Settled {
     bool refused = false;
     QString originalFolder; // where the refused change was being made
-    QString missing;        // the super-journal's file name, when it is found nowhere
-    QStringList files;      // then the files the change was made in
 };
 Settled settleJournals(const QString &folder, const QStringList &files);
 // The super-journal a journal names, or empty (none, or not a journal left hot).

@@ -1,16 +1,19 @@
 // The data folder across crashes and second copies: one running copy per data
-// folder (a held lock), a lock left by a crashed copy taken over, a journal left
-// by a killed transaction rolled back at start, and older journals whose column
-// names need quoting.
+// folder (a held lock), whatever a crashed copy left of its lock taken over, a
+// journal left by a killed transaction rolled back at start, a change across
+// files killed around its commit point before the folder moved, and older
+// journals whose column names need quoting.
+#include "CrashFixture.h"
 #include "DbFixture.h"
 #include "TestMain.h"
 
 #include "store/mDataFolder.h"
+#include "store/mFolderLock.h"
 #include "store/mPrefKeys.h"
 #include "store/mSchema.h"
 
 #include <QDataStream>
-#include <QLockFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
@@ -87,8 +90,47 @@ private slots:
         QVERIFY(App()->previousRunCrashed());
         QVERIFY(App()->loginWindow());
         // This copy holds the folder now.
-        QLockFile second(file(kvJL_core::kLockFile));
-        QVERIFY(!second.tryLock(0));
+        mFolderLock second(file(kvJL_core::kLockFile));
+        QCOMPARE(int(second.take()), int(mFolderLock::Taken::Held));
+    }
+
+    // Whatever a kill or a power loss leaves of the lock, the next start comes
+    // up: what the file holds is never taken for a running copy.
+    void lockLeftBehindNeverBlocksAStart_data()
+    {
+        QTest::addColumn<QByteArray>("lock"); // what the file holds; "killed": left by a copy killed holding it
+        QTest::addColumn<bool>("helper");     // an empty helper file of an earlier removal beside it
+        const QByteArray running = QByteArray::number(qint64(::getpid())) + "\nhalvorn\n"
+                                   + QSysInfo::machineHostName().toUtf8() + "\n";
+        QTest::newRow("empty (killed as it was made)") << QByteArray() << false;
+        QTest::newRow("half-written") << QByteArray("4194\nhalv") << false;
+        QTest::newRow("naming a process that runs (its number used again)") << running << false;
+        QTest::newRow("empty helper file beside a lock left by a killed copy") << QByteArray("killed") << true;
+    }
+    void lockLeftBehindNeverBlocksAStart()
+    {
+        QFETCH(QByteArray, lock);
+        QFETCH(bool, helper);
+        App()->close(); // the folder is free: the lock below is all that is there
+        const QString lockFile = file(kvJL_core::kLockFile);
+        if (lock == "killed") dbfix::lockLeftByKilledCopy(lockFile);
+        else testenv::writeFile(lockFile, lock);
+        if (helper) testenv::writeFile(lockFile + ".rmlock", {});
+
+        App()->open();
+        QVERIFY2(mDialog::shownLog().isEmpty(), qPrintable(mDialog::shownLog().value(0).text));
+        QVERIFY(!App()->isFatal());
+        QVERIFY(App()->loginWindow());
+        QVERIFY(App()->previousRunCrashed());
+        QVERIFY(!QFileInfo::exists(lockFile + ".rmlock"));
+        mFolderLock second(lockFile);
+        QCOMPARE(int(second.take()), int(mFolderLock::Taken::Held));
+        // A clean close leaves nothing behind: the next start is no crash's.
+        App()->close();
+        QVERIFY(!QFileInfo::exists(lockFile));
+        App()->open();
+        QVERIFY(!App()->isFatal());
+        QVERIFY(!App()->previousRunCrashed());
     }
 
     void startRollsBackAKilledTransaction()
@@ -122,6 +164,78 @@ private slots:
         QVERIFY2(!App()->isFatal(), qPrintable(mDialog::shownLog().value(0).text));
         QVERIFY(mDialog::shownLog().isEmpty());
         QCOMPARE(dbfix::texts(App()->path2Main(), "select count(*) from main"), (QList<QStringList>{{"2000"}}));
+    }
+
+    // A change to the journal and the notes in one transaction, killed around
+    // its commit point, then the folder moved. One that had committed (its
+    // super-journal gone) starts as it would in place: nothing asked, the
+    // change kept, its journals gone. One cut short whose super-journal is
+    // still at its old place is refused, naming that place. A super-journal
+    // that no journal names goes at the next start.
+    void changeAcrossFilesThenFolderMoved_data()
+    {
+        QTest::addColumn<QString>("kill"); // "after": its commit point; "before"; "none": no change, a stray super-journal
+        QTest::newRow("killed after its commit point") << "after";
+        QTest::newRow("killed before it, its old place kept") << "before";
+        QTest::newRow("a super-journal no journal names, in place") << "none";
+    }
+    void changeAcrossFilesThenFolderMoved()
+    {
+        QFETCH(QString, kill);
+        App()->open();
+        QVERIFY(!App()->isFatal());
+        App()->close(); // the files are made; the starts below run in child processes
+        const QString stray = file(kJournalFile + QStringLiteral("-mj0A1B2C3D"));
+        if (kill == QLatin1String("none")) {
+            testenv::writeFile(stray, QFile::encodeName(file(kNotesFile) + QStringLiteral("-journal")) + '\0');
+            const Run run = startInChild({});
+            QCOMPARE(run.status, 0);
+            QCOMPARE(run.shown.size(), 0);
+            QVERIFY(!QFileInfo::exists(stray));
+            return;
+        }
+        const bool committed = kill == QLatin1String("after");
+        const QString old = folder() + QStringLiteral(".old");
+        QDir(old).removeRecursively();
+        QVERIFY(QDir().rename(folder(), old));
+        QVERIFY(crashfix::killedChild([&] {
+            if (committed) crashfix::killAfterCommitPoint();
+            else crashfix::killOnFirstWriteInto(old + QLatin1Char('/') + kNotesFile);
+            mDatabase db(old + QLatin1Char('/') + kJournalFile);
+            if (!db.connect() || !db.attach(old + QLatin1Char('/') + kNotesFile, QStringLiteral("n"))) return;
+            mTransaction t(db);
+            db.insert(kMain, {"id", "ownr", "desc", "hide", "vers"}, {7, 1, QStringLiteral("an entry"), 0, "1.2"});
+            db.insert(QStringLiteral("n.kvJL"), {"id", "ownr", "main", "desc", "hide"}, {8, 1, 7, QStringLiteral("its note"), 0});
+            t.commit();
+        }));
+        const QString super = mDataFolder::superJournalOf(old + QLatin1Char('/') + kJournalFile + "-journal");
+        QVERIFY(!super.isEmpty());
+        QCOMPARE(QFileInfo::exists(super), !committed);
+        // The folder comes back to its place without the super-journal (kept at the old place, or gone).
+        QVERIFY(QDir().mkpath(folder()));
+        for (const QString &f : QDir(old).entryList(QDir::Files | QDir::Hidden))
+            if (f != QFileInfo(super).fileName()) QVERIFY(QFile::copy(old + QLatin1Char('/') + f, file(f)));
+        if (committed) {
+            QVERIFY(QDir(old).removeRecursively());
+            testenv::writeFile(stray, QFile::encodeName(file(kNotesFile) + QStringLiteral("-journal")) + '\0');
+        }
+
+        const Run run = startInChild({});
+        if (!committed) {
+            QCOMPARE(run.status, 1);
+            QCOMPARE(run.shown.size(), 1);
+            QVERIFY2(run.shown[0].text.contains(QStringLiteral("Move the data folder back to %1 and start again.")
+                                                    .arg(QDir::toNativeSeparators(QFileInfo(super).absolutePath()))),
+                     qPrintable(run.shown[0].text));
+            QVERIFY(QFileInfo::exists(file(kJournalFile) + "-journal"));
+            QDir(old).removeRecursively();
+            return;
+        }
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.shown.isEmpty(), qPrintable(run.shown.value(0).text));
+        QCOMPARE(QDir(folder()).entryList({"*-journal", "*-mj*"}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(dbfix::texts(file(kJournalFile), "select desc from main where id=7"), (QList<QStringList>{{"an entry"}}));
+        QCOMPARE(dbfix::texts(file(kNotesFile), "select desc from kvJL where id=8"), (QList<QStringList>{{"its note"}}));
     }
 
     void upgradeQuotesColumnNames()
@@ -262,47 +376,40 @@ private slots:
     // for the disk's), and it stays as it was.
     void lockNotTakenToldByItsCause_data()
     {
-        QTest::addColumn<QString>("lock"); // "stale": left by a killed copy; "empty": one that can't be read
         QTest::addColumn<int>("writeFails"); // the error a write in the folder meets (0: none)
         QTest::addColumn<QString>("told");
         QTest::addColumn<QString>("advice");
         const QString full = QStringLiteral("Halvorn cannot lock the data folder %1. The disk is full.");
         const QString stale = QStringLiteral("A copy of Halvorn that stopped without closing left its lock there; it "
                                              "is taken over at the next start. ");
-        QTest::newRow("stale lock, full disk") << "stale" << ENOSPC << full
+        QTest::newRow("stale lock, full disk") << ENOSPC << full
                                                << stale + "Make room on the disk and start Halvorn again. ";
-        QTest::newRow("stale lock, quota used up") << "stale" << EDQUOT << full
+        QTest::newRow("stale lock, quota used up") << EDQUOT << full
                                                    << stale + "Make room on the disk and start Halvorn again. ";
         QTest::newRow("stale lock, read-only folder")
-            << "stale" << EROFS << "The data folder %1 is read-only."
+            << EROFS << "The data folder %1 is read-only."
             << stale + "Halvorn keeps its lock and its database files there and must be able to write them. Make "
                        "the folder writable and start Halvorn again. ";
         QTest::newRow("stale lock, failing disk")
-            << "stale" << EIO << "Halvorn cannot lock the data folder %1: " + QString::fromLocal8Bit(strerror(EIO)) + "."
+            << EIO << "Halvorn cannot lock the data folder %1: " + QString::fromLocal8Bit(strerror(EIO)) + "."
             << stale + "The lock keeps a second copy of Halvorn away from the same files; without it this copy "
                        "does not start. ";
-        QTest::newRow("lock that can't be read")
-            << "empty" << 0
-            << "Halvorn cannot tell whether another copy uses the data folder %1: its lock file %2 cannot be read."
-            << "If no other copy of Halvorn is running, remove that file and start Halvorn again. ";
     }
     void lockNotTakenToldByItsCause()
     {
-        QFETCH(QString, lock);
         QFETCH(int, writeFails);
         QFETCH(QString, told);
         QFETCH(QString, advice);
         App()->close(); // the start below runs in a child process, a whole run
         const QString lockFile = file(kvJL_core::kLockFile);
-        if (lock == QLatin1String("stale")) dbfix::lockLeftByKilledCopy(lockFile);
-        else testenv::writeFile(lockFile, {});
+        dbfix::lockLeftByKilledCopy(lockFile);
         const QByteArray lockBytes = testenv::readFile(lockFile);
         const QStringList before = files();
 
         const Run run = startInChild([writeFails] { mDataFolder::setWriteProbeFailure(writeFails); });
         QCOMPARE(run.status, 1);
         QCOMPARE(run.shown.size(), 1);
-        QCOMPARE(run.shown[0].text, told.arg(QDir::toNativeSeparators(folder()), QDir::toNativeSeparators(lockFile)));
+        QCOMPARE(run.shown[0].text, told.arg(QDir::toNativeSeparators(folder())));
         QCOMPARE(run.shown[0].info, advice + "This copy quits without changing anything.");
         QVERIFY(!run.shown[0].text.contains(QStringLiteral("already running")));
         // Nothing was made or taken over.
@@ -310,7 +417,7 @@ private slots:
         QCOMPARE(testenv::readFile(lockFile), lockBytes);
 
         // With room again (a sound disk), the lock left by the killed copy is taken over.
-        if (lock == QLatin1String("stale")) QCOMPARE(startInChild({}).status, 0);
+        QCOMPARE(startInChild({}).status, 0);
     }
 
     // A data folder that can't be made refuses the start with advice the person
@@ -368,26 +475,38 @@ private slots:
         QCOMPARE(run.shown[0].info, advice + "This copy quits without changing anything.");
     }
 
-    // Ends the run of the application object (a fatal stop): keep it last.
+    // A copy that runs holds the folder whatever its lock file holds: the
+    // second is told and quits, touching nothing.
+    void secondCopyQuitsTouchingNothing_data()
+    {
+        QTest::addColumn<QByteArray>("lock"); // what the running copy's file is made to hold; "as written": its own
+        QTest::newRow("as written") << QByteArray("as written");
+        QTest::newRow("emptied") << QByteArray();
+        QTest::newRow("naming a process that is gone") << QByteArray("2147483646\nhalvorn\n")
+                                                                 + QSysInfo::machineHostName().toUtf8() + "\n";
+    }
     void secondCopyQuitsTouchingNothing()
     {
-        App()->close(); // this copy has quit
-        // Another running copy holds the folder (this process stands in for it).
-        QLockFile other(file(kvJL_core::kLockFile));
-        QVERIFY(other.tryLock(0));
+        QFETCH(QByteArray, lock);
+        App()->close(); // this copy has quit; the starts below run in child processes
+        const QString lockFile = file(kvJL_core::kLockFile);
+        dbfix::LockHolder other(lockFile); // another copy, running
+        QVERIFY(other.holds());
+        if (lock != "as written") testenv::writeFile(lockFile, lock);
         testenv::writeFile(file(kJournalFile), {}); // nothing here may change, not even an empty file
         const QStringList before = files();
+        const QByteArray lockBytes = testenv::readFile(lockFile);
         const QString prefs = kvJL_core::prefsFilePath();
         QFile::remove(prefs);
 
-        App()->open();
-        QVERIFY(App()->isFatal());
-        QCOMPARE(mDialog::shownLog().size(), 1);
-        QCOMPARE(mDialog::shownLog()[0].text, QStringLiteral("Halvorn is already running with the data folder %1.")
-                                                  .arg(QDir::toNativeSeparators(folder())));
+        const Run run = startInChild({});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.shown.size(), 1);
+        QCOMPARE(run.shown[0].text, QStringLiteral("Halvorn is already running with the data folder %1.")
+                                        .arg(QDir::toNativeSeparators(folder())));
         QCOMPARE(files(), before);
-        App()->close(); // what quitting runs: the preferences stay as they were
-        QVERIFY(!QFileInfo::exists(prefs));
+        QCOMPARE(testenv::readFile(lockFile), lockBytes);
+        QVERIFY(!QFileInfo::exists(prefs)); // the preferences stay as they were
     }
 };
 

@@ -20,7 +20,6 @@
 
 #include <QStackedWidget>
 #include <QTemporaryDir>
-#include <QLockFile>
 #include <QToolButton>
 
 #include <cerrno>

@@ -5,6 +5,7 @@
 // Store library only, no display.
 #include "../support/RamTemp.h"
 #include "../support/AccountFiles.h"
+#include "../support/CrashFixture.h"
 #include "../support/PageDamage.h"
 
 #include "store/mAccount.h"
@@ -37,36 +38,9 @@ using namespace mSchema;
 namespace {
 QByteArray md5(const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5); }
 
-// Runs `work` in a child process that is killed (SIGKILL) while it works: by
-// itself (in `work`, or when it returns), else by this process after `killAfterMs`.
-// True when the child died by the kill.
-template <class Work>
-bool killedChild(Work work, int killAfterMs = -1)
-{
-    const pid_t pid = ::fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        work();
-        if (killAfterMs < 0) ::raise(SIGKILL);
-        for (;;) ::pause();
-    }
-    if (killAfterMs >= 0) {
-        QThread::msleep(killAfterMs);
-        ::kill(pid, SIGKILL);
-    }
-    int status = 0;
-    QElapsedTimer waited;
-    waited.start();
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (waited.elapsed() > 60000) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return false; // hung: not killed by its own work
-        }
-        QThread::msleep(5);
-    }
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
+using crashfix::killAfterCommitPoint;
+using crashfix::killedChild;
+using crashfix::killOnFirstWriteInto;
 
 // Runs `work` in a child killed after a second while another connection of
 // this process holds `file` (`begin`: the lock taken). True when the child died
@@ -108,46 +82,6 @@ bool killedWhen(Work work, Ready ready)
     int status = 0;
     ::waitpid(pid, &status, 0);
     return seen && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
-
-// In a child: the engine's file writes go through these, and the first write
-// into the database file `g_target` (not its journal) kills the process: a
-// change over several files dies once the files before it were written.
-ino_t g_target = 0;
-sqlite3_syscall_ptr g_pwrite = nullptr, g_pwrite64 = nullptr, g_write = nullptr;
-void killIfTarget(int fd)
-{
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_ino == g_target) ::raise(SIGKILL);
-}
-ssize_t killingPwrite(int fd, const void *b, size_t n, off_t o)
-{
-    killIfTarget(fd);
-    return reinterpret_cast<ssize_t (*)(int, const void *, size_t, off_t)>(g_pwrite)(fd, b, n, o);
-}
-ssize_t killingPwrite64(int fd, const void *b, size_t n, off_t o)
-{
-    killIfTarget(fd);
-    return reinterpret_cast<ssize_t (*)(int, const void *, size_t, off_t)>(g_pwrite64)(fd, b, n, o);
-}
-ssize_t killingWrite(int fd, const void *b, size_t n)
-{
-    killIfTarget(fd);
-    return reinterpret_cast<ssize_t (*)(int, const void *, size_t)>(g_write)(fd, b, n);
-}
-void killOnFirstWriteInto(const QString &file)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(file).constData(), &info) != 0) return;
-    g_target = info.st_ino;
-    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
-    const auto hook = [vfs](const char *name, sqlite3_syscall_ptr &saved, sqlite3_syscall_ptr mine) {
-        saved = vfs->xGetSystemCall(vfs, name);
-        if (saved) vfs->xSetSystemCall(vfs, name, mine);
-    };
-    hook("pwrite", g_pwrite, reinterpret_cast<sqlite3_syscall_ptr>(&killingPwrite));
-    hook("pwrite64", g_pwrite64, reinterpret_cast<sqlite3_syscall_ptr>(&killingPwrite64));
-    hook("write", g_write, reinterpret_cast<sqlite3_syscall_ptr>(&killingWrite));
 }
 
 // Every row of every table of a database file, as text: what "unchanged" compares.
@@ -571,8 +505,9 @@ private slots:
     void changeCutShortThenFolderMoved_data()
     {
         QTest::addColumn<int>("change");
-        // Moved; copied (its old place still holds the change); copied without
-        // the super-journal, its old place deleted afterwards.
+        // Killed before its commit point and the folder moved, or copied (its
+        // old place still holds the change); killed after it (its super-journal
+        // gone) and the folder moved.
         QTest::addColumn<int>("place");
         enum { Password, Import, Delete, Encipher, AccountDeletion };
         const QList<std::pair<const char *, int>> changes{{"password change", Password},
@@ -583,7 +518,7 @@ private slots:
         for (const auto &[name, change] : changes) {
             QTest::addRow("%s, folder moved", name) << change << 0;
             QTest::addRow("%s, folder copied", name) << change << 1;
-            QTest::addRow("%s, copied without its super-journal, original deleted", name) << change << 2;
+            QTest::addRow("%s, killed after its commit point, folder moved", name) << change << 2;
         }
     }
     void changeCutShortThenFolderMoved()
@@ -637,21 +572,44 @@ private slots:
         };
         // The change dies at its first write into the last of its files: every
         // file before it holds its new pages, each journal names the super-journal.
+        // Or it dies after its commit point, as its journals go.
+        const bool committed = place == 2;
         const QString last = change == 4 ? files.bio : files.notes;
         QVERIFY(killedChild([&] {
-            killOnFirstWriteInto(last);
+            if (committed) killAfterCommitPoint();
+            else killOnFirstWriteInto(last);
             work();
         }));
-        const QString super = mDataFolder::superJournalOf(last + "-journal");
+        QStringList journals, supers;
+        for (const QString &n : names) {
+            const QString super = mDataFolder::superJournalOf(before + "/" + n + "-journal");
+            if (super.isEmpty()) continue;
+            journals << n + "-journal";
+            supers << super;
+        }
+        QVERIFY(!supers.isEmpty());
+        const QString super = supers.first();
         QCOMPARE(QFileInfo(super).absolutePath(), QFileInfo(before).canonicalFilePath());
-
-        // The folder goes elsewhere before the next start.
-        if (copied) {
+        QCOMPARE(QFileInfo::exists(super), !committed);
+        if (committed) {
+            // What the start finds in place: each file as the change left it.
+            QVERIFY(QDir().mkpath(after));
+            for (const QString &f : QDir(before).entryList(QDir::Files))
+                QVERIFY(QFile::copy(before + "/" + f, after + "/" + f));
+            const QStringList unchanged = dumps;
+            dumps.clear();
+            for (const QString &n : names) dumps << dump(before + "/" + n);
+            QVERIFY(dumps != unchanged); // the change is in them
+            QVERIFY(QDir(before).removeRecursively());
+            // and a super-journal a kill left as it was written, named by no journal
+            QFile stray(after + "/" + kJournalFile + "-mj1A2B3C4D");
+            QVERIFY(stray.open(QIODevice::WriteOnly));
+            stray.write(QFile::encodeName(after + "/" + kNotesFile + "-journal") + '\0');
+        } else if (copied) {
             QVERIFY(QDir().mkpath(after));
             for (const QString &f : QDir(before).entryList(QDir::Files))
                 QVERIFY(QFile::copy(before + "/" + f, after + "/" + f));
             QVERIFY(QFile::remove(after + "/" + QFileInfo(super).fileName())); // where it can't be undone
-            if (place == 2) QVERIFY(QDir(before).removeRecursively());
         } else {
             QVERIFY(QDir().rename(before, after));
         }
@@ -659,24 +617,22 @@ private slots:
         for (const QString &f : QDir(after).entryList(QDir::Files)) bytes[f] = dbfixRead(after + "/" + f);
 
         const mDataFolder::Settled settled = mDataFolder::settleJournals(after, names);
-        if (copied) {
-            // Refused, naming where the change was made (and the super-journal
-            // when it is found nowhere); nothing here was touched.
+        if (copied && !committed) {
+            // Refused, naming where the change was made; nothing here was touched.
             QVERIFY(settled.refused);
             QCOMPARE(settled.originalFolder, QFileInfo(super).absolutePath());
-            QCOMPARE(settled.missing, place == 2 ? QFileInfo(super).fileName() : QString());
-            if (place == 2) QVERIFY2(settled.files.contains(QFileInfo(last).fileName()), qPrintable(settled.files.join(' ')));
             for (auto it = bytes.cbegin(); it != bytes.cend(); ++it)
                 QCOMPARE(dbfixRead(after + "/" + it.key()), it.value());
             return;
         }
         QVERIFY(!settled.refused);
-        // Every file as it was before the change, each opened as the start opens it.
+        // Every file as it was before the change (or as in place once it had
+        // committed), each opened as the start opens it; no journal of it is left.
+        QCOMPARE(QDir(after).entryList({"*-journal", "*-mj*"}, QDir::Files), QStringList());
         for (int i = 0; i < names.size(); ++i) {
             QCOMPARE(int(mDatabase::probe(after + "/" + names[i], mDatabase::Check::Full)), int(mDatabase::State::Ok));
             QVERIFY2(dump(after + "/" + names[i]) == dumps[i], qPrintable(names[i]));
         }
-        QVERIFY(!QFileInfo::exists(after + "/" + QFileInfo(super).fileName()));
     }
 
     void loneSurrogatesBecomeReplacementCharacters_data()

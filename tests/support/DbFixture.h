@@ -2,11 +2,11 @@
 // Helpers for the database tests: files built from SQL scripts in tests/data,
 // and plain reads of a file's rows.
 #include "store/mDatabase.h"
+#include "store/mFolderLock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStringList>
 #include <QtTest>
 #include <csignal>
@@ -102,13 +102,49 @@ inline void lockLeftByKilledCopy(const QString &path)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        QLockFile lock(path);
-        lock.tryLock(0);
+        mFolderLock lock(path);
+        if (lock.take() == mFolderLock::Taken::Yes) lock.claim();
         ::raise(SIGKILL);
     }
     ::waitpid(pid, nullptr, 0);
     QVERIFY(QFileInfo::exists(path));
 }
+
+// A second copy of the program, running: a child process that holds the lock
+// at `path` until this object goes (then it is killed).
+class LockHolder {
+public:
+    explicit LockHolder(const QString &path)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            mFolderLock lock(path);
+            const char held = lock.take() == mFolderLock::Taken::Yes && lock.claim() ? 'y' : 'n';
+            if (::write(ready[1], &held, 1) != 1) ::_exit(1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char held = 0;
+        m_holds = m_pid > 0 && ::read(ready[0], &held, 1) == 1 && held == 'y';
+        ::close(ready[0]);
+    }
+    ~LockHolder()
+    {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    LockHolder(const LockHolder &) = delete;
+    LockHolder &operator=(const LockHolder &) = delete;
+    bool holds() const { return m_holds; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_holds = false;
+};
 
 // A journal file damaged in the middle of its entries, as a failing disk
 // leaves it: 1,000 entries of `owner` (keys 100 to 1099, 200 characters each)
