@@ -131,6 +131,29 @@ bool mSaveFile::commit()
     return false;
 }
 
+bool mSaveFile::copy(const QString &from, const QString &to, QString *cause)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        if (cause) *cause = QStringLiteral("the file \u201c%1\u201d could not be read").arg(from);
+        return false;
+    }
+    mSaveFile out(to);
+    bool done = out.open();
+    if (done) out.setPermissions(source.permissions()); // the copy is no more readable than the file
+    while (done && !source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
+            if (cause) *cause = QStringLiteral("the file \u201c%1\u201d could not be read").arg(from);
+            return false;
+        }
+        done = out.writeAll(chunk);
+    }
+    done = done && out.commit();
+    if (!done && cause) *cause = out.cause();
+    return done;
+}
+
 void mSaveFile::cancel()
 {
     if (!isOpen()) return;

@@ -51,6 +51,11 @@ public:
     // "<nothing>." when there was no earlier file).
     QString told(const QString &failed, const QString &nothing) const;
 
+    // Copies the file `from` into `to` whole: `to` is replaced only once the
+    // copy is on the disk. False when the copy could not be made (`cause`
+    // then holds why); an earlier `to` stays as it was.
+    static bool copy(const QString &from, const QString &to, QString *cause = nullptr);
+
     // The words for a system error number met writing `target`.
     static QString causeOf(int error, const QString &target);
 
