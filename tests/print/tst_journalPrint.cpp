@@ -97,6 +97,19 @@ class tst_journalPrint : public QObject {
         p->close();
     }
 
+    // 300 entries of the account, shown in the list: a print of many pages.
+    void addLongJournal()
+    {
+        mDatabase db(App()->path2Main());
+        QVERIFY(db.connect() && db.transaction());
+        for (int i = 1; i <= 300; ++i)
+            QVERIFY(db.insert("main", {"id", "ownr", "desc", "sdat", "hide", "vers"},
+                              {i, jfix::kUser, QStringLiteral("Entry %1 of a long journal").arg(i), "2024-01-01", 0,
+                               "1.2"}));
+        QVERIFY(db.commit());
+        w->list_main->update();
+    }
+
 private slots:
     void init()
     {
@@ -732,16 +745,7 @@ private slots:
     void longPrint()
     {
         QFETCH(bool, stop);
-        {
-            mDatabase db(App()->path2Main());
-            QVERIFY(db.connect() && db.transaction());
-            for (int i = 1; i <= 300; ++i)
-                QVERIFY(db.insert("main", {"id", "ownr", "desc", "sdat", "hide", "vers"},
-                                  {i, jfix::kUser, QStringLiteral("Entry %1 of a long journal").arg(i), "2024-01-01",
-                                   0, "1.2"}));
-            QVERIFY(db.commit());
-        }
-        w->list_main->update();
+        addLongJournal();
         QTemporaryDir tmp;
         const QString pdf = tmp.filePath(QStringLiteral("journal.pdf"));
         QFile earlier(pdf);
@@ -817,16 +821,7 @@ private slots:
         QFETCH(QString, disk);
         QFETCH(qint64, after);
         QFETCH(bool, earlier);
-        {
-            mDatabase db(App()->path2Main());
-            QVERIFY(db.connect() && db.transaction());
-            for (int i = 1; i <= 300; ++i)
-                QVERIFY(db.insert("main", {"id", "ownr", "desc", "sdat", "hide", "vers"},
-                                  {i, jfix::kUser, QStringLiteral("Entry %1 of a long journal").arg(i), "2024-01-01",
-                                   0, "1.2"}));
-            QVERIFY(db.commit());
-        }
-        w->list_main->update();
+        addLongJournal();
         QTemporaryDir tmp;
         QString folder = tmp.path();
         SmallDisk small;
