@@ -7,6 +7,7 @@
 #include "core/kvJL_logn.h"
 #include "store/mAccount.h"
 #include "store/mPrefKeys.h"
+#include "core/mBusy.h"
 #include "core/mDialog.h"
 #include "store/mRecordKey.h"
 #include "store/mDatabase.h"
@@ -116,6 +117,7 @@ void rbc_cmboLogn::db_deleProc(qint32 id, bool full)
         delete prompt;
     }
     if (digest.isEmpty()) return; // the prompt was cancelled
+    const mBusy busy;
     // One transaction over every file: the account goes wholly or not at all.
     QString failed, cause;
     switch (mAccount::remove(App()->accountFiles(), id, digest, full, &failed, &cause)) {

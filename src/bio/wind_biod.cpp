@@ -8,6 +8,7 @@
 #include "controls/rbc_efldDate.h"
 #include "controls/rbc_updnDate.h"
 #include "core/kvJL_logn.h"
+#include "core/mBusy.h"
 #include "dialogs/dialogShell.h"
 #include "export/rbc_xprtBiod.h"
 #include "formats/mExportBiod.h"
@@ -345,6 +346,7 @@ void wind_biod::dataOpen()
 
 void wind_biod::db_biodPrnt()
 {
+    const mBusy busy;
     rbc_prntBiod *printer = dbPrint();
     if (!printer) return;
     // Stored bio data is printed: without any, there is nothing to print (rows
@@ -731,6 +733,7 @@ void wind_biod::db_biodMakeRefr(mBiodata::Contact &row)
 
 void wind_biod::db_biodXprt()
 {
+    const mBusy busy;
     rbc_xprtBiod writer;
     if (!writer.open(this)) return;
     writer.exportBiod(mExportBiod::All, App()->userID());
@@ -741,6 +744,7 @@ void wind_biod::db_biodXprt()
 
 void wind_biod::db_biodMprt()
 {
+    const mBusy busy;
     rbc_mprtBiod importer;
     if (!importer.open(this)) return;
     importer.import();

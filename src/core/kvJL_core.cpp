@@ -5,6 +5,7 @@
 #include "store/mColour.h"
 #include "store/mDataFolder.h"
 #include "store/mFolderLock.h"
+#include "store/mSaveFile.h"
 #include "store/mPrefKeys.h"
 #include "store/mPrefsFile.h"
 #include "store/mSchema.h"
@@ -17,7 +18,6 @@
 #include <QTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -377,13 +377,14 @@ bool kvJL_core::core_prefSave(Dictionary &p, DigestWrite how)
     if (!path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath())) {
         mDataFolder::makeFolderPrivate(QFileInfo(path).absolutePath());
         // Written beside the old file and renamed over it: a failed write keeps the old settings.
-        QSaveFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        mSaveFile f(path);
+        if (f.open()) {
             f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            const QByteArray bytes = mPrefsFile::write(p, {kDigestKey});
-            if (f.write(bytes) == bytes.size()) written = f.commit();
-            else f.cancelWriting();
+            written = f.writeAll(mPrefsFile::write(p, {kDigestKey})) && f.commit();
         }
+        m_prefsUnwritten = written ? QString() : f.cause();
+    } else {
+        m_prefsUnwritten = QStringLiteral("its folder could not be made");
     }
     return written;
 }

@@ -39,8 +39,10 @@ public:
     // The application's close: saves the preferences and frees the data folder.
     virtual void close();
     // Writes the preferences file now, through the same atomic save as the
-    // close, then raises prefsSaved; false when the file could not be written.
+    // close, then raises prefsSaved; false when the file could not be written
+    // (prefsUnwritten then tells why, in words: "the disk is full").
     bool savePrefs();
+    QString prefsUnwritten() const { return m_prefsUnwritten; }
     // The Preferences command; true when it was handled.
     virtual bool _mi_prefs_Action();
 
@@ -155,6 +157,7 @@ private:
     QString m_lockedFolder;
     bool m_crashed = false;
     bool m_keepPrefs = false;
+    QString m_prefsUnwritten; // why the last save of the preferences failed
     bool m_fatal = false;
     bool m_quitting = false;
 };

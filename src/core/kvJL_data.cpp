@@ -2,6 +2,7 @@
 
 #include "store/mDatabase.h"
 #include "store/mDataFolder.h"
+#include "store/mSaveFile.h"
 #include "core/mCipherAlert.h"
 #include "store/mRecordKey.h"
 #include "store/mSchema.h"
@@ -23,9 +24,8 @@ void backUp(const QString &file, const QString &backupName, bool keepExisting)
 {
     const QString backup = QFileInfo(file).absolutePath() + QLatin1Char('/') + backupName;
     if (keepExisting && QFileInfo::exists(backup)) return;
-    QFile::remove(backup);
-    QFile::copy(file, backup);
-    mDataFolder::makeFilePrivate(backup);
+    // Whole or not at all: a copy the disk refuses leaves the older copy as it was.
+    if (mSaveFile::copy(file, backup)) mDataFolder::makeFilePrivate(backup);
 }
 } // namespace
 

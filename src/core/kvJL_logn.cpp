@@ -1,5 +1,6 @@
 #include "kvJL_logn.h"
 
+#include "core/mBusy.h"
 #include "core/mCipherAlert.h"
 #include "core/mDialog.h"
 #include "store/mAccount.h"
@@ -176,6 +177,7 @@ mSession kvJL_logn::session() const { return {userID(), pUsr, userPwd(), userEnc
 
 void kvJL_logn::startEncrypt(bool encrypt)
 {
+    const mBusy busy;
     int failures = 0;
     QString cause;
     if (mAccount::setEncrypt(accountFiles(), userID(), encrypt, userPwd(), &failures, nullptr, &cause)
@@ -190,6 +192,7 @@ void kvJL_logn::startEncrypt(bool encrypt)
 mAccount::Change kvJL_logn::changePassword(qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest,
                                            QString *cause)
 {
+    const mBusy busy;
     const mAccount::Change done = mAccount::changePassword(accountFiles(), id, oldDigest, newDigest, nullptr, cause);
     if (done != mAccount::Change::Done) return done;
     if (id == pID && !pPwd.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "mModal.h"
 
+#include "mBusy.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -102,7 +104,11 @@ void mModal::keepKeysInFront()
 void mModal::runAndReturn(const std::function<void()> &modal)
 {
     const QPointer<QWidget> before = QApplication::activeWindow();
-    modal();
+    {
+        // A window that waits for the person has the ordinary cursor, busy step or not.
+        const mBusy::Pause pause;
+        modal();
+    }
     // Asked also when Qt still takes it for the active one: the display may
     // have given the keyboard to no window at all.
     if (before && before->isVisible()) before->activateWindow();

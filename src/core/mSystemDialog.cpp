@@ -1,5 +1,7 @@
 #include "mSystemDialog.h"
 
+#include "mBusy.h"
+
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QUrl>
@@ -122,6 +124,7 @@ QString fileAnswer(QWidget *parent, Request r, Kind kind, QFileDialog::FileMode 
     r.kind = kind;
     Answer a;
     if (answered(r, a)) return a.accepted ? a.path : QString();
+    const mBusy::Pause pause; // a dialog waits for the person with the ordinary cursor
     return runFileDialog(parent, r, mode, accept);
 }
 } // namespace
@@ -147,6 +150,7 @@ QColor chooseColour(QWidget *parent, const Request &request)
     r.kind = Kind::Colour;
     Answer a;
     if (answered(r, a)) return a.accepted ? a.colour : QColor();
+    const mBusy::Pause pause;
     return QColorDialog::getColor(r.colour, parent, r.prompt);
 }
 
@@ -164,6 +168,7 @@ bool print(QWidget *parent, QPrinter *printer, const Request &request)
         if (a.accepted && printer && a.layout.isValid()) printer->setPageLayout(a.layout);
         return a.accepted;
     }
+    const mBusy::Pause pause;
     QPrintDialog dlg(printer, parent);
     if (!r.title.isEmpty()) dlg.setWindowTitle(r.title);
     return dlg.exec() == QDialog::Accepted;
@@ -178,6 +183,7 @@ bool pageSetup(QWidget *parent, QPrinter *printer, const Request &request)
         if (a.accepted && printer && a.layout.isValid()) printer->setPageLayout(a.layout);
         return a.accepted;
     }
+    const mBusy::Pause pause;
     if (printer && printer->outputFormat() != QPrinter::NativeFormat) return filePageSetup(parent, printer, r);
     QPageSetupDialog dlg(printer, parent);
     if (!r.title.isEmpty()) dlg.setWindowTitle(r.title);

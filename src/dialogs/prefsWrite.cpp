@@ -10,8 +10,8 @@ bool savePrefsTold()
     if (!app || !app->prefs()) return false;
     if (app->savePrefs()) return true;
     app->alertUser(1, QStringLiteral("Preferences Warning"),
-                   QStringLiteral("The preferences could not be written to \u201c%1\u201d.  They stay in effect "
+                   QStringLiteral("The preferences could not be written to \u201c%1\u201d: %2.  They stay in effect "
                                   "until Halvorn quits, which tries to write them again.")
-                       .arg(QDir::toNativeSeparators(kvJL_core::prefsFilePath())));
+                       .arg(QDir::toNativeSeparators(kvJL_core::prefsFilePath()), app->prefsUnwritten()));
     return false;
 }

@@ -49,7 +49,7 @@ bool rbc_xprtCore::open(QWidget *parent)
     auto out = std::make_unique<mExportStream>(pPth);
     out->setContentLines(pFmt == mExportText::ICal);
     if (!out->open()) {
-        alertFailure(out->errorString());
+        alertFailure(out->file());
         pPth.clear();
         return false;
     }
@@ -84,7 +84,7 @@ void rbc_xprtCore::close()
     if (pOut) {
         if (!exportEnd(*pOut, pFmt)) xoutFooter(*pOut, pFmt);
         written = pOut->commit();
-        if (!written) alertFailure(pOut->errorString());
+        if (!written) alertFailure(pOut->file());
     }
     pFmt = -1;
     pOut.reset();
@@ -100,11 +100,9 @@ void rbc_xprtCore::xoutHeader(mExportStream &out, qint32 format) { out.write(mEx
 
 void rbc_xprtCore::xoutFooter(mExportStream &out, qint32 format) { out.write(mExportText::foot(format)); }
 
-void rbc_xprtCore::alertFailure(const QString &reason)
+void rbc_xprtCore::alertFailure(const mSaveFile &file)
 {
-    QString message = QStringLiteral("The export file \"%1\" could not be written. An existing file of that name "
-                                     "was left as it was.")
-                          .arg(QDir::toNativeSeparators(pPth));
-    if (!reason.isEmpty()) message += QStringLiteral(" (") + reason + QLatin1Char(')');
-    App()->alertUser(1, kAlertTitle, message);
+    const QString failed =
+        QStringLiteral("The export file \"%1\" could not be written").arg(QDir::toNativeSeparators(pPth));
+    App()->alertUser(1, kAlertTitle, file.told(failed, QStringLiteral("Nothing was written")));
 }

@@ -20,7 +20,9 @@
 // is until the new one is complete; an iCalendar file's stream writes
 // content lines (CR LF, folded). A file that can't be made, a write that
 // fails or a replacement that fails is reported through alertUser naming the
-// file; nothing is replaced and there is no beep. Cancel in the assistant
+// file and the cause (mSaveFile::told: "…: the disk is full. Nothing was
+// written; the earlier file is as it was."); nothing is replaced and there is
+// no beep. Cancel in the assistant
 // writes nothing and says nothing.
 //
 // A new export writer (src/export) derives from `rbc_xprtCore`: answer `exportOptions` (true: the assistant opens on
@@ -43,6 +45,7 @@
 
 class QWidget;
 class mExportStream;
+class mSaveFile;
 
 class rbc_xprtCore : public rbc_listDataExporter {
 public:
@@ -104,8 +107,8 @@ private:
     // True when the target may be written: it does not exist, or the person
     // chose "Replace" (Cancel is the default: Return keeps the file).
     bool mayReplace(QWidget *parent) const;
-    // Tells the user that the file could not be written.
-    void alertFailure(const QString &reason);
+    // Tells the person that the file could not be written, and why.
+    void alertFailure(const mSaveFile &file);
 
     QString pPth;
     qint32 pFmt = 0;

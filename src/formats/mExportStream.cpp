@@ -4,33 +4,24 @@
 
 mExportStream::mExportStream(const QString &target) : m_file(target) {}
 
-mExportStream::~mExportStream()
-{
-    if (m_file.isOpen()) m_file.cancelWriting();
-}
+mExportStream::~mExportStream() = default; // the file, uncommitted, leaves the target untouched
 
 bool mExportStream::open()
 {
-    // Unbuffered: the device's own buffer would hide a short write at commit
-    // (QSaveFile then replaces the target with a truncated file); the stream
-    // gathers its bytes itself and checks each write.
-    m_ok = m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (!m_ok) m_error = m_file.errorString();
-    return m_ok;
+    // The file is unbuffered (a device buffer would hide a short write until
+    // the commit): the stream gathers its bytes itself and checks each write.
+    return m_file.open();
 }
 
 void mExportStream::fail()
 {
-    if (m_ok && m_error.isEmpty()) m_error = m_file.errorString();
-    m_ok = false;
     m_pending.clear();
     m_line.clear();
-    m_file.cancelWriting();
 }
 
 void mExportStream::write(const QString &text)
 {
-    if (!m_ok || !m_file.isOpen() || text.isEmpty()) return;
+    if (!ok() || !m_file.isOpen() || text.isEmpty()) return;
     gather(text.toUtf8());
     if (m_pending.size() >= kChunk) flushPending();
 }
@@ -58,17 +49,14 @@ void mExportStream::gather(QByteArrayView bytes)
 
 bool mExportStream::writeBlock(const char *data, qsizetype size)
 {
-    const qint64 written = m_file.write(data, size);
-    if (written == size) return true;
-    if (written >= 0 || m_file.error() == QFileDevice::NoError)
-        m_error = QStringLiteral("the disk refused part of the file");
+    if (m_file.writeAll(QByteArrayView(data, size))) return true;
     fail();
     return false;
 }
 
 bool mExportStream::flushPending()
 {
-    if (!m_ok) return false;
+    if (!ok()) return false;
     if (m_pending.isEmpty()) return true;
     if (!writeBlock(m_pending.constData(), m_pending.size())) return false;
     m_pending.resize(0); // keeps its room for the next chunk
@@ -77,7 +65,7 @@ bool mExportStream::flushPending()
 
 void mExportStream::writeLine(const QString &text)
 {
-    if (!m_ok || !m_file.isOpen()) return;
+    if (!ok() || !m_file.isOpen()) return;
     gather(text.toUtf8());
     gather("\r");
     if (m_pending.size() >= kChunk) flushPending();
@@ -85,7 +73,7 @@ void mExportStream::writeLine(const QString &text)
 
 void mExportStream::writeUtf8(QByteArrayView bytes)
 {
-    if (!m_ok || !m_file.isOpen() || bytes.isEmpty()) return;
+    if (!ok() || !m_file.isOpen() || bytes.isEmpty()) return;
     if (m_pending.isEmpty() && bytes.size() >= kChunk && !m_contentLines) {
         writeBlock(bytes.data(), bytes.size()); // a block as large as a chunk goes straight to the file
         return;
@@ -101,22 +89,8 @@ bool mExportStream::commit()
         mExportText::appendIcalLine(m_pending, m_line);
         m_line.clear();
     }
-    if (!flushPending()) {
-        m_file.cancelWriting();
-        m_file.commit(); // closes and removes the new file
-        return false;
-    }
-    if (!m_file.commit()) {
-        m_ok = false;
-        m_error = m_file.errorString();
-        return false;
-    }
-    return true;
+    flushPending();
+    return m_file.commit(); // a failed write or replacement: the new file removed, the target untouched
 }
 
-void mExportStream::cancel()
-{
-    if (!m_file.isOpen()) return;
-    m_file.cancelWriting();
-    m_file.commit();
-}
+void mExportStream::cancel() { m_file.cancel(); }

@@ -1,8 +1,8 @@
 #pragma once
 // The text output stream of an export file. It writes into a new file beside
-// the target (QSaveFile): the target is replaced only by `commit`, once every
-// byte has been written, so a failed export leaves an existing file as it was
-// and no partial file behind.
+// the target (store/mSaveFile): the target is replaced only by `commit`, once
+// every byte has been written, so a failed export leaves an existing file as it
+// was and no partial file behind; the failure keeps its cause (`file()`).
 //
 // Texts reach the file as their UTF-8 bytes, with no byte-order mark; the
 // line delimiter of writeLine is a single CR. Every write is checked: after
@@ -12,7 +12,8 @@
 // texts given to it end their lines with CR (or LF) as every export text
 // does, and each line reaches the file folded at 75 octets and ended by CR LF,
 // an empty line not at all (mExportText::appendIcalLine).
-#include <QSaveFile>
+#include "store/mSaveFile.h"
+
 #include <QString>
 
 class mExportStream {
@@ -26,7 +27,7 @@ public:
     mExportStream(const mExportStream &) = delete;
     mExportStream &operator=(const mExportStream &) = delete;
 
-    // Starts the new file; false when it can't be made (see errorString).
+    // Starts the new file; false when it can't be made (see file().cause()).
     bool open();
     bool isOpen() const { return m_file.isOpen(); }
     // Writes content lines from now on (see above).
@@ -47,8 +48,9 @@ public:
     void cancel();
 
     // False once a write failed.
-    bool ok() const { return m_ok; }
-    QString errorString() const { return m_error; }
+    bool ok() const { return m_file.ok(); }
+    // The file written: its cause of failure, and whether an earlier file was there.
+    const mSaveFile &file() const { return m_file; }
     QString target() const { return m_file.fileName(); }
 
 private:
@@ -60,10 +62,8 @@ private:
     // Adds bytes to those gathered: as they are, or as content lines.
     void gather(QByteArrayView bytes);
 
-    QSaveFile m_file;
+    mSaveFile m_file;
     QByteArray m_pending;
     bool m_contentLines = false;
     QByteArray m_line; // a content line's start, until its line end comes
-    bool m_ok = true;
-    QString m_error;
 };

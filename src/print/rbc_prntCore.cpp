@@ -5,15 +5,16 @@
 #include "core/kvJL_logn.h"
 #include "core/mSystemDialog.h"
 #include "store/mPrefKeys.h"
+#include "store/mSaveFile.h"
 #include "store/mSchema.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QPageLayout>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTimer>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 // The printer's resolution: one device unit is a point.
@@ -29,14 +30,6 @@ const QString kIndent = QStringLiteral("     ");
 const QString kPrintTitle = QStringLiteral("Print");
 // How often the note's count of pages is brought up to date, in ms.
 constexpr int kCountEveryMs = 100;
-
-// A name beside target for the file a print writes until it ends.
-QString partName(const QString &target)
-{
-    QString name = target + QStringLiteral(".part");
-    for (int i = 1; QFile::exists(name); ++i) name = target + QStringLiteral(".part") + QString::number(i);
-    return name;
-}
 
 // A measure of text, kept in `kept` (the texts of one weight) for the rest of the print.
 template <typename Measure>
@@ -65,7 +58,7 @@ rbc_prntCore::rbc_prntCore() : pPrt(std::make_unique<QPrinter>())
     prnt_setMargins();
 }
 
-rbc_prntCore::~rbc_prntCore() { delete m_note.data(); }
+rbc_prntCore::~rbc_prntCore() { endJob(); }
 
 void rbc_prntCore::prnt_setMargins()
 {
@@ -119,14 +112,14 @@ bool rbc_prntCore::open(QWidget *parent)
     } else {
         if (!mSystemDialog::print(parent, pPrt.get())) return false;
         QPrinter *printer = pPrt.get();
-        // A file is written beside its place and takes it only when the print
-        // ends whole: a print stopped or given up leaves no part of a file,
-        // and a file already there as it was.
         if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
-            m_target = printer->outputFileName();
-            printer->setOutputFileName(partName(m_target));
+            if (!openFile(printer->outputFileName())) return false;
+            QPdfWriter *pdf = m_pdf.get();
+            pOut = std::make_unique<rbc_prntPage>(pdf, [pdf] { return pdf->newPage(); });
+            pOut->setGrayscale(printer->colorMode() == QPrinter::GrayScale);
+        } else {
+            pOut = std::make_unique<rbc_prntPage>(printer, [printer] { return printer->newPage(); });
         }
-        pOut = std::make_unique<rbc_prntPage>(printer, [printer] { return printer->newPage(); });
     }
     // The note of a print that takes a while.
     m_note = new wind_prnt(parent ? parent->window() : nullptr);
@@ -142,6 +135,37 @@ bool rbc_prntCore::open(QWidget *parent)
     return true;
 }
 
+bool rbc_prntCore::openFile(const QString &target)
+{
+    // The PDF goes into a file beside its place (mSaveFile), every write
+    // checked, and takes the place only when the print ends whole: a print
+    // stopped, given up or refused by the disk leaves no part of a file, and a
+    // file already there byte for byte as it was.
+    m_target = target;
+    m_file = std::make_unique<mSaveFile>(target);
+    if (!m_file->open()) {
+        const QString told = unwrittenText();
+        endJob();
+        if (App()) App()->alertUser(1, kPrintTitle, told);
+        return false;
+    }
+    m_pdf = std::make_unique<QPdfWriter>(m_file.get());
+    m_pdf->setResolution(kResolution);
+    m_pdf->setPageLayout(pPrt->pageLayout());
+    m_pdf->setPdfVersion(pPrt->pdfVersion());
+    m_pdf->setTitle(pPrt->docName());
+    m_pdf->setCreator(pPrt->creator());
+    return true;
+}
+
+QString rbc_prntCore::unwrittenText() const
+{
+    const QString failed = QStringLiteral("The printout could not be written to \u201c%1\u201d").arg(m_target);
+    if (m_file && !m_file->ok()) return m_file->told(failed, QStringLiteral("Nothing was printed"));
+    return failed + QStringLiteral(": check that its folder exists, that you may write there and that the disk has "
+                                   "room. Nothing was printed.");
+}
+
 void rbc_prntCore::close()
 {
     if (!pOut) {
@@ -155,30 +179,25 @@ void rbc_prntCore::close()
     const bool tried = pOut->tried();
     const int pages = m_pagesDone;
     // A stopped job sent to a printer is cancelled where the printer can.
-    const bool cancelled = m_stopped && painted && m_target.isEmpty() && !seam() && pPrt->abort();
-    pOut.reset(); // ends the job: the file is written, the job goes to the printer
+    const bool cancelled = m_stopped && painted && !m_file && !seam() && pPrt->abort();
+    pOut.reset(); // ends the job: the PDF's last bytes are written, the job goes to the printer
+    m_pdf.reset();
     QString told;
-    if (!m_target.isEmpty()) {
-        const QString part = pPrt->outputFileName();
-        const QString unwritten =
-            QStringLiteral("The printout could not be written to \u201c%1\u201d: check that its folder exists, that "
-                           "you may write there and that the disk has room. Nothing was printed.")
-                .arg(m_target);
+    if (m_file) {
         if (painted && !m_stopped) {
             // The whole file takes the place of the one chosen, in one step.
-            if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(m_target).constData()) != 0) {
-                QFile::remove(part);
-                told = unwritten;
-            }
+            if (!m_file->commit()) told = unwrittenText();
         } else {
-            QFile::remove(part);
+            m_file->cancel();
             // Drawn on, yet never begun: the file could not be made.
-            if (!painted && tried && !m_abandoned) told = unwritten;
+            if (!painted && tried && !m_abandoned) told = unwrittenText();
         }
         if (m_stopped)
             told = QStringLiteral("Printing stopped after %1: the part printed was removed, and nothing was written "
-                                  "to \u201c%2\u201d.")
-                       .arg(wind_prnt::pagesText(pages), m_target);
+                                  "to \u201c%2\u201d%3")
+                       .arg(wind_prnt::pagesText(pages), m_target,
+                            m_file->earlierFile() ? QStringLiteral("; the earlier file is as it was.")
+                                                  : QStringLiteral("."));
     } else if (m_stopped) {
         told = seam() || cancelled ? QStringLiteral("Printing stopped after %1: the print job was cancelled.")
                                          .arg(wind_prnt::pagesText(pages))
@@ -194,8 +213,10 @@ void rbc_prntCore::close()
 void rbc_prntCore::endJob()
 {
     pOut.reset();
-    if (!m_target.isEmpty()) pPrt->setOutputFileName(m_target);
+    m_pdf.reset();
+    m_file.reset(); // uncommitted: the new file goes, the target stays
     m_target.clear();
+    m_failed = false;
     delete m_note.data();
     m_drawn = false;
     m_abandoned = false;
@@ -243,6 +264,12 @@ void rbc_prntCore::nextPage()
 
 void rbc_prntCore::keepAnswering()
 {
+    if (m_file && !m_file->ok() && pOut) {
+        // The disk refused part of the file: nothing more is drawn, and the
+        // printouts' loops end (the close tells the cause).
+        m_failed = true;
+        pOut->halt();
+    }
     if (!m_note) return;
     // The window answers between pages: paints, timers, and the note once it
     // shows (until then a click or a key waits, as it would for a moment's work).

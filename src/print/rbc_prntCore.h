@@ -33,8 +33,11 @@
 // run for half a second its note `wind_prnt` shows the pages done and Stop,
 // over the whole program; a Stop ends the job at its next page (stopped()
 // tells the printouts' loops). A PDF file is written beside its place
-// (".part") and takes it only when the job ends whole, so a stopped job
-// leaves no part of a file and an earlier file as it was.
+// (store/mSaveFile, every write checked) and takes it only when the job ends
+// whole, so a stopped job, or one whose disk refused part of the file, leaves
+// no part of a file and an earlier file byte for byte as it was; a refused
+// write ends the job at its next page and is told with its cause ("…: the
+// disk is full. Nothing was printed; the earlier file is as it was.").
 //
 // Widths: a line fits when its ink fits (rbc_prntPage::textExtent: advance
 // or ink, whichever reaches further), so no glyph reaches past a margin.
@@ -77,7 +80,9 @@
 #include <memory>
 
 class QPaintDevice;
+class QPdfWriter;
 class QPrinter;
+class mSaveFile;
 class QWidget;
 class rbc_prntPage;
 class wind_prnt;
@@ -103,9 +108,9 @@ public:
     // file (a file already there stays as it was) and says so.
     void close() override;
 
-    // True once the person stopped the print of the moment (the note's Stop):
-    // nothing more is drawn, and a printout's loops end early.
-    bool stopped() const { return m_stopped; }
+    // True once the print of the moment was stopped (the note's Stop, or its
+    // file refused a write): nothing more is drawn, and a printout's loops end early.
+    bool stopped() const { return m_stopped || m_failed; }
     // Tells the person "There is nothing to print: " and the reason (the
     // printouts check before the print dialog).
     static void tellNothingToPrint(const QString &reason);
@@ -218,6 +223,10 @@ private:
     // Ends the job of the moment, if any, without a word: the note goes and
     // the printer's file name is the one chosen again.
     void endJob();
+    // Starts the PDF file of a print into a file: false (told) when it can't be made.
+    bool openFile(const QString &target);
+    // The printout could not be written: what is known of the cause.
+    QString unwrittenText() const;
     static QString nothingToPrintText(const QString &reason);
 
     std::unique_ptr<QPrinter> pPrt;
@@ -227,12 +236,15 @@ private:
     bool m_drawn = false;
     bool m_abandoned = false;
     bool m_stopped = false;
+    bool m_failed = false; // the file refused a write
     int m_pagesDone = 0;
     // The note of the job; when the pages counted on it were last brought up to date.
     QPointer<wind_prnt> m_note;
     QElapsedTimer m_counted;
     // The PDF file chosen; the job writes beside it until it ends whole.
     QString m_target;
+    std::unique_ptr<mSaveFile> m_file;
+    std::unique_ptr<QPdfWriter> m_pdf;
     // Widths and extents kept for the print, by weight (plain, bold).
     QHash<QString, double> m_widths[2], m_extents[2];
 };

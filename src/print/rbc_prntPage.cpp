@@ -50,7 +50,7 @@ bool rbc_prntPage::begin()
     keepLargeBlocks();
     if (!m_painter.begin(m_device)) return false;
     m_painter.setFont(m_font);
-    m_painter.setPen(QPen(m_colour, m_penWidth));
+    m_painter.setPen(QPen(inked(), m_penWidth));
     m_painter.setBrush(Qt::NoBrush);
     return true;
 }
@@ -108,14 +108,27 @@ void rbc_prntPage::setForeColor(const QColor &colour)
 {
     if (m_colour == colour) return;
     m_colour = colour;
-    if (isActive()) m_painter.setPen(QPen(m_colour, m_penWidth));
+    if (isActive()) m_painter.setPen(QPen(inked(), m_penWidth));
+}
+
+void rbc_prntPage::setGrayscale(bool on)
+{
+    m_grayscale = on;
+    if (isActive()) m_painter.setPen(QPen(inked(), m_penWidth));
+}
+
+QColor rbc_prntPage::inked() const
+{
+    if (!m_grayscale) return m_colour;
+    const int gray = qGray(m_colour.rgb());
+    return QColor(gray, gray, gray, m_colour.alpha());
 }
 
 void rbc_prntPage::setPenSize(int width, int height)
 {
     m_penWidth = width;
     m_penHeight = height;
-    if (isActive()) m_painter.setPen(QPen(m_colour, m_penWidth));
+    if (isActive()) m_painter.setPen(QPen(inked(), m_penWidth));
 }
 
 int rbc_prntPage::textHeight() const { return int(std::ceil(metrics().ascent()) + std::ceil(metrics().descent())); }
@@ -145,7 +158,7 @@ void rbc_prntPage::drawString(const QString &text, int x, int y, int widthLimit,
 
 void rbc_prntPage::fillRect(int x, int y, int width, int height)
 {
-    if (begin()) m_painter.fillRect(QRect(x, y, width, height), m_colour);
+    if (begin()) m_painter.fillRect(QRect(x, y, width, height), inked());
 }
 
 void rbc_prntPage::drawRect(int x, int y, int width, int height)

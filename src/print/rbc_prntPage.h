@@ -59,6 +59,8 @@ public:
     bool bold() const { return m_font.bold(); }
     void setForeColor(const QColor &colour);
     QColor foreColor() const { return m_colour; }
+    // Colours are drawn in their shades of gray (a print chosen in grayscale).
+    void setGrayscale(bool on);
     void setPenSize(int width, int height);
     int penWidth() const { return m_penWidth; }
     int penHeight() const { return m_penHeight; }
@@ -89,6 +91,8 @@ public:
 
 private:
     void fontChanged();
+    // The colour drawn: the pen colour, or its gray.
+    QColor inked() const;
     const QFontMetricsF &metrics() const;
 
     QPaintDevice *m_device;
@@ -98,6 +102,7 @@ private:
     QColor m_colour = Qt::black;
     int m_penWidth = 1;
     int m_penHeight = 1;
+    bool m_grayscale = false;
     bool m_tried = false;    // begin was tried
     bool m_withheld = false; // never begins
     bool m_halted = false;   // draws no more

@@ -1,6 +1,7 @@
 #include "print/rbc_rprtCore.h"
 
 #include "core/kvJL_logn.h"
+#include "core/mBusy.h"
 #include "core/mDialog.h"
 #include "print/wtQN_model.h"
 
@@ -51,6 +52,7 @@ std::unique_ptr<wtQN_model> rbc_rprtCore::makeConnection()
 
 void rbc_rprtCore::report(qint32 userID)
 {
+    const mBusy busy;
     Dictionary record;
     const QStringList failed = pSum.gather(record, userID);
     for (const QString &message : failed) tell(message);

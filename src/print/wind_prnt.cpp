@@ -48,7 +48,10 @@ wind_prnt::wind_prnt(QWidget *parent) : QDialog(parent, windowShell::kFixedFrame
     timr_show->setSingleShot(true);
     timr_show->setInterval(kShowAfterMs);
     connect(timr_show, &QTimer::timeout, this, [this] {
-        if (!m_stop) show();
+        if (m_stop) return;
+        // Busy, with a Stop that takes a click: the busy arrow over the note.
+        if (!m_pause) m_pause = std::make_unique<mBusy::Pause>(Qt::BusyCursor);
+        show();
     });
     timr_show->start();
 }

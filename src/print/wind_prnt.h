@@ -9,7 +9,10 @@
 // when the job ends. Tests reach the note of the job of the moment by its
 // objectName among the top-level widgets and time its `timr_show` out at once
 // (testenv::fireTimer).
+#include "core/mBusy.h"
+
 #include <QDialog>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -41,4 +44,5 @@ private:
     void btn_stop_Action();
 
     bool m_stop = false;
+    std::unique_ptr<mBusy::Pause> m_pause;
 };

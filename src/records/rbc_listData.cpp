@@ -6,6 +6,7 @@
 
 #include "controls/contextMenu.h"
 
+#include "core/mBusy.h"
 #include "core/mDialog.h"
 #include "store/Dictionary.h"
 #include "store/mDatabase.h"
@@ -318,6 +319,7 @@ bool rbc_listData::coreReady() { return pRDB && pPrt; }
 
 void rbc_listData::print()
 {
+    const mBusy busy;
     completeRows();
     if (!pPrt || !pPrt->prepare() || !pPrt->open(window())) return;
     pPrt->printPages();
@@ -425,6 +427,7 @@ void rbc_listData::keyPressEvent(QKeyEvent *event)
 
 void rbc_listData::importRecords()
 {
+    const mBusy busy;
     completeRows();
     std::unique_ptr<rbc_listDataImporter> parser = makeImporter();
     if (!parser) {
@@ -441,6 +444,7 @@ void rbc_listData::importRecords()
 
 void rbc_listData::exportRecords()
 {
+    const mBusy busy;
     completeRows();
     if (!pRDB || !pRDB->connect()) return;
     if (std::unique_ptr<rbc_listDataExporter> writer = makeExporter(); writer && writer->open(window())) {

@@ -1,12 +1,17 @@
 // Enciphered texts: the stored form, failures, and the conversion and
 // re-enciphering of an account's entries and notes.
 #include "DbFixture.h"
+#include "PageDamage.h"
 #include "TestMain.h"
 
+#include "core/mBusy.h"
 #include "core/mCipherAlert.h"
+#include "core/mModal.h"
 #include "store/mSchema.h"
 
 #include <QCryptographicHash>
+#include <QCursor>
+#include <QGuiApplication>
 
 using namespace mSchema;
 
@@ -149,6 +154,66 @@ private slots:
         QCOMPARE(texts(1, App()->path2Main(), kMain), plainMain);
         QCOMPARE(texts(1, App()->path2Note(), kNote), plainNotes);
         QVERIFY(mDialog::shownLog().isEmpty());
+    }
+
+    // A whole rewrite shows that it is working from its start to its end: the
+    // busy cursor is set before any row changes and taken away once the
+    // rewrite is done, or once its failure has been told.
+    void rewriteShowsItIsBusy_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("damaged"); // the journal file damaged: the rewrite fails
+        QTest::newRow("enciphering on") << "encipher" << false;
+        QTest::newRow("enciphering off") << "decipher" << false;
+        QTest::newRow("password change") << "password" << false;
+        QTest::newRow("enciphering on, a damaged file") << "encipher" << true;
+        QTest::newRow("password change, a damaged file") << "password" << true;
+    }
+    void rewriteShowsItIsBusy()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, damaged);
+        seed();
+        App()->startSession(1, "user1", md5("pw"));
+        if (step == "decipher") App()->startEncrypt(true);
+        if (step == "password") App()->startEncrypt(true); // its texts are enciphered again under the new key
+        if (damaged) {
+            pagedamage::prepare(App()->path2Main(), kMain);
+            pagedamage::make(App()->path2Main(), kMain, pagedamage::Kind::HeaderCounts);
+        }
+        const auto stored = [this] { return all() + dbfix::texts(App()->path2User(), "select pwd, hide from logn"); };
+        const QList<QStringList> before = stored();
+        QStringList seen;
+        mBusy::setObserver([&](bool busy) {
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            seen << QStringLiteral("%1, cursor %2, rows %3, %4 told")
+                        .arg(busy ? "set" : "taken away")
+                        .arg(cursor ? int(cursor->shape()) : -1)
+                        .arg(stored() == before ? "as before" : "rewritten")
+                        .arg(mDialog::shownLog().size());
+        });
+        mDialog::resetLog();
+        if (step == "password")
+            QCOMPARE(App()->changePassword(1, md5("pw"), md5("new")) == mAccount::Change::Done, !damaged);
+        else App()->startEncrypt(step == "encipher");
+        mBusy::setObserver({});
+
+        // A password change hands its failure to the window that tells it.
+        const QString after = damaged ? QStringLiteral("taken away, cursor -1, rows as before, %1 told")
+                                            .arg(step == "password" ? 0 : 1)
+                                      : QStringLiteral("taken away, cursor -1, rows rewritten, 0 told");
+        QCOMPARE(seen, (QStringList{QStringLiteral("set, cursor %1, rows as before, 0 told").arg(int(Qt::WaitCursor)),
+                                    after}));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        // A window that waits for the person meanwhile has the ordinary cursor.
+        {
+            const mBusy busy;
+            int during = -1;
+            mModal::runAndReturn([&] { during = QGuiApplication::overrideCursor()->shape(); });
+            QCOMPARE(during, int(Qt::ArrowCursor));
+            QCOMPARE(int(QGuiApplication::overrideCursor()->shape()), int(Qt::WaitCursor));
+        }
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     void conversionSkipsRowsInWantedFormAndFailures()

@@ -388,8 +388,11 @@ private slots:
         tiny.rlim_cur = 16;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
         prefs().setValue("lfnt", QStringLiteral("Changed"));
+        const bool savedNow = App()->savePrefs(); // the Preferences window's Save: told by its cause
         App()->close();
         setrlimit(RLIMIT_FSIZE, &saved);
+        QVERIFY(!savedNow);
+        QCOMPARE(App()->prefsUnwritten(), QStringLiteral("the file is larger than the system allows"));
 
         QCOMPARE(testenv::readFile(file()), old);
         QStringList leftovers = QDir(QFileInfo(file()).absolutePath()).entryList(QDir::Files);

@@ -489,24 +489,40 @@ private slots:
                  QStringList{"export.csv"});
     }
 
-    // A file that can't be made or completed is reported naming the file; the
-    // old file stays and there is no beep.
+    // A file that can't be made or completed is reported naming the file and
+    // the cause, and an earlier file only where there was one; the old file
+    // stays, no part of the new one is left, and there is no beep.
     void categoryExportFails_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("target is a folder") << "folder";
-        QTest::newRow("file-size limit") << "fsize";
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("told"); // %1 the file
+        const QString failed = QStringLiteral("The export file \"%1\" could not be written: ");
+        QTest::newRow("target is a folder")
+            << "folder" << "export" << failed + "a folder of that name is there. Nothing was written.";
+        QTest::newRow("file-size limit")
+            << "fsize" << "export"
+            << failed + "the file is larger than the system allows. Nothing was written; the earlier file is as it was.";
+        QTest::newRow("file-size limit, a new name")
+            << "fsize-new" << "export"
+            << failed + "the file is larger than the system allows. Nothing was written.";
+        QTest::newRow("a name of 300 characters")
+            << "new" << QString(296, 'n')
+            << failed + "the file name is too long: it has 300 bytes, and a file written there may have 248 at most. "
+                        "Nothing was written.";
     }
     void categoryExportFails()
     {
         QFETCH(QString, how);
+        QFETCH(QString, name);
+        QFETCH(QString, told);
         exec(App()->path2Main(), "delete from clas where ownr<>0");
         for (int i = 1; i <= 50; ++i)
             exec(App()->path2Main(), "insert into clas (id, name, ownr, vers) values (?, ?, 5, '1.0')",
                  {100 + i, QString("category number %1").arg(i)});
-        const QString target = outPath("export.xml");
-        if (how == "folder") QVERIFY(QDir(m_out.path()).mkdir("export.xml"));
-        else testenv::writeFile(target, "old");
+        const QString target = outPath(name + ".xml");
+        if (how == "folder") QVERIFY(QDir(m_out.path()).mkdir(name + ".xml"));
+        else if (how == "fsize") testenv::writeFile(target, "old");
         wind_clas w;
         w.show();
         mDialog::resetLog();
@@ -514,13 +530,13 @@ private slots:
         rlimit saved{};
         ::getrlimit(RLIMIT_FSIZE, &saved);
         auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        if (how == "fsize") {
+        if (how.startsWith("fsize")) {
             rlimit small = saved;
             small.rlim_cur = 512;
             ::setrlimit(RLIMIT_FSIZE, &small);
         }
         if (how == "fsize") mDialog::queueAnswers({0}); // "Replace"
-        exportCategories(w, 4);
+        exportCategories(w, 4, name);
         ::setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
 
@@ -529,11 +545,13 @@ private slots:
         if (how == "fsize") QCOMPARE(mDialog::shownLog().takeFirst().buttons, (QStringList{"Replace", "Cancel"}));
         QCOMPARE(mDialog::shownLog().size(), 1);
         QCOMPARE(mDialog::shownLog().first().title, rbc_xprtCore::kAlertTitle);
-        QVERIFY2(mDialog::shownLog().first().text.contains(target), qPrintable(mDialog::shownLog().first().text));
+        QCOMPARE(mDialog::shownLog().first().text, told.arg(QDir::toNativeSeparators(target)));
+        const QStringList left = QDir(m_out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         if (how == "fsize") QCOMPARE(readFile(target), QByteArray("old"));
-        else QVERIFY(QFileInfo(target).isDir());
-        QCOMPARE(QDir(m_out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"export.xml"});
+        if (how == "folder") QVERIFY(QFileInfo(target).isDir());
+        QCOMPARE(left, how == "folder" || how == "fsize" ? QStringList{name + ".xml"} : QStringList{});
         if (how == "folder") QDir(target).removeRecursively();
+        QFile::remove(target);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "ExportAssistant.h"
 #include "JournalFixture.h"
 #include "Menus.h"
+#include "SmallDisk.h"
 
 #include "accounts/rbc_cmboLogn.h"
 #include "accounts/wind_logn.h"
@@ -42,65 +43,6 @@ QString readOnlyFolder()
 }
 const QString kReadOnlyJournal = QStringLiteral("The file bW7KkvJL.dat cannot be written.");
 
-// A 1 MB tmpfs over a folder: filled to a few bytes, or remounted read-only.
-class SmallDisk {
-public:
-    bool mount(const QString &folder)
-    {
-        m_path = QFile::encodeName(folder);
-        QDir().mkpath(folder);
-        if (::mount("tmpfs", m_path.constData(), "tmpfs", 0, "size=1m,mode=0700") != 0) {
-            m_error = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
-        m_mounted = true;
-        return true;
-    }
-    ~SmallDisk()
-    {
-        restore();
-        if (m_mounted) ::umount2(m_path.constData(), MNT_DETACH);
-    }
-    QString error() const { return m_error; }
-
-    // Takes all the free room but `leave` bytes.
-    bool fill(qint64 leave)
-    {
-        struct statvfs s {};
-        if (::statvfs(m_path.constData(), &s) != 0) return false;
-        const qint64 room = qint64(s.f_bavail) * qint64(s.f_frsize) - leave;
-        const QByteArray filler = m_path + "/filler";
-        const int fd = ::open(filler.constData(), O_CREAT | O_WRONLY, 0600);
-        if (fd < 0) return false;
-        const bool done = room <= 0 || ::posix_fallocate(fd, 0, room) == 0;
-        ::close(fd);
-        return done;
-    }
-    // A read-only view of the folder (or of one file in it) laid over it (a
-    // remount would wait for the files the program keeps open for writing,
-    // such as its lock).
-    bool readOnly(const QString &file = {})
-    {
-        m_boundAt = file.isEmpty() ? m_path : m_path + '/' + QFile::encodeName(file);
-        if (::mount(m_boundAt.constData(), m_boundAt.constData(), nullptr, MS_BIND, nullptr) != 0) return false;
-        m_bound = true;
-        return ::mount(nullptr, m_boundAt.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-    }
-    // Room again, writable again.
-    void restore()
-    {
-        if (m_bound) ::umount2(m_boundAt.constData(), MNT_DETACH);
-        m_bound = false;
-        ::unlink((m_path + "/filler").constData());
-    }
-
-private:
-    QByteArray m_path;
-    QByteArray m_boundAt;
-    QString m_error;
-    bool m_mounted = false;
-    bool m_bound = false;
-};
 } // namespace
 
 class tst_fullDisk : public QObject {

@@ -3,6 +3,7 @@
 #include "../journal/JournalFixture.h"
 #include "RecordingDevice.h"
 #include "Settle.h"
+#include "SmallDisk.h"
 
 #include "core/mDialog.h"
 #include "print/rbc_prntMain.h"
@@ -10,6 +11,7 @@
 #include "store/mColour.h"
 #include "store/mEncryption.h"
 #include "store/mPrefKeys.h"
+#include "store/mSaveFile.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -93,6 +95,19 @@ class tst_journalPrint : public QObject {
         p->setFilter({}, order);
         p->printMain(&db, jfix::kUser);
         p->close();
+    }
+
+    // 300 entries of the account, shown in the list: a print of many pages.
+    void addLongJournal()
+    {
+        mDatabase db(App()->path2Main());
+        QVERIFY(db.connect() && db.transaction());
+        for (int i = 1; i <= 300; ++i)
+            QVERIFY(db.insert("main", {"id", "ownr", "desc", "sdat", "hide", "vers"},
+                              {i, jfix::kUser, QStringLiteral("Entry %1 of a long journal").arg(i), "2024-01-01", 0,
+                               "1.2"}));
+        QVERIFY(db.commit());
+        w->list_main->update();
     }
 
 private slots:
@@ -730,16 +745,7 @@ private slots:
     void longPrint()
     {
         QFETCH(bool, stop);
-        {
-            mDatabase db(App()->path2Main());
-            QVERIFY(db.connect() && db.transaction());
-            for (int i = 1; i <= 300; ++i)
-                QVERIFY(db.insert("main", {"id", "ownr", "desc", "sdat", "hide", "vers"},
-                                  {i, jfix::kUser, QStringLiteral("Entry %1 of a long journal").arg(i), "2024-01-01",
-                                   0, "1.2"}));
-            QVERIFY(db.commit());
-        }
-        w->list_main->update();
+        addLongJournal();
         QTemporaryDir tmp;
         const QString pdf = tmp.filePath(QStringLiteral("journal.pdf"));
         QFile earlier(pdf);
@@ -792,6 +798,64 @@ private slots:
             // The event loop ran between every two pages.
             QVERIFY2(passes >= pages.size() - 1, qPrintable(QStringLiteral("%1 passes").arg(passes)));
         }
+    }
+
+    // A printout into a file that the disk refuses part of is not written:
+    // an earlier file of that name stays byte for byte as it was, no part of
+    // the new file is left, and the cause is told (an earlier file only where
+    // there was one). The refusal is made at the device, or by a small disk.
+    void refusedFile_data()
+    {
+        QTest::addColumn<QString>("disk"); // "device": it refuses past `after` bytes; "small": a small full disk
+        QTest::addColumn<qint64>("after");
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("refused at once, an earlier file") << "device" << qint64(0) << true;
+        QTest::newRow("refused at once, a new name") << "device" << qint64(0) << false;
+        QTest::newRow("refused part-way, an earlier file") << "device" << qint64(6000) << true;
+        QTest::newRow("refused part-way, a new name") << "device" << qint64(6000) << false;
+        QTest::newRow("a small full disk, an earlier file") << "small" << qint64(0) << true;
+        QTest::newRow("a small full disk, a new name") << "small" << qint64(0) << false;
+    }
+    void refusedFile()
+    {
+        QFETCH(QString, disk);
+        QFETCH(qint64, after);
+        QFETCH(bool, earlier);
+        addLongJournal();
+        QTemporaryDir tmp;
+        QString folder = tmp.path();
+        SmallDisk small;
+        if (disk == "small") {
+            folder = tmp.filePath(QStringLiteral("disk"));
+            if (!small.mount(folder, "256k"))
+                QSKIP(qPrintable(QStringLiteral("a small disk can't be mounted here (%1)").arg(small.error())));
+        }
+        const QString pdf = QDir(folder).filePath(QStringLiteral("p.pdf"));
+        const QByteArray before(10000, 'e');
+        if (earlier) testenv::writeFile(pdf, before);
+        if (disk == "small") QVERIFY(small.fill(4096));
+        else mSaveFile::failWritesAfter(after, ENOSPC);
+        mSystemDialog::Answer answer;
+        answer.accepted = true;
+        answer.path = pdf;
+        answer.layout = pointsPage(300, 300, QMarginsF(20, 20, 20, 20));
+        mSystemDialog::queue(answer);
+        mDialog::resetLog();
+        w->list_main->print();
+        mSaveFile::failWritesAfter(-1, 0);
+
+        QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("filler"));
+        QCOMPARE(left, earlier ? QStringList{QStringLiteral("p.pdf")} : QStringList{});
+        if (earlier) QCOMPARE(testenv::readFile(pdf), before);
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog()[0].icon, mDialog::Icon::Stop);
+        QCOMPARE(mDialog::shownLog()[0].text,
+                 QStringLiteral("The printout could not be written to \u201c%1\u201d: the disk is full. Nothing was "
+                                "printed%2")
+                     .arg(pdf, earlier ? QStringLiteral("; the earlier file is as it was.") : QStringLiteral(".")));
+        QCOMPARE(mDialog::beepCount(), 0);
+        QVERIFY(!printNote());
     }
 
     // A Stop leaves the pages done exactly as the whole print has them and

@@ -329,14 +329,17 @@ private slots:
     void streamFailures_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("folder is a file") << "notdir";
-        QTest::newRow("read-only folder") << "readonly";
-        QTest::newRow("file-size limit, short writes") << "fsize";
-        QTest::newRow("file-size limit, long writes") << "fsize-long";
+        QTest::addColumn<QString>("cause"); // the words the failure is told by
+        QTest::newRow("folder is a file") << "notdir" << "is not there";
+        QTest::newRow("read-only folder") << "readonly" << "cannot be written";
+        QTest::newRow("file-size limit, short writes") << "fsize" << "the file is larger than the system allows";
+        QTest::newRow("file-size limit, long writes") << "fsize-long" << "the file is larger than the system allows";
+        QTest::newRow("a name of 300 characters") << "longname" << "the file name is too long: it has 300 bytes";
     }
     void streamFailures()
     {
         QFETCH(QString, how);
+        QFETCH(QString, cause);
         QTemporaryDir dir;
         QString folder = dir.path();
         if (how == "notdir") {
@@ -347,8 +350,8 @@ private slots:
             if (::geteuid() == 0) QSKIP("the superuser writes into read-only folders");
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
         }
-        const QString target = folder + "/export.csv";
-        if (how != "notdir") {
+        const QString target = how == "longname" ? folder + '/' + QString(296, 'n') + ".csv" : folder + "/export.csv";
+        if (how != "notdir" && how != "longname") {
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             writeAll(target, "old");
             if (how == "readonly") QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
@@ -374,8 +377,11 @@ private slots:
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         QVERIFY(!opened);
-        QVERIFY(!out.errorString().isEmpty());
-        if (how != "notdir") {
+        QVERIFY2(out.file().cause().contains(cause), qPrintable(out.file().cause()));
+        QCOMPARE(out.file().earlierFile(), how != "notdir" && how != "longname");
+        if (how == "longname") {
+            QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+        } else if (how != "notdir") {
             QCOMPARE(readAll(target), QByteArray("old"));
             QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"export.csv"});
         }
