@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QToolTip>
+#include <QWidget>
 
 namespace mDialog {
 namespace {
@@ -12,6 +14,7 @@ Answerer g_answerer;
 QList<int> g_queue;
 QList<Shown> g_log;
 int g_beeps = 0;
+QStringList g_notes;
 
 QMessageBox::Icon toQt(Icon i)
 {
@@ -65,15 +68,23 @@ void beep()
     if (!g_answerer) QApplication::beep();
 }
 
+void note(QWidget *near, const QString &text)
+{
+    g_notes.append(text);
+    if (near && near->isVisible()) QToolTip::showText(near->mapToGlobal(QPoint(0, near->height())), text, near);
+}
+
 void setAnswerer(Answerer answerer) { g_answerer = std::move(answerer); }
 void queueAnswers(const QList<int> &answers) { g_queue += answers; }
 QList<Shown> &shownLog() { return g_log; }
 int beepCount() { return g_beeps; }
+QStringList &noteLog() { return g_notes; }
 void resetLog()
 {
     g_log.clear();
     g_queue.clear();
     g_beeps = 0;
+    g_notes.clear();
 }
 
 } // namespace mDialog
