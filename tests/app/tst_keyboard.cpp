@@ -22,6 +22,7 @@
 #include "export/wind_xprt.h"
 #include "journal/wind_main.h"
 #include "prefs/wind_pref.h"
+#include "core/mDialog.h"
 #include "store/mAccount.h"
 
 #include <QAbstractButton>
@@ -332,6 +333,33 @@ const QList<std::pair<QString, Window>> &windows()
 }
 } // namespace
 
+// The windows with pop-up lists, and a list of each: Escape closes an open
+// list first, the window only after.
+struct ListIn {
+    Opener open;
+    std::function<void(QWidget *)> page; // brings the list's page to the front; null: as the window opens
+    const char *list;
+    bool closes = true; // the second Escape closes the window (the login's first page stays)
+};
+
+const QList<std::pair<QString, ListIn>> &listWindows()
+{
+    static const QList<std::pair<QString, ListIn>> list{
+        {"login, user", {loginWindow(), {}, "fld_user", false}},
+        {"immunisation, vaccine", {modal<wind_immu>([] { wind_immu().showDetails(4242, journal()); }), {}, "cmb_immu"}},
+        {"bio data, marital status", {bio(), {}, "pop_marital"}},
+        {"bio data, blood", {bio(), bioPage(1), "pop_blood"}},
+        {"bio data, contact", {bio(), bioPage(2), "pop_contact"}},
+        {"search and select", {searchSelect(), {}, "pop_srch_0"}},
+        {"export, format", {exporter(), press("btn_xprtBar_0"), "pop_xprtFmt"}},
+        {"preferences, font", {prefs(), {}, "pop_fnom_0"}},
+        {"preferences, font size", {prefs(), {}, "pop_fsiz_0"}},
+        {"preferences, category", {prefs(), downIn("list_prefs", 3), "pop_clas"}},
+        {"preferences, security question", {prefs(), downIn("list_prefs", 4), "pop_sqry"}},
+    };
+    return list;
+}
+
 class tst_keyboard : public QObject {
     Q_OBJECT
 
@@ -405,6 +433,51 @@ private slots:
         std::reverse(backwards.begin(), backwards.end());
         QCOMPARE(back, backwards);
         QVERIFY2(unreached.isEmpty(), qPrintable(unreached.join(' ')));
+    }
+
+    // Alt+Down opens a pop-up list; Escape closes the list and leaves the
+    // window open; the next Escape closes the window (nothing changed: no question).
+    void escapeClosesTheOpenListFirst_data()
+    {
+        QTest::addColumn<int>("window");
+        for (int i = 0; i < listWindows().size(); ++i) QTest::newRow(qPrintable(listWindows()[i].first)) << i;
+    }
+    void escapeClosesTheOpenListFirst()
+    {
+        QFETCH(int, window);
+        const ListIn &row = listWindows()[window].second;
+        bool ran = false, opened = false, openAfterFirst = false, closedAfterSecond = false;
+        mDialog::resetLog();
+        row.open([&](QWidget *w) {
+            ran = true;
+            QVERIFY(testmenu::toFront(w));
+            QVERIFY(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }));
+            if (row.page) row.page(w);
+            auto *list = w->findChild<QComboBox *>(QLatin1String(row.list));
+            QVERIFY(list);
+            list->setEnabled(true);
+            list->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+            opened = QTest::qWaitFor([list] { return list->view()->isVisible(); });
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTest::qWait(0);
+            openAfterFirst = w->isVisible() && !list->view()->isVisible();
+            if (openAfterFirst) {
+                // Offscreen, the closed list stays the active window until told.
+                w->activateWindow();
+                QTRY_COMPARE(QApplication::activeWindow(), w);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                closedAfterSecond = !w->isVisible();
+            }
+            App()->prefs()->setValue(QStringLiteral("mflg"), 0);
+            if (w->isVisible()) w->close();
+            App()->prefs()->setValue(QStringLiteral("mflg"), 7);
+        });
+        QVERIFY(ran);
+        QVERIFY(opened);
+        QVERIFY(openAfterFirst);
+        QCOMPARE(closedAfterSecond, row.closes);
+        QVERIFY(mDialog::shownLog().isEmpty());
     }
 };
 
