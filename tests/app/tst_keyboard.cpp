@@ -28,6 +28,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -478,6 +479,50 @@ private slots:
         QVERIFY(openAfterFirst);
         QCOMPARE(closedAfterSecond, row.closes);
         QVERIFY(mDialog::shownLog().isEmpty());
+    }
+
+    // A paste longer than a field keeps is refused whole: a beep and a note
+    // saying how many characters the field keeps; the field's text stays.
+    void pastePastTheLimit_data()
+    {
+        QTest::addColumn<int>("window"); // 0 journal, 1 bio data
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("description") << 0 << "fld_entry" << 256;
+        QTest::newRow("health number") << 1 << "fld_medical_0" << 10;
+        QTest::newRow("physician ID") << 1 << "fld_medical_4" << 6;
+    }
+    void pastePastTheLimit()
+    {
+        QFETCH(int, window);
+        QFETCH(QString, field);
+        QFETCH(int, limit);
+        QString text, note;
+        int beeps = 0;
+        bool ran = false;
+        (window == 0 ? journalWindow() : bio())([&](QWidget *w) {
+            ran = true;
+            QVERIFY(testmenu::toFront(w));
+            auto *f = w->findChild<QLineEdit *>(field);
+            QVERIFY(f);
+            if (auto *tab = w->findChild<QTabWidget *>()) tab->setCurrentWidget(f->parentWidget());
+            f->setFocus();
+            QTest::keyClicks(f, "12");
+            QApplication::clipboard()->setText(QString(limit + 10, QLatin1Char('7')));
+            mDialog::resetLog();
+            QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
+            text = f->text();
+            note = mDialog::noteLog().value(0);
+            beeps = mDialog::beepCount();
+            App()->prefs()->setValue(QStringLiteral("mflg"), 0);
+            f->clear();
+            if (w != journal()) w->close();
+            App()->prefs()->setValue(QStringLiteral("mflg"), 7);
+        });
+        QVERIFY(ran);
+        QCOMPARE(text, QString("12"));
+        QCOMPARE(note, QString("This field keeps at most %1 characters. Nothing was pasted.").arg(limit));
+        QCOMPARE(beeps, 1);
     }
 };
 
