@@ -22,6 +22,12 @@ rbc_cmboCore::rbc_cmboCore(QWidget *parent) : QComboBox(parent)
     });
 }
 
+void rbc_cmboCore::keyPressEvent(QKeyEvent *event)
+{
+    if (rbc_efldBase::isAltCharacter(event)) event->accept();
+    else QComboBox::keyPressEvent(event);
+}
+
 bool rbc_cmboCore::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == lineEdit() && event->type() == QEvent::KeyPress

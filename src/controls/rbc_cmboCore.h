@@ -35,6 +35,9 @@ public:
     Hook<void()> on_coreChanged;
 
 protected:
+    // The keys come to the combo box, which hands them to its line; some
+    // reach the line directly.
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The framework's notice that the text changed.
     virtual void Event_TextChange();

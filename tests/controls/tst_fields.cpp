@@ -363,10 +363,12 @@ void tst_fields::altLettersTypeNothing()
 {
     QFETCH(QString, field);
     QFETCH(QString, keys);
+    // The keys go where the platform sends them: to the focused widget (a
+    // combo box passes them to its line).
     QWidget *target = w->findChild<QWidget *>(field);
     QVERIFY(target);
-    if (auto *c = qobject_cast<QComboBox *>(target)) target = c->lineEdit();
     auto text = [&] {
+        if (auto *c = qobject_cast<QComboBox *>(target)) return c->currentText();
         if (auto *l = qobject_cast<QLineEdit *>(target)) return l->text();
         return qobject_cast<QPlainTextEdit *>(target)->toPlainText();
     };
