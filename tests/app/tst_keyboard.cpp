@@ -1,7 +1,8 @@
 // Every window by the keyboard alone: it opens with the focus in its first
 // field, and Tab goes round every control of each page in reading order
 // (controls Tab passes by are reached otherwise: a menu item, the arrow keys,
-// or a date typed in its parts). The menus' Alt letters: core/tst_menubar.
+// or, beside a date, Up/Down and Alt+Down in its parts). Escape closes an open
+// pop-up list before its window; a paste past a field's limit is refused. The menus' Alt letters: core/tst_menubar.
 #include "DialogDriver.h"
 #include "Menus.h"
 #include "SessionFixture.h"
@@ -193,7 +194,7 @@ QStringList names(const char *list) { return QString::fromLatin1(list).split(QLa
 // top down, each row from the left; the button bars left to right.
 const QList<std::pair<QString, Window>> &windows()
 {
-    // Controls Tab passes by: the calendar button beside a date (the date is typed in its parts), the second
+    // Controls Tab passes by: the calendar button beside a date (Alt+Down in a part presses it), the second
     // of two radio buttons (the arrow keys move between them), the record list's Edit and Delete buttons
     // (File "Edit Record" and "Delete Record").
     static const QList<std::pair<QString, Window>> list{
