@@ -56,8 +56,10 @@ QString partsText(rbc_efldDate *const parts[3])
 // "down" the Down key.
 void keysThrough(rbc_efldDate *year, const QString &keys)
 {
-    before(year)->setFocus(Qt::TabFocusReason);
-    QVERIFY(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }));
+    QWidget *from = before(year);
+    QTRY_COMPARE(QApplication::activeWindow(), year->window());
+    from->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(QApplication::focusWidget() == from || QApplication::focusWidget() == from->focusProxy());
     for (const QString &k : keys.split(' ')) {
         QWidget *focused = QApplication::focusWidget();
         if (k == "T") QTest::keyClick(focused, Qt::Key_Tab);
@@ -184,7 +186,11 @@ void tst_dateTyping::stored()
                 d->activateWindow();
                 QVERIFY(QTest::qWaitForWindowActive(d));
                 QTest::keyClicks(d->cmb_immu->lineEdit(), "Rabies");
+                d->timr_updt_Action(); // the vaccine enables the date, without waiting for the pass
+                QVERIFY(d->fld_idat[0]->isEnabled());
                 keysThrough(d->fld_idat[0], keys);
+                d->timr_updt_Action(); // the refresh pass, not waited for
+                QVERIFY(d->btn_bar[0]->isEnabled());
                 d->btn_bar[0]->click();
                 afterFirst = dbfix::texts(App()->path2Main(), "select dimm from immu").value(0);
                 if (d->isVisible()) {
@@ -199,7 +205,7 @@ void tst_dateTyping::stored()
             told("date received");
             QVERIFY(afterFirst.isEmpty());
         } else {
-            QVERIFY(mDialog::shownLog().isEmpty());
+            QVERIFY2(mDialog::shownLog().isEmpty(), qPrintable(mDialog::shownLog().value(0).text));
             QCOMPARE(afterFirst, QStringList{stored});
         }
         return;
