@@ -13,11 +13,11 @@
 // Once a part is typed or stepped, the shown values stay as typed ones; a part
 // of a date already typed in part fills as typing does (coreChanged).
 // Keys: Up and Down step the focused part as the arrows do, Alt+Down opens the
-// calendar (the arrows and the button stay out of the Tab order). Dates are built from all
-// their parts at once, so a typed date that does not exist (31 April) comes
-// back invalid: windows check it with validateDate before they save. A day
-// taken from the starting date (no day typed) is brought back to the month's
-// last day instead.
+// calendar (the arrows and the button stay out of the Tab order).
+// Dates are built from all their parts at once, so a typed date that does not
+// exist (31 April) comes back invalid: windows check it with validateDate
+// before they save. A day taken from the starting date (no day typed) is
+// brought back to the month's last day instead.
 //
 // A date is typed in three `rbc_efldDate` parts, a control array `fld_x_0` (year), `_1` (month), `_2` (day), made
 // with their index: `new rbc_efldDate(i, body)`. Beside them stand the arrows `rbc_updnDate` (disabled, no focus,
