@@ -19,3 +19,11 @@ void rbc_bbtnDate::Event_Action()
     const QDate picked = picker.getDate();
     if (picked.isValid()) year->enterDate(picked);
 }
+
+rbc_bbtnDate *rbc_bbtnDate::beside(rbc_efldDate *part)
+{
+    if (!part) return nullptr;
+    for (rbc_bbtnDate *button : part->window()->findChildren<rbc_bbtnDate *>())
+        if (part->sameDate(button->fieldYear())) return button;
+    return nullptr;
+}

@@ -1,5 +1,9 @@
 #include "rbc_cmboCore.h"
+#include "rbc_efldBase.h"
 #include "rbc_popmCore.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include <algorithm>
 
@@ -8,6 +12,7 @@ rbc_cmboCore::rbc_cmboCore(QWidget *parent) : QComboBox(parent)
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
+    lineEdit()->installEventFilter(this);
     rbc_choice::guardRows(this, &m_rowsChanging);
     connect(this, &QComboBox::editTextChanged, this, [this] {
         if (!m_rowsChanging) Event_TextChange();
@@ -15,6 +20,20 @@ rbc_cmboCore::rbc_cmboCore(QWidget *parent) : QComboBox(parent)
     connect(this, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_rowsChanging) Event_Change();
     });
+}
+
+void rbc_cmboCore::keyPressEvent(QKeyEvent *event)
+{
+    if (rbc_efldBase::isAltCharacter(event)) event->accept();
+    else QComboBox::keyPressEvent(event);
+}
+
+bool rbc_cmboCore::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress
+        && rbc_efldBase::isAltCharacter(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QComboBox::eventFilter(watched, event);
 }
 
 void rbc_cmboCore::Event_TextChange()

@@ -5,7 +5,8 @@
 // and then coreSelected, and a row chosen from the list raises coreSelected.
 // setChoice works under the lock. A row counts as chosen only while the text
 // is that row's text: typing keeps the toolkit's index but leaves no row chosen.
-// Typed texts are never added as rows.
+// Typed texts are never added as rows. Alt with a letter types nothing into
+// the text (as in every text field of the program).
 #include "core/Hook.h"
 
 #include <QComboBox>
@@ -34,6 +35,10 @@ public:
     Hook<void()> on_coreChanged;
 
 protected:
+    // The keys come to the combo box, which hands them to its line; some
+    // reach the line directly.
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The framework's notice that the text changed.
     virtual void Event_TextChange();
     // The framework's notice that a row was chosen from the list.

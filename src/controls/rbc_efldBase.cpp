@@ -1,5 +1,6 @@
 #include "rbc_efldBase.h"
 
+#include "core/mDialog.h"
 #include "store/mText.h"
 
 #include <QAction>
@@ -7,12 +8,27 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QWidget>
 
 void rbc_efldBase::Event_TextChange()
 {
+    const QString now = fieldText();
+    // Whatever way a text past the limit came in (dropped, pasted with the
+    // middle button, from an input method), it is taken back whole and told.
+    const int limit = fieldLimit();
+    if (limit > 0 && !isLocked() && now.size() > limit && now.size() > m_kept.size()) {
+        int same = 0;
+        while (same < m_kept.size() && now.at(same) == m_kept.at(same)) ++same;
+        setLock(true);
+        assignText(m_kept);
+        select(same, 0);
+        setLock(false);
+        tellLimit(false);
+        return;
+    }
+    m_kept = now;
     // Typed, pasted or put in by an input method: a lone surrogate becomes U+FFFD
     // here, in place (the length and the selection stay as they are).
-    const QString now = fieldText();
     if (mText::hasLoneSurrogate(now)) {
         const int start = selStart(), length = selLength();
         const bool locked = isLocked();
@@ -68,6 +84,11 @@ bool rbc_efldBase::_mi_edit_Action(int index)
         return true;
     }
     if (index != 2 && fieldReadOnly()) return true;
+    if (index == 3) {
+        // A paste that would pass the limit is refused before anything changes.
+        const QClipboard *clip = QGuiApplication::clipboard();
+        if (clip && !coreNoCopy() && refusesInsert(clip->text(), true)) return true;
+    }
     if (index == 0) {
         const QString kept = fieldText();
         assignText(prevString());
@@ -91,6 +112,45 @@ bool rbc_efldBase::_mi_edit_Action(int index)
         replaceSelection(cb->text());
     }
     return true;
+}
+
+bool rbc_efldBase::refusesInsert(const QString &inserted, bool paste)
+{
+    const int limit = fieldLimit();
+    if (limit <= 0) return false;
+    const int n = int(fieldText().size());
+    const int after = n - selLength() + int(inserted.size());
+    if (after <= limit || after <= n) return false;
+    tellLimit(paste);
+    return true;
+}
+
+void rbc_efldBase::tellLimit(bool paste)
+{
+    mDialog::beep();
+    const QString keeps = QStringLiteral("This field keeps at most %1 characters.").arg(fieldLimit());
+    mDialog::note(dynamic_cast<QWidget *>(this),
+                  paste ? keeps + QStringLiteral(" Nothing was pasted.") : keeps);
+}
+
+bool rbc_efldBase::isAltCharacter(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (!mods.testFlag(Qt::AltModifier) || mods.testFlag(Qt::ControlModifier) || mods.testFlag(Qt::MetaModifier))
+        return false;
+    const QString t = event->text();
+    if (!t.isEmpty()) return t.at(0).isPrint();
+    // Some platforms give no text with Alt held: the key's own character.
+    return event->key() > Qt::Key_Space && event->key() <= Qt::Key_AsciiTilde;
+}
+
+bool rbc_efldBase::refusesKey(const QKeyEvent *event)
+{
+    if (isAltCharacter(event)) return true;
+    const QString t = event->text();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (t.isEmpty() || !t.at(0).isPrint() || mods != Qt::NoModifier) return false;
+    return refusesInsert(t, false);
 }
 
 bool rbc_efldBase::menuAction(const QString &name, int index)

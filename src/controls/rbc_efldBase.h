@@ -11,6 +11,11 @@
 // - isControl, a key classifier for windows that filter typed keys.
 // The field's own clipboard and undo keys go through the Edit menu only, so a
 // disabled Edit command can't be reached by a key either.
+// Alt with a letter (or any other character) types nothing: such a key opens a
+// menu or presses a button, or does nothing. A field with a length limit
+// (setMaxLength) refuses a key, a paste or a drop that would take its text past
+// the limit, whole and visibly: a beep and a note beside the field saying how
+// many characters it keeps; nothing is ever cut.
 #include "core/Hook.h"
 #include "core/mbar_main.h"
 
@@ -45,6 +50,9 @@ public:
     // code of Enter (3), Backspace (8), Return (13), Escape (27), left (28),
     // right (29), up (30) and down (31).
     static QString keyText(const QKeyEvent *event);
+    // True for a key that would type its character with Alt held (no Control:
+    // AltGr characters are typed).
+    static bool isAltCharacter(const QKeyEvent *event);
 
     void menuEnable() override { Event_EnableMenuItems(); }
     bool menuAction(const QString &name, int index) override;
@@ -67,12 +75,26 @@ protected:
     virtual void select(int start, int length) = 0;
     virtual void replaceSelection(const QString &text) = 0;
     virtual bool fieldReadOnly() const = 0;
+    // The most characters the text may hold; 0 for no limit.
+    virtual int fieldLimit() const { return 0; }
+
+    // For the widgets' keyPressEvent(): true when the key is not to reach
+    // the widget (an Alt character; a character past the limit, told).
+    bool refusesKey(const QKeyEvent *event);
+    // True when `inserted` in place of the selection would take the text past
+    // the limit (and longer than it is): then it is told, with `paste` naming
+    // a paste.
+    bool refusesInsert(const QString &inserted, bool paste);
 
     // For the widgets' event(): true when the key event belongs to the menus
     // (the bar's shortcuts and the platform's clipboard and undo keys).
     static bool isMenuKey(const QKeyEvent *event);
 
 private:
+    // The beep and the note of a text refused at the limit.
+    void tellLimit(bool paste);
+
     QString pPrv;
     bool pLck = false;
+    QString m_kept; // the text as the last change left it
 };

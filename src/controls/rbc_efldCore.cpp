@@ -33,7 +33,7 @@ bool rbc_efldCore::event(QEvent *event)
 
 void rbc_efldCore::keyPressEvent(QKeyEvent *event)
 {
-    if (isMenuKey(event)) {
+    if (isMenuKey(event) || refusesKey(event)) {
         event->accept();
         return;
     }
@@ -73,7 +73,7 @@ bool rbc_efldArea::event(QEvent *event)
 
 void rbc_efldArea::keyPressEvent(QKeyEvent *event)
 {
-    if (isMenuKey(event)) {
+    if (isMenuKey(event) || refusesKey(event)) {
         event->accept();
         return;
     }

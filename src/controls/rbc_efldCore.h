@@ -5,6 +5,8 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
+
 class rbc_efldCore : public QLineEdit, public rbc_efldBase {
     Q_OBJECT
 public:
@@ -12,6 +14,11 @@ public:
 
     // setString replaces QLineEdit::setText for code that fills the field.
     using rbc_efldBase::setString;
+
+    // The length limit, kept by the field itself (the line edit's own would
+    // cut a paste silently): see rbc_efldBase. 0 or less: none.
+    void setMaxLength(int length) { m_limit = std::max(0, length); }
+    int maxLength() const { return m_limit > 0 ? m_limit : QLineEdit::maxLength(); }
 
 protected:
     bool event(QEvent *event) override;
@@ -25,4 +32,8 @@ protected:
     void select(int start, int length) override;
     void replaceSelection(const QString &text) override;
     bool fieldReadOnly() const override { return isReadOnly(); }
+    int fieldLimit() const override { return m_limit; }
+
+private:
+    int m_limit = 0;
 };

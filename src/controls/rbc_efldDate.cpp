@@ -1,11 +1,14 @@
 #include "rbc_efldDate.h"
 
+#include "rbc_bbtnDate.h"
+#include "rbc_updnDate.h"
 #include "wind_dates.h"
 
 #include "core/mDialog.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
 
@@ -31,12 +34,84 @@ void rbc_efldDate::Event_Open()
 
 int rbc_efldDate::value() const { return text().toInt(); }
 
-void rbc_efldDate::date_write(int v) { setText(QString::number(v)); }
+void rbc_efldDate::typeValue(int v)
+{
+    const QString digits = QString::number(v);
+    // The same digits the part showed untyped change no text: they become
+    // typed all the same, and the window hears of it.
+    const bool same = m_shown && text() == digits;
+    setText(digits);
+    if (same) {
+        m_shown = false;
+        date_keep();
+        coreChanged();
+    }
+}
+
+void rbc_efldDate::setString(const QString &text)
+{
+    m_shown = false;
+    rbc_efldCore::setString(text);
+}
+
+void rbc_efldDate::Event_TextChange()
+{
+    if (!isLocked()) {
+        m_shown = false;
+        date_keep();
+    }
+    rbc_efldCore::Event_TextChange();
+}
+
+QList<rbc_efldDate *> rbc_efldDate::date_all()
+{
+    rbc_efldDate *year = nullptr;
+    if (rbc_updnDate *arrows = rbc_updnDate::beside(this)) year = arrows->part(Year);
+    if (!year)
+        if (rbc_bbtnDate *button = rbc_bbtnDate::beside(this)) year = button->year();
+    QList<rbc_efldDate *> out;
+    for (rbc_efldDate *p = year ? year : this; p && out.size() < 3; p = p->m_index == Day ? nullptr : p->fieldNext())
+        out << p;
+    if (!out.contains(this)) out = {this};
+    return out;
+}
+
+bool rbc_efldDate::sameDate(const rbc_efldDate *other)
+{
+    auto reaches = [](rbc_efldDate *from, const rbc_efldDate *to) {
+        for (int i = 0; from && i < 3; ++i, from = from->m_index == Day ? nullptr : from->fieldNext())
+            if (from == to) return true;
+        return false;
+    };
+    return other && (reaches(this, other) || reaches(const_cast<rbc_efldDate *>(other), this));
+}
+
+void rbc_efldDate::date_keep()
+{
+    for (rbc_efldDate *p : date_all()) p->m_shown = false;
+}
+
+void rbc_efldDate::date_leave()
+{
+    for (rbc_efldDate *p : date_all())
+        if (p->m_shown) p->setString(QString());
+}
 
 void rbc_efldDate::focusInEvent(QFocusEvent *event)
 {
     rbc_efldCore::focusInEvent(event);
-    if (text().isEmpty()) date_write(component(QDate::currentDate(), m_index));
+    if (text().isEmpty()) {
+        const int today = component(QDate::currentDate(), m_index);
+        bool typed = false;
+        for (rbc_efldDate *p : date_all()) typed = typed || !p->date_text().isEmpty();
+        // A date typed in part is completed as typing would; an untouched
+        // one only shows today's value until a part is typed or stepped.
+        if (typed) typeValue(today);
+        else {
+            setString(QString::number(today));
+            m_shown = true;
+        }
+    }
     // The part's whole text is selected, so that typing replaces it. A click
     // places the cursor after the focus arrives: its press selects again.
     const Qt::FocusReason reason = event->reason();
@@ -59,6 +134,29 @@ void rbc_efldDate::focusOutEvent(QFocusEvent *event)
     m_selectOnPress = false;
     fieldLock(false);
     pFoc = false;
+    // Another window in front (the calendar, a message) or a pop-up menu
+    // leaves the focus in the date; so does a move to another of its parts.
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
+    if (sameDate(qobject_cast<rbc_efldDate *>(QApplication::focusWidget()))) return;
+    date_leave();
+}
+
+void rbc_efldDate::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (key == Qt::Key_Down && mods == Qt::AltModifier) {
+        // As a combo box opens its list: the calendar of this date.
+        if (rbc_bbtnDate *button = rbc_bbtnDate::beside(this)) button->click();
+        return;
+    }
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && mods == Qt::NoModifier) {
+        rbc_updnDate *arrows = rbc_updnDate::beside(this);
+        if (arrows && arrows->isEnabled()) key == Qt::Key_Up ? arrows->Event_Up() : arrows->Event_Down();
+        return;
+    }
+    rbc_efldCore::keyPressEvent(event);
 }
 
 void rbc_efldDate::setDate(const QDate &date)
@@ -72,14 +170,14 @@ void rbc_efldDate::setDate(const QDate &date)
 void rbc_efldDate::enterDate(const QDate &date)
 {
     if (!date.isValid()) return;
-    date_write(component(date, m_index));
+    typeValue(component(date, m_index));
     if (m_index == Day) return;
     if (rbc_efldDate *next = fieldNext()) next->enterDate(date);
 }
 
 bool rbc_efldDate::date_walk(int &y, int &m, int &d)
 {
-    const int v = value();
+    const int v = date_value();
     if (v <= 0) return false;
     switch (m_index) {
     case Year: y = v; break;
@@ -122,8 +220,8 @@ void rbc_efldDate::date_typed(int &y, int &m, int &d)
     int c[3] = {today.year(), today.month(), today.day()};
     bool dayTyped = false;
     for (rbc_efldDate *p = this; p; p = p->m_index == Day ? nullptr : p->fieldNext()) {
-        if (p->text().isEmpty()) continue;
-        c[p->m_index] = p->value();
+        if (p->date_text().isEmpty()) continue;
+        c[p->m_index] = p->date_value();
         dayTyped = dayTyped || p->m_index == Day;
     }
     y = c[Year];
@@ -139,8 +237,8 @@ rbc_efldDate *rbc_efldDate::completeDate()
     // Only the empty parts are written: what was typed stays as it is.
     rbc_efldDate *first = nullptr;
     for (rbc_efldDate *p = this; p; p = p->m_index == Day ? nullptr : p->fieldNext()) {
-        if (!p->text().isEmpty()) continue;
-        p->date_write(c[p->m_index]);
+        if (!p->date_text().isEmpty()) continue;
+        p->typeValue(c[p->m_index]);
         if (!first) first = p;
     }
     return first;
@@ -166,7 +264,7 @@ bool rbc_efldDate::settleDate(const QString &name, const QString &record)
 
 bool rbc_efldDate::isEmptyDate()
 {
-    if (!text().isEmpty()) return false;
+    if (!date_text().isEmpty()) return false;
     if (m_index == Day) return true;
     rbc_efldDate *next = fieldNext();
     return !next || next->isEmptyDate();
@@ -180,7 +278,7 @@ bool rbc_efldDate::isWholeDate()
 
 bool rbc_efldDate::hasDate()
 {
-    if (text().isEmpty()) return false;
+    if (date_text().isEmpty()) return false;
     if (m_index == Day) return true;
     rbc_efldDate *next = fieldNext();
     return next && next->hasDate();

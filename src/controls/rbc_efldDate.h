@@ -5,13 +5,19 @@
 // called on the year part, setDate, getDate, reset and hasDate act on the
 // whole date.
 //
-// An empty part takes today's value of its component when it gains the focus,
-// as if typed (coreChanged); then its whole text is selected (on Tab and on a
-// click alike), so the digits typed next replace it. Dates are built from all
-// their parts at once, so a typed date that does not exist (31 April) comes
-// back invalid: windows check it with validateDate before they save. A day
-// taken from the starting date (no day typed) is brought back to the month's
-// last day instead.
+// An empty part shows today's value of its component when it gains the focus;
+// then its whole text is selected (on Tab and on a click alike), so the digits
+// typed next replace it. While no part of the date is typed or stepped, such a
+// value is only shown: it marks nothing changed, every read of the date takes
+// the part as empty, and it goes back to empty when the focus leaves the date.
+// Once a part is typed or stepped, the shown values stay as typed ones; a part
+// of a date already typed in part fills as typing does (coreChanged).
+// Keys: Up and Down step the focused part as the arrows do, Alt+Down opens the
+// calendar (the arrows and the button stay out of the Tab order).
+// Dates are built from all their parts at once, so a typed date that does not
+// exist (31 April) comes back invalid: windows check it with validateDate
+// before they save. A day taken from the starting date (no day typed) is
+// brought back to the month's last day instead.
 //
 // A date is typed in three `rbc_efldDate` parts, a control array `fld_x_0` (year), `_1` (month), `_2` (day), made
 // with their index: `new rbc_efldDate(i, body)`. Beside them stand the arrows `rbc_updnDate` (disabled, no focus,
@@ -24,7 +30,10 @@
 // `coreChanged`; `getDate()` gives the typed date over today (an empty part and those after it keep today's values);
 // `hasDate()` is true when all three parts hold text.
 //
-// A focused empty part, an arrow step and a date picked in the calendar are typing: they raise `coreChanged`.
+// An arrow step (or Up/Down in a part) and a date picked in the calendar (Alt+Down in a part) are typing: they raise
+// `coreChanged`. A part that fills as it gains the focus is typing only in a date already typed in part; in an
+// untouched date it only shows today's value until a part is typed or stepped, and empties again when the focus
+// leaves the date.
 //
 // `getDate()` builds the date from all its parts at once and answers an invalid `QDate` for a date that does not
 // exist (31 April, 29 February 2023, month 13). Before saving, call `settleDate(name, record)` on the year part
@@ -96,6 +105,14 @@ public:
     virtual bool hasFocus() const { return pFoc; }
     // Empties this part and the parts after it without coreChanged.
     void reset() override;
+    void setString(const QString &text) override;
+    // Writes `v` as plain digits as typing would (an arrow step, a picked
+    // date): coreChanged follows, also when the part only showed `v`.
+    virtual void typeValue(int v);
+    // True when `other` is a part of the same date as this one.
+    bool sameDate(const rbc_efldDate *other);
+    // True while the part shows today's value that nobody typed.
+    bool showsUntyped() const { return m_shown; }
 
     // True when the date that saving takes exists: each part that holds text
     // gives its number (0 included), each empty one today's (see settleDate).
@@ -109,7 +126,9 @@ protected:
     virtual rbc_efldDate *fieldNext() { return on_fieldNext(m_index); }
     virtual void fieldLock(bool focused) { on_fieldLock(m_index, focused); }
 
+    void Event_TextChange() override;
     void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
@@ -123,8 +142,19 @@ private:
     void date_typed(int &y, int &m, int &d);
     // True when the walk reached the day part and took the day from it.
     bool date_walk(int &y, int &m, int &d);
-    // Writes `v` as plain digits through the ordinary text change.
-    void date_write(int v);
+    // The part's text as the date reads it: empty while it only shows an
+    // untyped value.
+    QString date_text() const { return m_shown ? QString() : text(); }
+    int date_value() const { return date_text().toInt(); }
+    // The date's three parts, year first, found through the arrows or the
+    // calendar button beside them (this part and those after it without).
+    QList<rbc_efldDate *> date_all();
+    // After a part is typed: the values the others show stay as typed.
+    void date_keep();
+    // The focus left the date: shown values nobody typed go.
+    void date_leave();
+
+    bool m_shown = false; // shows today's value, filled on focus, not typed
 
     bool pFoc = false;
     bool m_selectOnPress = false; // the focus came with a press not yet handled

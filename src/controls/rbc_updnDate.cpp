@@ -63,5 +63,14 @@ void rbc_updnDate::date_update(int step, rbc_efldDate *part)
         }
         }
     }
-    part->setText(QString::number(v));
+    part->typeValue(v);
+}
+
+rbc_updnDate *rbc_updnDate::beside(const rbc_efldDate *part)
+{
+    if (!part) return nullptr;
+    for (rbc_updnDate *arrows : part->window()->findChildren<rbc_updnDate *>())
+        for (int i = 0; i < 3; ++i)
+            if (arrows->fieldDate(i) == part) return arrows;
+    return nullptr;
 }

@@ -82,17 +82,37 @@ void defaultKey(QWidget *window, QAbstractButton *button)
     }
 }
 
+namespace {
+// Escape acts on the window only when nothing in it took the key: an open
+// pop-up list (or a field's own list) closes first, as in a dialog.
+class CancelKey : public QObject {
+public:
+    CancelKey(QWidget *window, std::function<void()> action) : QObject(window), m_action(std::move(action))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        m_action();
+        return true;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+} // namespace
+
 void cancelKey(QWidget *window, QAbstractButton *cancel)
 {
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), window);
-    QObject::connect(esc, &QShortcut::activated, cancel, &QAbstractButton::click);
+    new CancelKey(window, [cancel] { cancel->click(); });
 }
 
-void cancelKey(QWidget *window, const std::function<void()> &action)
-{
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), window);
-    QObject::connect(esc, &QShortcut::activated, window, action);
-}
+void cancelKey(QWidget *window, const std::function<void()> &action) { new CancelKey(window, action); }
 
 void tabOrder(std::initializer_list<QWidget *> controls)
 {

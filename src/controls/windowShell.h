@@ -5,7 +5,7 @@
 // controls/windowShell.h: `windowShell::kFixedFrame` (title, no close/minimise/zoom; add the buttons a window has:
 // `kFixedFrame | Qt::WindowCloseButtonHint`; a sheet: `fixedFrame(Qt::Sheet)`), `refreshTimer(owner, action,
 // interval = 500)` makes the single-shot `timr_updt` (while it is pending, a click in the window or Return/Enter, or
-// Space on a button, runs the pass first), `cancelKey(window, button)` / `cancelKey(window, action)` bind Escape,
+// Space on a button, runs the pass first), `cancelKey(window, button)` / `cancelKey(window, action)` bind Escape (an open pop-up list closes first),
 // `defaultKey(window, button)` binds Return/Enter to the focused push button, else the default one (a window whose
 // field takes Return, the note editor, makes its buttons auto-default instead); `tabOrder({...})` sets the Tab
 // order: every window's controls in reading order, each opening with the focus in its first field
@@ -41,7 +41,8 @@ QTimer *refreshTimer(QObject *owner, const std::function<void()> &action, int in
 // window's default button `button`; a disabled button does nothing.
 void defaultKey(QWidget *window, QAbstractButton *button);
 
-// The cancel key (Escape) presses the button.
+// The cancel key (Escape) presses the button; while a pop-up list of the
+// window is open, it closes that list alone.
 void cancelKey(QWidget *window, QAbstractButton *cancel);
 // The cancel key (Escape) runs action (a window whose cancel button changes).
 void cancelKey(QWidget *window, const std::function<void()> &action);

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QToolTip>
+#include <QWidget>
 #include <utility>
 
 namespace mDialog {
@@ -13,6 +15,7 @@ Answerer g_answerer;
 QList<int> g_queue;
 QList<Shown> g_log;
 int g_beeps = 0;
+QStringList g_notes;
 
 QMessageBox::Icon toQt(Icon i)
 {
@@ -66,6 +69,12 @@ void beep()
     if (!g_answerer) QApplication::beep();
 }
 
+void note(QWidget *near, const QString &text)
+{
+    g_notes.append(text);
+    if (near && near->isVisible()) QToolTip::showText(near->mapToGlobal(QPoint(0, near->height())), text, near);
+}
+
 void setAnswerer(Answerer answerer) { g_answerer = std::move(answerer); }
 
 AnswererScope::AnswererScope(Answerer answerer) : m_before(std::exchange(g_answerer, std::move(answerer))) {}
@@ -73,11 +82,13 @@ AnswererScope::~AnswererScope() { g_answerer = std::move(m_before); }
 void queueAnswers(const QList<int> &answers) { g_queue += answers; }
 QList<Shown> &shownLog() { return g_log; }
 int beepCount() { return g_beeps; }
+QStringList &noteLog() { return g_notes; }
 void resetLog()
 {
     g_log.clear();
     g_queue.clear();
     g_beeps = 0;
+    g_notes.clear();
 }
 
 } // namespace mDialog

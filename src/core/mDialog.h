@@ -3,7 +3,8 @@
 // that tests can answer questions and see what was shown without a person.
 //
 // Only through core/mDialog.h (`mDialog::show`, `mDialog::ask`, `mDialog::beep`). Tests install an answerer / queue
-// answers and read `mDialog::shownLog()` and `mDialog::beepCount()`; no box ever blocks a test. A question whose
+// answers and read `mDialog::shownLog()`, `mDialog::beepCount()` and `mDialog::noteLog()` (`note`: a tool tip beside
+// a control); no box ever blocks a test. A question whose
 // action loses something (deleting records, notes or an account, discarding edits) makes Cancel its default
 // (`ask(..., cancelIsDefault)`, `Shown::defaultButton`): Return keeps what is there; Escape is Cancel always. A test presses Return by answering `s.defaultButton`.
 #include <QString>
@@ -41,6 +42,10 @@ bool ask(QWidget *parent, Icon icon, const QString &text, const QString &info,
 // The system beep.
 void beep();
 
+// A short note beside a control that asks nothing and goes by itself (a
+// tool tip under `near`): what a key or a paste did not do, say.
+void note(QWidget *near, const QString &text);
+
 // ---- test seam -------------------------------------------------------------
 // While an answerer is installed no box is shown: every box is recorded and
 // the answerer gives the pressed button's index. Queued answers go first.
@@ -61,6 +66,8 @@ private:
 void queueAnswers(const QList<int> &answers);
 QList<Shown> &shownLog();
 int beepCount();
+// The notes shown, in order.
+QStringList &noteLog();
 void resetLog();
 
 } // namespace mDialog

@@ -42,6 +42,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 const QString kQuestionTitle = QStringLiteral("Security Question");
 const QString kPages = QStringLiteral("Display%Printing%Export%Database%Accounts%Advanced");
@@ -504,7 +506,14 @@ bool wind_pref::editMenuFile(int index)
 void wind_pref::closeEvent(QCloseEvent *event)
 {
     // Cancel, Escape, File "Close Window", the close box and Quit all come
-    // here: unsaved changes go only when the person lets them.
+    // here: unsaved changes go only when the person lets them. Passwords typed
+    // on the Accounts page and not changed yet are typed text as well.
+    const bool typed = std::any_of(m_pass.cbegin(), m_pass.cend(), [](const rbc_efldPass *f) { return f->hasString(); });
+    if (typed && !isChanged()) {
+        if (!dbConfirm(ConfirmDiscard)) event->ignore();
+        else rbc_windData::closeEvent(event);
+        return;
+    }
     closeOrKeep(event);
 }
 

@@ -1,7 +1,8 @@
 // Every window by the keyboard alone: it opens with the focus in its first
 // field, and Tab goes round every control of each page in reading order
 // (controls Tab passes by are reached otherwise: a menu item, the arrow keys,
-// or a date typed in its parts). The menus' Alt letters: core/tst_menubar.
+// or, beside a date, Up/Down and Alt+Down in its parts). Escape closes an open
+// pop-up list before its window; a paste past a field's limit is refused. The menus' Alt letters: core/tst_menubar.
 #include "DialogDriver.h"
 #include "Menus.h"
 #include "SessionFixture.h"
@@ -22,11 +23,13 @@
 #include "export/wind_xprt.h"
 #include "journal/wind_main.h"
 #include "prefs/wind_pref.h"
+#include "core/mDialog.h"
 #include "store/mAccount.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -207,7 +210,7 @@ QStringList names(const char *list) { return QString::fromLatin1(list).split(QLa
 // right after it, before the buttons.
 const QList<std::pair<QString, Window>> &windows()
 {
-    // Controls Tab passes by: the calendar button beside a date (the date is typed in its parts), the second
+    // Controls Tab passes by: the calendar button beside a date (Alt+Down in a part presses it), the second
     // of two radio buttons (the arrow keys move between them), the record list's Edit and Delete buttons
     // (File "Edit Record" and "Delete Record").
     static const QList<std::pair<QString, Window>> list{
@@ -361,6 +364,33 @@ const QList<std::pair<QString, Window>> &windows()
 }
 } // namespace
 
+// The windows with pop-up lists, and a list of each: Escape closes an open
+// list first, the window only after.
+struct ListIn {
+    Opener open;
+    std::function<void(QWidget *)> page; // brings the list's page to the front; null: as the window opens
+    const char *list;
+    bool closes = true; // the second Escape closes the window (the login's first page stays)
+};
+
+const QList<std::pair<QString, ListIn>> &listWindows()
+{
+    static const QList<std::pair<QString, ListIn>> list{
+        {"login, user", {loginWindow(), {}, "fld_user", false}},
+        {"immunisation, vaccine", {modal<wind_immu>([] { wind_immu().showDetails(4242, journal()); }), {}, "cmb_immu"}},
+        {"bio data, marital status", {bio(), {}, "pop_marital"}},
+        {"bio data, blood", {bio(), bioPage(1), "pop_blood"}},
+        {"bio data, contact", {bio(), bioPage(2), "pop_contact"}},
+        {"search and select", {searchSelect(), {}, "pop_srch_0"}},
+        {"export, format", {exporter(), press("btn_xprtBar_0"), "pop_xprtFmt"}},
+        {"preferences, font", {prefs(), {}, "pop_fnom_0"}},
+        {"preferences, font size", {prefs(), {}, "pop_fsiz_0"}},
+        {"preferences, category", {prefs(), downIn("list_prefs", 3), "pop_clas"}},
+        {"preferences, security question", {prefs(), downIn("list_prefs", 4), "pop_sqry"}},
+    };
+    return list;
+}
+
 class tst_keyboard : public QObject {
     Q_OBJECT
 
@@ -434,6 +464,95 @@ private slots:
         std::reverse(backwards.begin(), backwards.end());
         QCOMPARE(back, backwards);
         QVERIFY2(unreached.isEmpty(), qPrintable(unreached.join(' ')));
+    }
+
+    // Alt+Down opens a pop-up list; Escape closes the list and leaves the
+    // window open; the next Escape closes the window (nothing changed: no question).
+    void escapeClosesTheOpenListFirst_data()
+    {
+        QTest::addColumn<int>("window");
+        for (int i = 0; i < listWindows().size(); ++i) QTest::newRow(qPrintable(listWindows()[i].first)) << i;
+    }
+    void escapeClosesTheOpenListFirst()
+    {
+        QFETCH(int, window);
+        const ListIn &row = listWindows()[window].second;
+        bool ran = false, opened = false, openAfterFirst = false, closedAfterSecond = false;
+        mDialog::resetLog();
+        row.open([&](QWidget *w) {
+            ran = true;
+            QVERIFY(testmenu::toFront(w));
+            QVERIFY(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }));
+            if (row.page) row.page(w);
+            auto *list = w->findChild<QComboBox *>(QLatin1String(row.list));
+            QVERIFY(list);
+            list->setEnabled(true);
+            list->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+            opened = QTest::qWaitFor([list] { return list->view()->isVisible(); });
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTest::qWait(0);
+            openAfterFirst = w->isVisible() && !list->view()->isVisible();
+            if (openAfterFirst) {
+                // Offscreen, the closed list stays the active window until told.
+                w->activateWindow();
+                QTRY_COMPARE(QApplication::activeWindow(), w);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                closedAfterSecond = !w->isVisible();
+            }
+            App()->prefs()->setValue(QStringLiteral("mflg"), 0);
+            if (w->isVisible()) w->close();
+            App()->prefs()->setValue(QStringLiteral("mflg"), 7);
+        });
+        QVERIFY(ran);
+        QVERIFY(opened);
+        QVERIFY(openAfterFirst);
+        QCOMPARE(closedAfterSecond, row.closes);
+        QVERIFY(mDialog::shownLog().isEmpty());
+    }
+
+    // A paste longer than a field keeps is refused whole: a beep and a note
+    // saying how many characters the field keeps; the field's text stays.
+    void pastePastTheLimit_data()
+    {
+        QTest::addColumn<int>("window"); // 0 journal, 1 bio data
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("description") << 0 << "fld_entry" << 256;
+        QTest::newRow("health number") << 1 << "fld_medical_0" << 10;
+        QTest::newRow("physician ID") << 1 << "fld_medical_4" << 6;
+    }
+    void pastePastTheLimit()
+    {
+        QFETCH(int, window);
+        QFETCH(QString, field);
+        QFETCH(int, limit);
+        QString text, note;
+        int beeps = 0;
+        bool ran = false;
+        (window == 0 ? journalWindow() : bio())([&](QWidget *w) {
+            ran = true;
+            QVERIFY(testmenu::toFront(w));
+            auto *f = w->findChild<QLineEdit *>(field);
+            QVERIFY(f);
+            if (auto *tab = w->findChild<QTabWidget *>()) tab->setCurrentWidget(f->parentWidget());
+            f->setFocus();
+            QTest::keyClicks(f, "12");
+            QApplication::clipboard()->setText(QString(limit + 10, QLatin1Char('7')));
+            mDialog::resetLog();
+            QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
+            text = f->text();
+            note = mDialog::noteLog().value(0);
+            beeps = mDialog::beepCount();
+            App()->prefs()->setValue(QStringLiteral("mflg"), 0);
+            f->clear();
+            if (w != journal()) w->close();
+            App()->prefs()->setValue(QStringLiteral("mflg"), 7);
+        });
+        QVERIFY(ran);
+        QCOMPARE(text, QString("12"));
+        QCOMPARE(note, QString("This field keeps at most %1 characters. Nothing was pasted.").arg(limit));
+        QCOMPARE(beeps, 1);
     }
 };
 

@@ -893,7 +893,9 @@ void tst_biod::enabling_data()
     QTest::newRow("rows, Female clicked") << true  << "rb_gender_1" << true << true  << changedFile << "Save Revert - " + plain;
     QTest::newRow("rows, blood chosen")   << true  << "pop_blood"  << true  << true  << changedFile << "Save Revert - " + plain;
     QTest::newRow("rows, given name emptied") << true << "fld_name_0" << false << true << changedFile << "Save Revert - " + plain;
-    QTest::newRow("no rows, date part focused") << false << "fld_birth_1" << true << true << changedFile << "Save - " + plain;
+    // A part shows today's value as it gains the focus: nothing typed, nothing changed until it is stepped.
+    QTest::newRow("no rows, date part focused") << false << "fld_birth_1" << false << false << unchangedFile << plain;
+    QTest::newRow("no rows, date part stepped") << false << "fld_birth_1 up" << true << true << changedFile << "Save - " + plain;
     // clang-format on
 }
 
@@ -913,6 +915,8 @@ void tst_biod::enabling()
         w.fld_birth[1]->setFocus();
         QTRY_VERIFY(w.fld_birth[1]->hasFocus());
         QVERIFY(w.updn_birth->isEnabled());
+        QVERIFY(w.fld_birth[1]->hasString());
+        if (change.endsWith(" up")) QTest::keyClick(w.fld_birth[1], Qt::Key_Up);
     } else if (change.startsWith("fld_name")) {
         type(w.findChild<QLineEdit *>(change), "");
     } else if (change.startsWith("fld")) {
@@ -922,13 +926,15 @@ void tst_biod::enabling()
     } else if (change == "pop_blood") {
         w.pop_blood->setCurrentIndex(2);
     }
-    QCOMPARE(w.isChanged(), !change.isEmpty());
+    // Revert is there exactly when something changed.
+    QFETCH(bool, revert);
+    QCOMPARE(w.isChanged(), revert);
     // Every change starts the refresh timer, whose action sets the buttons.
-    QCOMPARE(w.timr_updt->isActive(), !change.isEmpty());
+    QCOMPARE(w.timr_updt->isActive(), revert);
     w.timr_updt->stop();
     w.timr_updt_Action();
     QTEST(w.btn_bar[0]->isEnabled(), "save");
-    QTEST(w.btn_bar[2]->isEnabled(), "revert");
+    QCOMPARE(w.btn_bar[2]->isEnabled(), revert);
     QVERIFY(w.btn_bar[1]->isEnabled());
     menuPass(w);
     QTEST(fileItems().join(' '), "file");
@@ -936,7 +942,7 @@ void tst_biod::enabling()
     QVERIFY(!mi_file(2)->isVisible());
     QTEST(contextItems(w).join(' '), "context");
     // A menu save swaps the File items and leaves the window open.
-    if (!change.isEmpty() && w.fld_name[0]->hasString()) {
+    if (revert && w.fld_name[0]->hasString()) {
         w.menuAction("mi_file", 0);
         if (change.startsWith("fld_birth")) {
             // A birth date typed in part is first shown whole; the next Save stores it.

@@ -11,6 +11,7 @@
 #include "controls/wind_dates.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -142,6 +143,8 @@ private slots:
     void arrowsNeedAFocusedPart();
     void partsFillOnFocus_data();
     void partsFillOnFocus();
+    void untypedValues_data();
+    void untypedValues();
     void typingReplacesFocusedPart_data();
     void typingReplacesFocusedPart();
     void typingStaysWithinDigitPlaces();
@@ -449,14 +452,18 @@ void tst_dates::partsFillOnFocus_data()
     QTest::addColumn<QStringList>("result");
     QTest::addColumn<int>("changes");
     const QString y = QString::number(t.year()), m = QString::number(t.month()), d = QString::number(t.day());
+    // An untouched date only shows today's values while it has the focus; one
+    // that holds a part is completed as typing would.
     // clang-format off
-    QTest::newRow("empty year")            << QStringList{"", "", ""}       << QList<int>{0}       << QStringList{y, "", ""}         << 1;
-    QTest::newRow("empty month")           << QStringList{"", "", ""}       << QList<int>{1}       << QStringList{"", m, ""}         << 1;
-    QTest::newRow("empty day")             << QStringList{"", "", ""}       << QList<int>{2}       << QStringList{"", "", d}         << 1;
-    QTest::newRow("all three in turn")     << QStringList{"", "", ""}       << QList<int>{0, 1, 2} << QStringList{y, m, d}           << 3;
+    QTest::newRow("empty year")            << QStringList{"", "", ""}       << QList<int>{0}       << QStringList{"", "", ""}        << 0;
+    QTest::newRow("empty month")           << QStringList{"", "", ""}       << QList<int>{1}       << QStringList{"", "", ""}        << 0;
+    QTest::newRow("empty day")             << QStringList{"", "", ""}       << QList<int>{2}       << QStringList{"", "", ""}        << 0;
+    QTest::newRow("all three in turn")     << QStringList{"", "", ""}       << QList<int>{0, 1, 2} << QStringList{"", "", ""}        << 0;
+    QTest::newRow("focused twice")         << QStringList{"", "", ""}       << QList<int>{2, 0, 2} << QStringList{"", "", ""}        << 0;
+    QTest::newRow("held year completed")   << QStringList{"2001", "", ""}   << QList<int>{1, 2}    << QStringList{"2001", m, d}      << 2;
+    QTest::newRow("held day completed")    << QStringList{"", "", "5"}      << QList<int>{0}       << QStringList{y, "", "5"}        << 1;
     QTest::newRow("typed 07 kept")         << QStringList{"2001", "07", ""} << QList<int>{1}       << QStringList{"2001", "07", ""}  << 0;
     QTest::newRow("0 kept")                << QStringList{"0", "", ""}      << QList<int>{0}       << QStringList{"0", "", ""}       << 0;
-    QTest::newRow("focused twice")         << QStringList{"", "", ""}       << QList<int>{2, 0, 2} << QStringList{y, "", d}          << 2;
     // clang-format on
 }
 
@@ -466,12 +473,69 @@ void tst_dates::partsFillOnFocus()
     QFETCH(QList<int>, focused);
     QFETCH(QStringList, result);
     QFETCH(int, changes);
+    const QDate t = QDate::currentDate();
+    const int today[3] = {t.year(), t.month(), t.day()};
     w->fill(parts[0], parts[1], parts[2]);
-    for (int i : focused) w->parts[i]->setFocus();
-    w->other->setFocus();
+    for (int i : focused) {
+        w->parts[i]->setFocus(Qt::TabFocusReason);
+        // What the part shows while it has the focus: what it held, else today's value.
+        QCOMPARE(w->parts[i]->text(), parts[i].isEmpty() ? QString::number(today[i]) : parts[i]);
+    }
+    w->other->setFocus(Qt::TabFocusReason);
     QCOMPARE(w->texts(), result);
     QCOMPARE(w->changes, changes);
     QCOMPARE(w->isChanged(), changes > 0);
+}
+
+// What a person does in an empty date, step by step ("f<part>" focus by Tab,
+// "k<digits>" typed, "up"/"down" keys, "pick" Alt+Down then Set in the
+// calendar, "out" focus to another field), and what the date then holds.
+void tst_dates::untypedValues_data()
+{
+    const QDate t = QDate::currentDate();
+    const QString y = QString::number(t.year()), m = QString::number(t.month()), d = QString::number(t.day());
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QStringList>("result");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("empty"); // isEmptyDate() at the end
+    // The day stepped up with no month is bound by 30 days.
+    const QString dayUp = QString::number(std::min(t.day() + 1, 30));
+    // clang-format off
+    QTest::newRow("tabbed through")         << "f0 f1 f2 out"          << QStringList{"", "", ""}          << false << true;
+    QTest::newRow("back through the day")   << "f2 f1 f0 out"          << QStringList{"", "", ""}          << false << true;
+    QTest::newRow("still focused")          << "f0 f1"                 << QStringList{y, m, ""}            << false << true;
+    QTest::newRow("typed in part")          << "f0 f1 k3 f2 out"       << QStringList{y, "3", d}           << true  << false;
+    QTest::newRow("typed year only")        << "f0 k1999 out"          << QStringList{"1999", "", ""}      << true  << false;
+    QTest::newRow("typed whole")            << "f0 k1999 f1 k4 f2 k9 out" << QStringList{"1999", "4", "9"} << true  << false;
+    QTest::newRow("stepped")                << "f2 up out"             << QStringList{"", "", dayUp}       << true  << false;
+    QTest::newRow("stepped, then tabbed")   << "f0 down f1 f2 out"     << QStringList{QString::number(t.year() - 1), m, d} << true << false;
+    QTest::newRow("today picked")           << "f1 pick out"           << QStringList{y, m, d}             << true  << false;
+    // clang-format on
+}
+
+void tst_dates::untypedValues()
+{
+    QFETCH(QString, steps);
+    for (const QString &step : steps.split(' ')) {
+        QWidget *focused = QApplication::focusWidget();
+        if (step == "out") w->other->setFocus(Qt::TabFocusReason);
+        else if (step.startsWith('f')) w->parts[step.mid(1).toInt()]->setFocus(Qt::TabFocusReason);
+        else if (step.startsWith('k')) QTest::keyClicks(focused, step.mid(1));
+        else if (step == "up" || step == "down") QTest::keyClick(focused, step == "up" ? Qt::Key_Up : Qt::Key_Down);
+        else if (step == "pick") {
+            bool picked = false;
+            whenPickerOpens(*w, [&](wind_dates *p) {
+                picked = true;
+                p->btn_bar[2]->click();
+            });
+            QTest::keyClick(focused, Qt::Key_Down, Qt::AltModifier);
+            QVERIFY(picked);
+            QTRY_COMPARE(QApplication::focusWidget(), focused);
+        }
+    }
+    QTEST(w->texts(), "result");
+    QTEST(w->isChanged(), "changed");
+    QTEST(w->parts[0]->isEmptyDate(), "empty");
 }
 
 void tst_dates::typingReplacesFocusedPart_data()

@@ -3,6 +3,8 @@
 // field's digest and length rule, the export file name per format.
 #include "TestMain.h"
 
+#include "controls/rbc_cmboCore.h"
+#include "core/mDialog.h"
 #include "controls/rbc_efldArea.h"
 #include "controls/rbc_efldFile.h"
 #include "controls/rbc_efldPass.h"
@@ -11,6 +13,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,6 +31,9 @@ public:
         file->setObjectName("fld_file");
         area = new rbc_efldArea(body);
         area->setObjectName("fld_note");
+        cmb = new rbc_cmboCore(body);
+        cmb->setObjectName("cmb_name");
+        lay->addWidget(cmb);
         lay->addWidget(fld);
         lay->addWidget(pass);
         lay->addWidget(file);
@@ -43,6 +49,7 @@ public:
     rbc_efldPass *pass;
     rbc_efldFile *file;
     rbc_efldArea *area;
+    rbc_cmboCore *cmb;
     int changes = 0;
 };
 
@@ -73,6 +80,10 @@ private slots:
     void undoSwapsBackAndForth();
     void coreChangedFromUserNotFromSetString();
     void editKeysGoThroughTheMenu();
+    void altLettersTypeNothing_data();
+    void altLettersTypeNothing();
+    void lengthLimitRefusesVisibly_data();
+    void lengthLimitRefusesVisibly();
     void isControl_data();
     void isControl();
     void passwordLength_data();
@@ -334,6 +345,88 @@ void tst_fields::editKeysGoThroughTheMenu()
     QTest::keyClick(w->fld, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(!w->fld->hasSelectedText());
     QCOMPARE(w->fld->cursorPosition(), 3);
+}
+
+// Alt with a letter that no menu or button takes types nothing, in every
+// kind of text field; the letters without Alt are typed.
+void tst_fields::altLettersTypeNothing_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("keys"); // each typed with Alt held
+    for (const char *field : {"fld_name", "fld_note", "cmb_name"}) {
+        QTest::addRow("%s, n x q z", field) << field << "nxqz";
+        QTest::addRow("%s, capital and digit", field) << field << "K7";
+    }
+}
+
+void tst_fields::altLettersTypeNothing()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, keys);
+    // The keys go where the platform sends them: to the focused widget (a
+    // combo box passes them to its line).
+    QWidget *target = w->findChild<QWidget *>(field);
+    QVERIFY(target);
+    auto text = [&] {
+        if (auto *c = qobject_cast<QComboBox *>(target)) return c->currentText();
+        if (auto *l = qobject_cast<QLineEdit *>(target)) return l->text();
+        return qobject_cast<QPlainTextEdit *>(target)->toPlainText();
+    };
+    target->setFocus();
+    QTest::keyClicks(target, "Knee pain after run");
+    const int changes = w->changes;
+    for (QChar k : keys) QTest::keyClick(target, k.toLatin1(), Qt::AltModifier);
+    QCOMPARE(text(), QString("Knee pain after run"));
+    QCOMPARE(w->changes, changes);
+    QTest::keyClicks(target, keys);
+    QCOMPARE(text(), "Knee pain after run" + keys);
+}
+
+// A field with a limit refuses what would take it past the limit, whole,
+// with a beep and a note naming the limit: typing, a paste, a drop.
+void tst_fields::lengthLimitRefusesVisibly_data()
+{
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("how"); // "type", "paste" (Edit menu), "insert" (a drop, a middle-button paste)
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("told"); // the note, "" for none
+    const QString keeps = "This field keeps at most 10 characters.";
+    // clang-format off
+    QTest::newRow("typed to the limit")   << "12345678"     << "type"   << "ab"    << "12345678ab"   << "";
+    QTest::newRow("typed past the limit") << "12345678"     << "type"   << "abc"   << "12345678ab"   << keeps;
+    QTest::newRow("paste that fits")      << "12345678"     << "paste"  << "ab"    << "12345678ab"   << "";
+    QTest::newRow("paste past the limit") << "12345678"     << "paste"  << "abc"   << "12345678"     << keeps + " Nothing was pasted.";
+    QTest::newRow("drop past the limit")  << "12345678"     << "insert" << "abc"   << "12345678"     << keeps;
+    // A longer text filled in by the program is kept whole; it may get shorter.
+    QTest::newRow("held longer, typed")   << "123456789012" << "type"   << "x"     << "123456789012" << keeps;
+    QTest::newRow("held longer, shorter") << "123456789012" << "type"   << "\b"   << "12345678901"  << "";
+    // clang-format on
+}
+
+void tst_fields::lengthLimitRefusesVisibly()
+{
+    QFETCH(QString, held);
+    QFETCH(QString, how);
+    QFETCH(QString, what);
+    QFETCH(QString, told);
+    w->fld->setMaxLength(10);
+    QCOMPARE(w->fld->maxLength(), 10);
+    w->fld->setString(held);
+    w->fld->setFocus();
+    w->fld->end(false);
+    mDialog::resetLog();
+    const int changes = w->changes;
+    if (how == "type") QTest::keyClicks(w->fld, what);
+    else if (how == "insert") w->fld->insert(what);
+    else {
+        QGuiApplication::clipboard()->setText(what);
+        QTest::keyClick(w->fld, Qt::Key_V, Qt::ControlModifier);
+    }
+    QTEST(w->fld->text(), "result");
+    QCOMPARE(mDialog::noteLog(), told.isEmpty() ? QStringList() : QStringList{told});
+    QCOMPARE(mDialog::beepCount(), told.isEmpty() ? 0 : 1);
+    if (!told.isEmpty() && how != "type") QCOMPARE(w->changes, changes); // nothing changed
 }
 
 void tst_fields::isControl_data()

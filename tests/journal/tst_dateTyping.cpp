@@ -1,12 +1,18 @@
 // Dates typed as a person types them, in the journal editor's start and stop
 // dates and the bio-data window's birth date: Tab into each part, or click
 // into it, and type; into empty parts (which fill with today's value first)
-// and into parts that hold a date. The digits typed are what is stored.
+// and into parts that hold a date, and in the immunisation date. The digits
+// typed are what is stored; a date only tabbed through stays empty.
+#include "DialogDriver.h"
 #include "JournalFixture.h"
 
 #include "bio/wind_biod.h"
+#include "details/wind_immu.h"
+#include "records/rbc_cmboImmu.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 
 using namespace jfix;
 
@@ -45,12 +51,32 @@ QString partsText(rbc_efldDate *const parts[3])
 {
     return QStringList{parts[0]->text(), parts[1]->text(), parts[2]->text()}.join('-');
 }
+
+// Keys from the control before the year part: "T" Tab, "k<digits>" typed,
+// "down" the Down key.
+void keysThrough(rbc_efldDate *year, const QString &keys)
+{
+    QWidget *from = before(year);
+    QTRY_COMPARE(QApplication::activeWindow(), year->window());
+    from->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(QApplication::focusWidget() == from || QApplication::focusWidget() == from->focusProxy());
+    for (const QString &k : keys.split(' ')) {
+        QWidget *focused = QApplication::focusWidget();
+        if (k == "T") QTest::keyClick(focused, Qt::Key_Tab);
+        else if (k == "down") QTest::keyClick(focused, Qt::Key_Down);
+        else QTest::keyClicks(focused, k.mid(1));
+    }
+}
 } // namespace
 
 class tst_dateTyping : public QObject {
     Q_OBJECT
 private slots:
     void cleanupTestCase() { end(); }
+
+    // Each date × what the person did, from the keyboard: what is stored.
+    void stored_data();
+    void stored();
 
     void typed_data()
     {
@@ -106,6 +132,99 @@ private slots:
         QCOMPARE(entries(date == "start" ? "sdat" : "edat"), QList<QStringList>{{stored}});
     }
 };
+
+void tst_dateTyping::stored_data()
+{
+    QTest::addColumn<QString>("date"); // "birth", "start", "stop" or "immu"
+    QTest::addColumn<QString>("keys"); // see keysThrough
+    QTest::addColumn<QString>("stored"); // "told": the first Save says the date was empty and stores nothing
+    const QDate t = QDate::currentDate();
+    // A typed month completes the date with today's year and day (January has them all).
+    const QString inPart = QDate(t.year(), 1, t.day()).toString(Qt::ISODate);
+    const QString stepped = QDate(t.year(), t.month(), std::max(1, t.day() - 1)).toString(Qt::ISODate);
+    for (const char *date : {"birth", "start", "stop", "immu"}) {
+        const QString d = QString::fromLatin1(date);
+        // The birth date may stay empty: it is stored so.
+        QTest::addRow("%s, tabbed through", date) << d << "T T T T" << (d == "birth" ? "" : "told");
+        QTest::addRow("%s, typed in part", date) << d << "T T k1 T T" << inPart;
+        QTest::addRow("%s, typed whole", date) << d << "T k1985 T k6 T k7 T" << "1985-06-07";
+        QTest::addRow("%s, stepped", date) << d << "T T T down T" << stepped;
+    }
+}
+
+void tst_dateTyping::stored()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, keys);
+    QFETCH(QString, stored);
+    wind_main *w = start();
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    mDialog::resetLog();
+    auto told = [&](const QString &name) {
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QVERIFY2(mDialog::shownLog().first().text.startsWith("The " + name + " was empty: it is now today's date."),
+                 qPrintable(mDialog::shownLog().first().text));
+    };
+    if (date == "birth") {
+        wind_biod bio;
+        bio.show();
+        QVERIFY(QTest::qWaitForWindowActive(&bio));
+        keysThrough(bio.fld_birth[0], keys);
+        bio.fld_contact[1]->setText("555 0100"); // another change, on the Contact page
+        QVERIFY(bio.saveRecord());
+        QVERIFY(mDialog::shownLog().isEmpty());
+        QCOMPARE(dbfix::texts(App()->path2Biod(), "select coalesce(bday, '') from gnrl"),
+                 QList<QStringList>{{stored}});
+        return;
+    }
+    if (date == "immu") {
+        bool ran = false;
+        QStringList afterFirst;
+        const auto armed = dialogDriver::whenShown<wind_immu>(
+            [&](wind_immu *d) {
+                d->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(d));
+                QTest::keyClicks(d->cmb_immu->lineEdit(), "Rabies");
+                d->timr_updt_Action(); // the vaccine enables the date, without waiting for the pass
+                QVERIFY(d->fld_idat[0]->isEnabled());
+                keysThrough(d->fld_idat[0], keys);
+                d->timr_updt_Action(); // the refresh pass, not waited for
+                QVERIFY(d->btn_bar[0]->isEnabled());
+                d->btn_bar[0]->click();
+                afterFirst = dbfix::texts(App()->path2Main(), "select dimm from immu").value(0);
+                if (d->isVisible()) {
+                    App()->prefs()->setValue(QStringLiteral("mflg"), 0);
+                    d->btn_bar[1]->click();
+                }
+            },
+            &ran);
+        wind_immu().showDetails(4242, w);
+        QVERIFY(ran);
+        if (stored == "told") {
+            told("date received");
+            QVERIFY(afterFirst.isEmpty());
+        } else {
+            QVERIFY2(mDialog::shownLog().isEmpty(), qPrintable(mDialog::shownLog().value(0).text));
+            QCOMPARE(afterFirst, QStringList{stored});
+        }
+        return;
+    }
+    w->fld_entry->setText("Flu");
+    w->rb_type[1]->click();
+    pass(w);
+    // The other date lies well before or after.
+    (date == "start" ? w->fld_stop : w->fld_start)[0]->setDate(QDate(date == "start" ? 2040 : 1960, 1, 1));
+    keysThrough((date == "start" ? w->fld_start : w->fld_stop)[0], keys);
+    QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+    if (stored == "told") {
+        told(date + " date");
+        QVERIFY(entries().isEmpty());
+    } else {
+        QVERIFY(mDialog::shownLog().isEmpty());
+        QCOMPARE(entries(date == "start" ? "sdat" : "edat"), QList<QStringList>{{stored}});
+    }
+}
 
 HALVORN_TEST_MAIN(tst_dateTyping)
 #include "tst_dateTyping.moc"

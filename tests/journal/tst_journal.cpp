@@ -553,8 +553,17 @@ private slots:
         }
         QVERIFY2(reached.contains("btn_note"), qPrintable(reached.join(' ')));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->btn_bar[2]));
+        mDialog::resetLog();
         QTest::keyClick(w->btn_bar[2], Qt::Key_Space);
-        // Tabbing through the empty start date filled it with today, as typing.
+        // Tabbing through the empty start date typed nothing: the first Save
+        // completes it with today, says so and stores nothing; the next stores it.
+        QVERIFY(entries().isEmpty());
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QVERIFY(mDialog::shownLog().first().text.startsWith("The start date was empty: it is now today's date."));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->fld_start[0]));
+        for (int i = 0; i < 20 && QApplication::focusWidget() != w->btn_bar[2]; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(w->btn_bar[2], Qt::Key_Space);
         QCOMPARE(entries("desc, sdat"), (QList<QStringList>{{"Walk", kToday}}));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->fld_entry));
     }

@@ -102,6 +102,8 @@ private slots:
     void enabling();
     void discardQuestion_data();
     void discardQuestion();
+    void typedPasswordsAsk_data();
+    void typedPasswordsAsk();
     void saveWritesPreferencesFile();
     void reportPortChecked_data();
     void reportPortChecked();
@@ -476,6 +478,38 @@ void tst_prefwindow::discardQuestion()
         QCOMPARE(w->isVisible(), kept);
     }
     QVERIFY(!prefs().boolean(mPrefKeys::pnte));
+}
+
+// Passwords typed on the Accounts page and not changed yet are typed text:
+// every way out asks first, also when nothing else changed.
+void tst_prefwindow::typedPasswordsAsk_data()
+{
+    QTest::addColumn<QString>("how"); // "escape", "cancel", "close window"
+    QTest::addColumn<int>("answer");  // 0 discard, 1 keep
+    QTest::newRow("escape, keep") << "escape" << 1;
+    QTest::newRow("escape, discard") << "escape" << 0;
+    QTest::newRow("cancel, keep") << "cancel" << 1;
+    QTest::newRow("close window, keep") << "close window" << 1;
+}
+
+void tst_prefwindow::typedPasswordsAsk()
+{
+    QFETCH(QString, how);
+    QFETCH(int, answer);
+    prefs().setValue(mPrefKeys::mflg, 7);
+    auto w = openWindow();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->fld_pass(0)->setFocus();
+    QTest::keyClicks(w->fld_pass(0), "old secret");
+    QVERIFY(!w->isChanged()); // a password typed is no preference to save
+    mDialog::queueAnswers({answer});
+    if (how == "escape") QTest::keyClick(w->fld_pass(0), Qt::Key_Escape);
+    else if (how == "cancel") w->btn_bar_Action(1);
+    else if (!w->editMenuFile(3)) w->close();
+    QCOMPARE(mDialog::shownLog().size(), 1);
+    QCOMPARE(w->isVisible(), answer == 1);
+    if (answer == 1) QCOMPARE(w->fld_pass(0)->text(), QString("old secret"));
 }
 
 void tst_prefwindow::saveWritesPreferencesFile()
