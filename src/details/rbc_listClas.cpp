@@ -60,7 +60,9 @@ bool rbc_listClas::filedUnder(qint32 key, qint64 &count)
     mDatabase *db = dbModel();
     const bool told = db && db->connect() && mCategories::filedUnder(*db, key, count);
     if (db) db->close();
-    if (!told) alertFailure(mSchema::kReadFailed, mSchema::kMain, db);
+    if (!told)
+        App()->alertUser(1, mSchema::kErrorTitle,
+                         mSchema::failedIn(mSchema::kReadFailed, mSchema::kMain, db) + QStringLiteral(" Nothing was deleted."));
     return told;
 }
 

@@ -142,7 +142,7 @@ private slots:
             hide();
             kept();
             wind_biod b;
-            // Not shown as a blank record: nothing can be saved over the rows.
+            // Nothing can be saved over the rows.
             QVERIFY(!b.btn_bar[0]->isEnabled());
             QTest::keyClicks(b.fld_contact[1], QStringLiteral("9"));
             b.timr_updt_Action();
