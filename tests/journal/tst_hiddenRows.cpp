@@ -1,7 +1,7 @@
 // A row that damage hides (its page's cell count lowered by one: a plain read
 // skips it without an error) is never taken for a row that isn't there: the
 // bio window's load and Save, every category list and change, a category
-// delete's entries and a note's delete are each refused and told naming the
+// delete's entries, a note's delete and an entry's (with its notes) are each refused and told naming the
 // damaged file, the file is marked, nothing is written and no shorter list is
 // shown as if whole. And the category delete's question counts the entries it
 // moves to UNCATEGORIZED.
@@ -29,7 +29,7 @@ constexpr qint32 kNoted = 50;
 // The entry filed under kOwnLast that is the last row of `main`.
 constexpr qint32 kLastEntry = 900;
 
-enum class Step { BioLoad, BioSave, Popup, Window, List, New, Rename, Delete, Notes };
+enum class Step { BioLoad, BioSave, Popup, Window, List, New, Rename, Delete, Notes, Entry };
 
 void seed()
 {
@@ -106,6 +106,7 @@ private slots:
             {"renamed category", Step::Rename, "journal", "clas", "bW7KkvJL.dat"},
             {"category delete", Step::Delete, "journal", "main", "bW7KkvJL.dat"},
             {"notes delete", Step::Notes, "notes", "kvJL", "bW7Knote.dat"},
+            {"entry delete, its notes", Step::Entry, "notes", "kvJL", "bW7Knote.dat"},
         };
         for (const auto &r : rows)
             for (const bool keepTime : {false, true})
@@ -223,6 +224,14 @@ private slots:
             QCOMPARE(w->btn_note->text(), QStringLiteral("Has Notes"));
             contextMenu::setChooser([](const QStringList &) { return int(rbc_bbtnNote::RowDelete); });
             w->btn_note->click();
+            break;
+        }
+        case Step::Entry: {
+            hide();
+            kept();
+            w->list_main->setListIndex(rowOf(w->list_main, kNoted));
+            w->list_main->deleteRecord();
+            QVERIFY(rowOf(w->list_main, kNoted) >= 0);
             break;
         }
         }
