@@ -241,9 +241,10 @@ bool wind_clas::list_category_dataConfirm(int action)
     case ConfirmDiscard: return mayDiscard();
     case ConfirmDelete: {
         // The question says what else the delete does: the entries filed under the category move to none.
-        if (!dbAsks(ConfirmDelete)) return true;
+        const qint32 key = list_category->getKey();
+        if (!dbAsks(ConfirmDelete) || key == 0) return dbConfirm(ConfirmDelete);
         qint64 filed = 0;
-        if (!list_category->filedUnder(list_category->getKey(), filed)) return false;
+        if (!list_category->filedUnder(key, filed)) return false;
         return dbConfirm(ConfirmDelete, movedText(filed));
     }
     default: return false;

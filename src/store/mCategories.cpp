@@ -15,12 +15,12 @@ const QString kFallBack = QStringLiteral("update main set clas=0 where clas=?");
 const QString kKeys = QStringLiteral("select id from clas");
 const QString kInsert = QStringLiteral("insert into clas (id, ownr, name, dadd, vers) values (?, ?, ?, ?, ?)");
 const QString kFiled = QStringLiteral("select count(*) from main where clas=?");
-const QString kMain = QStringLiteral("main");
+const QString kMainSchema = QStringLiteral("main"); // the journal file on its own connection
 } // namespace
 
 namespace mCategories {
 
-bool check(mDatabase &db) { return db.checkBeforeDecide(kMain, mSchema::kClas); }
+bool check(mDatabase &db) { return db.checkBeforeDecide(kMainSchema, mSchema::kClas); }
 
 QString unreadText(const QString &cause)
 {
