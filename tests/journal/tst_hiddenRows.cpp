@@ -16,6 +16,7 @@
 #include "store/mDataFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -88,40 +89,37 @@ private slots:
         QTest::addColumn<int>("step");
         QTest::addColumn<QString>("which"); // the damaged file: journal, notes, users, bio
         QTest::addColumn<QString>("table");
-        QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("keepTime");
         const struct {
             const char *name;
             Step step;
-            const char *which, *table, *file;
+            const char *which, *table;
         } rows[] = {
-            {"bio load, bio file", Step::BioLoad, "bio", "gnrl", "bW7Kbiod.dat"},
-            {"bio load, users file", Step::BioLoad, "users", "logn", "bW7Kuser.dat"},
-            {"bio save", Step::BioSave, "bio", "gnrl", "bW7Kbiod.dat"},
-            {"bio save, users file", Step::BioSave, "users", "logn", "bW7Kuser.dat"},
-            {"category pop-up", Step::Popup, "journal", "clas", "bW7KkvJL.dat"},
-            {"categories window", Step::Window, "journal", "clas", "bW7KkvJL.dat"},
-            {"journal list's categories", Step::List, "journal", "clas", "bW7KkvJL.dat"},
-            {"new category", Step::New, "journal", "clas", "bW7KkvJL.dat"},
-            {"renamed category", Step::Rename, "journal", "clas", "bW7KkvJL.dat"},
-            {"category delete", Step::Delete, "journal", "main", "bW7KkvJL.dat"},
-            {"notes delete", Step::Notes, "notes", "kvJL", "bW7Knote.dat"},
-            {"entry delete, its notes", Step::Entry, "notes", "kvJL", "bW7Knote.dat"},
+            {"bio load, bio file", Step::BioLoad, "bio", "gnrl"},
+            {"bio load, users file", Step::BioLoad, "users", "logn"},
+            {"bio save", Step::BioSave, "bio", "gnrl"},
+            {"bio save, users file", Step::BioSave, "users", "logn"},
+            {"category pop-up", Step::Popup, "journal", "clas"},
+            {"categories window", Step::Window, "journal", "clas"},
+            {"journal list's categories", Step::List, "journal", "clas"},
+            {"new category", Step::New, "journal", "clas"},
+            {"renamed category", Step::Rename, "journal", "clas"},
+            {"category delete", Step::Delete, "journal", "main"},
+            {"notes delete", Step::Notes, "notes", "kvJL"},
+            {"entry delete, its notes", Step::Entry, "notes", "kvJL"},
         };
         for (const auto &r : rows)
             for (const bool keepTime : {false, true})
                 QTest::newRow(qPrintable(QStringLiteral("%1%2").arg(QLatin1String(r.name),
                                                                    keepTime ? QStringLiteral(", time put back")
                                                                             : QString())))
-                    << int(r.step) << QString::fromLatin1(r.which) << QString::fromLatin1(r.table)
-                    << QString::fromLatin1(r.file) << keepTime;
+                    << int(r.step) << QString::fromLatin1(r.which) << QString::fromLatin1(r.table) << keepTime;
     }
     void damageIsToldNeverTakenForNoRow()
     {
         QFETCH(int, step);
         QFETCH(QString, which);
         QFETCH(QString, table);
-        QFETCH(QString, file);
         QFETCH(bool, keepTime);
         wind_main *w = start({}, seed);
         QVERIFY(w);
@@ -130,6 +128,7 @@ private slots:
                                 : which == QLatin1String("notes") ? App()->path2Note()
                                 : which == QLatin1String("users") ? App()->path2User()
                                                                   : App()->path2Biod();
+        const QString file = QFileInfo(damaged).fileName();
         const auto hide = [&] {
             pagedamage::hideLastRow(damaged, table, keepTime);
             mDialog::resetLog();
