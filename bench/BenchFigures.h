@@ -6,10 +6,10 @@
 #include <vector>
 
 namespace benchfigures {
-inline QString figures(std::vector<double> v)
+inline QString figures(std::vector<double> v, int decimals = 0)
 {
     std::sort(v.begin(), v.end());
-    return QString::asprintf("%.0f/%.0f/%.0f", v.front(), v[v.size() / 2], v.back());
+    return QString::asprintf("%.*f/%.*f/%.*f", decimals, v.front(), decimals, v[v.size() / 2], decimals, v.back());
 }
 
 inline double median(std::vector<double> v)

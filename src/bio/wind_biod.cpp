@@ -529,10 +529,11 @@ void wind_biod::closeEvent(QCloseEvent *event)
 bool wind_biod::loadRecord()
 {
     mBiodata::Record rec;
-    QString failed;
-    if (!dbModel() || !mBiodata::read(*dbModel(), App()->path2User(), App()->userID(), rec, &failed)) {
+    QString failed, cause;
+    if (!dbModel() || !mBiodata::read(*dbModel(), App()->path2User(), App()->userID(), rec, &failed, &cause)) {
         m_readFailed = true;
-        storageFailed(mSchema::kReadFailed, failed.isEmpty() ? mSchema::kGnrl : failed);
+        App()->alertUser(1, mSchema::kErrorTitle,
+                         mSchema::failedIn(mSchema::kReadFailed, failed.isEmpty() ? mSchema::kGnrl : failed, cause));
         return false;
     }
     m_readFailed = false;

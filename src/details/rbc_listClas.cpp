@@ -45,8 +45,25 @@ void rbc_listClas::dataOpen()
 void rbc_listClas::dataUpdate(mDatabase &db)
 {
     QList<mCategories::Category> found;
-    if (!mCategories::list(db, dataSession().id, found)) return;
+    // Categories that can't be read whole are told, and none is listed: never a shorter list as if whole.
+    if (!mCategories::list(db, dataSession().id, found)) {
+        App()->alertUser(1, mSchema::kErrorTitle, mCategories::unreadText(db.cause()));
+        return;
+    }
     for (const mCategories::Category &c : found) addRow({QString::number(c.id), QString(), c.name});
+}
+
+bool rbc_listClas::dataCheck(mDatabase &db) { return mCategories::check(db); }
+
+bool rbc_listClas::filedUnder(qint32 key, qint64 &count)
+{
+    mDatabase *db = dbModel();
+    const bool told = db && db->connect() && mCategories::filedUnder(*db, key, count);
+    if (db) db->close();
+    if (!told)
+        App()->alertUser(1, mSchema::kErrorTitle,
+                         mSchema::failedIn(mSchema::kReadFailed, mSchema::kMain, db) + QStringLiteral(" Nothing was deleted."));
+    return told;
 }
 
 void rbc_listClas::dataDelete(mDatabase &db, qint32 key)

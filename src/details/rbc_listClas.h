@@ -45,6 +45,13 @@ public:
     // question "Add" when the file is another account's), then reloads.
     void dataImport(rbc_mprtClas &parser);
 
+    // Every read and change of the categories checks the pages of `clas` first.
+    bool dataCheck(mDatabase &db) override;
+    // How many journal entries are filed under the category `key` (what its
+    // delete moves to no category), in `count`; false when that can't be
+    // told, which the person was told.
+    bool filedUnder(qint32 key, qint64 &count);
+
     // Writes the window's name into the account's category `key`; when the
     // account has no such category any more, says so and writes nothing.
     bool commit(qint32 key) override;

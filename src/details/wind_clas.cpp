@@ -10,6 +10,7 @@
 #include "store/mDatabase.h"
 #include "store/mSchema.h"
 #include "controls/rbc_grpbMain.h"
+#include "records/rbc_popmClass.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -24,6 +25,18 @@
 
 namespace {
 constexpr int kNameLength = 25;
+
+// What the delete question adds: where the category's entries go.
+QString movedText(qint64 filed)
+{
+    if (filed == 0) return QStringLiteral("No entries are filed under this category.");
+    if (filed == 1)
+        return QStringLiteral("The 1 entry filed under this category will be moved to %1.")
+            .arg(rbc_popmClass::kUncategorized);
+    return QStringLiteral("The %1 entries filed under this category will be moved to %2.")
+        .arg(filed)
+        .arg(rbc_popmClass::kUncategorized);
+}
 } // namespace
 
 // ---- the window -------------------------------------------------------------------------
@@ -227,7 +240,14 @@ bool wind_clas::list_category_dataConfirm(int action)
 {
     switch (action) {
     case ConfirmDiscard: return mayDiscard();
-    case ConfirmDelete: return dbConfirm(ConfirmDelete);
+    case ConfirmDelete: {
+        // The question says what else the delete does: the entries filed under the category move to none.
+        const qint32 key = list_category->getKey();
+        if (!dbAsks(ConfirmDelete) || key == 0) return dbConfirm(ConfirmDelete);
+        qint64 filed = 0;
+        if (!list_category->filedUnder(key, filed)) return false;
+        return dbConfirm(ConfirmDelete, movedText(filed));
+    }
     default: return false;
     }
 }

@@ -6,8 +6,9 @@
 // with the static writeBiod on its own open stream, ahead of the journal.
 //
 // The rows are read through mBiodata::read; a section whose row is not
-// stored (or can't be read) is left out without a message, and the next
-// section follows.
+// stored is left out without a message, and the next section follows. Rows
+// that can't be read (a file found damaged among them) give the export up,
+// told naming the file: nothing is written.
 #include "rbc_xprtCore.h"
 
 class rbc_xprtBiod : public rbc_xprtCore {
@@ -19,7 +20,9 @@ public:
 
     // The same on any open export stream in `format`: the bio block of the
     // journal export. The ids and the heading name are the logged-in user's.
-    static void writeBiod(mExportStream &out, qint32 format, qint32 mask, qint32 userId);
+    // False, with nothing written and what to tell in `failure`, when the
+    // rows can't be read.
+    static bool writeBiod(mExportStream &out, qint32 format, qint32 mask, qint32 userId, QString *failure = nullptr);
 
 protected:
     // The assistant opens on its options page when a subclass answers

@@ -28,4 +28,8 @@ bool rbc_bbtnImmu::db_hasRecord(qint32 key) { return mJournal::hasImmunisation(A
 
 void rbc_bbtnImmu::db_opsDelete(qint32 key) { mJournal::removeImmunisation(App()->session(), key); }
 
-bool rbc_bbtnImmu::db_opsMove(qint32 from, qint32 to) { return mJournal::moveImmunisation(App()->session(), from, to); }
+bool rbc_bbtnImmu::db_opsMove(qint32 from, qint32 to, QString &cause)
+{
+    cause.clear();
+    return mJournal::moveImmunisation(App()->session(), from, to);
+}

@@ -32,10 +32,9 @@ void rbc_bbtnLog::update(qint32 key)
 bool rbc_bbtnLog::refile(qint32 key)
 {
     bool moved = true;
-    if (pNew != 0 && pNew != key) moved = db_opsMove(pNew, key);
-    if (!moved)
-        App()->alertUser(1, mSchema::kErrorTitle,
-                         mSchema::failedIn(mSchema::kUpdateFailed, dbTable()));
+    QString cause;
+    if (pNew != 0 && pNew != key) moved = db_opsMove(pNew, key, cause);
+    if (!moved) App()->alertUser(1, mSchema::kErrorTitle, mSchema::failedIn(mSchema::kUpdateFailed, dbTable(), cause));
     pNew = 0;
     pKey = key;
     return moved;

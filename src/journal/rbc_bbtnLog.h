@@ -79,8 +79,8 @@ protected:
     // The subclass's table, rows of the logged-in account only.
     virtual bool db_hasRecord(qint32 key) = 0;
     virtual void db_opsDelete(qint32 key) = 0;
-    // False when the database refused.
-    virtual bool db_opsMove(qint32 from, qint32 to) = 0;
+    // False when the database refused; `cause` then tells why in words where it is known.
+    virtual bool db_opsMove(qint32 from, qint32 to, QString &cause) = 0;
     // The table's name, for messages.
     virtual QString dbTable() const = 0;
     // Shows the face for dbKey().

@@ -59,7 +59,7 @@ void rbc_bbtnNote::Event_Action()
         editor.newNotes(key);
     } else if (text() == kHas) {
         if (pRow == RowDelete) {
-            if (confirmDelete()) db_opsDelete(key);
+            if (confirmDelete()) deleteAsked(key);
         } else if (pRow == RowEdit) {
             wind_note editor;
             editor.showNotes(key);
@@ -77,4 +77,15 @@ bool rbc_bbtnNote::db_hasNotes(qint32 key) { return mNotes::has(App()->session()
 
 void rbc_bbtnNote::db_opsDelete(qint32 key) { mNotes::removeSingle(App()->session(), key); }
 
-bool rbc_bbtnNote::db_opsMove(qint32 from, qint32 to) { return mNotes::move(App()->session(), from, to); }
+void rbc_bbtnNote::deleteAsked(qint32 key)
+{
+    // No single note (none, or two shown as none) deletes nothing; a delete that failed is told.
+    QString cause;
+    if (mNotes::removeSingle(App()->session(), key, &cause) == mNotes::Result::Failed)
+        App()->alertUser(1, mSchema::kErrorTitle, mSchema::failedIn(mSchema::kDeleteFailed, mSchema::kNote, cause));
+}
+
+bool rbc_bbtnNote::db_opsMove(qint32 from, qint32 to, QString &cause)
+{
+    return mNotes::move(App()->session(), from, to, &cause);
+}

@@ -42,12 +42,14 @@ protected:
 
     bool db_hasRecord(qint32 key) override { return db_hasNotes(key); }
     void db_opsDelete(qint32 key) override;
-    bool db_opsMove(qint32 from, qint32 to) override;
+    bool db_opsMove(qint32 from, qint32 to, QString &cause) override;
     QString dbTable() const override;
     void showFace() override;
 
 private:
     bool db_hasNotes(qint32 key);
+    // The menu's "Delete...", confirmed: deletes the entry's one note and tells a delete that failed.
+    void deleteAsked(qint32 key);
     int menuChoice();
 
     QMenu *pMenu = nullptr;

@@ -38,6 +38,7 @@ using namespace mainRowTag;
 
 const QString rbc_listMain::kMark = QStringLiteral("*");
 const QString rbc_listMain::kNoCategory = QStringLiteral("----");
+const QString rbc_listMain::kUnreadCategory = QStringLiteral("(not read)");
 const QString rbc_listMain::kContinuing = QStringLiteral("Continuing");
 const QStringList rbc_listMain::kDragTypes{QStringLiteral("id"),   QStringLiteral("clas"), QStringLiteral("dunk"),
                                            QStringLiteral("desc"), QStringLiteral("evnt"), QStringLiteral("priv"),
@@ -153,6 +154,10 @@ void rbc_listMain::dataLoaded(const QVariant &result)
     if (!m_updating) sortAsRead();
     const QString damage = outcome.value(QStringLiteral("damage")).toString();
     m_partial = outcome.value(QStringLiteral("partial")).toString();
+    // Category names that could not be read are told (their cells say so).
+    const QString categories = outcome.value(QStringLiteral("categories")).toString();
+    if (!categories.isEmpty())
+        QTimer::singleShot(0, this, [categories] { App()->alertUser(1, mSchema::kErrorTitle, categories); });
     if (!damage.isEmpty()) {
         QTimer::singleShot(0, this, [damage] { App()->alertUser(1, mSchema::kErrorTitle, damage); });
         return;

@@ -52,6 +52,8 @@ public:
     // The cell texts of a true flag, an entry without category and an open end.
     static const QString kMark;
     static const QString kNoCategory;
+    // The category cell of an entry filed under a category while the names could not be read.
+    static const QString kUnreadCategory;
     static const QString kContinuing;
     // The drag's raw-data types, in the order they are put, and the cell each holds.
     static const QStringList kDragTypes;

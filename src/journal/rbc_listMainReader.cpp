@@ -16,6 +16,7 @@
 #include "controls/rbc_listModel.h"
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
+#include "store/mCategories.h"
 #include "store/mEncryption.h"
 #include "store/mJournal.h"
 #include "store/mJournalRows.h"
@@ -46,13 +47,20 @@ constexpr qint64 kPartRoom = 1 << 18;
 constexpr int kReadThreads = 8;
 constexpr int kPartsPerThread = 8;
 
+// The category cells, in the row's own form: the name of each key, and the
+// cell of a key without one ("----"; while the names could not be read, that
+// of any key but 0: not told as none).
+struct CategoryCells {
+    QHash<qint32, QByteArray> names;
+    QByteArray unknown = rbc_listMain::kNoCategory.toUtf8();
+    bool unread = false;
+};
+
 // Turns rows of the list's query into list rows: the cells as shown, the tag
 // of what a sort compares. One per reading thread.
 struct RowMaker {
-    RowMaker(const QHash<qint32, QByteArray> &categories, const QByteArray &cipherKey)
-        : names(categories), key(cipherKey)
-    {}
-    const QHash<qint32, QByteArray> &names;
+    RowMaker(const CategoryCells &categories, const QByteArray &cipherKey) : categories(categories), key(cipherKey) {}
+    const CategoryCells &categories;
     QByteArray key;
     QByteArray noCategory = rbc_listMain::kNoCategory.toUtf8(), mark = rbc_listMain::kMark.toUtf8(),
                fail = kFail.toUtf8();
@@ -137,8 +145,10 @@ struct RowMaker {
         cells.addUtf8(stop);
         keep(5, rbc_listMain::ColEdat, stop);
         const qint32 clas = r.toInt(7);
-        const auto name = names.constFind(clas);
-        cells.addUtf8(name == names.cend() ? noCategory : *name);
+        const auto name = categories.names.constFind(clas);
+        cells.addUtf8(name != categories.names.cend() ? *name
+                      : categories.unread && clas != 0 ? categories.unknown
+                                                       : noCategory);
         cells.addUtf8(r.toBool(6) ? mark : QByteArrayView());
         // The key whose name the cell shows, for the drag (and a sort where it is the stored value).
         tag |= quint32(clas);
@@ -174,7 +184,7 @@ struct PartRead {
 // screen of rows is on its way, the last before. (The reading's own thread
 // reads the first parts: what it reads is handed on as it comes.)
 struct PartHelper {
-    PartHelper(const QHash<qint32, QByteArray> &names, const QByteArray &key, const QString &path)
+    PartHelper(const CategoryCells &names, const QByteArray &key, const QString &path)
         : maker(names, key), db(path)
     {}
     RowMaker maker;
@@ -189,11 +199,19 @@ void rbc_listMain::setReadParts(int parts) { s_readParts = qBound(0, parts, 64);
 
 rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
 {
-    // The category cells, in the row's own form, made once.
-    QHash<qint32, QByteArray> names;
+    // The category cells, in the row's own form, made once. Names that can't
+    // be read whole are told once the list is shown, and no entry shows as
+    // filed under none for it.
+    CategoryCells names;
+    QString unread;
     {
-        const QHash<qint32, QString> texts = mJournal::categoryNames(db, App()->userID());
-        for (auto it = texts.cbegin(); it != texts.cend(); ++it) names.insert(it.key(), it.value().toUtf8());
+        QHash<qint32, QString> texts;
+        if (!mJournal::categoryNames(db, App()->userID(), texts)) {
+            names.unread = true;
+            names.unknown = rbc_listMain::kUnreadCategory.toUtf8();
+            unread = mCategories::unreadText(db.cause());
+        }
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it) names.names.insert(it.key(), it.value().toUtf8());
     }
     // Rows read in the order of their keys (no order clause) may be read in
     // parts, spans of keys taken in turn by helpers on threads of their own and
@@ -211,7 +229,7 @@ rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
         helpers = parts > 1 ? qMax(1, threads - 2) : 0;
     }
     // All the reading threads need, as values: they touch nothing else.
-    return [names, sql = query(), partSql = mJournal::listPartQuery(viewCondition()), owner = App()->userID(),
+    return [names, unread, sql = query(), partSql = mJournal::listPartQuery(viewCondition()), owner = App()->userID(),
             key = App()->userPwd(), parts, helpers, low, high](mDatabase &file, RowFeed &feed) {
         const QString path = file.path();
         // Part p's keys: [first, last] of the span, evenly.
@@ -344,6 +362,7 @@ rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
         QVariantMap result;
         result.insert(QStringLiteral("failed"), QVariant::fromValue(failed));
         result.insert(QStringLiteral("enciphered"), enciphered);
+        if (!unread.isEmpty()) result.insert(QStringLiteral("categories"), unread);
         // A read that stops part-way is no end of the journal: the person is told
         // (once the list is shown) how many entries it shows.
         if (!read)

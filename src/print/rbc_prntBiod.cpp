@@ -46,10 +46,10 @@ std::shared_ptr<mBiodata::Record> rbc_prntBiod::readRecord(qint32 userID)
     auto rec = std::make_shared<mBiodata::Record>();
     if (!App()) return rec;
     mDatabase bio(App()->path2Biod());
-    QString failed;
-    if (mBiodata::read(bio, App()->path2User(), userID, *rec, &failed)) return rec;
+    QString failed, cause;
+    if (mBiodata::read(bio, App()->path2User(), userID, *rec, &failed, &cause)) return rec;
     // Not taken for bio data never saved: the file is named, and nothing is printed.
-    abandon(mSchema::failedIn(mSchema::kReadFailed, failed, &bio) + QStringLiteral(" Nothing was printed."));
+    abandon(mSchema::failedIn(mSchema::kReadFailed, failed, cause) + QStringLiteral(" Nothing was printed."));
     return nullptr;
 }
 

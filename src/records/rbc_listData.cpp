@@ -569,7 +569,8 @@ bool rbc_listData::add()
         columns << rec.fieldName(i);
         values << rec.value(i);
     }
-    const bool stored = !name.isEmpty() && pRDB->connect() && mRecords::insertRow(*pRDB, name, columns, values);
+    const bool stored = !name.isEmpty() && pRDB->connect() && dataCheck(*pRDB)
+                        && mRecords::insertRow(*pRDB, name, columns, values);
     pRDB->close();
     if (!stored) alertFailure(mSchema::kAddFailed, name.isEmpty() ? dataTable() : name);
     return stored;
@@ -606,7 +607,7 @@ bool rbc_listData::commit(qint32 key)
     auto write = [&]() -> Outcome {
         const qint32 owner = dataSession().id;
         QSqlRecord stored;
-        if (!mRecords::readRow(*pRDB, name, key, owner, stored)) return Outcome::Failed;
+        if (!dataCheck(*pRDB) || !mRecords::readRow(*pRDB, name, key, owner, stored)) return Outcome::Failed;
         const QSqlRecord edited = dataCommit(stored);
         if (edited.isEmpty()) return Outcome::Refused;
         // Only the columns whose values the window changed are written.

@@ -219,6 +219,15 @@ public:
     virtual void dataLoaded(const QVariant &result) { Q_UNUSED(result); }
     // Deletes the record of `key` with what depends on it and commits; db is connected.
     virtual void dataDelete(mDatabase &db, qint32 key) { on_dataDelete(db, key); }
+    // Checks the pages a change of a record rests on before add and commit
+    // decide anything or write (a row that damage hides is no free key and no
+    // missing row); db is connected. False stops the change, and db tells why.
+    // The base: nothing to check.
+    virtual bool dataCheck(mDatabase &db)
+    {
+        Q_UNUSED(db);
+        return true;
+    }
     // The selection changed.
     virtual void dataSelect() { on_dataSelect(); }
     // The new record from the window's editor, its key found with checkKey; empty adds nothing.

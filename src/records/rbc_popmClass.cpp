@@ -43,10 +43,7 @@ void rbc_popmClass::tellUnread(const QString &why)
 {
     if (m_told == why && !why.isEmpty()) return;
     m_told = why;
-    mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle,
-                  mDatabase::withCause(
-                      QStringLiteral("The categories could not be read from the file %1.").arg(mSchema::kJournalFile),
-                      why));
+    mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle, mCategories::unreadText(why));
 }
 
 qint32 rbc_popmClass::getKey() const { return m_unread ? m_heldKey : rbc_popmRrcd::getKey(); }

@@ -73,15 +73,20 @@ void rbc_windData::closeOrKeep(QCloseEvent *event)
     else rbc_windEdit::closeEvent(event);
 }
 
-bool rbc_windData::dbConfirm(int action)
+bool rbc_windData::dbAsks(int action)
 {
     const Dictionary *prefs = program().prefs ? program().prefs() : nullptr;
-    if (!prefs || !prefs->hasKey(mPrefKeys::mflg)) return true;
+    if (!prefs || !prefs->hasKey(mPrefKeys::mflg)) return false;
     const QVariant flags = prefs->value(mPrefKeys::mflg);
     bool number = false;
     const int mask = flags.toInt(&number);
-    if (!number || flags.typeId() == QMetaType::QString) return true;
-    if ((action & mask) == 0) return true;
+    if (!number || flags.typeId() == QMetaType::QString) return false;
+    return (action & mask) != 0;
+}
+
+bool rbc_windData::dbConfirm(int action, const QString &more)
+{
+    if (!dbAsks(action)) return true;
 
     QString message, explanation;
     switch (action) {
@@ -99,6 +104,7 @@ bool rbc_windData::dbConfirm(int action)
         break;
     default: return false; // no such question: nothing is confirmed
     }
+    if (!more.isEmpty()) explanation += QStringLiteral("  ") + more;
     // Each "Yes" loses something for good (records, notes, edits): Return
     // keeps it, only a deliberate "Yes" goes on.
     return mDialog::ask(this, mDialog::Icon::Caution, message, explanation, QStringLiteral("Yes"), true, true);

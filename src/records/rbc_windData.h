@@ -63,7 +63,10 @@ protected:
     // Asks the confirmation of `action` (ConfirmDelete, ConfirmDiscard,
     // ConfirmDeleteNotes) when its bit of "mflg" is set; false when the user
     // cancels. True without asking when the bit is clear or "mflg" can't be read.
-    bool dbConfirm(int action);
+    // `more`, when given, follows the explanation (what else the step does).
+    bool dbConfirm(int action, const QString &more = {});
+    // Whether dbConfirm(action) asks: its bit of "mflg" is set.
+    bool dbAsks(int action);
     // True when the window holds no unsaved change, or the person lets it go
     // (the discard question, when its bit is set).
     bool mayDiscard() { return !isChanged() || dbConfirm(ConfirmDiscard); }

@@ -45,6 +45,11 @@ void addNulls(const QVariantList &row, const QStringList &columns, QStringList &
 
 QVariant date(const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
+bool sameFile(const QString &a, const QString &b)
+{
+    return !a.isEmpty() && QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+}
+
 void fail(QString *failed, const QString &table)
 {
     if (failed) *failed = table;
@@ -72,14 +77,22 @@ bool store(mDatabase &db, const QString &table, const QStringList &columns, cons
 }
 } // namespace
 
-bool read(mDatabase &bio, const QString &userFile, qint32 id, Record &out, QString *failed)
+bool read(mDatabase &bio, const QString &userFile, qint32 id, Record &out, QString *failed, QString *cause)
 {
     out = Record();
+    if (cause) cause->clear();
+    // A row that damage hides is no row that isn't there: each file's pages are checked before its rows are read.
+    const auto failedOn = [&](mDatabase &db, const QString &table) {
+        if (cause) *cause = db.cause();
+        fail(failed, table);
+        db.close();
+        return false;
+    };
     {
         mDatabase users(userFile);
-        if (!users.connect()) return fail(failed, mSchema::kLogn), false;
+        if (!users.connect() || !users.checkBeforeDecide()) return failedOn(users, mSchema::kLogn);
         const QList<QVariantList> r = users.rows(kSelectLogn, {id});
-        if (users.error()) return fail(failed, mSchema::kLogn), false;
+        if (users.error()) return failedOn(users, mSchema::kLogn);
         if (r.size() == 1) {
             const QVariantList &v = r.first();
             out.hasNames = true;
@@ -87,13 +100,13 @@ bool read(mDatabase &bio, const QString &userFile, qint32 id, Record &out, QStri
                          mDatabase::toText(v[3])};
         }
     }
-    if (!bio.connect()) return fail(failed, mSchema::kGnrl), false;
+    if (!bio.connect() || !bio.checkBeforeDecide()) return failedOn(bio, mSchema::kGnrl);
     const QList<QVariantList> g = bio.rows(kSelectGnrl, {id});
-    if (bio.error()) return bio.close(), fail(failed, mSchema::kGnrl), false;
+    if (bio.error()) return failedOn(bio, mSchema::kGnrl);
     const QList<QVariantList> m = bio.rows(kSelectMedi, {id});
-    if (bio.error()) return bio.close(), fail(failed, mSchema::kMedi), false;
+    if (bio.error()) return failedOn(bio, mSchema::kMedi);
     const QList<QVariantList> c = bio.rows(kSelectRefr, {id});
-    if (bio.error()) return bio.close(), fail(failed, mSchema::kRefr), false;
+    if (bio.error()) return failedOn(bio, mSchema::kRefr);
     bio.close();
 
     if (g.size() == 1) {
@@ -134,17 +147,20 @@ bool write(mDatabase &bio, const QString &userFile, qint32 id, const Record &rec
         }
         mTransaction t(bio);
         const Names &n = rec.names;
-        int named = 0;
-        if (t.started()) {
-            QSqlQuery q = bio.exec(kUpdateLogn, {mDatabase::text(n.pnom), mDatabase::text(n.mnom),
-                                                 mDatabase::text(n.snom), mDatabase::text(n.phn), id});
-            named = bio.error() ? -1 : q.numRowsAffected();
-        }
         const General &g = rec.gnrl;
         const Medical &m = rec.medi;
         const Contact &c = rec.refr;
-        if (!t.started() || named != 1) fail(failed, mSchema::kLogn);
-        else if (!store(bio, mSchema::kGnrl, kGnrlColumns, {date(g.bday), g.male ? 1 : 0, g.stat}, id))
+        // Each row is updated where it is and inserted where it isn't: a row that damage hides must not be
+        // taken for a missing one, so both files' pages are checked first, inside the transaction.
+        if (!t.started()) {
+            fail(failed, mSchema::kLogn);
+        } else if (!bio.checkBeforeRewrite()) {
+            fail(failed, sameFile(bio.damagedFile(), userFile) ? mSchema::kLogn : mSchema::kGnrl);
+        } else if (QSqlQuery q = bio.exec(kUpdateLogn, {mDatabase::text(n.pnom), mDatabase::text(n.mnom),
+                                                         mDatabase::text(n.snom), mDatabase::text(n.phn), id});
+                   bio.error() || q.numRowsAffected() != 1) {
+            fail(failed, mSchema::kLogn);
+        } else if (!store(bio, mSchema::kGnrl, kGnrlColumns, {date(g.bday), g.male ? 1 : 0, g.stat}, id))
             fail(failed, mSchema::kGnrl);
         else if (!store(bio, mSchema::kMedi, kMediColumns,
                         {mDatabase::text(m.mphy), m.mnum, m.mspn ? 1 : 0, m.hval, m.hunt, m.wval, m.wunt, m.blut,

@@ -76,16 +76,22 @@ struct Record {
 };
 
 // Reads the account's rows: the names from the users file and the three bio
-// rows through `bio` (unconnected, on the bio-data file; left closed). False
-// when a file can't be opened or a select fails; `failed` then names the table.
-bool read(mDatabase &bio, const QString &userFile, qint32 id, Record &out, QString *failed = nullptr);
+// rows through `bio` (unconnected, on the bio-data file; left closed). Each
+// file's pages are checked first: a row that damage hides is never taken for
+// a missing one. False when a file can't be opened, is found damaged or a
+// select fails; `failed` then names the table and `cause` tells why in words
+// (mDatabase::cause), where it is known.
+bool read(mDatabase &bio, const QString &userFile, qint32 id, Record &out, QString *failed = nullptr,
+          QString *cause = nullptr);
 
 // Writes the names into the account's `logn` row and each bio row (updated
 // when the account has it, inserted with `dadd` today and `vers` "1.2" when
 // not; an update sets `dmod` today and keeps `dadd` and `vers`), all in one
-// transaction over both files: either everything is stored or nothing. False
+// transaction over both files: either everything is stored or nothing. Both
+// files' pages are checked first, inside the transaction, so that a row that
+// damage hides is never taken for a missing one and written over. False
 // when anything fails, also when the account has no `logn` row; `failed` then
-// names the table (or file) that failed.
+// names the table (or file) that failed, and `bio`'s cause() tells why.
 bool write(mDatabase &bio, const QString &userFile, qint32 id, const Record &rec, QString *failed = nullptr);
 
 // ---- display forms -----------------------------------------------------------------

@@ -14,12 +14,23 @@ const QString kDelete = QStringLiteral("delete from clas where id=? and ownr=?")
 const QString kFallBack = QStringLiteral("update main set clas=0 where clas=?");
 const QString kKeys = QStringLiteral("select id from clas");
 const QString kInsert = QStringLiteral("insert into clas (id, ownr, name, dadd, vers) values (?, ?, ?, ?, ?)");
+const QString kFiled = QStringLiteral("select count(*) from main where clas=?");
+const QString kMainSchema = QStringLiteral("main"); // the journal file on its own connection
 } // namespace
 
 namespace mCategories {
 
+bool check(mDatabase &db) { return db.checkBeforeDecide(kMainSchema, mSchema::kClas); }
+
+QString unreadText(const QString &cause)
+{
+    return mDatabase::withCause(
+        QStringLiteral("The categories could not be read from the file %1.").arg(mSchema::kJournalFile), cause);
+}
+
 bool list(mDatabase &db, qint32 owner, QList<Category> &out)
 {
+    if (!check(db)) return false;
     const QList<QVariantList> found = db.rows(kSelect, {owner});
     if (db.error()) return false;
     out.clear();
@@ -29,9 +40,21 @@ bool list(mDatabase &db, qint32 owner, QList<Category> &out)
 
 bool isOwned(mDatabase &db, qint32 key, qint32 owner, bool &readable)
 {
+    readable = check(db);
+    if (!readable) return false;
     const QList<QVariantList> found = db.rows(kOwned, {key, owner});
     readable = !db.error();
     return readable && !found.isEmpty();
+}
+
+bool filedUnder(mDatabase &db, qint32 key, qint64 &count)
+{
+    // An entry that damage hides would be left out of the count: every page of the file is checked first.
+    if (!db.checkBeforeDecide()) return false;
+    const QList<QVariantList> found = db.rows(kFiled, {key});
+    if (db.error() || found.size() != 1) return false;
+    count = found.first().value(0).toLongLong();
+    return true;
 }
 
 bool remove(mDatabase &db, qint32 key, qint32 owner)
@@ -39,6 +62,9 @@ bool remove(mDatabase &db, qint32 key, qint32 owner)
     if (key == 0) return false;
     mTransaction t(db);
     if (!t.started()) return false;
+    // The entries are picked by their category, not by a key: one that damage hides would keep the deleted
+    // category's key. Every page of the file (`clas` and `main`) is checked first, inside the transaction.
+    if (!db.checkBeforeDecide()) return false;
     {
         QSqlQuery gone = db.exec(kDelete, {key, owner});
         if (db.error() || gone.numRowsAffected() != 1) return false;
@@ -59,7 +85,7 @@ bool addImported(mDatabase &db, qint32 owner, const QList<mImported::Category> &
     QSet<qint32> used;
     mTransaction t(db);
     // A damaged page of the file is found before the keys are read and anything merged.
-    bool done = t.started() && db.checkWhole() && db.read(kKeys, {}, [&](const mDatabase::Row &row) {
+    bool done = t.started() && db.checkWhole() && check(db) && db.read(kKeys, {}, [&](const mDatabase::Row &row) {
         used.insert(row.toInt(0));
         return true;
     });

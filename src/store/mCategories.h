@@ -20,18 +20,32 @@ struct Category {
     QString name;
 };
 
-// The categories of `owner` (0: the shared ones) in the order of their names;
-// false (and `out` untouched) when they can't be read.
+// A category that damage hides is never taken for one that isn't there:
+// every read and change of the categories checks the pages of `clas` (and its
+// indexes) first. False when they are damaged (the file marked, db.cause()
+// naming it) or the check could not run.
+bool check(mDatabase &db);
+// What a person is told when the categories could not be read, with the cause.
+QString unreadText(const QString &cause);
+
+// The categories of `owner` (0: the shared ones) in the order of their names,
+// after check; false (and `out` untouched) when they can't be read whole.
 bool list(mDatabase &db, qint32 owner, QList<Category> &out);
 
-// Whether `owner` has the category `key`; false with `readable` false when
-// the file can't be read.
+// Whether `owner` has the category `key`, after check; false with
+// `readable` false when the file can't be read.
 bool isOwned(mDatabase &db, qint32 key, qint32 owner, bool &readable);
 
+// How many journal entries, of any account, are filed under the category
+// `key` (what remove moves to category 0), after a check of every page of the
+// file; false when it can't be told (db.error() set).
+bool filedUnder(mDatabase &db, qint32 key, qint64 &count);
+
 // Deletes the category `key` of `owner` and moves every entry filed under it
-// to category 0, in one transaction; true when both happened. Nothing happens
-// for key 0, another account's category or a failed step; only a failed
-// step leaves db.error() set.
+// to category 0, in one transaction, after a check of every page of the file
+// inside it; true when both happened. Nothing happens for key 0, another
+// account's category or a failed step (damage found included); only a
+// failed step leaves db.error() set.
 bool remove(mDatabase &db, qint32 key, qint32 owner);
 
 // The columns and values of a new category row of `owner`, dated today.

@@ -1,5 +1,6 @@
 #include "mJournal.h"
 
+#include "mCategories.h"
 #include "mDatabase.h"
 #include "mEncryption.h"
 #include "mRecordKey.h"
@@ -193,13 +194,14 @@ bool keySpan(mDatabase &db, qint64 &low, qint64 &high)
     return low <= high;
 }
 
-QHash<qint32, QString> categoryNames(mDatabase &db, qint32 owner)
+bool categoryNames(mDatabase &db, qint32 owner, QHash<qint32, QString> &names)
 {
-    QHash<qint32, QString> names;
-    QSqlQuery q = db.exec(kSelectCategories, {owner});
-    if (db.error()) return names;
-    while (q.next()) names.insert(mDatabase::toInt(q.value(0)), mDatabase::toText(q.value(1)));
-    return names;
+    names.clear();
+    // A category that damage hides is not shown as none: the table's pages are checked first.
+    return mCategories::check(db) && db.read(kSelectCategories, {owner}, [&](const mDatabase::Row &row) {
+        names.insert(row.toInt(0), row.toText(1));
+        return true;
+    });
 }
 
 // ---- deleting -------------------------------------------------------------------
@@ -219,7 +221,9 @@ bool removeEntry(mDatabase &db, const mSession &s, qint32 key, bool entry, Delet
         QStringList deletes;
         if (entry) deletes << kDeleteMain;
         deletes << kDeleteImmu << kDeleteNotes;
-        ok = t.started();
+        // The notes go by their entry's key, not their own: one that damage hides would stay behind, and be
+        // taken for the note of a later entry under that key. The notes file's pages are checked first.
+        ok = t.started() && db.checkBeforeDecide(kNoteSchema);
         for (const QString &sql : std::as_const(deletes)) {
             if (!ok) break;
             db.exec(sql, {key, s.id});

@@ -80,8 +80,9 @@ QString listPartQuery(const QString &condition);
 // connected journal database; false when it holds none or can't be read.
 bool keySpan(mDatabase &db, qint64 &low, qint64 &high);
 // The names of the account's own and the shared categories, by key, on a
-// connected journal database; empty when the read fails.
-QHash<qint32, QString> categoryNames(mDatabase &db, qint32 owner);
+// connected journal database, after a check of the pages of `clas`
+// (mCategories::check); false (`names` empty) when they can't be read whole.
+bool categoryNames(mDatabase &db, qint32 owner, QHash<qint32, QString> &names);
 
 // ---- deleting -------------------------------------------------------------------
 enum class DeleteFailure { None, NotesClosed, Failed };

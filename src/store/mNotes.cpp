@@ -87,20 +87,42 @@ Result update(const mSession &s, qint32 id, qint32 entry, const QString &text, c
     return !db.error() && q.numRowsAffected() == 1 ? Result::Done : Result::Failed;
 }
 
-void removeSingle(const mSession &s, qint32 entry)
+Result removeSingle(const mSession &s, qint32 entry, QString *cause)
 {
-    QList<qint32> ids;
-    if (!keys(s, entry, ids) || ids.size() != 1) return;
+    if (cause) cause->clear();
     mDatabase db(s.files.notes);
-    if (db.connect()) db.exec(kDeleteNote, {ids.first(), entry, s.id});
+    const auto remove = [&] {
+        if (!db.connect()) return Result::Failed;
+        mTransaction t(db);
+        // The notes are picked by their entry: one that damage hides would be taken for none, and the one
+        // shown deleted as if it were the entry's only note. The file's pages are checked first.
+        if (!t.started() || !db.checkBeforeDecide()) return Result::Failed;
+        const QList<QVariantList> rows = db.rows(kSelectKeys, {entry, s.id});
+        if (db.error()) return Result::Failed;
+        if (rows.size() != 1) return Result::None;
+        db.exec(kDeleteNote, {mDatabase::toInt(rows.first().value(0)), entry, s.id});
+        return !db.error() && t.commit() ? Result::Done : Result::Failed;
+    };
+    const Result result = remove();
+    if (result == Result::Failed && cause) *cause = db.cause();
+    return result;
 }
 
-bool move(const mSession &s, qint32 from, qint32 to)
+bool move(const mSession &s, qint32 from, qint32 to, QString *cause)
 {
+    if (cause) cause->clear();
     mDatabase db(s.files.notes);
-    if (!db.connect()) return false;
-    db.exec(kMoveNotes, {to, from, s.id});
-    return !db.error();
+    bool moved = false;
+    if (db.connect()) {
+        mTransaction t(db);
+        // Every note of the entry moves: one that damage hides would stay behind under the old key.
+        if (t.started() && db.checkBeforeDecide()) {
+            db.exec(kMoveNotes, {to, from, s.id});
+            moved = !db.error() && t.commit();
+        }
+    }
+    if (!moved && cause) *cause = db.cause();
+    return moved;
 }
 
 } // namespace mNotes

@@ -41,9 +41,15 @@ Result add(const mSession &s, qint32 id, qint32 entry, const QString &text, cons
 // the stored row has; Failed unless exactly that row changed (`cause` as for add).
 Result update(const mSession &s, qint32 id, qint32 entry, const QString &text, const QString &dmod,
               QString *cause = nullptr);
-// Deletes the account's note of the entry, only when it has exactly one.
-void removeSingle(const mSession &s, qint32 entry);
-// Files the account's notes of entry `from` under entry `to`; false when the database refused.
-bool move(const mSession &s, qint32 from, qint32 to);
+// Deletes the account's note of the entry, only when it has exactly one:
+// Done, None (no single note: nothing deleted) or Failed (nothing deleted;
+// `cause`, when given, tells why in words, as for add). The file's pages are
+// checked first, in the delete's transaction: a note that damage hides is
+// never taken for none.
+Result removeSingle(const mSession &s, qint32 entry, QString *cause = nullptr);
+// Files the account's notes of entry `from` under entry `to`, after a check of
+// the file's pages in the same transaction; false when nothing was moved
+// (`cause` as for add).
+bool move(const mSession &s, qint32 from, qint32 to, QString *cause = nullptr);
 
 } // namespace mNotes

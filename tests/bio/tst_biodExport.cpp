@@ -5,6 +5,7 @@
 // export's bio block, follows the section mask.
 #include "../export/IcsReaders.h"
 #include "Menus.h"
+#include "PageDamage.h"
 #include "SessionFixture.h"
 
 #include "bio/wind_biod.h"
@@ -18,6 +19,7 @@
 #include "formats/mImportRecords.h"
 #include "records/rbc_popmRrcd.h"
 #include "core/mSystemDialog.h"
+#include "store/mDataFolder.h"
 #include "store/mSchema.h"
 
 #include <QPushButton>
@@ -199,6 +201,32 @@ private slots:
             while (!reader.atEnd()) reader.readNext();
             QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
         }
+    }
+
+    // A row that damage hides (its page's cell count lowered) is not left out
+    // as a section never saved: the export is given up, told naming the file,
+    // and no file is written.
+    void damagedRowsAreNotExported_data()
+    {
+        QTest::addColumn<bool>("keepTime");
+        QTest::newRow("time moved") << false;
+        QTest::newRow("time put back") << true;
+    }
+    void damagedRowsAreNotExported()
+    {
+        QFETCH(bool, keepTime);
+        addRows();
+        const pagedamage::KeptFiles kept({App()->path2Biod()});
+        pagedamage::hideLastRow(App()->path2Biod(), mSchema::kGnrl, keepTime);
+        const QString path = exportFromWindow(CSV);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(!QFile::exists(path));
+        // The window's own read tells it first; the export then tells what it did.
+        QCOMPARE(mDialog::shownLog().size(), 2);
+        QCOMPARE(mDialog::shownLog().last().text,
+                 QStringLiteral("Failed to read the database file bW7Kbiod.dat. The file bW7Kbiod.dat is damaged. "
+                                "Nothing was exported."));
+        QVERIFY(mDataFolder::isMarkedDamaged(App()->path2Biod()));
     }
 
     void writeBiod_data()

@@ -1,7 +1,9 @@
 // The journal's entries and notes below the windows: rows written, read and
 // deleted for one account, enciphered texts, and the import merge's all or nothing.
+#include "../support/PageDamage.h"
 #include "../support/RamTemp.h"
 #include "formats/mImportRecords.h"
+#include "store/mDataFolder.h"
 #include "store/mDatabase.h"
 #include "store/mEncryption.h"
 #include "store/mJournal.h"
@@ -23,6 +25,8 @@ private slots:
     void wrongKeyShowsNothing();
     void notes_data();
     void notes();
+    void notesOfAnEntryCheckedFirst_data();
+    void notesOfAnEntryCheckedFirst();
     void removeEntry_data();
     void removeEntry();
     void merge_data();
@@ -79,6 +83,48 @@ void tst_journalStore::init()
     // Categories: 1 built in, 30 the account's own, 40 another account's.
     exec(journalFile(),
          QStringLiteral("insert into clas (id,name,ownr) values (1,'Shared',0),(30,'Mine',5),(40,'Theirs',6)"));
+}
+
+// ---- notes picked by their entry -----------------------------------------------------
+
+// A note of the entry that damage hides (its page's last row) is never taken
+// for none: a move or a delete of the entry's notes checks the file first, and
+// changes nothing.
+void tst_journalStore::notesOfAnEntryCheckedFirst_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<bool>("keepTime");
+    for (const bool move : {true, false})
+        for (const bool keepTime : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("%1%2").arg(move ? "move" : "delete",
+                                                                keepTime ? ", time put back" : "")))
+                << move << keepTime;
+}
+
+void tst_journalStore::notesOfAnEntryCheckedFirst()
+{
+    QFETCH(bool, move);
+    QFETCH(bool, keepTime);
+    const mSession s = session(false);
+    exec(notesFile(), QStringLiteral("insert into kvJL (id,desc,ownr,main,hide) values (4,'shown',5,10,0)"));
+    exec(notesFile(), QStringLiteral("insert into kvJL (id,desc,ownr,main,hide) values (5,'hidden',5,10,0)"));
+    mDataFolder::clearDamaged(notesFile());
+    pagedamage::hideLastRow(notesFile(), mSchema::kNote, keepTime);
+    QList<qint32> ids;
+    QVERIFY(mNotes::keys(s, 10, ids));
+    QCOMPARE(ids, QList<qint32>{4}); // a plain read passes over the damage
+    QFile f(notesFile());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    QString cause;
+    if (move) QVERIFY(!mNotes::move(s, 10, 12, &cause));
+    else QCOMPARE(mNotes::removeSingle(s, 10, &cause), mNotes::Result::Failed);
+    QCOMPARE(cause, QStringLiteral("The file %1 is damaged.").arg(mSchema::kNotesFile));
+    QVERIFY(mDataFolder::isMarkedDamaged(notesFile()));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll() == before);
+    mDataFolder::clearDamaged(notesFile());
 }
 
 // ---- entries ---------------------------------------------------------------------
