@@ -302,7 +302,10 @@ private:
     // stamp shows it unchanged since it last passed one. False when the check
     // could not run (the error set); else `found` is empty when the file is
     // sound, or holds what the engine found.
-    bool checkFile(const QString &schema, const QString &file, bool always, QStringList &found);
+    bool checkFile(const QString &schema, const QString &file, bool always, QStringList &found,
+                   const QString &table = QString());
+    // checkWhole and checkBeforeDecide: one file of the connection (one table of it, when named).
+    bool checkOne(const QString &schema, const QString &table, bool always);
     // A failure found damage: find the file of this connection that holds it,
     // mark it and name it in the error text.
     void foundDamage();

@@ -186,26 +186,33 @@ void mDatabase::pinDamage(const QStringList &files, const QString &text)
     m_damagedFile = files.first();
 }
 
-bool mDatabase::checkFile(const QString &schema, const QString &file, bool always, QStringList &found)
+bool mDatabase::checkFile(const QString &schema, const QString &file, bool always, QStringList &found,
+                          const QString &table)
 {
     found.clear();
     auto *handle = static_cast<sqlite3 *>(engine());
     Stamp before;
     const bool stamped = stampOf(file, before);
-    if (!always && stamped && stillPassed(file, before)) return true;
-    const QStringList result = quickCheck(handle, schema);
+    // A check of one table says nothing of the file's other pages: it is neither skipped nor noted.
+    const bool whole = table.isEmpty();
+    if (!always && whole && stamped && stillPassed(file, before)) return true;
+    const QStringList result = quickCheck(handle, schema, table);
     if (result.isEmpty()) {
         // The check could not run (the file busy, no memory): no finding either way, and nothing may be
         // read or rewritten unchecked.
         setError(true, QString::fromUtf8(sqlite3_errmsg(handle)));
         return false;
     }
-    if (sound(result)) notePassed(file, stamped ? &before : nullptr);
-    else found = result;
+    if (!sound(result)) found = result;
+    else if (whole) notePassed(file, stamped ? &before : nullptr);
     return true;
 }
 
-bool mDatabase::checkWhole(const QString &schema)
+bool mDatabase::checkWhole(const QString &schema) { return checkOne(schema, QString(), false); }
+
+bool mDatabase::checkBeforeDecide(const QString &schema, const QString &table) { return checkOne(schema, table, true); }
+
+bool mDatabase::checkOne(const QString &schema, const QString &table, bool always)
 {
     if (!engine()) {
         setError(true, QStringLiteral("not connected"));
@@ -217,7 +224,7 @@ bool mDatabase::checkWhole(const QString &schema)
         return false;
     }
     QStringList found;
-    if (!checkFile(schema, file, false, found)) return false;
+    if (!checkFile(schema, file, always, found, table)) return false;
     if (found.isEmpty()) {
         setError(false);
         return true;
@@ -247,33 +254,6 @@ bool mDatabase::checkBeforeRewrite()
         return true;
     }
     checkFound(bad, found);
-    return false;
-}
-
-bool mDatabase::checkBeforeDecide(const QString &schema, const QString &table)
-{
-    if (!engine()) {
-        setError(true, QStringLiteral("not connected"));
-        return false;
-    }
-    const QString file = schemaFile(schema);
-    if (file.isEmpty()) {
-        setError(true, QStringLiteral("no database file %1").arg(schema));
-        return false;
-    }
-    auto *handle = static_cast<sqlite3 *>(engine());
-    const QStringList result = quickCheck(handle, schema, table);
-    if (result.isEmpty()) {
-        setError(true, QString::fromUtf8(sqlite3_errmsg(handle)));
-        return false;
-    }
-    if (sound(result)) {
-        // A check of one table says nothing of the file's other pages.
-        if (table.isEmpty()) passedCheck(file);
-        setError(false);
-        return true;
-    }
-    checkFound({file}, result.first());
     return false;
 }
 
