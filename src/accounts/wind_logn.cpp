@@ -474,6 +474,9 @@ bool wind_logn::login_create()
     case mAccount::Created::NoConnect:
         App()->alertUser(1, kLoginError, mRecordKey::fill(kNoConnect, QStringLiteral("%DBF%"), file));
         break;
+    case mAccount::Created::Damaged:
+        App()->alertUser(1, kLoginError, QStringLiteral("The new account could not be made. The file %1 is damaged.").arg(file));
+        break;
     case mAccount::Created::Failed:
         if (!error.isEmpty()) App()->alertUser(1, kLoginError, mDatabase::withCause(error, cause));
         break;
@@ -562,7 +565,7 @@ bool wind_logn::login_sqryChange(const QString &name, const QByteArray &password
     QString cause;
     switch (App()->changePassword(pSqry, stored, password, &cause)) {
     case mAccount::Change::Done: return true;
-    case mAccount::Change::Failed: failure = mDatabase::withCause(mSchema::kPasswordNotWritten, cause); return false;
+    case mAccount::Change::Failed: failure = mSchema::passwordDamaged(cause); return false;
     case mAccount::Change::Damaged: failure = mSchema::passwordDamaged(cause); return false;
     default: return false;
     }

@@ -87,6 +87,10 @@ struct Listed {
 // Every account's id and login name, in the file's order; empty (ok false) when
 // the file can't be read, and then `unreadable` tells why (as verify).
 QList<Listed> list(const QString &usersFile, bool *ok = nullptr, QString *unreadable = nullptr);
+// Whether every page of the users file is sound, so that a row a read did not
+// find is not there; false (and `unreadable` tells why, as verify) when it is
+// damaged (then marked) or can't be read.
+bool usersWhole(const QString &usersFile, QString *unreadable = nullptr);
 // What a person is told when list could not read the accounts: `why` is its `unreadable`.
 QString unreadText(const QString &why);
 // Whether the account enciphers its entry and note texts ("hide"); false when
@@ -108,6 +112,7 @@ enum class Created {
     Taken,     // an account of that login name exists (compared as bare names)
     NoName,    // the login name is empty, or white space alone
     NoConnect, // a file could not be read; failedFile names it
+    Damaged,   // nothing stored: failedFile names the file found damaged (and marked)
     Failed     // the row could not be stored; errorText tells why
 };
 // Stores a new account, its login name bare, under a free id from the hash of
@@ -188,7 +193,9 @@ Change changePassword(const Files &files, qint32 id, const QByteArray &oldDigest
 // form and is counted in failures. Anything but Done changes nothing: NotChanged
 // when the account has no row, Damaged when a file it reads or writes is damaged
 // (`cause` names it; it is marked), Failed on another database failure.
+// `unconverted` names each text counted in failures by its entry's date ("the
+// entry of 2024-03-01", "the note of the entry of 2024-03-01").
 Change setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray &key, int *failures = nullptr,
-                  QString *errorText = nullptr, QString *cause = nullptr);
+                  QString *errorText = nullptr, QString *cause = nullptr, QStringList *unconverted = nullptr);
 
 } // namespace mAccount
