@@ -295,8 +295,9 @@ private:
     // Damage found by a check of every page: the files that hold it marked, the
     // first named.
     void checkFound(const QStringList &files);
-    // A data file of this connection that holds another data file's tables, or
-    // none of its own, named in words; empty when each holds its own.
+    // A data file of this connection that holds none of its own tables and the
+    // whole set of another data file's (that file's copy), named in words; empty
+    // when there is none.
     QString strangerCause() const;
     // Damage pinned: the files marked damaged (each checked in full at the next
     // start), the first one named the damaged file, `text` the error text.

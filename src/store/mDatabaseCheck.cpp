@@ -196,12 +196,15 @@ QString mDatabase::strangerCause() const
                 if (!held.contains(t.toLower())) return false;
             return true;
         };
-        if (holds(own)) continue;
+        // A file that lacks some of its tables is still that file; one that
+        // holds none of them and another's whole set is that other's copy.
+        bool ownAny = false;
+        for (const QString &t : own) ownAny = ownAny || held.contains(t.toLower());
+        if (ownAny) continue;
         for (const QString &other : {mSchema::kJournalFile, mSchema::kNotesFile, mSchema::kBioFile, mSchema::kUsersFile})
             if (other != name && holds(mSchema::tablesOf(other)))
                 return QStringLiteral("The file %1 is not %2: it holds the tables of %3 (%4).")
                     .arg(name, mSchema::fileWords(name), mSchema::fileWords(other), other);
-        return QStringLiteral("The file %1 is not %2: it does not hold its tables.").arg(name, mSchema::fileWords(name));
     }
     return {};
 }

@@ -269,10 +269,9 @@ bool merge(const mSession &s, const QList<mImported::Entry> &entries,
     withoutCategory = 0;
     if (cause) cause->clear();
     mDatabase db(s.files.journal);
-    // Whatever way it fails, the disk's or the file's part is told too; a
-    // damaged file is told once, by `why`, which names it.
+    // Whatever way it fails, the disk's or the file's part is told too.
     const auto told = qScopeGuard([&] {
-        if (cause && !db.damaged()) *cause = db.cause();
+        if (cause) *cause = db.cause();
     });
     if (!db.connect()) {
         why = QStringLiteral("the journal file can't be opened");

@@ -288,7 +288,8 @@ private slots:
         mImported::Entry e;
         e.desc = "knee";
         QVERIFY(!mJournal::merge(App()->session(), {e}, {}, why, without, {}, &cause));
-        QCOMPARE(mDatabase::withCause(why, cause), QString("the file bW7KkvJL.dat is damaged"));
+        QCOMPARE(why, QString("the file bW7KkvJL.dat is damaged"));
+        QCOMPARE(cause, QString("The file bW7KkvJL.dat is damaged."));
     }
 
     // Enciphering turned off over a text that can't be deciphered: told by
