@@ -292,7 +292,7 @@ void measureLoginCheck(const QByteArray &password)
     for (int run = 0; run < 50; ++run) {
         clock.start();
         const qint32 id = mAccount::login(users, QStringLiteral("owner1"), password);
-        checked.push_back(clock.nsecsElapsed() / 1e6);
+        checked.push_back(clock.nsecsElapsed() / 1e3);
         clock.start();
         mDatabase db(users);
         if (db.connect()) {
@@ -300,11 +300,22 @@ void measureLoginCheck(const QByteArray &password)
             db.rows(QStringLiteral("select cast(pwd as blob) from logn where id=?"), {id});
         }
         db.close();
-        bare.push_back(clock.nsecsElapsed() / 1e6);
+        bare.push_back(clock.nsecsElapsed() / 1e3);
     }
-    std::printf("a login's password check with %d entries: the same reads unchecked %s ms (baseline), with the users "
-                "file's pages checked first %s ms\n",
+    std::printf("a login's password check with %d entries: the same reads unchecked %s us (baseline), with the users "
+                "file's pages checked first %s us\n",
                 kRows, qPrintable(figures(bare)), qPrintable(figures(checked)));
+    // A new account's id: each table that holds no row of it is checked (the journal's entries the largest).
+    std::vector<double> create;
+    for (int run = 0; run < 3; ++run) {
+        mDatabase journal(App()->path2Main());
+        if (!journal.connect()) return;
+        clock.start();
+        journal.checkBeforeDecide(QStringLiteral("main"), QStringLiteral("main"));
+        create.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::printf("a new account's id, the check of the journal's entries table (%d entries): %s ms\n", 2 * kRows + kLarge,
+                qPrintable(figures(create)));
 }
 
 int main(int argc, char **argv)

@@ -175,7 +175,9 @@ void kvJL_logn::startEncrypt(bool encrypt)
     int failures = 0;
     QString cause;
     QStringList left;
-    if (mAccount::setEncrypt(accountFiles(), userID(), encrypt, userPwd(), &failures, nullptr, &cause, &left)
+    QList<qint32> leftEntries;
+    if (mAccount::setEncrypt(accountFiles(), userID(), encrypt, userPwd(), &failures, nullptr, &cause, &left,
+                             &leftEntries)
         != mAccount::Change::Done) {
         alertUser(1, kErrorTitle, encipherFailed(encrypt, cause));
         return;
@@ -187,6 +189,7 @@ void kvJL_logn::startEncrypt(bool encrypt)
         constexpr int kListed = 20;
         QString list = left.mid(0, kListed).join(QStringLiteral(", "));
         if (left.size() > kListed) list += QStringLiteral(" and %1 more").arg(left.size() - kListed);
+        mEncryption::toldUndeciphered(leftEntries);
         alertUser(1, QStringLiteral("Encryption"),
                   (encrypt ? QStringLiteral("These texts could not be enciphered and were left as they were: ")
                            : QStringLiteral("These texts could not be deciphered and were left enciphered: "))

@@ -481,11 +481,13 @@ Change changePassword(const Files &files, qint32 id, const QByteArray &oldDigest
 }
 
 Change setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray &key, int *failures,
-                  QString *errorText, QString *cause, QStringList *unconverted)
+                  QString *errorText, QString *cause, QStringList *unconverted, QList<qint32> *entries)
 {
     if (failures) *failures = 0;
     if (unconverted) unconverted->clear();
+    if (entries) entries->clear();
     QStringList named;
+    QList<qint32> keys;
     if (errorText) errorText->clear();
     if (cause) cause->clear();
     mDatabase db;
@@ -516,6 +518,7 @@ Change setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray 
             const QString entry = date.isEmpty() ? QStringLiteral("the entry of no date")
                                                  : QStringLiteral("the entry of %1").arg(date);
             named << (notes ? QStringLiteral("the note of ") + entry : entry);
+            if (!notes) keys << qint32(rowid); // an entry's rowid is its key
         }
     }
     QSqlQuery q =
@@ -526,6 +529,7 @@ Change setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray 
     if (!t.commit()) return failedChange(errorText, db, cause);
     if (failures) *failures = failed;
     if (unconverted) *unconverted = named;
+    if (entries) *entries = keys;
     return Change::Done;
 }
 

@@ -194,8 +194,10 @@ Change changePassword(const Files &files, qint32 id, const QByteArray &oldDigest
 // when the account has no row, Damaged when a file it reads or writes is damaged
 // (`cause` names it; it is marked), Failed on another database failure.
 // `unconverted` names each text counted in failures by its entry's date ("the
-// entry of 2024-03-01", "the note of the entry of 2024-03-01").
+// entry of 2024-03-01", "the note of the entry of 2024-03-01"); `entries` gets
+// the keys of the entries among them.
 Change setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray &key, int *failures = nullptr,
-                  QString *errorText = nullptr, QString *cause = nullptr, QStringList *unconverted = nullptr);
+                  QString *errorText = nullptr, QString *cause = nullptr, QStringList *unconverted = nullptr,
+                  QList<qint32> *entries = nullptr);
 
 } // namespace mAccount

@@ -9,6 +9,8 @@
 
 #include "accounts/rbc_cmboLogn.h"
 #include "core/kvJL_logn.h"
+#include "journal/rbc_listMain.h"
+#include "journal/wind_main.h"
 #include "prefs/rbc_popmLogin.h"
 #include "prefs/rbc_timrPwrd.h"
 #include "prefs/wind_pref.h"
@@ -310,6 +312,15 @@ private slots:
         QCOMPARE(dbfix::texts(App()->path2Main(), "select id, desc, hide from main order by id"),
                  (QList<QStringList>{{"1", "knee", "0"}, {"2", "!!notbase64!!", "1"}}));
         QVERIFY(!App()->userEncrypt());
+        // The journal's list shows it as not deciphered and does not tell it again.
+        auto *journal = qobject_cast<wind_main *>(App()->journalWindow());
+        QVERIFY(journal);
+        journal->list_main->update();
+        journal->list_main->completeRows();
+        testenv::settle();
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(journal->list_main->rowCount(), 2);
+        delete journal;
     }
 };
 
