@@ -11,7 +11,9 @@
 //
 // `mAccount::verify(usersFile, id, digest)` (`Match`, `NoMatch`, `Unreadable`: no verdict) and
 // `mAccount::login(usersFile, name, digest)` are the one password check; never compare a stored digest anywhere
-// else. `mAccount::digest(text)` is the digest of a typed password or security answer;
+// else. Every lookup that decides from the users file (a login, a password check, a free name or id, a
+// deletion) checks its pages first (`mDatabase::checkBeforeDecide`): a row damage hides is told as damage,
+// never as a wrong password or a missing account. `mAccount::digest(text)` is the digest of a typed password or security answer;
 //
 // `create` (a free id that owns no rows in any file), `list`, `encrypts`, `fullName`, `healthNumber`, the recovery
 // (`hasQuestion`, `question`, `answerMatches`, `storedDigest`) and `setQuestion`;

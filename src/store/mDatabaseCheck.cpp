@@ -13,7 +13,9 @@
 // (damage a failing disk leaves changes no stamp, and such a rewrite is rare). Damage found by any statement
 // (`exec`, `rows`, `read`, `prepare`/`run`, `statement`/`Statement::run`, `commit`, also their prepare steps) is
 // pinned in `mDatabase::setError`, the one place, on the file that holds it, also an attached one (`damagedFile()`,
-// named in `errorText()`), and marked there. Read rows with `read` or `rows`, never a bare `QSqlQuery::next()`
+// named in `errorText()` by its name alone: what the engine found is no person's reading), and marked there. A
+// step that decides from what a read did not find calls `db.checkBeforeDecide(schema, table)` first, always. A
+// statement that met no such table names a data file that holds another's tables (`strangerCause`, in cause()). Read rows with `read` or `rows`, never a bare `QSqlQuery::next()`
 // loop: its failure part-way is not recorded.
 #include "store/mDatabase.h"
 #include "store/mDatabaseWatch.h"

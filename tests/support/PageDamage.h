@@ -194,6 +194,14 @@ inline void readAll(const QString &file, QByteArray &b)
     b = f.readAll();
 }
 
+// The table's root page, the file's page size and its bytes.
+inline void load(const QString &file, const QString &table, quint32 &root, quint32 &pageSize, QByteArray &b)
+{
+    detail::rootPage(file, table, root, pageSize);
+    QVERIFY(root > 0 && pageSize > 0);
+    readAll(file, b);
+}
+
 // Writes `b` over `file`, its modification time put back when `keepTime`.
 inline void writeBack(const QString &file, const QByteArray &b, bool keepTime)
 {
@@ -215,10 +223,9 @@ inline void hideRow(const QString &file, const QString &table, qint64 rowid, boo
 {
     using namespace detail;
     quint32 root = 0, pageSize = 0;
-    rootPage(file, table, root, pageSize);
-    QVERIFY(root > 0 && pageSize > 0);
     QByteArray b;
-    readAll(file, b);
+    load(file, table, root, pageSize, b);
+    if (QTest::currentTestFailed()) return;
     // Down the child whose keys reach the row's.
     quint32 page = root;
     while (interior(b, headerAt(pageSize, page))) {
@@ -250,10 +257,9 @@ inline void make(const QString &file, const QString &table, Kind kind, bool keep
 {
     using namespace detail;
     quint32 root = 0, pageSize = 0;
-    rootPage(file, table, root, pageSize);
-    QVERIFY(root > 0 && pageSize > 0);
     QByteArray b;
-    readAll(file, b);
+    load(file, table, root, pageSize, b);
+    if (QTest::currentTestFailed()) return;
 
     // The table's last leaf: down the right-most child of each interior page.
     quint32 leaf = root;
