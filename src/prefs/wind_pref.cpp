@@ -762,8 +762,6 @@ void wind_pref::btn_cpwd_Action()
                                         "could not be read with the old password.  Nothing was changed."));
         break;
     case rbc_timrPwrd::Outcome::Damaged:
-        App()->alertUser(1, title, mSchema::passwordDamaged(m_tpwd->failureCause()));
-        break;
     case rbc_timrPwrd::Outcome::Failed:
         App()->alertUser(1, title, mSchema::passwordDamaged(m_tpwd->failureCause()));
         break;

@@ -313,13 +313,17 @@ bool question(const QString &usersFile, qint32 id, QString *question)
     return true;
 }
 
-bool answerMatches(const QString &usersFile, const QString &name, qint32 id, const QString &answer)
+bool answerMatches(const QString &usersFile, const QString &name, qint32 id, const QString &answer,
+                   QString *unreadable)
 {
+    if (unreadable) unreadable->clear();
     // A blank answer never unlocks the recovery.
     if (id == 0 || answer.isEmpty() || usersFile.isEmpty()) return false;
     mDatabase db(usersFile);
-    if (named(db, name) != id) return false;
-    return check(db, QStringLiteral("sans"), id, digest(answer), true) == Verdict::Match;
+    const bool matches =
+        named(db, name) == id && check(db, QStringLiteral("sans"), id, digest(answer), true) == Verdict::Match;
+    if (db.error()) unreadableCause(db, unreadable);
+    return matches;
 }
 
 bool setQuestion(const QString &usersFile, qint32 id, const QString &question, const QByteArray &answerDigest)

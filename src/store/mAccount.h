@@ -133,8 +133,10 @@ qint32 question(const QString &usersFile, const QString &name, QString *question
 // can't be read.
 bool question(const QString &usersFile, qint32 id, QString *question);
 // Whether `answer` (a non-empty text) is the security answer of account `id`
-// named `name`.
-bool answerMatches(const QString &usersFile, const QString &name, qint32 id, const QString &answer);
+// named `name`. When the users file could not be read, false with `unreadable`
+// telling why (as verify), never as a wrong answer.
+bool answerMatches(const QString &usersFile, const QString &name, qint32 id, const QString &answer,
+                   QString *unreadable = nullptr);
 // Stores a question and the digest of its answer for account `id`, in one
 // transaction that must change exactly one row.
 bool setQuestion(const QString &usersFile, qint32 id, const QString &question, const QByteArray &answerDigest);

@@ -21,6 +21,8 @@
 #include "store/mPrefKeys.h"
 
 #include <QAction>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -94,7 +96,8 @@ private slots:
                                 "checked. The file bW7Kuser.dat is damaged."},
             {"new account of the same name",
              "Login Error|The new account could not be made. The file bW7Kuser.dat is damaged."},
-            {"deletion", "Login Error|Nothing was deleted: the file bW7Kuser.dat is damaged."}};
+            {"deletion", "Login Error|Nothing was deleted: the file bW7Kuser.dat is damaged."},
+            {"security answer", "Login Error|Your answer could not be checked. The file bW7Kuser.dat is damaged."}};
         for (const auto &[step, told] : steps)
             for (const bool keepTime : {false, true})
                 QTest::addRow("%s%s", qPrintable(step), keepTime ? ", time put back" : "") << step << keepTime << told;
@@ -109,7 +112,7 @@ private slots:
         // The step's account holds the users file's last row, the one the damage hides.
         const bool bobsStep = step == "password prompt";
         const qint32 ann = bobsStep ? 1 : 2, bob = bobsStep ? 2 : 1;
-        addAccount(ann, "ann", kAnn);
+        addAccount(ann, "ann", kAnn, "Pet?", "Rex");
         addAccount(bob, "bob", kBob);
         for (const qint32 id : {ann, bob}) addRows(id);
         App()->startSession(ann, "ann", md5(kAnn));
@@ -122,6 +125,13 @@ private slots:
         else {
             login = std::make_unique<wind_logn>();
             login->show();
+        }
+        if (step == "security answer") {
+            // The question is shown before the damage.
+            login->fld_user()->setEditText("ann");
+            refresh(*login);
+            login->btn_sqry(0)->click();
+            QCOMPARE(login->lbl_login(16)->text(), QString("Pet?"));
         }
         pagedamage::hideRow(App()->path2User(), mSchema::kLogn, bobsStep ? bob : ann, keepTime);
         QList<QByteArray> before;
@@ -157,6 +167,12 @@ private slots:
             login->fld_new(6)->setText("blue");
             refresh(*login);
             login->btn_new(2)->click();
+        } else if (step == "security answer") {
+            login->fld_new(7)->setText("Rex");
+            refresh(*login);
+            login->btn_sqry(1)->click();
+            QVERIFY(!login->grp_login(4)->isEnabled());
+            QVERIFY(!shown().join('\n').contains("does not match"));
         } else {
             deleteTyped(*login, "ann", kAnn);
         }
