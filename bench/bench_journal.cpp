@@ -7,7 +7,9 @@
 //   plain and enciphered entries, 1,000,000 plain ones), beside the same login
 //   to an empty journal (and to an account without entries in the full one);
 // - one Shift+arrow step (with the refresh pass and repaint it causes) with
-//   every row selected beside the same step with one row selected.
+//   every row selected beside the same step with one row selected;
+// - a login's password check (the users file's pages checked first, as every
+//   login does) with these journals beside the same reads unchecked.
 #include "BenchFigures.h"
 #include "BenchHome.h"
 #include "BenchJournal.h"
@@ -16,6 +18,8 @@
 #include "core/mCipherAlert.h"
 #include "journal/rbc_listMain.h"
 #include "journal/wind_main.h"
+#include "store/mAccount.h"
+#include "store/mDatabase.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -270,6 +274,50 @@ void measure(const char *what, qint32 owner, const QByteArray &password)
 
 } // namespace
 
+// The password check of a login as the login window makes it (the users
+// file's pages checked, the name looked up, the digest compared), beside the
+// same two reads with no check; the accounts of the journal's owners.
+void measureLoginCheck(const QByteArray &password)
+{
+    const QString users = App()->path2User();
+    {
+        mDatabase db(users);
+        if (!db.connect()) return;
+        for (qint32 id = 1; id <= 4; ++id)
+            db.insert(QStringLiteral("logn"), {QStringLiteral("id"), QStringLiteral("user"), QStringLiteral("pwd")},
+                      {id, QStringLiteral("owner%1").arg(id), password});
+    }
+    std::vector<double> checked, bare;
+    QElapsedTimer clock;
+    for (int run = 0; run < 50; ++run) {
+        clock.start();
+        const qint32 id = mAccount::login(users, QStringLiteral("owner1"), password);
+        checked.push_back(clock.nsecsElapsed() / 1e3);
+        clock.start();
+        mDatabase db(users);
+        if (db.connect()) {
+            db.rows(QStringLiteral("select id, user from logn"));
+            db.rows(QStringLiteral("select cast(pwd as blob) from logn where id=?"), {id});
+        }
+        db.close();
+        bare.push_back(clock.nsecsElapsed() / 1e3);
+    }
+    std::printf("a login's password check with %d entries: the same reads unchecked %s us (baseline), with the users "
+                "file's pages checked first %s us\n",
+                kRows, qPrintable(figures(bare)), qPrintable(figures(checked)));
+    // A new account's id: each table that holds no row of it is checked (the journal's entries the largest).
+    std::vector<double> create;
+    for (int run = 0; run < 3; ++run) {
+        mDatabase journal(App()->path2Main());
+        if (!journal.connect()) return;
+        clock.start();
+        journal.checkBeforeDecide(QStringLiteral("main"), QStringLiteral("main"));
+        create.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::printf("a new account's id, the check of the journal's entries table (%d entries): %s ms\n", 2 * kRows + kLarge,
+                qPrintable(figures(create)));
+}
+
 int main(int argc, char **argv)
 {
     if (argc > 4 && qstrcmp(argv[1], "--login") == 0) return childLogin(argc, argv);
@@ -287,6 +335,7 @@ int main(int argc, char **argv)
                 kLarge, static_cast<long long>(clock.elapsed()));
     measure("plain", 1, plainPwd);
     measure("enciphered", 2, hiddenPwd);
+    measureLoginCheck(plainPwd);
 
     // First logins, each in a fresh process, interleaved. The baseline is an
     // empty journal: a data folder of its own, made by a first login that is

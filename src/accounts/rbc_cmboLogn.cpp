@@ -22,14 +22,16 @@ const QString rbc_cmboLogn::kDeleteAccount = QStringLiteral("Delete this user's 
 const QString rbc_cmboLogn::kDeleteJournal = QStringLiteral("Delete this user's account and journal");
 
 namespace {
-const QString kIncomplete = QStringLiteral(
-    "The account was not deleted completely: the database file %DBF% could not be changed.  Please try again.");
+// The deletion is one step over every file: when it fails, nothing of the account is gone.
+const QString kNotChanged =
+    QStringLiteral("Nothing was deleted: the database file %DBF% could not be changed.  Please try again.");
 
 const QString kNothingDeleted = QStringLiteral("Nothing was deleted: the file %DBF% is damaged.");
 
 const QString kDeleteTitle = QStringLiteral("Delete Account");
 const QString kDeleted = QStringLiteral("The account \"%NOM%\" was deleted.");
 const QString kWrongPassword = QStringLiteral("The password is not correct. The account was not deleted.");
+const QString kNoAccount = QStringLiteral("There is no account named \"%NOM%\".");
 } // namespace
 
 rbc_cmboLogn::rbc_cmboLogn(QWidget *parent) : rbc_cmboData(parent)
@@ -82,6 +84,24 @@ bool rbc_cmboLogn::ContextualMenuAction(QAction *hitItem)
     const int chosen = contextMenu::tag(hitItem);
     const bool full = chosen == ItemDeleteJournal;
     if (!full && chosen != ItemDeleteAccount) return false;
+
+    // The typed name must be a listed one, exactly: a name that is no account's
+    // is told as that (once the users file is found whole: a row damage hides
+    // is no missing account), and nothing else happens; the name stays typed.
+    // Of two rows with the name, the last is chosen.
+    int row = -1;
+    for (int i = 0; i < count(); ++i)
+        if (itemText(i) == currentText()) row = i;
+    if (row < 0) {
+        QString why;
+        if (!mAccount::usersWhole(App()->path2User(), &why))
+            App()->alertUser(1, QStringLiteral("Login Error"), mDatabase::withCause(QStringLiteral("Nothing was deleted."), why));
+        else
+            mDialog::show(window(), mDialog::Icon::Caution, kDeleteTitle,
+                          mRecordKey::fill(kNoAccount, QStringLiteral("%NOM%"), currentText()),
+                          QStringLiteral("Nothing was deleted."), {QStringLiteral("OK")}, false);
+        return false;
+    }
     const QString message =
         full ? QStringLiteral("You are about to delete this user's account and journal.  Do you want to continue?")
              : QStringLiteral("You are about to delete this user account.  Do you want to continue?");
@@ -91,15 +111,8 @@ bool rbc_cmboLogn::ContextualMenuAction(QAction *hitItem)
     if (!mDialog::ask(window(), mDialog::Icon::Caution, message, info, QStringLiteral("Yes"), false, true))
         return false;
 
-    // The typed name must be a listed one, exactly: a name that is no account's
-    // deletes nothing. Of two rows with the name, the last is chosen.
-    int row = -1;
-    for (int i = 0; i < count(); ++i)
-        if (itemText(i) == currentText()) row = i;
-    if (row >= 0) {
-        setChoice(row);
-        db_deleProc(getKey(), full);
-    }
+    setChoice(row);
+    db_deleProc(getKey(), full);
     setEditText(QString());
     update();
     return false;
@@ -131,7 +144,7 @@ void rbc_cmboLogn::db_deleProc(qint32 id, bool full)
         return;
     case mAccount::Removal::Failed:
         App()->alertUser(1, QStringLiteral("Login Error"),
-                         mDatabase::withCause(mRecordKey::fill(kIncomplete, QStringLiteral("%DBF%"), failed), cause));
+                         mDatabase::withCause(mRecordKey::fill(kNotChanged, QStringLiteral("%DBF%"), failed), cause));
         return;
     }
     db_deleAutoLogin(id);

@@ -474,6 +474,9 @@ bool wind_logn::login_create()
     case mAccount::Created::NoConnect:
         App()->alertUser(1, kLoginError, mRecordKey::fill(kNoConnect, QStringLiteral("%DBF%"), file));
         break;
+    case mAccount::Created::Damaged:
+        App()->alertUser(1, kLoginError, QStringLiteral("The new account could not be made. The file %1 is damaged.").arg(file));
+        break;
     case mAccount::Created::Failed:
         if (!error.isEmpty()) App()->alertUser(1, kLoginError, mDatabase::withCause(error, cause));
         break;
@@ -495,11 +498,16 @@ void wind_logn::btn_sqry_Action(int index)
         if (pSqry != 0) m_new[7]->setFocus();
         break;
     case 1: {
-        const bool accepted = login_sqryCheck(name, m_new[7]->text().trimmed());
+        QString unread;
+        const bool accepted = login_sqryCheck(name, m_new[7]->text().trimmed(), &unread);
         m_grp[4]->setEnabled(accepted);
         if (accepted) {
             m_grp[3]->setEnabled(false);
             m_chgPass[0]->setFocus();
+        } else if (!unread.isEmpty()) {
+            // No verdict on the answer: told as that, never as a wrong answer.
+            App()->alertUser(1, kLoginError, QStringLiteral("Your answer could not be checked. ") + unread);
+            m_new[7]->setFocus();
         } else {
             mDialog::show(this, mDialog::Icon::Caution, QString(),
                           QStringLiteral("The answer does not match the one on file."), {}, {QStringLiteral("OK")},
@@ -546,9 +554,9 @@ void wind_logn::login_sqryPrep(const QString &name)
     if (pSqry != 0) m_lbl[16]->setText(question);
 }
 
-bool wind_logn::login_sqryCheck(const QString &name, const QString &answer)
+bool wind_logn::login_sqryCheck(const QString &name, const QString &answer, QString *unread)
 {
-    return mAccount::answerMatches(App()->path2User(), name, pSqry, answer);
+    return mAccount::answerMatches(App()->path2User(), name, pSqry, answer, unread);
 }
 
 bool wind_logn::login_sqryChange(const QString &name, const QByteArray &password, QString &failure)
@@ -562,7 +570,7 @@ bool wind_logn::login_sqryChange(const QString &name, const QByteArray &password
     QString cause;
     switch (App()->changePassword(pSqry, stored, password, &cause)) {
     case mAccount::Change::Done: return true;
-    case mAccount::Change::Failed: failure = mDatabase::withCause(mSchema::kPasswordNotWritten, cause); return false;
+    case mAccount::Change::Failed:
     case mAccount::Change::Damaged: failure = mSchema::passwordDamaged(cause); return false;
     default: return false;
     }

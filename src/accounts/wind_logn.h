@@ -79,7 +79,8 @@ private:
     bool login_create();
     bool login_sqryEnable(const QString &name);
     void login_sqryPrep(const QString &name);
-    bool login_sqryCheck(const QString &name, const QString &answer);
+    // `unread` tells why the answer could not be checked (then false).
+    bool login_sqryCheck(const QString &name, const QString &answer, QString *unread = nullptr);
     // False when nothing was stored; `failure` then holds what to tell when the
     // data files refused the write (empty when there is nothing to tell).
     bool login_sqryChange(const QString &name, const QByteArray &password, QString &failure);

@@ -180,13 +180,27 @@ void kvJL_logn::startEncrypt(bool encrypt)
     const mBusy busy;
     int failures = 0;
     QString cause;
-    if (mAccount::setEncrypt(accountFiles(), userID(), encrypt, userPwd(), &failures, nullptr, &cause)
+    QStringList left;
+    QList<qint32> leftEntries;
+    if (mAccount::setEncrypt(accountFiles(), userID(), encrypt, userPwd(), &failures, nullptr, &cause, &left,
+                             &leftEntries)
         != mAccount::Change::Done) {
         alertUser(1, kErrorTitle, encipherFailed(encrypt, cause));
         return;
     }
     pHid = encrypt;
-    if (failures > 0) mEncryption::reportFailure();
+    // Each text the cipher could not convert is told by its entry; it keeps its
+    // form (a text left enciphered is never shown or written back).
+    if (failures > 0) {
+        constexpr int kListed = 20;
+        QString list = left.mid(0, kListed).join(QStringLiteral(", "));
+        if (left.size() > kListed) list += QStringLiteral(" and %1 more").arg(left.size() - kListed);
+        mEncryption::toldUndeciphered(leftEntries);
+        alertUser(1, QStringLiteral("Encryption"),
+                  (encrypt ? QStringLiteral("These texts could not be enciphered and were left as they were: ")
+                           : QStringLiteral("These texts could not be deciphered and were left enciphered: "))
+                      + list + QLatin1Char('.'));
+    }
 }
 
 mAccount::Change kvJL_logn::changePassword(qint32 id, const QByteArray &oldDigest, const QByteArray &newDigest,

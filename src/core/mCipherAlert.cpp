@@ -10,6 +10,21 @@ void reportFailure()
 }
 
 namespace {
+QSet<qint32> &told()
+{
+    static QSet<qint32> keys;
+    return keys;
+}
+} // namespace
+
+void toldUndeciphered(const QList<qint32> &keys)
+{
+    for (const qint32 k : keys) told().insert(k);
+}
+
+QSet<qint32> undecipheredTold() { return told(); }
+
+namespace {
 QString convertOrReport(const QByteArray &key, const QString &text, bool encrypt)
 {
     bool ok = false;

@@ -166,7 +166,8 @@ void rbc_listMain::dataLoaded(const QVariant &result)
     // reload are not told again.
     const QList<qint32> keys = outcome.value(QStringLiteral("failed")).value<QList<qint32>>();
     const QSet<qint32> failed(keys.cbegin(), keys.cend());
-    const bool news = !(failed - m_undeciphered).isEmpty();
+    // Texts the enciphering step just told as left enciphered are not told again.
+    const bool news = !(failed - m_undeciphered - mEncryption::undecipheredTold()).isEmpty();
     m_undeciphered = failed;
     if (news) QTimer::singleShot(0, this, [] { mEncryption::reportFailure(); });
 }

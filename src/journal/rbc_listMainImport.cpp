@@ -6,6 +6,7 @@
 #include "import/rbc_mprtMain.h"
 #include "store/mDatabase.h"
 #include "store/mJournal.h"
+#include "store/mSchema.h"
 
 namespace {
 const QString kImportTitle = QStringLiteral("Import Alert");
@@ -30,12 +31,19 @@ void rbc_listMain::dataImport(rbc_mprtMain &importer)
             App()->session(), parser->entries(), [parser](qint32 id) { return parser->getNote(id); }, why,
             withoutCategory, textCipher(), &cause)) {
         parser->setFailed();
-        App()->alertUser(1, kImportTitle,
-                         mDatabase::withCause(QStringLiteral("The log entries of \"%1\" could not be imported: %2. "
-                                                             "Nothing was imported; the journal and the notes are as "
-                                                             "they were.")
-                                                  .arg(parser->fileName(), why),
-                                              cause));
+        static const QString kNothing =
+            QStringLiteral("Nothing was imported; the journal and the notes are as they were.");
+        // A file that is the cause (damaged, not a database) is named once: by the cause.
+        bool named = false;
+        for (const QString &file : {mSchema::kJournalFile, mSchema::kNotesFile})
+            named = named || (cause.contains(file) && why.contains(file));
+        App()->alertUser(
+            1, kImportTitle,
+            named ? QStringLiteral("The log entries of \"%1\" could not be imported. %2 %3")
+                        .arg(parser->fileName(), cause, kNothing)
+                  : mDatabase::withCause(QStringLiteral("The log entries of \"%1\" could not be imported: %2. %3")
+                                             .arg(parser->fileName(), why, kNothing),
+                                         cause));
         return;
     }
     update();

@@ -771,10 +771,8 @@ void wind_pref::btn_cpwd_Action()
                                         "could not be read with the old password.  Nothing was changed."));
         break;
     case rbc_timrPwrd::Outcome::Damaged:
-        App()->alertUser(1, title, mSchema::passwordDamaged(m_tpwd->failureCause()));
-        break;
     case rbc_timrPwrd::Outcome::Failed:
-        App()->alertUser(1, title, mDatabase::withCause(mSchema::kPasswordNotWritten, m_tpwd->failureCause()));
+        App()->alertUser(1, title, mSchema::passwordDamaged(m_tpwd->failureCause()));
         break;
     }
     // Each field reports its change, so the empty texts fail validation.

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
 
 using namespace mSchema;
 
@@ -22,10 +23,13 @@ namespace {
 // The one digest comparison: account `id` must have exactly one logn row, and
 // its `column` (pwd or sans, read byte for byte) must equal `digest`; an empty
 // digest never matches. `db` is on the users file (connected here when it is
-// not open) or has it as its main file.
-Verdict check(mDatabase &db, const QString &column, qint32 id, const QByteArray &digest)
+// not open) or has it as its main file. Every page of the users file is
+// checked first (a row that damage hides is no missing row), unless the
+// caller has just checked them (`checked`).
+Verdict check(mDatabase &db, const QString &column, qint32 id, const QByteArray &digest, bool checked = false)
 {
     if (!db.isOpen() && !db.connect()) return Verdict::Unreadable;
+    if (!checked && !db.checkBeforeDecide()) return Verdict::Unreadable;
     const QList<QVariantList> r = db.rows(QStringLiteral("select cast(%1 as blob) from logn where id=?").arg(column), {id});
     if (db.error()) return Verdict::Unreadable;
     if (digest.isEmpty() || r.size() != 1 || r.first().value(0).toByteArray() != digest) return Verdict::NoMatch;
@@ -68,10 +72,12 @@ bool usersRows(const QString &usersFile, const QString &sql, const QVariantList 
 // exactly that name; without one, the one row whose name is the same without
 // the white space at its ends (a name stored with blanks before new names were
 // stored without them); 0 when there is none, more than one, or the file
-// can't be read. `db` is connected here when it is not open.
+// can't be read (every page of it is checked first: db.error() tells it).
+// `db` is connected here when it is not open.
 qint32 named(mDatabase &db, const QString &name)
 {
     if (!db.isOpen() && !db.connect()) return 0;
+    if (!db.checkBeforeDecide()) return 0;
     const QList<QVariantList> r = db.rows(QStringLiteral("select id, user from logn"));
     if (db.error()) return 0;
     const QString bare = bareName(name);
@@ -120,7 +126,7 @@ qint32 login(const QString &usersFile, const QString &name, const QByteArray &di
     if (usersFile.isEmpty()) return 0;
     mDatabase db(usersFile);
     const qint32 id = named(db, name);
-    const Verdict verdict = id == 0 ? Verdict::NoMatch : check(db, QStringLiteral("pwd"), id, digest);
+    const Verdict verdict = id == 0 ? Verdict::NoMatch : check(db, QStringLiteral("pwd"), id, digest, true);
     // A file that could not be read is told as that, never as a wrong name or password.
     if (db.error()) unreadableCause(db, unreadable);
     return verdict == Verdict::Match ? id : 0;
@@ -137,6 +143,15 @@ QList<Listed> list(const QString &usersFile, bool *ok, QString *unreadable)
         for (const QVariantList &row : std::as_const(r))
             out.append({mDatabase::toInt(row.value(0)), mDatabase::toText(row.value(1))});
     return out;
+}
+
+bool usersWhole(const QString &usersFile, QString *unreadable)
+{
+    if (unreadable) unreadable->clear();
+    mDatabase db(usersFile);
+    if (!usersFile.isEmpty() && db.connect() && db.checkBeforeDecide()) return true;
+    unreadableCause(db, unreadable);
+    return false;
 }
 
 QString unreadText(const QString &why)
@@ -170,9 +185,13 @@ QString healthNumber(const QString &usersFile, qint32 id)
 
 namespace {
 // A free account id from `start` on that owns no rows in any file; 0 when the
-// key probe gives none. A file that can't be read is named in `failedFile`.
-qint32 freeId(mDatabase &users, const Files &files, qint32 start, QString *failedFile)
+// key probe gives none. A file that can't be read is named in `failedFile`
+// (`damaged` set when its pages are damaged). A table that holds no row of a
+// key has its pages checked (once) before the key is taken as free: a row
+// that damage hides is still owned.
+qint32 freeId(mDatabase &users, const Files &files, qint32 start, QString *failedFile, bool *damaged)
 {
+    QSet<QString> checked;
     for (;;) {
         qint32 key = start;
         if (!mRecordKey::freeKey(users, kLogn, start, key)) key = start;
@@ -186,8 +205,13 @@ qint32 freeId(mDatabase &users, const Files &files, qint32 start, QString *faile
                 db.connect()
                     ? db.rows(QStringLiteral("select 1 from %1 where %2=? limit 1").arg(t.table, t.column), {key})
                     : QList<QVariantList>();
+            const QString checkedTable = file + QLatin1Char('|') + t.table;
+            if (db.isOpen() && !db.error() && r.isEmpty() && !checked.contains(checkedTable)) {
+                if (db.checkBeforeDecide(QStringLiteral("main"), t.table)) checked.insert(checkedTable);
+            }
             if (!db.isOpen() || db.error()) {
                 if (failedFile) *failedFile = QFileInfo(file).fileName();
+                if (damaged) *damaged = db.damaged();
                 return 0;
             }
             if (!r.isEmpty()) {
@@ -218,20 +242,23 @@ Created create(const Files &files, const NewAccount &account, qint32 *id, QStrin
         return Created::NoConnect;
     }
     {
-        const QList<QVariantList> r = db.rows(QStringLiteral("select user from logn"));
+        // The name is free and the id new only when no row is hidden by damage.
+        const QList<QVariantList> r =
+            db.checkBeforeDecide() ? db.rows(QStringLiteral("select user from logn")) : QList<QVariantList>();
         if (db.error()) {
             if (failedFile) *failedFile = kUsersFile;
-            return Created::NoConnect;
+            return db.damaged() ? Created::Damaged : Created::NoConnect;
         }
         for (const QVariantList &row : r)
             if (bareName(mDatabase::toText(row.value(0))) == user) return Created::Taken;
     }
     QString unread;
-    const qint32 key = freeId(db, files, mRecordKey::hash(account.given + account.family), &unread);
+    bool damaged = false;
+    const qint32 key = freeId(db, files, mRecordKey::hash(account.given + account.family), &unread, &damaged);
     if (key == 0) {
         if (unread.isEmpty()) return Created::Failed;
         if (failedFile) *failedFile = unread;
-        return Created::NoConnect;
+        return damaged ? Created::Damaged : Created::NoConnect;
     }
     const QStringList columns{QStringLiteral("id"),   QStringLiteral("pnom"), QStringLiteral("snom"),
                               QStringLiteral("user"), QStringLiteral("hide"), QStringLiteral("pwd"),
@@ -286,13 +313,17 @@ bool question(const QString &usersFile, qint32 id, QString *question)
     return true;
 }
 
-bool answerMatches(const QString &usersFile, const QString &name, qint32 id, const QString &answer)
+bool answerMatches(const QString &usersFile, const QString &name, qint32 id, const QString &answer,
+                   QString *unreadable)
 {
+    if (unreadable) unreadable->clear();
     // A blank answer never unlocks the recovery.
     if (id == 0 || answer.isEmpty() || usersFile.isEmpty()) return false;
     mDatabase db(usersFile);
-    if (named(db, name) != id) return false;
-    return check(db, QStringLiteral("sans"), id, digest(answer)) == Verdict::Match;
+    const bool matches =
+        named(db, name) == id && check(db, QStringLiteral("sans"), id, digest(answer), true) == Verdict::Match;
+    if (db.error()) unreadableCause(db, unreadable);
+    return matches;
 }
 
 bool setQuestion(const QString &usersFile, qint32 id, const QString &question, const QByteArray &answerDigest)
@@ -355,15 +386,16 @@ Removal remove(const Files &files, qint32 id, const QByteArray &digest, bool wit
         if (path(files, p.file).isEmpty() || !db.attach(path(files, p.file), p.schema)) return failed(p.name);
     mTransaction t(db);
     if (!t.started()) return failed(kUsersFile);
+    // Every page of every file it deletes from is checked first, before the
+    // password is compared: damage a plain read passes over would hide the
+    // account's row (told as a wrong password) or let a delete miss rows.
+    if (!db.checkBeforeRewrite()) return failed(kUsersFile);
     // Nothing is removed unless the password is the account's.
-    switch (check(db, QStringLiteral("pwd"), id, digest)) {
+    switch (check(db, QStringLiteral("pwd"), id, digest, true)) {
     case Verdict::Match: break;
     case Verdict::NoMatch: return Removal::WrongPassword;
     case Verdict::Unreadable: return failed(kUsersFile);
     }
-    // Every page of every file it deletes from is checked first: damage a plain
-    // read passes over would let a delete miss rows, and finish part-way.
-    if (!db.checkBeforeRewrite()) return failed(kUsersFile);
     for (const Part &p : std::as_const(parts)) {
         for (const auto &[table, column] : ownedTables(p.file)) {
             db.exec(QStringLiteral("delete from %1.%2 where %3=?").arg(p.schema, table, column), {id});
@@ -453,9 +485,13 @@ Change changePassword(const Files &files, qint32 id, const QByteArray &oldDigest
 }
 
 Change setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray &key, int *failures,
-                  QString *errorText, QString *cause)
+                  QString *errorText, QString *cause, QStringList *unconverted, QList<qint32> *entries)
 {
     if (failures) *failures = 0;
+    if (unconverted) unconverted->clear();
+    if (entries) entries->clear();
+    QStringList named;
+    QList<qint32> keys;
     if (errorText) errorText->clear();
     if (cause) cause->clear();
     mDatabase db;
@@ -468,10 +504,26 @@ Change setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray 
     int failed = 0;
     for (const QString &table : std::as_const(textTables)) {
         int n = 0;
+        QList<qint64> rows;
         if (!mEncryption::convertRows(db, table, id, encrypt ? mEncryption::Step::Encrypt : mEncryption::Step::Decrypt,
-                                      &cipher, &cipher, &n))
+                                      &cipher, &cipher, &n, &rows))
             return failedChange(errorText, db, cause);
         failed += n;
+        // Each text left as it was, by its entry's date.
+        const bool notes = table != kMain;
+        const QString dateOf = notes ? QStringLiteral("select m.sdat from %1 n left join main m on m.id=n.main and "
+                                                      "m.ownr=n.ownr where n.rowid=?")
+                                           .arg(table)
+                                     : QStringLiteral("select sdat from main where rowid=?");
+        for (const qint64 rowid : std::as_const(rows)) {
+            const QList<QVariantList> r = db.rows(dateOf, {rowid});
+            if (db.error()) return failedChange(errorText, db, cause);
+            const QString date = r.isEmpty() ? QString() : mDatabase::toText(r.first().value(0)).left(10);
+            const QString entry = date.isEmpty() ? QStringLiteral("the entry of no date")
+                                                 : QStringLiteral("the entry of %1").arg(date);
+            named << (notes ? QStringLiteral("the note of ") + entry : entry);
+            if (!notes) keys << qint32(rowid); // an entry's rowid is its key
+        }
     }
     QSqlQuery q =
         db.exec(QStringLiteral("update %1.logn set hide=? where id=?").arg(kUsersSchema), {encrypt ? 1 : 0, id});
@@ -480,6 +532,8 @@ Change setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray 
     q = QSqlQuery();
     if (!t.commit()) return failedChange(errorText, db, cause);
     if (failures) *failures = failed;
+    if (unconverted) *unconverted = named;
+    if (entries) *entries = keys;
     return Change::Done;
 }
 

@@ -11,7 +11,9 @@
 //
 // `mAccount::verify(usersFile, id, digest)` (`Match`, `NoMatch`, `Unreadable`: no verdict) and
 // `mAccount::login(usersFile, name, digest)` are the one password check; never compare a stored digest anywhere
-// else. `mAccount::digest(text)` is the digest of a typed password or security answer;
+// else. Every lookup that decides from the users file (a login, a password check, a free name or id, a
+// deletion) checks its pages first (`mDatabase::checkBeforeDecide`): a row damage hides is told as damage,
+// never as a wrong password or a missing account. `mAccount::digest(text)` is the digest of a typed password or security answer;
 //
 // `create` (a free id that owns no rows in any file), `list`, `encrypts`, `fullName`, `healthNumber`, the recovery
 // (`hasQuestion`, `question`, `answerMatches`, `storedDigest`) and `setQuestion`;
@@ -87,6 +89,10 @@ struct Listed {
 // Every account's id and login name, in the file's order; empty (ok false) when
 // the file can't be read, and then `unreadable` tells why (as verify).
 QList<Listed> list(const QString &usersFile, bool *ok = nullptr, QString *unreadable = nullptr);
+// Whether every page of the users file is sound, so that a row a read did not
+// find is not there; false (and `unreadable` tells why, as verify) when it is
+// damaged (then marked) or can't be read.
+bool usersWhole(const QString &usersFile, QString *unreadable = nullptr);
 // What a person is told when list could not read the accounts: `why` is its `unreadable`.
 QString unreadText(const QString &why);
 // Whether the account enciphers its entry and note texts ("hide"); false when
@@ -108,6 +114,7 @@ enum class Created {
     Taken,     // an account of that login name exists (compared as bare names)
     NoName,    // the login name is empty, or white space alone
     NoConnect, // a file could not be read; failedFile names it
+    Damaged,   // nothing stored: failedFile names the file found damaged (and marked)
     Failed     // the row could not be stored; errorText tells why
 };
 // Stores a new account, its login name bare, under a free id from the hash of
@@ -126,8 +133,10 @@ qint32 question(const QString &usersFile, const QString &name, QString *question
 // can't be read.
 bool question(const QString &usersFile, qint32 id, QString *question);
 // Whether `answer` (a non-empty text) is the security answer of account `id`
-// named `name`.
-bool answerMatches(const QString &usersFile, const QString &name, qint32 id, const QString &answer);
+// named `name`. When the users file could not be read, false with `unreadable`
+// telling why (as verify), never as a wrong answer.
+bool answerMatches(const QString &usersFile, const QString &name, qint32 id, const QString &answer,
+                   QString *unreadable = nullptr);
 // Stores a question and the digest of its answer for account `id`, in one
 // transaction that must change exactly one row.
 bool setQuestion(const QString &usersFile, qint32 id, const QString &question, const QByteArray &answerDigest);
@@ -188,7 +197,11 @@ Change changePassword(const Files &files, qint32 id, const QByteArray &oldDigest
 // form and is counted in failures. Anything but Done changes nothing: NotChanged
 // when the account has no row, Damaged when a file it reads or writes is damaged
 // (`cause` names it; it is marked), Failed on another database failure.
+// `unconverted` names each text counted in failures by its entry's date ("the
+// entry of 2024-03-01", "the note of the entry of 2024-03-01"); `entries` gets
+// the keys of the entries among them.
 Change setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray &key, int *failures = nullptr,
-                  QString *errorText = nullptr, QString *cause = nullptr);
+                  QString *errorText = nullptr, QString *cause = nullptr, QStringList *unconverted = nullptr,
+                  QList<qint32> *entries = nullptr);
 
 } // namespace mAccount

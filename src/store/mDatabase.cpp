@@ -99,6 +99,11 @@ QString mDatabase::causeNow() const
         const QString gone = goneCause(entry.second);
         if (!gone.isEmpty()) return gone;
     }
+    // A table that is not there: a data file replaced by another's copy.
+    if (m_errorText.contains(QLatin1String("no such table"))) {
+        const QString stranger = strangerCause();
+        if (!stranger.isEmpty()) return stranger;
+    }
     const QString words = causeOf(m_errorCode);
     if (words != kNotWritable) return words;
     // What can't be written: the folder (no journal can be made beside a file), else the file.
@@ -134,7 +139,9 @@ QString mDatabase::causeOf(int code)
 QString mDatabase::cause() const
 {
     if (damaged() && !m_damagedFile.isEmpty())
-        return QStringLiteral("The file %1 is damaged.").arg(QFileInfo(m_damagedFile).fileName());
+        return ((m_errorCode & 0xFF) == SQLITE_NOTADB ? QStringLiteral("The file %1 is not a database.")
+                                                      : QStringLiteral("The file %1 is damaged."))
+            .arg(QFileInfo(m_damagedFile).fileName());
     return m_cause;
 }
 

@@ -293,8 +293,12 @@ private:
     // on the file that holds it and marked (foundDamage).
     void setError(bool failed, const QString &text = {});
     // Damage found by a check of every page: the files that hold it marked, the
-    // first named (`found`: what the engine found there).
-    void checkFound(const QStringList &files, const QString &found);
+    // first named.
+    void checkFound(const QStringList &files);
+    // A data file of this connection that holds none of its own tables and the
+    // whole set of another data file's (that file's copy), named in words; empty
+    // when there is none.
+    QString strangerCause() const;
     // Damage pinned: the files marked damaged (each checked in full at the next
     // start), the first one named the damaged file, `text` the error text.
     void pinDamage(const QStringList &files, const QString &text);

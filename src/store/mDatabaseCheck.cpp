@@ -13,12 +13,15 @@
 // (damage a failing disk leaves changes no stamp, and such a rewrite is rare). Damage found by any statement
 // (`exec`, `rows`, `read`, `prepare`/`run`, `statement`/`Statement::run`, `commit`, also their prepare steps) is
 // pinned in `mDatabase::setError`, the one place, on the file that holds it, also an attached one (`damagedFile()`,
-// named in `errorText()`), and marked there. Read rows with `read` or `rows`, never a bare `QSqlQuery::next()`
+// named in `errorText()` by its name alone: what the engine found is no person's reading), and marked there. A
+// step that decides from what a read did not find calls `db.checkBeforeDecide(schema, table)` first, always. A
+// statement that met no such table names a data file that holds another's tables (`strangerCause`, in cause()). Read rows with `read` or `rows`, never a bare `QSqlQuery::next()`
 // loop: its failure part-way is not recorded.
 #include "store/mDatabase.h"
 #include "store/mDatabaseWatch.h"
 
 #include "store/mDataFolder.h"
+#include "store/mSchema.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -113,15 +116,16 @@ void notePassed(const QString &file, const Stamp *stamp)
     else p.files.remove(fileKey(file));
 }
 
-// How a damaged file is named in an error text.
-QString damagedText(const QStringList &files, const QString &found)
+// How a damaged file is named in an error text: the file and that it is
+// damaged. What the engine found there is no person's reading and goes nowhere.
+QString damagedText(const QStringList &files, bool notDatabase = false)
 {
     QStringList names;
     for (const QString &f : files) names << QFileInfo(f).fileName();
-    const QString which = names.size() == 1 ? QStringLiteral("the file %1 is damaged").arg(names.first())
-                                            : QStringLiteral("one of the files %1 is damaged")
-                                                  .arg(names.join(QStringLiteral(", ")));
-    return found.isEmpty() ? which : which + QStringLiteral(": ") + found;
+    if (names.size() == 1)
+        return (notDatabase ? QStringLiteral("the file %1 is not a database") : QStringLiteral("the file %1 is damaged"))
+            .arg(names.first());
+    return QStringLiteral("one of the files %1 is damaged").arg(names.join(QStringLiteral(", ")));
 }
 } // namespace
 
@@ -148,7 +152,6 @@ QList<std::pair<QString, QString>> mDatabase::schemaFiles() const
 
 void mDatabase::foundDamage()
 {
-    const QString found = m_errorText;
     QStringList bad;
     auto *handle = static_cast<sqlite3 *>(engine());
     const QList<std::pair<QString, QString>> files = schemaFiles();
@@ -166,14 +169,46 @@ void mDatabase::foundDamage()
             for (const auto &entry : files) bad << entry.second;
     }
     if (bad.isEmpty()) bad << m_path;
-    pinDamage(bad, damagedText(bad, found));
+    pinDamage(bad, damagedText(bad, (m_errorCode & 0xFF) == SQLITE_NOTADB));
 }
 
-void mDatabase::checkFound(const QStringList &files, const QString &found)
+void mDatabase::checkFound(const QStringList &files)
 {
     m_error = true;
     m_errorCode = SQLITE_CORRUPT;
-    pinDamage(files, damagedText({files.first()}, found));
+    pinDamage(files, damagedText({files.first()}));
+}
+
+QString mDatabase::strangerCause() const
+{
+    auto *handle = static_cast<sqlite3 *>(engine());
+    if (!handle) return {};
+    for (const auto &[schema, file] : schemaFiles()) {
+        const QString name = QFileInfo(file).fileName();
+        const QStringList own = mSchema::tablesOf(name);
+        if (own.isEmpty()) continue;
+        QStringList held;
+        if (engineTexts(handle,
+                        QStringLiteral("select lower(name) from %1.sqlite_master where type='table'").arg(quoted(schema)),
+                        held)
+            != SQLITE_DONE)
+            continue;
+        const auto holds = [&held](const QStringList &tables) {
+            for (const QString &t : tables)
+                if (!held.contains(t.toLower())) return false;
+            return true;
+        };
+        // A file that lacks some of its tables is still that file; one that
+        // holds none of them and another's whole set is that other's copy.
+        bool ownAny = false;
+        for (const QString &t : own) ownAny = ownAny || held.contains(t.toLower());
+        if (ownAny) continue;
+        for (const QString &other : {mSchema::kJournalFile, mSchema::kNotesFile, mSchema::kBioFile, mSchema::kUsersFile})
+            if (other != name && holds(mSchema::tablesOf(other)))
+                return QStringLiteral("The file %1 is not %2: it holds the tables of %3 (%4).")
+                    .arg(name, mSchema::fileWords(name), mSchema::fileWords(other), other);
+    }
+    return {};
 }
 
 void mDatabase::pinDamage(const QStringList &files, const QString &text)
@@ -229,7 +264,7 @@ bool mDatabase::checkOne(const QString &schema, const QString &table, bool alway
         setError(false);
         return true;
     }
-    checkFound({file}, found.first());
+    checkFound({file});
     return false;
 }
 
@@ -241,19 +276,16 @@ bool mDatabase::checkBeforeRewrite()
         return false;
     }
     QStringList bad;
-    QString found;
     for (const auto &[schema, file] : files) {
         QStringList result;
         if (!checkFile(schema, file, true, result)) return false;
-        if (result.isEmpty()) continue;
-        if (bad.isEmpty()) found = result.first();
-        bad << file;
+        if (!result.isEmpty()) bad << file;
     }
     if (bad.isEmpty()) {
         setError(false);
         return true;
     }
-    checkFound(bad, found);
+    checkFound(bad);
     return false;
 }
 

@@ -147,10 +147,11 @@ struct TextRow {
 } // namespace
 
 bool convertRows(mDatabase &db, const QString &table, qint32 owner, Step step, mCipher *from, mCipher *to,
-                 int *failures)
+                 int *failures, QList<qint64> *failedRows)
 {
     int failed = 0;
     if (failures) *failures = 0;
+    if (failedRows) failedRows->clear();
     const bool wantHidden = step != Step::Encrypt; // the rows to convert: enciphered ones, but for Encrypt
     QList<TextRow> todo;
     // A read that stops part-way is a failure of the database (a damaged file
@@ -181,6 +182,7 @@ bool convertRows(mDatabase &db, const QString &table, qint32 owner, Step step, m
             // A new key must reach every text: one that can't be read stops it all.
             if (step == Step::Rekey) return false;
             ++failed; // the row keeps its text and its flag
+            if (failedRows) failedRows->append(row.rowid);
             continue;
         }
         if (!db.run(update,

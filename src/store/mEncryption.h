@@ -69,10 +69,10 @@ enum class Step {
 // Converts the owner's rows of `table` (a constant, "schema.table" for an attached
 // file) on an open connection, inside the caller's transaction, with one prepared
 // statement. Encrypt and Decrypt leave a row the cipher can't convert as it was and
-// count it in failures; Rekey fails on such a row. False on a database failure
-// (the caller rolls back).
+// count it in failures (their rowids in `failedRows`); Rekey fails on such a row.
+// False on a database failure (the caller rolls back).
 bool convertRows(mDatabase &db, const QString &table, qint32 owner, Step step, mCipher *from, mCipher *to,
-                 int *failures = nullptr);
+                 int *failures = nullptr, QList<qint64> *failedRows = nullptr);
 
 // Brings every `desc` of the owner's rows of `table` (`main` of the journal file
 // or `kvJL` of the notes file) to the wanted form under key, in one transaction;

@@ -1,5 +1,7 @@
 #include "mJournalRows.h"
 
+#include <QFileInfo>
+
 namespace {
 const QString kCategories = QStringLiteral("select id,name from clas");
 const QString kNoteKeys = QStringLiteral("select main,id from kvJL where ownr=?");
@@ -55,9 +57,15 @@ bool printNotes(mDatabase &notes, qint32 owner, const Each &each)
 
 QString damaged(const QString &file, const mDatabase &db, const QString &outcome)
 {
-    QString text = QStringLiteral("The %1 file is damaged: its records could not all be read").arg(file);
-    if (!db.errorText().isEmpty()) text += QStringLiteral(" (%1)").arg(db.errorText());
-    return text + QStringLiteral(". ") + outcome;
+    // The file by its name and what is wrong with it, in words; never the engine's own text.
+    const QString cause = db.cause();
+    if (db.damaged() && !db.damagedFile().isEmpty())
+        return QStringLiteral("The %1 file is damaged: its records could not all be read from %2. %3")
+            .arg(file, QFileInfo(db.damagedFile()).fileName(), outcome);
+    if (!cause.isEmpty())
+        return QStringLiteral("The %1 file could not be read whole. %2 %3").arg(file, cause, outcome);
+    return QStringLiteral("The %1 file %2 could not be read whole. %3")
+        .arg(file, QFileInfo(db.path()).fileName(), outcome);
 }
 
 bool ordersByText(const QString &order, bool *descending)

@@ -51,6 +51,24 @@ QString fileOf(const QString &table)
 
 } // namespace
 
+QStringList tablesOf(const QString &fileName)
+{
+    if (fileName == kJournalFile) return {kMain, kClas, kImmu};
+    if (fileName == kNotesFile) return {kNote};
+    if (fileName == kBioFile) return {kGnrl, kMedi, kRefr};
+    if (fileName == kUsersFile) return {kLogn};
+    return {};
+}
+
+QString fileWords(const QString &fileName)
+{
+    if (fileName == kJournalFile) return QStringLiteral("the journal file");
+    if (fileName == kNotesFile) return QStringLiteral("the notes file");
+    if (fileName == kBioFile) return QStringLiteral("the bio data file");
+    if (fileName == kUsersFile) return QStringLiteral("the users file");
+    return fileName;
+}
+
 QString encipherFailed(bool encrypt, const QString &cause)
 {
     const QString step = QStringLiteral("Your entries and notes were not %1.")

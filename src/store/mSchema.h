@@ -17,6 +17,11 @@ inline const QString kUsersFile = QStringLiteral("bW7Kuser.dat");
 inline const QString kJournalBackup = QStringLiteral("bW7KkvJL11.bak");
 inline const QString kNotesBackup = QStringLiteral("bW7Knote11.bak");
 
+// The tables a data file of that name holds (empty for another name), and
+// the file in words ("the notes file").
+QStringList tablesOf(const QString &fileName);
+QString fileWords(const QString &fileName);
+
 // Tables and their create statements, as the files have always been written.
 inline const QString kMain = QStringLiteral("main");
 inline const QString kClas = QStringLiteral("clas");
@@ -61,9 +66,11 @@ inline const QString kUnreadable =
 // from the preferences or from the login window's recovery.
 inline const QString kPasswordNotWritten =
     QStringLiteral("Your password was not changed: the data files could not be written.  Nothing was changed.");
-// The same, stopped by a damaged file: `cause` names it (mDatabase::cause).
+// The same, stopped by a damaged file, or one that is not the file its name
+// says: `cause` names it (mDatabase::cause); without a cause, kPasswordNotWritten.
 inline QString passwordDamaged(const QString &cause)
 {
+    if (cause.isEmpty()) return kPasswordNotWritten;
     return QStringLiteral("Your password was not changed. %1  Nothing was changed.").arg(cause);
 }
 // Enciphering turned on (off) that failed: `cause` names the damaged,

@@ -233,12 +233,15 @@ private slots:
 
     void unlistedNameDeletesNothing()
     {
-        // A typed name that is no account's (letter case counts) asks for no password.
+        // A typed name that is no account's (letter case counts) asks for no
+        // password: it is told, and the name stays typed.
         for (const QString &typed : {QString("nobody"), QString("Ann")}) {
+            mDialog::resetLog();
             PromptAnswer a{"secret12", "secret12", true};
             deleteTyped(typed, true, true, &a, false);
             QCOMPARE(rowCounts(5), QString("1 3 1 1 1 1"));
-            QCOMPARE(w->fld_user()->currentText(), QString());
+            QCOMPARE(w->fld_user()->currentText(), typed);
+            QCOMPARE(mDialog::shownLog().last().text, QStringLiteral("There is no account named \"%1\".").arg(typed));
         }
     }
 
@@ -278,8 +281,8 @@ private slots:
         QCOMPARE(rowCounts(5), QString("1 3 1 1 1 1"));
         QCOMPARE(mDialog::shownLog().size(), 2);
         QCOMPARE(mDialog::shownLog().last().text,
-                 QString("The account was not deleted completely: the database file bW7Kbiod.dat could not be "
-                         "changed.  Please try again."));
+                 QString("Nothing was deleted: the database file bW7Kbiod.dat could not be changed.  Please try "
+                         "again."));
 
         // Tried again, it completes.
         mDialog::resetLog();

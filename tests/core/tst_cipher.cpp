@@ -232,9 +232,11 @@ private slots:
         QCOMPARE(rows(App()->path2Main(), kMain)[1][2], "broken text!");
         QVERIFY(mDialog::shownLog().isEmpty());
 
-        App()->startEncrypt(false); // 11 can't be deciphered: it stays, reported once
+        App()->startEncrypt(false); // 11 can't be deciphered: it stays, reported once, by its entry
         QCOMPARE(mDialog::shownLog().size(), 1);
-        QCOMPARE(mDialog::shownLog()[0].text, "String Encryption Failed ...");
+        QCOMPARE(mDialog::shownLog()[0].title, "Encryption");
+        QCOMPARE(mDialog::shownLog()[0].text,
+                 "These texts could not be deciphered and were left enciphered: the entry of no date.");
         const QList<QStringList> r = rows(App()->path2Main(), kMain);
         QCOMPARE(r[0].mid(2), (QStringList{"already hidden", "0"}));
         QCOMPARE(r[1].mid(2), (QStringList{"broken text!", "1"}));

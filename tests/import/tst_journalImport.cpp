@@ -308,7 +308,7 @@ private slots:
             QTest::addRow("%s: notes refuse the second note", f) << format << "note"
                                                                  << "the note of entry 2 could not be written";
             QTest::addRow("%s: damaged notes file", f) << format << "damaged"
-                                                       << "notes file";
+                                                       << "The file bW7Knote.dat is not a database.";
             QTest::addRow("%s: cipher fails on entry 2", f) << format << "cipher"
                                                             << "entry 2 could not be enciphered";
         }
@@ -343,6 +343,8 @@ private slots:
         QCOMPARE(m.title, QStringLiteral("Import Alert"));
         QCOMPARE(m.icon, mDialog::Icon::Stop);
         QVERIFY2(m.text.contains(told) && m.text.contains(QStringLiteral("Nothing was imported")), qPrintable(m.text));
+        // The damaged file is named once.
+        if (cause == QLatin1String("damaged")) QCOMPARE(m.text.count(QStringLiteral("bW7Knote.dat")), 1);
         QCOMPARE(mDialog::beepCount(), 0);
         QCOMPARE(w->list_main->rowCount(), 2);
     }

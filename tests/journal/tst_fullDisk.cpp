@@ -268,9 +268,7 @@ private slots:
             if (QTest::currentTestFailed()) return;
             mDialog::resetLog();
             w->btn_sqry(2)->click();
-            QCOMPARE(lastShown(), QStringLiteral("Your password was not changed: the data files could not be "
-                                                 "written.  Nothing was changed. ")
-                                      + cause);
+            QCOMPARE(lastShown(), QStringLiteral("Your password was not changed. %1  Nothing was changed.").arg(cause));
             QCOMPARE(mDialog::beepCount(), 2);
             QCOMPARE(w->page_login()->currentIndex(), 3);
         }

@@ -169,7 +169,7 @@ private slots:
         bio.write(QByteArray(4096, 'x'));
         bio.close();
         QCOMPARE(int(mAccount::create(f, {"Di", "Roe", "di", "", md5("x"), md5("")}, nullptr, &file)),
-                 int(mAccount::Created::NoConnect));
+                 int(mAccount::Created::Damaged));
         QCOMPARE(file, mSchema::kBioFile);
         QCOMPARE(dbfix::texts(f.users, "select count(*) from logn"), QList<QStringList>{{"3"}});
     }

@@ -283,8 +283,8 @@ private slots:
         QCOMPARE(rows, 0);
         QVERIFY(db.damaged());
         QCOMPARE(db.damagedFile(), damaged);
-        QVERIFY2(db.errorText().startsWith(QStringLiteral("the file %1 is damaged: ").arg(file)),
-                 qPrintable(db.errorText()));
+        // The file by its name; what the engine found is nobody's reading.
+        QCOMPARE(db.errorText(), QStringLiteral("the file %1 is damaged").arg(file));
         QVERIFY(mDataFolder::isMarkedDamaged(damaged));
         db.close();
         // The start's check finds it too.

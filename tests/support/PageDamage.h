@@ -16,6 +16,12 @@
 // of the file's first freelist trunk pointed at the table's last leaf, which is
 // in use (the file needs free pages: makeFreePages). keepTime puts the file's
 // modification time back.
+//
+//   pagedamage::hideRow(file, table, rowid, keepTime)
+//
+// The cell count of the leaf page that holds the row lowered by one: every plain
+// read then passes over that page's last row without an error (the row must be
+// its page's last: the test fails otherwise).
 #include "store/mAccount.h"
 #include "store/mDataFolder.h"
 #include "store/mDatabase.h"
@@ -80,6 +86,18 @@ inline void rootPage(const QString &file, const QString &table, quint32 &root, q
     QVERIFY2(r.size() == 1, qPrintable(table));
     root = quint32(mDatabase::toInt(r.first().value(0)));
     pageSize = quint32(mDatabase::toInt(db.rows(QStringLiteral("pragma page_size")).value(0).value(0)));
+}
+// The engine's variable-length integer at `at`.
+inline qint64 varint(const QByteArray &b, qsizetype at)
+{
+    qint64 v = 0;
+    for (int i = 0; i < 9; ++i) {
+        const quint8 c = quint8(b[at + i]);
+        if (i == 8) return (v << 8) | c;
+        v = (v << 7) | (c & 0x7F);
+        if (!(c & 0x80)) break;
+    }
+    return v;
 }
 } // namespace detail
 
@@ -169,18 +187,79 @@ inline void breakRoot(const QString &file, const QString &table)
     QCOMPARE(f.write(QByteArray(16, char(0xA5))), qint64(16));
 }
 
+inline void readAll(const QString &file, QByteArray &b)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    b = f.readAll();
+}
+
+// The table's root page, the file's page size and its bytes.
+inline void load(const QString &file, const QString &table, quint32 &root, quint32 &pageSize, QByteArray &b)
+{
+    detail::rootPage(file, table, root, pageSize);
+    QVERIFY(root > 0 && pageSize > 0);
+    readAll(file, b);
+}
+
+// Writes `b` over `file`, its modification time put back when `keepTime`.
+inline void writeBack(const QString &file, const QByteArray &b, bool keepTime)
+{
+    struct stat before {};
+    QVERIFY(::stat(QFile::encodeName(file).constData(), &before) == 0);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QCOMPARE(f.write(b), qint64(b.size()));
+    f.close();
+    if (keepTime) {
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0);
+    }
+}
+
+// Hides row `rowid` of `table`: the cell count of the leaf page that holds it,
+// its last row, lowered by one.
+inline void hideRow(const QString &file, const QString &table, qint64 rowid, bool keepTime = false)
+{
+    using namespace detail;
+    quint32 root = 0, pageSize = 0;
+    QByteArray b;
+    load(file, table, root, pageSize, b);
+    if (QTest::currentTestFailed()) return;
+    // Down the child whose keys reach the row's.
+    quint32 page = root;
+    while (interior(b, headerAt(pageSize, page))) {
+        const qsizetype hdr = headerAt(pageSize, page);
+        quint32 next = be(b, hdr + 8, 4);
+        for (int i = 0; i < cells(b, hdr); ++i) {
+            const qsizetype cell = childAt(b, pageSize, page, i);
+            if (rowid <= varint(b, cell + 4)) {
+                next = be(b, cell, 4);
+                break;
+            }
+        }
+        page = next;
+    }
+    const qsizetype hdr = headerAt(pageSize, page);
+    const int n = cells(b, hdr);
+    QVERIFY2(n >= 1, "a leaf holding the row");
+    // The last cell: its payload size, then its rowid.
+    qsizetype last = pageAt(pageSize, page) + qsizetype(be(b, hdr + 8 + 2 * (n - 1), 2));
+    int skip = 0;
+    while (skip < 9 && (quint8(b[last + skip]) & 0x80)) ++skip;
+    QVERIFY2(varint(b, last + skip + 1) == rowid, "the row is the last of its page");
+    put(b, hdr + 3, 2, quint32(n - 1));
+    writeBack(file, b, keepTime);
+}
+
 // Damages `table` of `file` (a table of rowids) as `kind` says.
 inline void make(const QString &file, const QString &table, Kind kind, bool keepTime = false)
 {
     using namespace detail;
     quint32 root = 0, pageSize = 0;
-    rootPage(file, table, root, pageSize);
-    QVERIFY(root > 0 && pageSize > 0);
-    struct stat before {};
-    QVERIFY(::stat(QFile::encodeName(file).constData(), &before) == 0);
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QByteArray b = f.readAll();
+    QByteArray b;
+    load(file, table, root, pageSize, b);
+    if (QTest::currentTestFailed()) return;
 
     // The table's last leaf: down the right-most child of each interior page.
     quint32 leaf = root;
@@ -210,13 +289,7 @@ inline void make(const QString &file, const QString &table, Kind kind, bool keep
         break;
     }
     }
-    QVERIFY(f.seek(0));
-    QCOMPARE(f.write(b), qint64(b.size()));
-    f.close();
-    if (keepTime) {
-        const struct timespec times[2] = {before.st_atim, before.st_mtim};
-        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0);
-    }
+    writeBack(file, b, keepTime);
 }
 
 // The cell count of the table's last leaf (the page of its highest rowids)
