@@ -300,25 +300,15 @@ inline void hideLastRow(const QString &file, const QString &table, bool keepTime
 {
     using namespace detail;
     quint32 root = 0, pageSize = 0;
-    rootPage(file, table, root, pageSize);
-    QVERIFY(root > 0 && pageSize > 0);
-    struct stat before {};
-    QVERIFY(::stat(QFile::encodeName(file).constData(), &before) == 0);
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QByteArray b = f.readAll();
+    QByteArray b;
+    load(file, table, root, pageSize, b);
+    if (QTest::currentTestFailed()) return;
     quint32 leaf = root;
     while (interior(b, headerAt(pageSize, leaf))) leaf = be(b, headerAt(pageSize, leaf) + 8, 4);
     const qsizetype hdr = headerAt(pageSize, leaf);
     QVERIFY2(cells(b, hdr) >= 1, "a row on the last leaf");
     put(b, hdr + 3, 2, quint32(cells(b, hdr) - 1));
-    QVERIFY(f.seek(0));
-    QCOMPARE(f.write(b), qint64(b.size()));
-    f.close();
-    if (keepTime) {
-        const struct timespec times[2] = {before.st_atim, before.st_mtim};
-        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0);
-    }
+    writeBack(file, b, keepTime);
 }
 
 } // namespace pagedamage
