@@ -24,6 +24,8 @@ bool check(mDatabase &db) { return db.checkBeforeDecide(kMainSchema, mSchema::kC
 
 QString unreadText(const QString &cause)
 {
+    // A cause that names the journal file (damaged, gone, another file's copy) names it once.
+    if (cause.contains(mSchema::kJournalFile)) return QStringLiteral("The categories could not be read. ") + cause;
     return mDatabase::withCause(
         QStringLiteral("The categories could not be read from the file %1.").arg(mSchema::kJournalFile), cause);
 }

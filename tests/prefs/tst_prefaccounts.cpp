@@ -812,8 +812,8 @@ private slots:
         prefs().setValue(mPrefKeys::ckey, 5);
         pagedamage::breakRoot(journal, "clas");
         auto w = openWindow();
-        QCOMPARE(shown(), QStringList{QStringLiteral("Database Error|The categories could not be read from the file "
-                                                     "bW7KkvJL.dat. The file bW7KkvJL.dat is damaged.")});
+        QCOMPARE(shown(), QStringList{QStringLiteral("Database Error|The categories could not be read. "
+                                                     "The file bW7KkvJL.dat is damaged.")});
         QVERIFY(mDataFolder::isMarkedDamaged(journal));
         QCOMPARE(w->pop_clas()->count(), 1);
         QCOMPARE(w->pop_clas()->itemText(0), rbc_popmClass::kUnread);

@@ -185,7 +185,7 @@ private slots:
         sessionfix::login(17);
         mDialog::resetLog();
         const QString file = App()->path2Main();
-        const QString told = QStringLiteral("The categories could not be read from the file bW7KkvJL.dat. The file "
+        const QString told = QStringLiteral("The categories could not be read. The file "
                                             "bW7KkvJL.dat was moved or removed while Halvorn was running.");
         QVERIFY(QFile::rename(file, file + ".away"));
         ClassPop pop;
