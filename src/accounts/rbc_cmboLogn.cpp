@@ -112,24 +112,25 @@ bool rbc_cmboLogn::ContextualMenuAction(QAction *hitItem)
         return false;
 
     setChoice(row);
-    db_deleProc(getKey(), full);
+    const bool deleted = db_deleProc(getKey(), full);
     setEditText(QString());
-    update();
+    // A refused deletion changed no row: the list stays as it is.
+    if (deleted) update();
     return false;
 }
 
-void rbc_cmboLogn::db_deleProc(qint32 id, bool full)
+bool rbc_cmboLogn::db_deleProc(qint32 id, bool full)
 {
-    if (id == 0) return;
+    if (id == 0) return false;
     QByteArray digest;
     {
         QPointer<wind_pwrd> prompt = new wind_pwrd(window());
         prompt->prompt(window(), currentText());
-        if (!prompt) return;
+        if (!prompt) return false;
         digest = prompt->password();
         delete prompt;
     }
-    if (digest.isEmpty()) return; // the prompt was cancelled
+    if (digest.isEmpty()) return false; // the prompt was cancelled
     const mBusy busy;
     // One transaction over every file: the account goes wholly or not at all.
     QString failed, cause;
@@ -138,19 +139,20 @@ void rbc_cmboLogn::db_deleProc(qint32 id, bool full)
     case mAccount::Removal::WrongPassword:
         mDialog::show(window(), mDialog::Icon::Caution, kDeleteTitle, kWrongPassword, {}, {QStringLiteral("OK")},
                       false);
-        return;
+        return false;
     case mAccount::Removal::Damaged:
         App()->alertUser(1, QStringLiteral("Login Error"), mRecordKey::fill(kNothingDeleted, QStringLiteral("%DBF%"), failed));
-        return;
+        return false;
     case mAccount::Removal::Failed:
         App()->alertUser(1, QStringLiteral("Login Error"),
                          mDatabase::withCause(mRecordKey::fill(kNotChanged, QStringLiteral("%DBF%"), failed), cause));
-        return;
+        return false;
     }
     db_deleAutoLogin(id);
     mDialog::show(window(), mDialog::Icon::Note, kDeleteTitle,
                   mRecordKey::fill(kDeleted, QStringLiteral("%NOM%"), currentText()), {}, {QStringLiteral("OK")},
                   false);
+    return true;
 }
 
 void rbc_cmboLogn::db_deleAutoLogin(qint32 id)

@@ -43,6 +43,7 @@ protected:
 
 private:
     void showMenu(const QPoint &pos);
-    void db_deleProc(qint32 id, bool full);
+    // True when the account was deleted.
+    bool db_deleProc(qint32 id, bool full);
     void db_deleAutoLogin(qint32 id);
 };

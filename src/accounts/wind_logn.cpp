@@ -450,7 +450,6 @@ void wind_logn::btn_new_Action(int index)
             showPage(2, m_new[3], true);
             return;
         }
-        m_user->update();
         showPage(0, m_user, true);
         break;
     default: showPage(0, m_user, true); break;
@@ -464,7 +463,10 @@ bool wind_logn::login_create()
                                        m_newPass[0]->password(), mAccount::digest(m_new[6]->text().trimmed())};
     QString file, error, cause;
     switch (mAccount::create(App()->accountFiles(), account, nullptr, &file, &error, &cause)) {
-    case mAccount::Created::Done: break;
+    case mAccount::Created::Done:
+        // Only a new row changes the list: a refused one leaves it as it is.
+        m_user->update();
+        break;
     case mAccount::Created::NoName:
         // Nothing to log in with: the page stays for a name.
         App()->alertUser(1, kLoginError,

@@ -136,7 +136,9 @@ QList<Listed> list(const QString &usersFile, bool *ok, QString *unreadable)
 {
     if (unreadable) unreadable->clear();
     QList<QVariantList> r;
-    const bool read = usersRows(usersFile, QStringLiteral("select id,user from logn"), {}, r, unreadable);
+    // An account that damage hides is not left out of the list as if it were not there.
+    const bool read = usersWhole(usersFile, unreadable)
+                      && usersRows(usersFile, QStringLiteral("select id,user from logn"), {}, r, unreadable);
     if (ok) *ok = read;
     QList<Listed> out;
     if (read)

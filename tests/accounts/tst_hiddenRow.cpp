@@ -97,7 +97,8 @@ private slots:
             {"new account of the same name",
              "Login Error|The new account could not be made. The file bW7Kuser.dat is damaged."},
             {"deletion", "Login Error|Nothing was deleted: the file bW7Kuser.dat is damaged."},
-            {"security answer", "Login Error|Your answer could not be checked. The file bW7Kuser.dat is damaged."}};
+            {"security answer", "Login Error|Your answer could not be checked. The file bW7Kuser.dat is damaged."},
+            {"account list", "Login Error|The accounts could not be read. The file bW7Kuser.dat is damaged."}};
         for (const auto &[step, told] : steps)
             for (const bool keepTime : {false, true})
                 QTest::addRow("%s%s", qPrintable(step), keepTime ? ", time put back" : "") << step << keepTime << told;
@@ -173,6 +174,10 @@ private slots:
             login->btn_sqry(1)->click();
             QVERIFY(!login->grp_login(4)->isEnabled());
             QVERIFY(!shown().join('\n').contains("does not match"));
+        } else if (step == "account list") {
+            // Read again (as after a deletion or a new account): the rows shown stay as they were.
+            login->fld_user()->update();
+            QCOMPARE(login->fld_user()->count(), 2);
         } else {
             deleteTyped(*login, "ann", kAnn);
         }
