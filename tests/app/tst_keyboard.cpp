@@ -6,6 +6,7 @@
 #include "DialogDriver.h"
 #include "Menus.h"
 #include "SessionFixture.h"
+#include "Settle.h"
 
 #include "accounts/rbc_cmboLogn.h"
 #include "accounts/wind_logn.h"
@@ -533,10 +534,14 @@ private slots:
         (window == 0 ? journalWindow() : bio())([&](QWidget *w) {
             ran = true;
             QVERIFY(testmenu::toFront(w));
+            // The window's own first focus (given once it is in front) comes before the test's.
+            QVERIFY(testenv::settle());
             auto *f = w->findChild<QLineEdit *>(field);
             QVERIFY(f);
             if (auto *tab = w->findChild<QTabWidget *>()) tab->setCurrentWidget(f->parentWidget());
             f->setFocus();
+            QVERIFY(testenv::settle());
+            QVERIFY(f->hasFocus());
             QTest::keyClicks(f, "12");
             QApplication::clipboard()->setText(QString(limit + 10, QLatin1Char('7')));
             mDialog::resetLog();
