@@ -298,17 +298,15 @@ inline void make(const QString &file, const QString &table, Kind kind, bool keep
 // keepTime puts the file's modification time back.
 inline void hideLastRow(const QString &file, const QString &table, bool keepTime = false)
 {
-    using namespace detail;
-    quint32 root = 0, pageSize = 0;
-    QByteArray b;
-    load(file, table, root, pageSize, b);
-    if (QTest::currentTestFailed()) return;
-    quint32 leaf = root;
-    while (interior(b, headerAt(pageSize, leaf))) leaf = be(b, headerAt(pageSize, leaf) + 8, 4);
-    const qsizetype hdr = headerAt(pageSize, leaf);
-    QVERIFY2(cells(b, hdr) >= 1, "a row on the last leaf");
-    put(b, hdr + 3, 2, quint32(cells(b, hdr) - 1));
-    writeBack(file, b, keepTime);
+    qint64 last = 0;
+    {
+        mDatabase db(file);
+        QVERIFY(db.connect());
+        const QList<QVariantList> r = db.rows(QStringLiteral("select max(rowid) from %1").arg(mDatabase::quoted(table)));
+        QVERIFY2(!db.error() && r.size() == 1 && !r.first().value(0).isNull(), "a row in the table");
+        last = r.first().value(0).toLongLong();
+    }
+    hideRow(file, table, last, keepTime);
 }
 
 } // namespace pagedamage
