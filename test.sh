@@ -28,9 +28,9 @@ if [ "${1:-}" = "sanitize" ]; then
   cd "$SAN_DIR"
   start=$(date +%s)
   status=0
-  ctest --output-on-failure -j"$(nproc)" "$@" || status=$?
+  ctest --output-on-failure -j"${JOBS:-$(nproc)}" "$@" || status=$?
   echo "sanitizer run: $(( $(date +%s) - start )) s of tests"
   exit $status
 fi
 cd "$BUILD_DIR"
-ctest --output-on-failure -j"$(nproc)" "$@"
+ctest --output-on-failure -j"${JOBS:-$(nproc)}" "$@"

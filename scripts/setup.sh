@@ -4,6 +4,7 @@
 #   scripts/setup.sh program   what building and running Halvorn needs; builds the program only (run.sh)
 #   scripts/setup.sh tests     that, plus what the tests and benchmarks need; builds everything (test.sh)
 #   --no-build                 install the packages only (as root, for a build by another user)
+# JOBS=N builds (and test.sh tests) on N processor cores instead of all of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -53,7 +54,7 @@ elif [ "$MODE" = tests ] && ! grep -q '^BUILD_TESTING:BOOL=ON' "$BUILD_DIR/CMake
   cmake -S . -B "$BUILD_DIR" -DBUILD_TESTING=ON >/dev/null   # a folder built by run.sh: add the tests
 fi
 if [ "$MODE" = program ]; then
-  cmake --build "$BUILD_DIR" -j"$(nproc)" --target halvorn-app
+  cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" --target halvorn-app
 else
-  cmake --build "$BUILD_DIR" -j"$(nproc)"
+  cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}"
 fi
