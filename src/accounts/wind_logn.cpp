@@ -494,11 +494,18 @@ void wind_logn::btn_sqry_Action(int index)
     // the same name that enabled "?".
     const QString name = m_user->currentText();
     switch (index) {
-    case 0:
-        login_sqryPrep(name);
+    case 0: {
+        QString unread;
+        login_sqryPrep(name, &unread);
+        if (pSqry == 0 && !unread.isEmpty()) {
+            // No question read: told as that, as an answer that can't be checked is.
+            App()->alertUser(1, kLoginError, QStringLiteral("Your security question could not be read. ") + unread);
+            break;
+        }
         m_pages->setCurrentIndex(3);
         if (pSqry != 0) m_new[7]->setFocus();
         break;
+    }
     case 1: {
         QString unread;
         const bool accepted = login_sqryCheck(name, m_new[7]->text().trimmed(), &unread);
@@ -536,9 +543,13 @@ void wind_logn::btn_sqry_Action(int index)
     }
 }
 
-bool wind_logn::login_sqryEnable(const QString &name) { return mAccount::hasQuestion(App()->path2User(), name); }
+bool wind_logn::login_sqryEnable(const QString &name)
+{
+    QString unread;
+    return mAccount::hasQuestion(App()->path2User(), name, &unread) || !unread.isEmpty();
+}
 
-void wind_logn::login_sqryPrep(const QString &name)
+void wind_logn::login_sqryPrep(const QString &name, QString *unread)
 {
     // Every recovery starts afresh: nothing of an earlier one unlocks this one.
     pSqry = 0;
@@ -552,7 +563,7 @@ void wind_logn::login_sqryPrep(const QString &name)
     m_sqry[2]->setEnabled(true);
 
     QString question;
-    pSqry = mAccount::question(App()->path2User(), name, &question);
+    pSqry = mAccount::question(App()->path2User(), name, &question, unread);
     if (pSqry != 0) m_lbl[16]->setText(question);
 }
 

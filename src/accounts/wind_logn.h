@@ -77,8 +77,11 @@ private:
     qint32 login_checkLogin(const QString &name, const QByteArray &password, QString &unread);
     // False when the page stays for another try (a login name of blanks alone).
     bool login_create();
+    // Whether "?" may be pressed for the name: it has a question, or the users
+    // file could not be read (pressed, it tells why).
     bool login_sqryEnable(const QString &name);
-    void login_sqryPrep(const QString &name);
+    // `unread` tells why the question could not be read (then pSqry stays 0).
+    void login_sqryPrep(const QString &name, QString *unread = nullptr);
     // `unread` tells why the answer could not be checked (then false).
     bool login_sqryCheck(const QString &name, const QString &answer, QString *unread = nullptr);
     // False when nothing was stored; `failure` then holds what to tell when the

@@ -6,7 +6,7 @@ namespace mEncryption {
 
 void reportFailure()
 {
-    mDialog::show(nullptr, mDialog::Icon::None, QString(), QStringLiteral("String Encryption Failed ..."));
+    mDialog::show(nullptr, mDialog::Icon::None, QStringLiteral("Encryption Error"), QStringLiteral("String Encryption Failed ..."));
 }
 
 namespace {

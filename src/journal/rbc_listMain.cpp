@@ -15,6 +15,7 @@
 #include "store/mSchema.h"
 #include "dialogs/dialogShell.h"
 #include "dialogs/wind_goto.h"
+#include "records/rbc_popmClass.h"
 #include "export/rbc_xprtMain.h"
 #include "print/rbc_prntMain.h"
 
@@ -49,6 +50,10 @@ const QString rbc_listMain::kDragJournal = QStringLiteral("jrnl");
 
 namespace {
 const QString kNotesClosed = QStringLiteral("The entry was not deleted: the notes file %DBF% cannot be opened.");
+const QString kEntryNotFound =
+    QStringLiteral("The entry could not be found in the journal file %DBF%. Nothing was deleted.");
+const QString kEntryNotDeleted = QStringLiteral("The entry could not be deleted.");
+const QString kNothingDeleted = QStringLiteral("Nothing was deleted.");
 
 // The conditions of the View items 0 "Private", 1 "Milestones", 2 "Events"
 // (3 "All" has none).
@@ -156,7 +161,9 @@ void rbc_listMain::dataLoaded(const QVariant &result)
     m_partial = outcome.value(QStringLiteral("partial")).toString();
     // Category names that could not be read are told (their cells say so).
     const QString categories = outcome.value(QStringLiteral("categories")).toString();
-    if (!categories.isEmpty())
+    // Once in a step, whichever of the lists and pop-ups that read them met it first.
+    if (categories.isEmpty()) rbc_popmClass::readWhole();
+    else if (rbc_popmClass::untold(categories))
         QTimer::singleShot(0, this, [categories] { App()->alertUser(1, mSchema::kErrorTitle, categories); });
     if (!damage.isEmpty()) {
         QTimer::singleShot(0, this, [damage] { App()->alertUser(1, mSchema::kErrorTitle, damage); });
@@ -516,14 +523,39 @@ bool rbc_listMain::deleteEntry(qint32 key, bool entry)
     return done;
 }
 
+bool rbc_listMain::deleteSelected()
+{
+    completeRows();
+    if (!dbModel() || !dataConfirm(1)) return false;
+    if (!deleteEntry(getKey(), true)) return false;
+    update();
+    return true;
+}
+
+QString rbc_listMain::selectedDescription() const
+{
+    const int row = listIndex();
+    if (row < 0) return {};
+    QString text = cell(row, ColDesc).simplified();
+    constexpr qsizetype kShown = 80;
+    if (text.size() > kShown) text = text.left(kShown - 1) + QChar(0x2026);
+    return text;
+}
+
 bool rbc_listMain::db_deleRows(mDatabase &db, qint32 key, bool entry)
 {
     mJournal::DeleteFailure why;
     if (mJournal::removeEntry(db, App()->session(), key, entry, why)) return true;
     if (why == mJournal::DeleteFailure::NotesClosed)
         App()->alertUser(1, mSchema::kErrorTitle, fill(kNotesClosed, QStringLiteral("%DBF%"), mSchema::kNotesFile));
+    else if (why == mJournal::DeleteFailure::NoRow)
+        App()->alertUser(1, mSchema::kErrorTitle, fill(kEntryNotFound, QStringLiteral("%DBF%"), mSchema::kJournalFile));
+    else if (entry)
+        // The cause names the file that refused it (a damaged one), and nothing went.
+        App()->alertUser(1, mSchema::kErrorTitle,
+                         mDatabase::withCause(kEntryNotDeleted, db.cause()) + QLatin1Char(' ') + kNothingDeleted);
     else
-        alertFailure(mSchema::kDeleteFailed, entry ? mSchema::kMain : mSchema::kImmu, &db);
+        alertFailure(mSchema::kDeleteFailed, mSchema::kImmu, &db);
     return false;
 }
 

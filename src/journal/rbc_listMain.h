@@ -102,6 +102,14 @@ public:
     // `entry` true the entry itself. Nothing is deleted when the notes file
     // can't be opened or a step fails; the user is told. True when done.
     bool deleteEntry(qint32 key, bool entry);
+    // Deletes the selected entry with what is filed under it, after the
+    // window's question; reloads only when it went, so that a refused delete
+    // leaves the list as it was. True when it went.
+    bool deleteSelected();
+    void deleteRecord() override { deleteSelected(); }
+    // The description the selected row shows (the entry a delete takes), on
+    // one line, cut with "…" past 80 characters; empty without a selection.
+    QString selectedDescription() const;
 
     // A click on a column's header: the order clause by that column's stored
     // value in the direction the header shows (none for an unsortable column),

@@ -523,10 +523,11 @@ bool wind_main::list_main_dataConfirm(int action)
 {
     switch (action) {
     case 1: {
-        if (!dbConfirm(ConfirmDelete)) return false;
-        // Confirmed: the entry about to go leaves the editor first.
-        if (m_clearOnDelete) db_opsReset();
-        return true;
+        // The question names the entry the selection holds (after a sort, the row's place, not the entry, was kept).
+        const QString desc = list_main->selectedDescription();
+        return dbConfirm(ConfirmDelete, desc.isEmpty() ? QString()
+                                                       : QStringLiteral("The entry \"%1\" and its notes will be deleted.")
+                                                             .arg(desc));
     }
     case 2: return mayDiscard();
     default: return false;
@@ -585,9 +586,9 @@ bool wind_main::saveEntry(bool checkDates)
 
 void wind_main::deleteSelected()
 {
-    m_clearOnDelete = dbKey() != 0 && dbKey() == list_main->getKey();
-    list_main->deleteRecord();
-    m_clearOnDelete = false;
+    // The entry in the editor leaves it once it went; a refused delete leaves the editor as it is.
+    const bool inEditor = dbKey() != 0 && dbKey() == list_main->getKey();
+    if (list_main->deleteSelected() && inEditor) db_opsReset();
     timr_updt->start();
 }
 

@@ -248,6 +248,5 @@ private:
     qint32 m_attachKey = 0;
     std::unique_ptr<rbc_rprtCore> pRpt;
     qint32 m_addedKey = 0; // the key of the entry the last add stored
-    bool m_clearOnDelete = false;
     bool m_loadFailed = false;
 };

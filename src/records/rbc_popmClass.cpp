@@ -18,6 +18,8 @@ rbc_popmClass::~rbc_popmClass() = default;
 void rbc_popmClass::rcrdInit()
 {
     pRDB = std::make_unique<mDatabase>(m_session.files.journal);
+    // A pop-up that opens starts a step of its own: what it can't read is told.
+    readWhole();
     db_opsUpdt();
 }
 
@@ -39,11 +41,22 @@ rbc_popmClass::Rows rbc_popmClass::db_opsRead()
     return rows;
 }
 
+QString rbc_popmClass::s_told;
+
+bool rbc_popmClass::untold(const QString &text)
+{
+    if (s_told == text && !text.isEmpty()) return false;
+    s_told = text;
+    return true;
+}
+
+void rbc_popmClass::readWhole() { s_told.clear(); }
+
 void rbc_popmClass::tellUnread(const QString &why)
 {
-    if (m_told == why && !why.isEmpty()) return;
-    m_told = why;
-    mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle, mCategories::unreadText(why));
+    const QString text = mCategories::unreadText(why);
+    if (!untold(text)) return;
+    mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle, text);
 }
 
 qint32 rbc_popmClass::getKey() const { return m_unread ? m_heldKey : rbc_popmRrcd::getKey(); }
@@ -71,6 +84,7 @@ void rbc_popmClass::db_opsFill(const Rows &rows)
         return;
     }
     m_unread = false;
+    readWhole();
     addCategories(rows.own);
     m_ownRows = count();
     if (!rows.shared.isEmpty()) {

@@ -39,6 +39,13 @@ public:
     qint32 getKey() const override;
     void setKey(qint32 key) override;
 
+    // Whether `text`, a failure to read the categories (mCategories::unreadText), is yet to be told:
+    // true once for each cause, whichever list or pop-up meets it first (one
+    // message per step, however many read them), until they are read whole
+    // again (`readWhole`).
+    static bool untold(const QString &text);
+    static void readWhole();
+
     // The keys of the categories named exactly `name`: the account's own ones
     // when it has one of that name (they come first), else the shared ones.
     QList<qint32> keysNamed(const QString &name) const;
@@ -57,7 +64,7 @@ private:
         QList<mCategories::Category> own, shared;
         QString why; // the cause when they could not be read whole
     };
-    // Tells the person that the categories could not be read (once for each cause).
+    // Tells the person that the categories could not be read (untold causes only).
     void tellUnread(const QString &why);
     Rows db_opsRead();
     void db_opsFill(const Rows &rows);
@@ -69,5 +76,5 @@ private:
     int m_ownRows = 0; // rows 0 to m_ownRows - 1 are the account's own
     bool m_unread = false;
     qint32 m_heldKey = 0; // the key given while unread
-    QString m_told;
+    static QString s_told;
 };

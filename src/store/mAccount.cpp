@@ -285,23 +285,29 @@ Created create(const Files &files, const NewAccount &account, qint32 *id, QStrin
     return Created::Done;
 }
 
-bool hasQuestion(const QString &usersFile, const QString &name)
+bool hasQuestion(const QString &usersFile, const QString &name, QString *unreadable)
 {
+    if (unreadable) unreadable->clear();
     if (usersFile.isEmpty()) return false;
     mDatabase db(usersFile);
     const qint32 id = named(db, name);
     QVariantList row;
-    return id != 0 && accountRow(db, id, QStringLiteral("cast(sans as blob), sask"), row)
-           && !row.value(0).toByteArray().isEmpty() && !mDatabase::toText(row.value(1)).isEmpty();
+    const bool has = id != 0 && accountRow(db, id, QStringLiteral("cast(sans as blob), sask"), row)
+                     && !row.value(0).toByteArray().isEmpty() && !mDatabase::toText(row.value(1)).isEmpty();
+    if (db.error()) unreadableCause(db, unreadable);
+    return has;
 }
 
-qint32 question(const QString &usersFile, const QString &name, QString *text)
+qint32 question(const QString &usersFile, const QString &name, QString *text, QString *unreadable)
 {
+    if (unreadable) unreadable->clear();
     if (usersFile.isEmpty()) return 0;
     mDatabase db(usersFile);
     const qint32 id = named(db, name);
     QVariantList row;
-    if (id == 0 || !accountRow(db, id, QStringLiteral("sask"), row)) return 0;
+    const bool read = id != 0 && accountRow(db, id, QStringLiteral("sask"), row);
+    if (db.error()) unreadableCause(db, unreadable);
+    if (!read) return 0;
     if (text) *text = mDatabase::toText(row.value(0));
     return id;
 }

@@ -126,9 +126,11 @@ Created create(const Files &files, const NewAccount &account, qint32 *id = nullp
 
 // ---- recovery by the security question ---------------------------------------------------
 // Whether the one account named `name` has a security question and answer.
-bool hasQuestion(const QString &usersFile, const QString &name);
-// The id and question of the one account named `name`; 0 when there is none.
-qint32 question(const QString &usersFile, const QString &name, QString *question);
+// When the file can't be read, false with `unreadable` (when given) telling why in words.
+bool hasQuestion(const QString &usersFile, const QString &name, QString *unreadable = nullptr);
+// The id and question of the one account named `name`; 0 when there is none,
+// or the file can't be read (`unreadable` as for hasQuestion).
+qint32 question(const QString &usersFile, const QString &name, QString *question, QString *unreadable = nullptr);
 // The stored question of account `id`; false when it has no row or the file
 // can't be read.
 bool question(const QString &usersFile, qint32 id, QString *question);

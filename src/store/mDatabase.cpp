@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 #include <QStringEncoder>
 #include <cmath>
+#include <utility>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -51,6 +52,12 @@ void mDatabase::setError(bool failed, const QString &text)
     sqlite3 *handle = failed ? static_cast<sqlite3 *>(engine()) : nullptr;
     m_errorCode = handle ? sqlite3_extended_errcode(handle) : 0;
     m_cause.clear();
+    // A write kept from a file found damaged in this run is told as that damage.
+    const QString refused = std::exchange(m_refused, QString());
+    if (failed && !refused.isEmpty() && (m_errorCode & 0xFF) == SQLITE_AUTH) {
+        checkFound({refused});
+        return;
+    }
     // Whatever step met it, damage is pinned on the file that holds it, here
     // alone; its cause is the damaged file (cause()), no other is looked for.
     if (damaged()) foundDamage();
@@ -136,13 +143,31 @@ QString mDatabase::causeOf(int code)
     }
 }
 
+namespace {
+const QString kDamagedCause = QStringLiteral("The file %1 is damaged.");
+const QString kNotDatabaseCause = QStringLiteral("The file %1 is not a database.");
+} // namespace
+
 QString mDatabase::cause() const
 {
     if (damaged() && !m_damagedFile.isEmpty())
-        return ((m_errorCode & 0xFF) == SQLITE_NOTADB ? QStringLiteral("The file %1 is not a database.")
-                                                      : QStringLiteral("The file %1 is damaged."))
+        return ((m_errorCode & 0xFF) == SQLITE_NOTADB ? kNotDatabaseCause : kDamagedCause)
             .arg(QFileInfo(m_damagedFile).fileName());
     return m_cause;
+}
+
+QString mDatabase::damagedName(const QString &cause, QString *what)
+{
+    for (const QString &form : {kDamagedCause, kNotDatabaseCause}) {
+        const qsizetype at = form.indexOf(QLatin1String("%1"));
+        const QStringView head = QStringView(form).left(at), tail = QStringView(form).mid(at + 2);
+        if (cause.size() <= head.size() + tail.size() || !cause.startsWith(head) || !cause.endsWith(tail)) continue;
+        const QString name = cause.mid(head.size(), cause.size() - head.size() - tail.size());
+        if (name.contains(QLatin1Char(' '))) continue;
+        if (what) *what = tail.mid(4, tail.size() - 5).toString(); // " is damaged." -> "damaged"
+        return name;
+    }
+    return {};
 }
 
 bool mDatabase::damaged() const
@@ -177,6 +202,8 @@ bool mDatabase::openConnection(bool mayCreate)
         QSqlDatabase::removeDatabase(m_name);
         return false;
     }
+    // No statement of this connection writes a file found damaged in this run.
+    if (auto *handle = static_cast<sqlite3 *>(engine())) sqlite3_set_authorizer(handle, &mDatabase::authorize, this);
     // A new file is the person's alone; its journals take its mode.
     if (mayCreate) mDataFolder::makeFilePrivate(m_path);
     // A file that isn't a database opens without complaint: the first read fails.

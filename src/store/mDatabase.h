@@ -150,10 +150,21 @@ public:
     // marked, damagedFile() names it, and error() and damaged() tell it; false
     // too (not damaged()) when the check could not run.
     bool checkBeforeDecide(const QString &schema = QStringLiteral("main"), const QString &table = QString());
+    // Whether a file was found damaged in this run (pinned by any connection):
+    // from then on no statement of this program writes it. A statement that
+    // would (insert, update, delete, a change of its tables) is refused as it
+    // is prepared, told as damage of that file (damaged(), damagedFile(),
+    // cause()); reads go on. Until its mark is taken away (mDataFolder::clearDamaged,
+    // when a check of every page finds it sound).
+    static bool foundDamagedInRun(const QString &file);
     // Notes that a file passed a check of every page just now (the start's).
     static void passedCheck(const QString &file);
     // True when the file passed a check of every page and has not changed since.
     static bool unchangedSinceCheck(const QString &file);
+    // The name of the file a cause() tells damaged ("The file <name> is
+    // damaged." or "… is not a database."), `what` then "damaged" or "not a
+    // database"; empty for any other cause.
+    static QString damagedName(const QString &cause, QString *what = nullptr);
     // `message` followed by cause() when there is one: what a person is told
     // when a write failed.
     QString withCause(const QString &message) const { return withCause(message, cause()); }
@@ -321,6 +332,10 @@ private:
     // The cause of a failure just met, while the connection still tells its
     // files (cause()).
     QString causeNow() const;
+    // The engine's authorizer of every connection: refuses a statement that
+    // would write a file found damaged in this run (foundDamagedInRun),
+    // noting that file in m_refused.
+    static int authorize(void *self, int action, const char *a, const char *b, const char *schema, const char *view);
 
     QString m_path;
     QString m_name;
@@ -331,6 +346,7 @@ private:
     QString m_damagedFile;
     QString m_cause;
     QString m_attaching; // the file being attached, while it is
+    QString m_refused;   // the damaged file the authorizer kept a statement from writing
 };
 
 // A transaction that rolls back when it goes out of scope unless commit() was

@@ -13,7 +13,9 @@
 // (damage a failing disk leaves changes no stamp, and such a rewrite is rare). Damage found by any statement
 // (`exec`, `rows`, `read`, `prepare`/`run`, `statement`/`Statement::run`, `commit`, also their prepare steps) is
 // pinned in `mDatabase::setError`, the one place, on the file that holds it, also an attached one (`damagedFile()`,
-// named in `errorText()` by its name alone: what the engine found is no person's reading), and marked there. A
+// named in `errorText()` by its name alone: what the engine found is no person's reading), and marked there; from
+// then on, until its mark is taken away, the engine's authorizer (`authorize`, installed on every connection) refuses
+// every statement that would write that file, as it is prepared, told as that damage (`foundDamagedInRun`). A
 // step that decides from what a read did not find calls `db.checkBeforeDecide(schema, table)` first, always. A
 // statement that met no such table names a data file that holds another's tables (`strangerCause`, in cause()). Read rows with `read` or `rows`, never a bare `QSqlQuery::next()`
 // loop: its failure part-way is not recorded.
@@ -116,6 +118,41 @@ void notePassed(const QString &file, const Stamp *stamp)
     else p.files.remove(fileKey(file));
 }
 
+// The files found damaged in this run: no statement writes them any more.
+// A file is known by where it is (device and inode): one put in its place is another file.
+struct FoundDamaged {
+    QMutex lock;
+    QHash<QString, std::pair<quint64, quint64>> files;
+    QAtomicInt any; // set with the first: the authorizer's fast answer until then
+};
+FoundDamaged &foundDamaged()
+{
+    static FoundDamaged f;
+    return f;
+}
+
+// Whether an authorizer's action writes the file of its schema, and which schema.
+const char *writtenSchema(int action, const char *a, const char *schema)
+{
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_REINDEX:
+    case SQLITE_ANALYZE: return schema;
+    case SQLITE_ALTER_TABLE: return a; // the schema comes first here
+    default: return nullptr;
+    }
+}
+
 // How a damaged file is named in an error text: the file and that it is
 // damaged. What the engine found there is no person's reading and goes nowhere.
 QString damagedText(const QStringList &files, bool notDatabase = false)
@@ -213,9 +250,15 @@ QString mDatabase::strangerCause() const
 
 void mDatabase::pinDamage(const QStringList &files, const QString &text)
 {
+    FoundDamaged &found = foundDamaged();
     for (const QString &file : files) {
         mDataFolder::markDamaged(file);
         notePassed(file, nullptr);
+        mDatabaseWatch::FileState state;
+        if (!mDatabaseWatch::fileState(file, state)) continue;
+        QMutexLocker locker(&found.lock);
+        found.files.insert(fileKey(file), {state.device, state.inode});
+        found.any.storeRelease(1);
     }
     m_errorText = text;
     m_damagedFile = files.first();
@@ -300,4 +343,34 @@ void mDatabase::passedCheck(const QString &file)
     Stamp now;
     if (stampOf(file, now)) notePassed(file, &now);
     else notePassed(file, nullptr);
+}
+
+bool mDatabase::foundDamagedInRun(const QString &file)
+{
+    FoundDamaged &found = foundDamaged();
+    if (!found.any.loadAcquire() || file.isEmpty()) return false;
+    mDatabaseWatch::FileState state;
+    if (!mDatabaseWatch::fileState(file, state)) return false;
+    const QString key = fileKey(file);
+    {
+        QMutexLocker locker(&found.lock);
+        const auto it = found.files.constFind(key);
+        if (it == found.files.cend() || *it != std::pair(state.device, state.inode)) return false;
+    }
+    // Its mark taken away (the file found sound in full again): it may be written.
+    return mDataFolder::isMarkedDamaged(file);
+}
+
+int mDatabase::authorize(void *self, int action, const char *a, const char *b, const char *schema, const char *view)
+{
+    Q_UNUSED(b);
+    Q_UNUSED(view);
+    if (!foundDamaged().any.loadAcquire()) return SQLITE_OK;
+    const char *written = writtenSchema(action, a, schema);
+    if (!written || qstrcmp(written, "temp") == 0) return SQLITE_OK;
+    auto *db = static_cast<mDatabase *>(self);
+    const QString file = db->schemaFile(QString::fromUtf8(written));
+    if (!foundDamagedInRun(file)) return SQLITE_OK;
+    db->m_refused = file;
+    return SQLITE_DENY;
 }

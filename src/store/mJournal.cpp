@@ -216,15 +216,23 @@ bool removeEntry(mDatabase &db, const mSession &s, qint32 key, bool entry, Delet
         return false;
     }
     bool ok = false;
+    bool rowGone = false;
     {
         mTransaction t(db);
-        QStringList deletes;
-        if (entry) deletes << kDeleteMain;
-        deletes << kDeleteImmu << kDeleteNotes;
         // The notes go by their entry's key, not their own: one that damage hides would stay behind, and be
         // taken for the note of a later entry under that key. The notes file's pages are checked first.
         ok = t.started() && db.checkBeforeDecide(kNoteSchema);
-        for (const QString &sql : std::as_const(deletes)) {
+        if (ok && entry) {
+            // What is filed under the entry goes only with its row: a row the file doesn't give back (damage
+            // hides it) deletes nothing.
+            const int removed = db.exec(kDeleteMain, {key, s.id}).numRowsAffected();
+            ok = !db.error();
+            if (ok && removed != 1) {
+                ok = false;
+                rowGone = db.checkBeforeDecide(QStringLiteral("main"), mSchema::kMain);
+            }
+        }
+        for (const QString &sql : {kDeleteImmu, kDeleteNotes}) {
             if (!ok) break;
             db.exec(sql, {key, s.id});
             ok = !db.error();
@@ -234,7 +242,7 @@ bool removeEntry(mDatabase &db, const mSession &s, qint32 key, bool entry, Delet
     const mDatabase::Outcome failure = db.outcome();
     db.exec(QStringLiteral("detach database ") + kNoteSchema);
     if (!ok) {
-        why = DeleteFailure::Failed;
+        why = rowGone ? DeleteFailure::NoRow : DeleteFailure::Failed;
         db.restore(failure); // the caller tells the failure, not the detach
     }
     return ok;

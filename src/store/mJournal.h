@@ -85,11 +85,14 @@ bool keySpan(mDatabase &db, qint64 &low, qint64 &high);
 bool categoryNames(mDatabase &db, qint32 owner, QHash<qint32, QString> &names);
 
 // ---- deleting -------------------------------------------------------------------
-enum class DeleteFailure { None, NotesClosed, Failed };
+// NoRow: the entry's row is not in the file, which its pages' check finds sound.
+enum class DeleteFailure { None, NotesClosed, NoRow, Failed };
 // Deletes, in one transaction on the connected journal database with the
 // notes file attached for the while, the account's note and immunisation
-// record filed under `key`, and with `entry` the entry itself. Nothing is
-// deleted when the notes file can't be opened or a step fails.
+// record filed under `key`, and with `entry` the entry itself: what is filed
+// under it only when its row was deleted. Nothing is deleted when the notes
+// file can't be opened, a step fails, or the entry's row is not given back
+// (its table's pages are then checked: damage there is told as any, else NoRow).
 bool removeEntry(mDatabase &db, const mSession &s, qint32 key, bool entry, DeleteFailure &why);
 
 // ---- the immunisation record filed under an entry --------------------------------

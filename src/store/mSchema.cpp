@@ -78,6 +78,12 @@ QString encipherFailed(bool encrypt, const QString &cause)
 
 QString failedIn(const QString &message, const QString &table, const QString &cause)
 {
+    // A damaged file is the one the message names, once: never another file first.
+    QString what;
+    const QString damaged = mDatabase::damagedName(cause, &what);
+    if (!damaged.isEmpty() && message.contains(QLatin1String("%DBF%")) && message.endsWith(QLatin1Char('.')))
+        return mRecordKey::fill(message.chopped(1), QStringLiteral("%DBF%"), damaged)
+               + QStringLiteral(": it is %1.").arg(what);
     return mDatabase::withCause(mRecordKey::fill(message, QStringLiteral("%DBF%"), fileOf(table)), cause);
 }
 

@@ -98,6 +98,8 @@ private slots:
              "Login Error|The new account could not be made. The file bW7Kuser.dat is damaged."},
             {"deletion", "Login Error|Nothing was deleted: the file bW7Kuser.dat is damaged."},
             {"security answer", "Login Error|Your answer could not be checked. The file bW7Kuser.dat is damaged."},
+            {"security question",
+             "Login Error|Your security question could not be read. The file bW7Kuser.dat is damaged."},
             {"account list", "Login Error|The accounts could not be read. The file bW7Kuser.dat is damaged."}};
         for (const auto &[step, told] : steps)
             for (const bool keepTime : {false, true})
@@ -174,6 +176,13 @@ private slots:
             login->btn_sqry(1)->click();
             QVERIFY(!login->grp_login(4)->isEnabled());
             QVERIFY(!shown().join('\n').contains("does not match"));
+        } else if (step == "security question") {
+            // Damaged before "?" was first enabled: it can be pressed, and tells why there is no question.
+            login->fld_user()->setEditText("ann");
+            refresh(*login);
+            QVERIFY(login->btn_sqry(0)->isEnabled());
+            login->btn_sqry(0)->click();
+            QCOMPARE(login->lbl_login(16)->text(), QString("<security question>"));
         } else if (step == "account list") {
             // Read again (as after a deletion or a new account): the rows shown stay as they were.
             login->fld_user()->update();

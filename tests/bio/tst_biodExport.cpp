@@ -224,7 +224,7 @@ private slots:
         // The window's own read tells it first; the export then tells what it did.
         QCOMPARE(mDialog::shownLog().size(), 2);
         QCOMPARE(mDialog::shownLog().last().text,
-                 QStringLiteral("Failed to read the database file bW7Kbiod.dat. The file bW7Kbiod.dat is damaged. "
+                 QStringLiteral("Failed to read the database file bW7Kbiod.dat: it is damaged. "
                                 "Nothing was exported."));
         QVERIFY(mDataFolder::isMarkedDamaged(App()->path2Biod()));
     }

@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -30,7 +31,7 @@ constexpr qint32 kNoted = 50;
 // The entry filed under kOwnLast that is the last row of `main`.
 constexpr qint32 kLastEntry = 900;
 
-enum class Step { BioLoad, BioSave, Popup, Window, List, New, Rename, Delete, Notes, Entry };
+enum class Step { BioLoad, BioSave, Popup, Window, List, New, Rename, Delete, Notes, Entry, EntryRow, SaveAfter };
 
 void seed()
 {
@@ -48,6 +49,9 @@ void seed()
     exec(bio, "insert into refr (id,name,phon,type,dadd,vers) values (?,?,?,?,?,?)",
          {kUser, mDatabase::text(QStringLiteral("Bo")), mDatabase::text(QStringLiteral("555 0100")), 1,
           mDatabase::today(), mDatabase::text(QStringLiteral("1.2"))});
+    // The last entry's note: it stays while its entry can't be deleted.
+    exec(App()->path2Note(), "insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)",
+         {3, QStringLiteral("note 3"), kUser, kLastEntry, 0, mDatabase::today(), mDatabase::text(QStringLiteral("1.0"))});
     for (qint32 id : {7, 8})
         exec(App()->path2Note(), "insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)",
              {id, QStringLiteral("note %1").arg(id), kUser, kNoted, 0, mDatabase::today(),
@@ -107,6 +111,8 @@ private slots:
             {"category delete", Step::Delete, "journal", "main"},
             {"notes delete", Step::Notes, "notes", "kvJL"},
             {"entry delete, its notes", Step::Entry, "notes", "kvJL"},
+            {"entry delete, its row", Step::EntryRow, "journal", "main"},
+            {"entry save after the categories were found damaged", Step::SaveAfter, "journal", "clas"},
         };
         for (const auto &r : rows)
             for (const bool keepTime : {false, true})
@@ -233,13 +239,43 @@ private slots:
             QVERIFY(rowOf(w->list_main, kNoted) >= 0);
             break;
         }
+        case Step::EntryRow: {
+            hide();
+            kept();
+            w->list_main->setListIndex(rowOf(w->list_main, kLastEntry));
+            w->deleteSelected();
+            // Nothing went, and the list shows every entry still.
+            QCOMPARE(mDialog::shownLog().size(), 1);
+            QVERIFY(mDialog::shownLog().first().text.endsWith(QStringLiteral(" Nothing was deleted.")));
+            for (const qint32 key : {10, kNoted, kLastEntry}) QVERIFY(rowOf(w->list_main, key) >= 0);
+            break;
+        }
+        case Step::SaveAfter: {
+            hide();
+            w->pop_class->update();
+            QCOMPARE(mDialog::shownLog().size(), 1); // the categories could not be read
+            mDialog::resetLog();
+            kept();
+            // A new entry's save would write the file found damaged: refused, the typing kept.
+            QTest::keyClicks(w->fld_entry, QStringLiteral("Headache"));
+            w->fld_start[0]->setDate(QDate(2024, 3, 1));
+            w->timr_updt_Action();
+            QVERIFY(!w->saveEntry(false));
+            QCOMPARE(w->fld_entry->text(), QStringLiteral("Headache"));
+            break;
+        }
         }
         QCoreApplication::processEvents();
 
         const QList<mDialog::Shown> shown = mDialog::shownLog();
         QVERIFY2(!shown.isEmpty(), "the damage is told");
-        for (const mDialog::Shown &s : shown)
-            QVERIFY2(s.text.contains(QStringLiteral("The file %1 is damaged.").arg(file)), qPrintable(s.text));
+        // Each names the damaged file, once, as damaged.
+        for (const mDialog::Shown &s : shown) {
+            QVERIFY2(s.text.contains(QStringLiteral("The file %1 is damaged.").arg(file))
+                         || s.text.contains(QStringLiteral(" %1: it is damaged.").arg(file)),
+                     qPrintable(s.text));
+            QVERIFY2(s.text.count(file) == 1, qPrintable(s.text));
+        }
         QVERIFY(mDataFolder::isMarkedDamaged(damaged));
         const QList<QByteArray> after = bytesOf(files);
         for (qsizetype i = 0; i < files.size(); ++i) QVERIFY2(after[i] == before[i], qPrintable(files[i]));
@@ -279,6 +315,42 @@ private slots:
         QCOMPARE(q.text, QStringLiteral("Are you sure you want to delete these records?"));
         QCOMPARE(q.info, QStringLiteral("Deleted records are not recoverable.  ") + told);
         QCOMPARE(c.list_category->rowCount(), 3);
+    }
+
+    // The delete question names the entry that goes: after a header click the
+    // selection keeps its row, which now holds another entry.
+    void deleteQuestionNamesTheEntry_data()
+    {
+        QTest::addColumn<int>("answer"); // 0 Yes, 1 Cancel
+        QTest::newRow("Cancel") << 1;
+        QTest::newRow("Yes") << 0;
+    }
+    void deleteQuestionNamesTheEntry()
+    {
+        QFETCH(int, answer);
+        wind_main *w = start({}, seed);
+        QVERIFY(w);
+        App()->prefs()->setValue(QStringLiteral("mflg"), 1);
+        rbc_listMain *list = w->list_main;
+        list->setListIndex(rowOf(list, 10)); // "Knee pain"
+        const int row = list->listIndex();
+        list->header()->setSortIndicator(rbc_listMain::ColDesc, Qt::AscendingOrder);
+        QVERIFY(list->HeaderPressed(rbc_listMain::ColDesc));
+        QCOMPARE(list->listIndex(), row);
+        const qint32 key = list->getKey();
+        const QString desc = list->cell(row, rbc_listMain::ColDesc);
+        QVERIFY(key != 10);
+        mDialog::resetLog();
+        mDialog::queueAnswers({answer});
+        w->deleteSelected();
+        QVERIFY(!mDialog::shownLog().isEmpty());
+        const mDialog::Shown &q = mDialog::shownLog().first();
+        QCOMPARE(q.text, QStringLiteral("Are you sure you want to delete these records?"));
+        QCOMPARE(q.info, QStringLiteral("Deleted records are not recoverable.  The entry \"%1\" and its notes will be "
+                                        "deleted.")
+                             .arg(desc));
+        QCOMPARE(rowOf(list, key) < 0, answer == 0);
+        QVERIFY(rowOf(list, 10) >= 0);
     }
 };
 

@@ -127,6 +127,9 @@ private slots:
         prefs() = m_defaults;
         testenv::credentials()->setDown(false);
         testenv::credentials()->remove();
+        // A file an earlier test damaged is sound again (put back): written as ever.
+        for (const QString &file : {App()->path2Main(), App()->path2Note(), App()->path2User(), App()->path2Biod()})
+            mDataFolder::clearDamaged(file);
         wipeRows();
         addAccount(1, QStringLiteral("ann"), kAnn, QStringLiteral("In what town was your first job?"),
                    QStringLiteral("blue"));

@@ -517,7 +517,7 @@ private slots:
         QVERIFY(!device || device->drawn.isEmpty());
         QCOMPARE(mDialog::shownLog().size(), 1);
         QCOMPARE(mDialog::shownLog()[0].text,
-                 QStringLiteral("Failed to read the database file bW7Kbiod.dat. The file bW7Kbiod.dat is damaged. "
+                 QStringLiteral("Failed to read the database file bW7Kbiod.dat: it is damaged. "
                                 "Nothing was printed."));
         w.close();
     }

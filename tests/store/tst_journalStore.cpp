@@ -11,6 +11,7 @@
 #include "store/mSchema.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -29,6 +30,12 @@ private slots:
     void notesOfAnEntryCheckedFirst();
     void removeEntry_data();
     void removeEntry();
+    void removeHiddenEntry_data();
+    void removeHiddenEntry();
+    void noWritesOnceFoundDamaged_data();
+    void noWritesOnceFoundDamaged();
+    void failureNamesTheDamagedFileOnce_data();
+    void failureNamesTheDamagedFileOnce();
     void merge_data();
     void merge();
     void mergeCategories_data();
@@ -62,6 +69,11 @@ private:
         for (const QVariantList &r : db.rows(sql))
             out << mDatabase::toText(r.value(0)) + ':' + mDatabase::toText(r.value(1));
         return out;
+    }
+    static QByteArray bytes(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QString journalFile() const { return m_dir.filePath(mSchema::kJournalFile); }
     QString notesFile() const { return m_dir.filePath(mSchema::kNotesFile); }
@@ -328,6 +340,140 @@ void tst_journalStore::removeEntry()
     QTEST(texts(journalFile(), "select desc, ownr from main order by id"), "mainLeft");
     QTEST(texts(journalFile(), "select id, ownr from immu order by id"), "immuLeft");
     QTEST(texts(notesFile(), "select id, ownr from kvJL order by id"), "notesLeft");
+}
+
+// An entry whose row damage hides (its page's last row) deletes nothing: not
+// its note, not its immunisation record, not a byte of either file; the damage
+// is told naming the journal file and marked.
+void tst_journalStore::removeHiddenEntry_data()
+{
+    QTest::addColumn<bool>("keepTime");
+    QTest::newRow("time changed") << false;
+    QTest::newRow("time put back") << true;
+}
+
+void tst_journalStore::removeHiddenEntry()
+{
+    QFETCH(bool, keepTime);
+    exec(journalFile(), QStringLiteral("insert into main (id,ownr,desc) values (3,5,'3'),(7,5,'7')"));
+    exec(journalFile(), QStringLiteral("insert into immu (id,ownr) values (7,5)"));
+    exec(notesFile(), QStringLiteral("insert into kvJL (id,ownr,main) values (1,5,7)"));
+    mDataFolder::clearDamaged(journalFile());
+    pagedamage::hideRow(journalFile(), mSchema::kMain, 7, keepTime);
+    const QByteArray journal = bytes(journalFile()), notes = bytes(notesFile());
+    mDatabase db(journalFile());
+    QVERIFY(db.connect());
+    mJournal::DeleteFailure why = mJournal::DeleteFailure::None;
+    QVERIFY(!mJournal::removeEntry(db, session(false), 7, true, why));
+    QCOMPARE(why, mJournal::DeleteFailure::Failed);
+    QVERIFY(db.damaged());
+    QCOMPARE(db.cause(), QStringLiteral("The file %1 is damaged.").arg(mSchema::kJournalFile));
+    db.close();
+    QVERIFY(mDataFolder::isMarkedDamaged(journalFile()));
+    QVERIFY(!mDataFolder::isMarkedDamaged(notesFile()));
+    QVERIFY(bytes(journalFile()) == journal);
+    QVERIFY(bytes(notesFile()) == notes);
+    mDataFolder::clearDamaged(journalFile());
+}
+
+// Once a step found a file damaged, no later step of the run writes it: each
+// write is refused and told as that damage, the file (and the other one, in a
+// change of both) byte for byte as it was; a sound file is written as ever.
+void tst_journalStore::noWritesOnceFoundDamaged_data()
+{
+    QTest::addColumn<bool>("notesDamaged");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("refused");
+    for (const char *step : {"insert", "update", "statement", "remove entry"})
+        QTest::newRow(qPrintable(QStringLiteral("journal damaged: %1").arg(QLatin1String(step))))
+            << false << QString::fromLatin1(step) << true;
+    QTest::newRow("notes damaged: note") << true << QStringLiteral("note") << true;
+    QTest::newRow("journal damaged: note goes on") << false << QStringLiteral("note") << false;
+}
+
+void tst_journalStore::noWritesOnceFoundDamaged()
+{
+    QFETCH(bool, notesDamaged);
+    QFETCH(QString, step);
+    QFETCH(bool, refused);
+    exec(journalFile(), QStringLiteral("insert into main (id,ownr,desc) values (3,5,'3'),(7,5,'7')"));
+    exec(notesFile(), QStringLiteral("insert into kvJL (id,ownr,main) values (1,5,3),(2,5,7)"));
+    const QString damaged = notesDamaged ? notesFile() : journalFile();
+    mDataFolder::clearDamaged(damaged);
+    pagedamage::hideLastRow(damaged, notesDamaged ? mSchema::kNote : mSchema::kMain);
+    {
+        // A step finds the damage.
+        mDatabase db(damaged);
+        QVERIFY(db.connect());
+        QVERIFY(!db.checkBeforeDecide());
+    }
+    QVERIFY(mDatabase::foundDamagedInRun(damaged));
+    const QByteArray journal = bytes(journalFile()), notes = bytes(notesFile());
+    const mSession s = session(false);
+    bool ok = false;
+    QString cause;
+    if (step == QLatin1String("note")) {
+        ok = mNotes::add(s, 9, 3, QStringLiteral("new"), QStringLiteral("2020-01-01"), &cause) == mNotes::Result::Done;
+    } else {
+        mDatabase db(journalFile());
+        QVERIFY(db.connect());
+        if (step == QLatin1String("insert")) {
+            ok = db.insert(mSchema::kMain, {QStringLiteral("id"), QStringLiteral("ownr")}, {9, 5});
+        } else if (step == QLatin1String("update")) {
+            db.exec(QStringLiteral("update main set desc='x' where id=3"));
+            ok = !db.error();
+        } else if (step == QLatin1String("statement")) {
+            mDatabase::Statement st = db.statement(QStringLiteral("insert into main (id,ownr) values (?,?)"));
+            ok = st.isValid() && st.run({9, 5});
+        } else {
+            mJournal::DeleteFailure why = mJournal::DeleteFailure::None;
+            ok = mJournal::removeEntry(db, s, 3, true, why);
+        }
+        cause = db.cause();
+    }
+    QCOMPARE(ok, !refused);
+    if (!refused) return;
+    QCOMPARE(cause, QStringLiteral("The file %1 is damaged.").arg(QFileInfo(damaged).fileName()));
+    QVERIFY(mDataFolder::isMarkedDamaged(damaged));
+    QVERIFY(bytes(journalFile()) == journal);
+    QVERIFY(bytes(notesFile()) == notes);
+    mDataFolder::clearDamaged(damaged);
+}
+
+// A failed step's message names the damaged file, once, and no other file
+// before it; any other cause follows the step's own file as ever.
+void tst_journalStore::failureNamesTheDamagedFileOnce_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("told");
+    const QString notes = QStringLiteral("The file bW7Knote.dat is damaged.");
+    QTest::newRow("read, the same file damaged")
+        << mSchema::kReadFailed << mSchema::kGnrl << QStringLiteral("The file bW7Kbiod.dat is damaged.")
+        << QStringLiteral("Failed to read the database file bW7Kbiod.dat: it is damaged.");
+    QTest::newRow("delete, another file damaged")
+        << mSchema::kDeleteFailed << mSchema::kMain << notes
+        << QStringLiteral("Failed to delete the record from the database file bW7Knote.dat: it is damaged.");
+    QTest::newRow("update, the same file not a database")
+        << mSchema::kUpdateFailed << mSchema::kMain << QStringLiteral("The file bW7KkvJL.dat is not a database.")
+        << QStringLiteral("Failed to update the database file bW7KkvJL.dat: it is not a database.");
+    QTest::newRow("add, the same file damaged")
+        << mSchema::kAddFailed << mSchema::kMain << QStringLiteral("The file bW7KkvJL.dat is damaged.")
+        << QStringLiteral("Failed to add the record to the database file bW7KkvJL.dat: it is damaged.");
+    QTest::newRow("update, the disk full")
+        << mSchema::kUpdateFailed << mSchema::kMain << mDatabase::kDiskFull
+        << QStringLiteral("Failed to update the database file bW7KkvJL.dat. The disk is full.");
+    QTest::newRow("read, no cause") << mSchema::kReadFailed << mSchema::kMain << QString()
+                                    << QStringLiteral("Failed to read the database file bW7KkvJL.dat.");
+}
+
+void tst_journalStore::failureNamesTheDamagedFileOnce()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, table);
+    QFETCH(QString, cause);
+    QTEST(mSchema::failedIn(message, table, cause), "told");
 }
 
 // ---- the import merge ----------------------------------------------------------------
