@@ -5,6 +5,7 @@
 #include "core/mCipherAlert.h"
 #include "store/mDatabase.h"
 #include "store/mEncryption.h"
+#include "store/mJournal.h"
 #include "store/mJournalOrder.h"
 #include "store/mJournalRows.h"
 #include "store/mPrefKeys.h"
@@ -18,6 +19,8 @@
 const QString rbc_prntMain::kHeader = QStringLiteral("Log Entries%Began%Ended%Category");
 const QString rbc_prntMain::kTitle = QStringLiteral("User Health Log");
 const QString rbc_prntMain::kNone = QStringLiteral("-----");
+const QString rbc_prntMain::kContinuing = QStringLiteral("Continuing");
+const QString rbc_prntMain::kUncertain = QStringLiteral("*");
 
 namespace {
 const QString kChdr = QStringLiteral("chdr");
@@ -42,11 +45,20 @@ const QColor kPrivateDefault(0xFF, 0xCC, 0xFF);
 // The note tag of a number: "[n] ".
 QString noteTag(int number) { return QStringLiteral("[") + QString::number(number) + QStringLiteral("] "); }
 
-// A stored date in SQL form; "-----" when there is none.
-QString dateCell(const QString &stored)
+// A stored date in SQL form, marked as the list marks a date that is uncertain; "-----" when there is none.
+QString dateCell(const QString &stored, bool uncertain)
 {
     const QDate d = QDate::fromString(stored.left(10), Qt::ISODate);
-    return d.isValid() ? d.toString(Qt::ISODate) : rbc_prntMain::kNone;
+    if (!d.isValid()) return rbc_prntMain::kNone;
+    return d.toString(Qt::ISODate) + (uncertain ? rbc_prntMain::kUncertain : QString());
+}
+
+// The "Ended" cell as the list shows it: an Event that has not ended is "Continuing", whatever open end it
+// stores (none, or a year of 9999 or later); a Milestone has no stop date.
+QString stopCell(bool event, const QString &stored, bool uncertain)
+{
+    if (event && mJournal::isOngoing(stored)) return rbc_prntMain::kContinuing;
+    return dateCell(stored, uncertain);
 }
 
 // The paragraphs of a note: its text cut at every line end (CR LF, CR or LF).
@@ -162,8 +174,9 @@ bool rbc_prntMain::loadMain(mDatabase *db, qint32 userID)
             enciphered = enciphered || r.toBool(2);
             row.priv = r.toBool(1);
             row.hide = r.toBool(2);
-            row.sdat = dateCell(r.toText(3));
-            row.edat = dateCell(r.toText(4));
+            const bool uncertain = r.toBool(8);
+            row.sdat = dateCell(r.toText(3), uncertain);
+            row.edat = stopCell(r.toBool(7), r.toText(4), uncertain);
             row.desc = r.toText(5);
             row.ctag = names.value(r.toInt(6), kNone);
             if (notes) {

@@ -76,6 +76,10 @@ public:
     static const QString kTitle;
     // The text of a cell without a date or category.
     static const QString kNone;
+    // The "Ended" cell of an Event that has not ended, and the mark after each date of an entry whose dates are
+    // uncertain: as the journal list shows them.
+    static const QString kContinuing;
+    static const QString kUncertain;
 
     // Reads the account's journal for the next printMain (call it before
     // anything is drawn): the entries "pprv" admits in the kept order, their
@@ -119,7 +123,7 @@ private:
     struct entryRow {
         bool priv = false;
         bool hide = false;
-        QString sdat, edat; // as printed: the date, or "-----" for none
+        QString sdat, edat; // as printed: the date (marked when uncertain), "Continuing", or "-----" for none
         QString desc, ctag;
         int ntag = 0;
     };

@@ -7,7 +7,7 @@ const QString kCategories = QStringLiteral("select id,name from clas");
 const QString kNoteKeys = QStringLiteral("select main,id from kvJL where ownr=?");
 const QString kExportEntries =
     QStringLiteral("select id,ownr,\"desc\",evnt,sdat,edat,dunk,clas,priv,hide,dadd,dmod from main where ownr=?");
-const QString kPrintEntries = QStringLiteral("select id,priv,hide,sdat,edat,desc,clas from main where ownr=?");
+const QString kPrintEntries = QStringLiteral("select id,priv,hide,sdat,edat,desc,clas,evnt,dunk from main where ownr=?");
 const QString kAnyEntry = QStringLiteral("select 1 from main where ownr=? limit 1");
 const QString kPublicOnly = QStringLiteral(" and priv=0");
 const QString kExportNotes = QStringLiteral("select id,ownr,main,\"desc\",hide,dadd,dmod from kvJL where ownr=?");

@@ -27,7 +27,7 @@ bool noteKeys(mDatabase &notes, qint32 owner, const Each &each);
 // order of `order` (an order clause made of fixed texts only, or empty).
 // Export: id, ownr, desc, evnt, sdat, edat, dunk, clas, priv, hide, dadd, dmod.
 bool exportEntries(mDatabase &db, qint32 owner, bool privates, const QString &order, const Each &each);
-// Print: id, priv, hide, sdat, edat, desc, clas.
+// Print: id, priv, hide, sdat, edat, desc, clas, evnt, dunk.
 bool printEntries(mDatabase &db, qint32 owner, bool privates, const QString &order, const Each &each);
 // Whether `owner` has an entry, private or not, in `any` (one row looked at).
 bool hasEntries(mDatabase &db, qint32 owner, bool &any);

@@ -189,7 +189,7 @@ private slots:
         const int descW = widths[0];
         for (const auto &[cell, left, width] :
              {std::tuple{QStringLiteral("2024-03-01"), descW, date},
-              std::tuple{QStringLiteral("9999-01-01"), descW + date, date},
+              std::tuple{QStringLiteral("Continuing"), descW + date, date},
               std::tuple{QStringLiteral("Medications"), descW + 2 * date, clas}}) {
             const Drawn *d = dev->find(cell);
             QVERIFY2(d, qPrintable(cell));
@@ -202,6 +202,61 @@ private slots:
         for (const Drawn &d : dev->texts())
             if (d.text == QStringLiteral("-----") && d.at.y() == second->at.y()) ++dashes;
         QCOMPARE(dashes, 3);
+    }
+
+    // The "Began" and "Ended" cells say what the list says: an Event that has
+    // not ended is "Continuing" whatever open end it stores, and the dates of an
+    // entry whose dates are uncertain carry the list's mark.
+    void datesAsTheListShows_data()
+    {
+        QTest::addColumn<bool>("event");
+        QTest::addColumn<QVariant>("edat");
+        QTest::addColumn<bool>("dunk");
+        QTest::addColumn<QStringList>("cells"); // Began, Ended
+        const QVariant none(QMetaType::fromType<QString>());
+        QTest::newRow("ongoing, open end stored") << true << QVariant(QStringLiteral("9999-01-01")) << false
+                                                  << QStringList{"2024-03-01", "Continuing"};
+        QTest::newRow("ongoing, later open end") << true << QVariant(QStringLiteral("9999-12-31")) << false
+                                                 << QStringList{"2024-03-01", "Continuing"};
+        QTest::newRow("ongoing, no stop date") << true << none << false << QStringList{"2024-03-01", "Continuing"};
+        QTest::newRow("ongoing, uncertain") << true << QVariant(QStringLiteral("9999-01-01")) << true
+                                            << QStringList{"2024-03-01*", "Continuing"};
+        QTest::newRow("ended, uncertain") << true << QVariant(QStringLiteral("2024-03-09")) << true
+                                          << QStringList{"2024-03-01*", "2024-03-09*"};
+        QTest::newRow("ended") << true << QVariant(QStringLiteral("2024-03-09")) << false
+                               << QStringList{"2024-03-01", "2024-03-09"};
+        QTest::newRow("milestone, uncertain") << false << none << true << QStringList{"2024-03-01*", "-----"};
+        QTest::newRow("milestone") << false << none << false << QStringList{"2024-03-01", "-----"};
+    }
+    void datesAsTheListShows()
+    {
+        QFETCH(bool, event);
+        QFETCH(QVariant, edat);
+        QFETCH(bool, dunk);
+        QFETCH(QStringList, cells);
+        jfix::addEntry({.id = 1, .desc = QStringLiteral("Knee"), .event = event, .edat = edat, .dunk = dunk, .clas = 4});
+        print();
+        const Drawn *text = dev->find(QStringLiteral("Knee"));
+        QVERIFY(text);
+        QStringList dates;
+        for (const Drawn &d : dev->texts())
+            if (d.at.y() == text->at.y() && d.at.x() > text->at.x() && d.text != QStringLiteral("Medications"))
+                dates << d.text;
+        QCOMPARE(dates, cells);
+
+        // Read back from the printout's PDF file too.
+        rbc_prntCore::setSeam({});
+        QTemporaryDir tmp;
+        const QString pdf = tmp.filePath(QStringLiteral("journal.pdf"));
+        mSystemDialog::queue({true, pdf, {}});
+        w->list_main->update();
+        w->list_main->print();
+        const QStringList pages = pdfPages(pdf);
+        QVERIFY(!pages.isEmpty());
+        QString row;
+        for (const QString &line : pages.first().split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("Knee"))) row = line.simplified();
+        QCOMPARE(row, QStringLiteral("Knee %1 Medications").arg(cells.join(QLatin1Char(' '))));
     }
 
     // A category name wider than its column wraps within it at blanks, each
