@@ -6,6 +6,7 @@
 #include "RecordingDevice.h"
 
 #include "bio/wind_biod.h"
+#include "controls/rbc_efldDate.h"
 #include "core/mDialog.h"
 #include "core/mbar_main.h"
 #include "details/rbc_listClas.h"
@@ -336,6 +337,41 @@ private slots:
             jfix::exec(bio(), "update medi set rhes=1 where id=?", {kUser});
             QCOMPARE(line("Blood Type"), "Blood Type: ");
         }
+    }
+
+    // A first save in the bio-data window with only the birth date typed
+    // prints that date and nothing the person never gave: no gender, marital
+    // status, physician number, height, weight, blood group or relation.
+    void firstSaveOnlyBirthDate()
+    {
+        {
+            wind_biod w;
+            const QStringList date{"1970", "03", "04"};
+            for (int i = 0; i < 3; ++i) w.fld_birth[i]->setString(date[i]);
+            QVERIFY(w.saveRecord());
+        }
+        const QStringList expected{"PATIENT BIO DATA",
+                                   "General Details",
+                                   "Name: Family, Given Middle",
+                                   "Birth Date: " + longDate(),
+                                   "Gender: ",
+                                   "Marital Status: ",
+                                   "Basic Medical",
+                                   "PHN: 982 114 305",
+                                   "Primary Physician: ",
+                                   "Physician ID: ",
+                                   "Height: ",
+                                   "Weight: ",
+                                   "Blood Type: ",
+                                   "Has Home Thermometer: No",
+                                   "Contact Information",
+                                   "Primary Contact: ",
+                                   "Phone: ",
+                                   "E-mail: ",
+                                   "Relation to User: ",
+                                   "Authorized for Advanced Directives: No",
+                                   "Authorized for Do-Not-Resuscitate: No"};
+        QCOMPARE(print(7), expected);
     }
 
     // The measure mask itself.
