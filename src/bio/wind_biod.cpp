@@ -381,7 +381,19 @@ void wind_biod::rb_gender_Action(int index)
     markChanged();
 }
 
-void wind_biod::rb_gender_Open(int index) { rb_gender[index]->setChecked(index == 0); }
+// No gender is chosen until the person chooses one: none is stored as none.
+void wind_biod::rb_gender_Open(int index) { rb_gender[index]->setChecked(false); }
+
+void wind_biod::showGender(const std::optional<bool> &male)
+{
+    // Exclusive buttons can't be cleared one by one: both are cleared apart, then one is chosen.
+    for (QRadioButton *b : rb_gender) {
+        b->setAutoExclusive(false);
+        b->setChecked(false);
+        b->setAutoExclusive(true);
+    }
+    if (male) rb_gender[*male ? 0 : 1]->setChecked(true);
+}
 
 void wind_biod::fld_name_coreChanged() { markChanged(); }
 
@@ -614,7 +626,7 @@ void wind_biod::db_biodLoadGnrl(const mBiodata::General &row)
 {
     const QDate born = QDate::fromString(row.bday.left(10), Qt::ISODate);
     if (born.isValid()) fld_birth[0]->setDate(born);
-    rb_gender[row.male ? 0 : 1]->setChecked(true);
+    showGender(row.male);
     pop_marital->setKey(row.stat);
 }
 
@@ -672,7 +684,9 @@ bool wind_biod::db_biodMakeGnrl(mBiodata::General &row)
         fld_birth[0]->settleDate(QStringLiteral("birth date"), QStringLiteral("your bio data"));
         return false;
     }
-    row.male = rb_gender[0]->isChecked();
+    row.male = rb_gender[0]->isChecked()   ? std::optional<bool>(true)
+               : rb_gender[1]->isChecked() ? std::optional<bool>(false)
+                                           : std::nullopt;
     row.stat = pop_marital->getKey();
     return true;
 }
@@ -696,9 +710,9 @@ bool wind_biod::db_biodMakeMedi(mBiodata::Medical &row)
     }
     // Height and weight: the text the field shows must be a plain decimal
     // number or nothing (a typed "-170" or "180cm" that a unit choice then
-    // converted is refused like the typed text). While the field shows what
-    // was stored or converted, the number stored is that one at full
-    // precision.
+    // converted is refused like the typed text). The number stored is the
+    // one shown; while the field shows a stored number in its own unit, that
+    // one at full precision.
     for (int i : {1, 2}) {
         double measure = 0;
         rbc_popmUnit *unit = i == 1 ? static_cast<rbc_popmUnit *>(pop_hunit) : pop_wunit;
@@ -774,7 +788,8 @@ void wind_biod::db_biodMprt()
             if (const auto *s = importer.getBiod(QStringLiteral("gnrl"))) {
                 mBiodata::General row;
                 row.bday = s->value(QStringLiteral("bday"));
-                row.male = s->contains(QStringLiteral("male")) ? flag(*s, "male") : true;
+                // A file without a gender (none, or no value) leaves none chosen.
+                if (bool male = false; readBool(s->value(QStringLiteral("male")), male)) row.male = male;
                 row.stat = key(*s, "stat");
                 db_biodLoadGnrl(row);
                 if (row.bday.isEmpty()) fld_birth[0]->reset();

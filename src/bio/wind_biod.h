@@ -21,8 +21,10 @@
 // the window stays open and changed, with the edits. An empty birth date is
 // stored as none; one typed in part is completed in its parts (focused) and
 // stored by the next Save. Heights and weights show as mBiodata::decimalText
-// and are stored at the precision of what was typed, stored or converted
-// (rbc_popmUnit::shownValue). After a load that failed Save is refused
+// and are stored as they show; a stored one nobody converted is stored again
+// as it was (rbc_popmUnit::shownValue). What the person never chose stays
+// unchosen: no gender, no row of the marital status, blood group and
+// relation pop-ups, stored as none (NULL gender, key 0). After a load that failed Save is refused
 // (disabled, told on the menus) until Revert reads the rows.
 //
 // Import, Export, Print and Page Setup call db_biodMprt, db_biodXprt,
@@ -187,6 +189,8 @@ private:
     void storageFailed(const QString &message, const QString &table);
     // Shows the page holding the control (and gives it the focus).
     void showPage(QWidget *field);
+    // Shows a stored gender: "Male", "Female", or neither for none.
+    void showGender(const std::optional<bool> &male);
     void showField(QWidget *field);
 
     QWidget *m_pages[3] = {};

@@ -84,7 +84,7 @@ const QString kMediHtml = QStringLiteral("<h2>Medical</h2>\r"
                                          "\t<dt>Primary Physician</dt>\r"
                                          "\t\t<dd>%VAL%</dd>\r"
                                          "\t<dt>Physician ID</dt>\r"
-                                         "\t\t<dd>%VAL% (%TYP%)</dd>\r"
+                                         "\t\t<dd>%VAL%</dd>\r"
                                          "\t<dt>Height</dt>\r"
                                          "\t\t<dd>%VAL%</dd>\r"
                                          "\t<dt>Weight</dt>\r"
@@ -146,6 +146,14 @@ QString listKey(const mBiodata::Record &rec, const char *column, qint64 key)
     return rec.isNull(QLatin1String(column)) ? QString() : num(key);
 }
 QString choice(bool b, const char *yes, const char *no) { return QString::fromLatin1(b ? yes : no); }
+// The gender's flag and word: empty when none was chosen.
+QString flag(const std::optional<bool> &b) { return b ? flag(*b) : QString(); }
+QString choice(const std::optional<bool> &b, const char *yes, const char *no)
+{
+    return b ? choice(*b, yes, no) : QString();
+}
+// A number or measure never given (0; a NULL reads as 0) is written empty.
+QString given(const QString &text, double value) { return mBiodata::given(value) ? text : QString(); }
 
 // The display name: family name, ", ", given name, " ", middle name.
 QString displayName(const mBiodata::Names &n)
@@ -184,6 +192,7 @@ QString general(const mBiodata::Record &rec, int format, const QString &idText)
     const mBiodata::General &g = rec.gnrl;
     const QString status = keyedItem(mBiodata::maritalList(), g.stat);
     const QString gender = choice(g.male, "male", "female");
+    const QString male = flag(g.male);
     switch (format) {
     case XML:
         return fill(kGnrlXml, {{kVer, kRowVersion},
@@ -192,7 +201,7 @@ QString general(const mBiodata::Record &rec, int format, const QString &idText)
                                {kVal, markup(n.snom)},
                                {kVal, markup(n.phn)},
                                {kClk, markup(g.bday)},
-                               {kFlg, flag(rec, "male", g.male)},
+                               {kFlg, male},
                                {kKey, num(g.stat)},
                                {kVal, status}});
     case ICal:
@@ -208,7 +217,7 @@ QString general(const mBiodata::Record &rec, int format, const QString &idText)
                                {kVal, csvValue(n.snom)},
                                {kKey, csvValue(idText)},
                                {kClk, csvValue(g.bday)},
-                               {kFlg, flag(rec, "male", g.male)},
+                               {kFlg, male},
                                {kKey, num(g.stat)}});
     default: return {};
     }
@@ -219,18 +228,26 @@ QString medical(const mBiodata::Record &rec, int format, const QString &idText)
     if (!rec.hasMedi) return {};
     const QString &phn = rec.names.phn;
     const mBiodata::Medical &m = rec.medi;
+    // What was never given is left blank: the physician's number with its
+    // kind, a measure with its unit, a blood group with its rhesus factor.
     const QString blood = keyedItem(mBiodata::bloodGroups(), m.blut);
-    const QString rhesus = choice(m.rhes, "+", "-");
-    const QString mspn = choice(m.mspn, "MSP", "College");
+    const QString rhesus = blood.isEmpty() ? QString() : choice(m.rhes, "+", "-");
+    const QString number = given(num(m.mnum), m.mnum);
+    const QString mspn = number.isEmpty() ? QString() : choice(m.mspn, "MSP", "College");
+    const QString height = given(measureText(m.hval), m.hval);
+    const QString weight = given(measureText(m.wval), m.wval);
+    const QString hunit = height.isEmpty() ? QString() : keyedItem(mBiodata::heightUnits(), m.hunt);
+    const QString wunit = weight.isEmpty() ? QString() : keyedItem(mBiodata::weightUnits(), m.wunt);
+
     switch (format) {
     case XML:
         return fill(kMediXml, {{kVer, kRowVersion},
                                {kVal, markup(m.mphy)},
-                               {kVal, num(m.mnum)},
+                               {kVal, number},
                                {kFlg, flag(rec, "mspn", m.mspn)},
-                               {kVal, measureText(m.hval)},
+                               {kVal, height},
                                {kKey, listKey(rec, "hunt", m.hunt)},
-                               {kVal, measureText(m.wval)},
+                               {kVal, weight},
                                {kKey, listKey(rec, "wunt", m.wunt)},
                                {kKey, listKey(rec, "blut", m.blut)},
                                {kVal, blood},
@@ -239,35 +256,33 @@ QString medical(const mBiodata::Record &rec, int format, const QString &idText)
     case ICal:
         return fill(kMediICal, {{kVal, icalText(phn)},
                                 {kVal, icalText(m.mphy)},
-                                {kVal, rec.isNull(QStringLiteral("mnum")) ? QString() : num(m.mnum)},
+                                {kVal, number},
                                 {kTyp, mspn},
-                                {kVal, measureText(m.hval)},
-                                {kUnt, keyedItem(mBiodata::heightUnits(), m.hunt)},
-                                {kVal, measureText(m.wval)},
-                                {kUnt, keyedItem(mBiodata::weightUnits(), m.wunt)},
+                                {kVal, height},
+                                {kUnt, hunit},
+                                {kVal, weight},
+                                {kUnt, wunit},
                                 {kVal, blood},
                                 {kVal, rhesus},
                                 {kFlg, flag(rec, "thrm", m.thrm)}});
     case HTML:
-        return fill(kMediHtml,
-                    {{kVal, htmlText(phn)},
-                     {kVal, htmlText(m.mphy)},
-                     {kVal, num(m.mnum)},
-                     {kTyp, mspn},
-                     {kVal, measureText(m.hval) + QLatin1Char(' ') + keyedItem(mBiodata::heightUnits(), m.hunt)},
-                     {kVal, measureText(m.wval) + QLatin1Char(' ') + keyedItem(mBiodata::weightUnits(), m.wunt)},
-                     {kVal, blood + rhesus},
-                     {kFlg, choice(m.thrm, "Yes", "No")}});
+        return fill(kMediHtml, {{kVal, htmlText(phn)},
+                                {kVal, htmlText(m.mphy)},
+                                {kVal, number.isEmpty() ? QString() : number + QStringLiteral(" (") + mspn + QLatin1Char(')')},
+                                {kVal, mBiodata::measureWithUnit(m.hval, m.hunt, mBiodata::heightUnits())},
+                                {kVal, mBiodata::measureWithUnit(m.wval, m.wunt, mBiodata::weightUnits())},
+                                {kVal, blood + rhesus},
+                                {kFlg, choice(m.thrm, "Yes", "No")}});
     case CSV:
         return fill(kMediCsv, {{kKey, csvValue(idText)},
                                {kVal, csvValue(phn)},
                                {kKey, csvValue(idText)},
                                {kVal, csvValue(m.mphy)},
-                               {kVal, num(m.mnum)},
+                               {kVal, number},
                                {kFlg, flag(rec, "mspn", m.mspn)},
-                               {kVal, measureText(m.hval)},
+                               {kVal, height},
                                {kKey, listKey(rec, "hunt", m.hunt)},
-                               {kVal, measureText(m.wval)},
+                               {kVal, weight},
                                {kKey, listKey(rec, "wunt", m.wunt)},
                                {kKey, listKey(rec, "blut", m.blut)},
                                {kFlg, flag(rec, "rhes", m.rhes)},

@@ -25,10 +25,8 @@ const QString kAnswers = QStringLiteral("Yes%No");
 // Item 1 of a two-item list for true, item 2 for false.
 QString choice(const QString &list, bool yes) { return mBiodata::listItem(list, yes ? 1 : 2); }
 
-QString measure(double value, qint32 unit, const QString &units)
-{
-    return mBiodata::measureText(value) + QLatin1Char(' ') + mBiodata::listItem(units, unit);
-}
+// The gender, blank when none was chosen.
+QString gender(const std::optional<bool> &male) { return male ? choice(kGender, *male) : QString(); }
 
 QString longDate(const QString &sqlDate)
 {
@@ -111,7 +109,7 @@ void rbc_prntBiod::prnt_biodGnrl(const mBiodata::Record &r)
         trimBlanks(r.names.snom + QStringLiteral(", ") + r.names.pnom) + QLatin1Char(' ') + r.names.mnom;
     prnt_section(
         kGnrlHead, kGnrlLabels,
-        {name, longDate(g.bday), choice(kGender, g.male), mBiodata::listItem(mBiodata::maritalList(), g.stat)});
+        {name, longDate(g.bday), gender(g.male), mBiodata::listItem(mBiodata::maritalList(), g.stat)});
 }
 
 void rbc_prntBiod::prnt_biodMedi(const mBiodata::Record &r)
@@ -119,11 +117,13 @@ void rbc_prntBiod::prnt_biodMedi(const mBiodata::Record &r)
     const mBiodata::Medical &m = r.medi;
     QString kind = kNumberForm;
     kind.replace(QStringLiteral("%TYP%"), mBiodata::listItem(mBiodata::numberKinds(), m.mspn ? 2 : 1));
-    const QString number = r.isNull(QStringLiteral("mnum")) ? QString() : QString::number(m.mnum);
+    // A number, measure or blood group never given prints blank, not as 0 or the first row.
+    const QString number = mBiodata::given(m.mnum) ? QString::number(m.mnum) + kind : QString();
+    const QString group = mBiodata::listItem(mBiodata::bloodGroups(), m.blut);
     prnt_section(kMediHead, kMediLabels,
-                 {r.names.phn, m.mphy, number + kind, measure(m.hval, m.hunt, mBiodata::heightUnits()),
-                  measure(m.wval, m.wunt, mBiodata::weightUnits()),
-                  mBiodata::listItem(mBiodata::bloodGroups(), m.blut) + (m.rhes ? QLatin1Char('+') : QLatin1Char('-')),
+                 {r.names.phn, m.mphy, number, mBiodata::measureWithUnit(m.hval, m.hunt, mBiodata::heightUnits()),
+                  mBiodata::measureWithUnit(m.wval, m.wunt, mBiodata::weightUnits()),
+                  group.isEmpty() ? QString() : group + (m.rhes ? QLatin1Char('+') : QLatin1Char('-')),
                   choice(kAnswers, m.thrm)});
 }
 

@@ -31,7 +31,14 @@ void rbc_popmRrcd::Event_Open()
 
 void rbc_popmRrcd::addKeyed(const QString &text, qint32 key) { addItem(text, key); }
 
-void rbc_popmRrcd::showDefault() { setChoice(rcrdDefault()); }
+void rbc_popmRrcd::showDefault()
+{
+    if (!rcrdNone()) return setChoice(rcrdDefault());
+    const bool locked = isLocked();
+    setLock(true);
+    setCurrentIndex(-1);
+    setLock(locked);
+}
 
 qint32 rbc_popmRrcd::getKey() const
 {
@@ -82,4 +89,8 @@ const QString rbc_popmRefr::kList = mBiodata::relations();
 const QString rbc_popmBlood::kList = mBiodata::bloodGroups();
 const QString rbc_popmMarital::kList = mBiodata::maritalList();
 
-rbc_popmList::rbc_popmList(const QString &list, QWidget *parent) : rbc_popmRrcd(parent), m_list(list) { open(); }
+rbc_popmList::rbc_popmList(const QString &list, QWidget *parent, Unchosen none)
+    : rbc_popmRrcd(parent), m_list(list), m_none(none)
+{
+    open();
+}

@@ -13,6 +13,12 @@
 // constructor. Opening builds the rows, shows the rcrdDefault row and takes its
 // key as the previous key.
 //
+// A pop-up whose key is a fact about the person (the bio sheet's marital
+// status, blood group and the contact's relation) shows no row while none was
+// chosen (rcrdNone): it opens on none, key 0 (a sheet never saved) shows none,
+// and getKey gives 0 until the person chooses a row. The others show their
+// default row for key 0 (a stored export format 0 shows CSV).
+//
 // A user's choice raises rcrdChanged (the owning window binds
 // on_rcrdChanged) while prevKey still gives the key shown before it; the
 // previous key follows afterwards. setKey and setChoice raise nothing.
@@ -30,8 +36,8 @@ public:
     // The key of the chosen row; 0 when no row is chosen.
     virtual qint32 getKey() const;
     // Shows the row of a stored key without raising an event: key 0 shows the
-    // default row; a key no row carries leaves the shown row. The previous key
-    // takes the given key in every case.
+    // default row (no row where rcrdNone); a key no row carries leaves the
+    // shown row. The previous key takes the given key in every case.
     virtual void setKey(qint32 key);
     // The row that carries a key (separators carry none); -1 when none does.
     int rowOfKey(qint32 key) const;
@@ -55,10 +61,12 @@ protected:
     virtual void rcrdInit() {}
     // The keyed list.
     virtual QString rcrdList() { return {}; }
+    // True when key 0 means "never given" and shows no row instead of the default one.
+    virtual bool rcrdNone() const { return false; }
 
     // Adds a row tagged with its key.
     void addKeyed(const QString &text, qint32 key);
-    // Shows the default row under the lock.
+    // Shows the default row (or none, rcrdNone) under the lock.
     void showDefault();
 
 private:
@@ -66,17 +74,21 @@ private:
     bool m_opened = false;
 };
 
-// A pop-up of a fixed keyed list, opened as it is made; default row 0.
+// A pop-up of a fixed keyed list, opened as it is made; default row 0, or no
+// row until one is chosen when `none` is Unchosen::ShowsNone.
+enum class Unchosen { ShowsDefault, ShowsNone };
 class rbc_popmList : public rbc_popmRrcd {
     Q_OBJECT
 public:
-    rbc_popmList(const QString &list, QWidget *parent);
+    rbc_popmList(const QString &list, QWidget *parent, Unchosen none = Unchosen::ShowsDefault);
 
 protected:
     QString rcrdList() override { return m_list; }
+    bool rcrdNone() const override { return m_none == Unchosen::ShowsNone; }
 
 private:
     QString m_list;
+    Unchosen m_none;
 };
 
 // The account's security question (keys 1 to 13).
@@ -95,26 +107,26 @@ public:
     explicit rbc_popmFrmt(QWidget *parent = nullptr) : rbc_popmList(kList, parent) {}
 };
 
-// The relation of a contact: 1 Spouse, 2 Parent, 3 Relative, 4 Legal.
+// The relation of a contact: 1 Spouse, 2 Parent, 3 Relative, 4 Legal; 0 none.
 class rbc_popmRefr : public rbc_popmList {
     Q_OBJECT
 public:
     static const QString kList;
-    explicit rbc_popmRefr(QWidget *parent = nullptr) : rbc_popmList(kList, parent) {}
+    explicit rbc_popmRefr(QWidget *parent = nullptr) : rbc_popmList(kList, parent, Unchosen::ShowsNone) {}
 };
 
-// The blood group: 1 O, 2 A, 3 B, 4 AB.
+// The blood group: 1 O, 2 A, 3 B, 4 AB; 0 none.
 class rbc_popmBlood : public rbc_popmList {
     Q_OBJECT
 public:
     static const QString kList;
-    explicit rbc_popmBlood(QWidget *parent = nullptr) : rbc_popmList(kList, parent) {}
+    explicit rbc_popmBlood(QWidget *parent = nullptr) : rbc_popmList(kList, parent, Unchosen::ShowsNone) {}
 };
 
-// The marital status: 1 Single to 6 Divorced.
+// The marital status: 1 Single to 6 Divorced; 0 none.
 class rbc_popmMarital : public rbc_popmList {
     Q_OBJECT
 public:
     static const QString kList;
-    explicit rbc_popmMarital(QWidget *parent = nullptr) : rbc_popmList(kList, parent) {}
+    explicit rbc_popmMarital(QWidget *parent = nullptr) : rbc_popmList(kList, parent, Unchosen::ShowsNone) {}
 };

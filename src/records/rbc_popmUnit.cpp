@@ -88,9 +88,12 @@ void rbc_popmUnit::showValue(qint32 key, double value)
 
 bool rbc_popmUnit::shownValue(double &value)
 {
+    // A converted number is stored as it shows (the field's text); only the
+    // source itself, back in its own unit, keeps its full precision.
     rbc_efldCore *field = valueField();
-    if (!field || m_written.isNull() || field->text() != m_written) return false;
-    value = convert(m_chain, m_sourceValue, m_sourceKey, getKey());
+    const bool converted = m_sourceKey != 0 && getKey() != m_sourceKey;
+    if (!field || m_written.isNull() || field->text() != m_written || converted) return false;
+    value = m_sourceValue;
     return true;
 }
 

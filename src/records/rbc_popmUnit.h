@@ -12,17 +12,18 @@
 //
 // The number the person typed (or the one the owner showed) stays the
 // source while the field holds what the pop-up wrote: each further choice
-// converts from that source, choosing its unit again writes it back as it
-// was, and shownValue gives the source in the chosen unit at full precision,
-// so that storing and reloading never drifts (168 cm, feet, Save, reopen, cm:
-// 168). A text typed into the field becomes the new source.
+// converts from that source, and choosing its unit again writes it back as it
+// was (168 cm, feet, cm: 168). A text typed into the field becomes the new
+// source. A converted number is stored as it shows (180 cm in inches: 70.87);
+// shownValue gives the source at full precision only while it shows in its
+// own unit, so that a stored number nobody converted is stored again as it was.
 //
 // Unit pop-ups (`rbc_popmUnit`) convert from the number typed or shown (the source) while the field holds what a
 // conversion wrote; the source's own unit brings it back as it was (a stored unit the pop-up does not offer converts
 // nothing). The window shows stored values with `showValue(unit, value)`; Save checks the field's text with
 // `mBiodata::readMeasure` (a plain decimal number, two decimals at most, or nothing) whatever it holds, and stores
-// `shownValue` (the source in the chosen unit, full precision) while the field still shows what the pop-up wrote,
-// else the text's number; every measure shows as `mBiodata::decimalText` (hundredths, no trailing zeros).
+// the text's number (a converted one as it shows), or `shownValue` (the source at full precision) while the field
+// shows the source in its own unit; every measure shows as `mBiodata::decimalText` (hundredths, no trailing zeros).
 #include "rbc_popmRrcd.h"
 
 class rbc_efldCore;
@@ -58,9 +59,10 @@ public:
     // the stored number, at full precision, is the source. A unit the pop-up
     // does not offer gives a source in no unit: it converts nothing.
     virtual void showValue(qint32 key, double value);
-    // While the field shows what the pop-up wrote (showValue or a
-    // conversion): true, and `value` is the source in the chosen unit at full
-    // precision. False once the person typed into the field: read its text.
+    // While the field shows the source in its own unit as the pop-up wrote
+    // it (showValue, or a conversion back): true, and `value` is the source at
+    // full precision. False after a conversion to another unit (the number is
+    // stored as it shows) or once the person typed into the field: read its text.
     virtual bool shownValue(double &value);
 
     // ---- events ------------------------------------------------------------

@@ -112,7 +112,9 @@ bool read(mDatabase &bio, const QString &userFile, qint32 id, Record &out, QStri
     if (g.size() == 1) {
         const QVariantList &v = g.first();
         out.hasGnrl = true;
-        out.gnrl = {mDatabase::toText(v[0]), mDatabase::toBool(v[1]), mDatabase::toInt(v[2])};
+        out.gnrl = {mDatabase::toText(v[0]),
+                    v[1].isNull() ? std::optional<bool>() : std::optional<bool>(mDatabase::toBool(v[1])),
+                    mDatabase::toInt(v[2])};
         addNulls(v, kGnrlColumns, out.nulls);
     }
     if (m.size() == 1) {
@@ -160,7 +162,7 @@ bool write(mDatabase &bio, const QString &userFile, qint32 id, const Record &rec
                                                          mDatabase::text(n.snom), mDatabase::text(n.phn), id});
                    bio.error() || q.numRowsAffected() != 1) {
             fail(failed, mSchema::kLogn);
-        } else if (!store(bio, mSchema::kGnrl, kGnrlColumns, {date(g.bday), g.male ? 1 : 0, g.stat}, id))
+        } else if (!store(bio, mSchema::kGnrl, kGnrlColumns, {date(g.bday), g.male ? QVariant(*g.male ? 1 : 0) : QVariant(), g.stat}, id))
             fail(failed, mSchema::kGnrl);
         else if (!store(bio, mSchema::kMedi, kMediColumns,
                         {mDatabase::text(m.mphy), m.mnum, m.mspn ? 1 : 0, m.hval, m.hunt, m.wval, m.wunt, m.blut,
@@ -224,6 +226,11 @@ QString measureText(double value)
     // A negative value that rounds to zero prints without its sign.
     if (value < 0 && s != QStringLiteral(".00")) s.prepend(QLatin1Char('-'));
     return s;
+}
+
+QString measureWithUnit(double value, qint64 unit, const QString &units)
+{
+    return given(value) ? measureText(value) + QLatin1Char(' ') + listItem(units, unit) : QString();
 }
 
 QString wholeText(qint64 value) { return value == 0 ? QString() : QString::number(value); }

@@ -8,8 +8,11 @@
 // Heights and weights are kept in the unit that `hunt` and `wunt` name (keys
 // of the unit pop-ups: 2 centimeters, 3 feet, 4 inches; 2 kilograms, 3
 // pounds, 4 stones) and are never converted on the way in or out. Booleans
-// are true for a ticked box (`male`: "Male" chosen). Pop-up keys are the
-// 1-based positions of the pop-ups' items, 0 for no choice.
+// are true for a ticked box (`male`: "Male" chosen, NULL when no gender was
+// chosen). Pop-up keys are the 1-based positions of the pop-ups' items, 0 for
+// no choice. What the person never gave (a key 0, no gender, a physician id,
+// height or weight of 0) is never stated: the printout, the export and the
+// report leave it blank (`given`).
 //
 // The rows: `mBiodata` (store/mBiodata.h, widget-free). `mBiodata::read(bioDb, App()->path2User(), id, rec)` gives
 // an account's names and PHN (`logn`) and its `gnrl`, `medi`, `refr` rows in a `Record` (`hasGnrl`... per row);
@@ -27,6 +30,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class mDatabase;
 
 namespace mBiodata {
@@ -37,7 +42,7 @@ struct Names {
 
 struct General {
     QString bday; // SQL date text (year-month-day); empty for none
-    bool male = true;
+    std::optional<bool> male; // none: no gender chosen (stored as NULL)
     qint32 stat = 0;
 };
 
@@ -126,6 +131,12 @@ const QString &numberKinds(); // "mspn": 1 College, 2 MSP
 // The item at the 1-based position `key` of a "%"-list, as the list holds it
 // (a hidden item's "!" included); empty for 0, a negative key or one past the end.
 QString listItem(const QString &list, qint64 key);
+// Whether a number was given: 0 (what an empty field stores) was not.
+inline bool given(double value) { return value != 0; }
+// A measure as "#####.00" (measureText) followed by a blank and its unit's
+// item; empty for a measure never given.
+QString measureWithUnit(double value, qint64 unit, const QString &units);
+
 // A number as the mask "#####.00" gives it: no grouping or leading zeros, no
 // digit at all before the point for 0, exactly two rounded decimals, "-" before
 // a negative value: 180 -> "180.00", 0.5 -> ".50", 0 -> ".00".

@@ -180,7 +180,9 @@ bool mReportSummary::db_biodMedi(Dictionary &record, qint32 userID)
     if (rows.size() != 1) return false;
     const QVariantList &r = rows.first();
     record.setValue(kMphy, mDatabase::toText(r.at(0)));
-    record.setValue(mDatabase::toBool(r.at(2)) ? kMspn : kMcid, mDatabase::toInt(r.at(1)));
+    // A physician number never given (0, what an empty field stores) is sent as none: both keep "----".
+    if (const qint32 number = mDatabase::toInt(r.at(1)); number != 0)
+        record.setValue(mDatabase::toBool(r.at(2)) ? kMspn : kMcid, number);
     record.setValue(kImmu, mDatabase::toBool(r.at(3)) ? kThermometer : 0);
     return false;
 }

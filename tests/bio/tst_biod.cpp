@@ -196,6 +196,7 @@ private slots:
     void closing_data();
     void closing();
     void revertReloads();
+    void unitChoiceConverts_data();
     void unitChoiceConverts();
     void layoutFits();
 };
@@ -254,7 +255,8 @@ void tst_biod::columns_data()
     QTest::newRow("male false")  << "gnrl" << "male" << QVariant(0)              << "gender"        << "female"     << "0";
     QTest::newRow("male text")   << "gnrl" << "male" << QVariant("true")         << "gender"        << "male"       << "1";
     QTest::newRow("stat")        << "gnrl" << "stat" << QVariant(6)              << "pop_marital"   << "6"          << "6";
-    QTest::newRow("stat 0 is default") << "gnrl" << "stat" << QVariant(0)        << "pop_marital"   << "1"          << "1";
+    QTest::newRow("male null is none") << "gnrl" << "male" << QVariant()         << "gender"        << "none"       << "<null>";
+    QTest::newRow("stat 0 is none") << "gnrl" << "stat" << QVariant(0)           << "pop_marital"   << "0"          << "0";
     QTest::newRow("mphy")        << "medi" << "mphy" << mDatabase::text("0042")  << "fld_medical_3" << "0042"       << "0042";
     QTest::newRow("mnum")        << "medi" << "mnum" << QVariant(654321)         << "fld_medical_4" << "654321"     << "654321";
     QTest::newRow("mnum zero")   << "medi" << "mnum" << QVariant(0)              << "fld_medical_4" << ""           << "0";
@@ -266,12 +268,14 @@ void tst_biod::columns_data()
     QTest::newRow("wval")        << "medi" << "wval" << QVariant(11.5)           << "fld_medical_2" << "11.5"       << "11.5";
     QTest::newRow("wunt stones") << "medi" << "wunt" << QVariant(4)              << "pop_wunit"     << "4"          << "4";
     QTest::newRow("blut")        << "medi" << "blut" << QVariant(3)              << "pop_blood"     << "3"          << "3";
+    QTest::newRow("blut 0 is none") << "medi" << "blut" << QVariant(0)           << "pop_blood"     << "0"          << "0";
     QTest::newRow("rhes")        << "medi" << "rhes" << QVariant(0)              << "chk_rhesus"    << "0"          << "0";
     QTest::newRow("thrm")        << "medi" << "thrm" << QVariant(0)              << "chk_thrm"      << "0"          << "0";
     QTest::newRow("name")        << "refr" << "name" << mDatabase::text("Di")    << "fld_contact_0" << "Di"         << "Di";
     QTest::newRow("phon digits") << "refr" << "phon" << mDatabase::text("0604") << "fld_contact_1" << "0604"       << "0604";
     QTest::newRow("mail")        << "refr" << "mail" << mDatabase::text("d@x.y") << "fld_contact_2" << "d@x.y"      << "d@x.y";
     QTest::newRow("type")        << "refr" << "type" << QVariant(4)              << "pop_contact"   << "4"          << "4";
+    QTest::newRow("type 0 is none") << "refr" << "type" << QVariant(0)           << "pop_contact"   << "0"          << "0";
     QTest::newRow("adir")        << "refr" << "adir" << QVariant(0)              << "chk_refr_0"    << "0"          << "0";
     QTest::newRow("adnr")        << "refr" << "adnr" << QVariant(1)              << "chk_refr_1"    << "1"          << "1";
     // clang-format on
@@ -430,10 +434,12 @@ void tst_biod::firstSaveMakesRowsSecondUpdates()
         QCOMPARE(row(t, "dadd, dmod, vers"), (QStringList{"2001-01-01", today, "1.2"}));
     }
     QCOMPARE(row(mSchema::kRefr, "name"), QStringList{"Cy"});
-    // A first save with nothing typed: empty texts, zeros, the pop-ups' rows, "Male".
+    // A first save with nothing typed: empty texts, zeros, no gender, no
+    // marital status, blood group or relation; the units as the pop-ups show them.
     QCOMPARE(row(mSchema::kMedi, "mphy, mnum, hval, hunt, wval, wunt, blut, mspn, rhes, thrm"),
-             (QStringList{"", "0", "0.0", "2", "0.0", "2", "1", "0", "0", "0"}));
-    QCOMPARE(row(mSchema::kGnrl, "male, stat"), (QStringList{"1", "1"}));
+             (QStringList{"", "0", "0.0", "2", "0.0", "2", "0", "0", "0", "0"}));
+    QCOMPARE(row(mSchema::kGnrl, "male, stat"), (QStringList{"<null>", "0"}));
+    QCOMPARE(row(mSchema::kRefr, "type"), QStringList{"0"});
     QVERIFY(mDialog::shownLog().isEmpty());
 }
 
@@ -444,7 +450,11 @@ void tst_biod::noRowsOpensEmpty()
     QCOMPARE(shown(w, "fld_name_0"), QString("Ann"));
     QCOMPARE(shown(w, "fld_medical_0"), QString("77"));
     QCOMPARE(shown(w, "birth"), QString("//"));
-    QCOMPARE(shown(w, "gender"), QString("male"));
+    // Nothing the person never chose is shown as chosen.
+    QCOMPARE(shown(w, "gender"), QString("none"));
+    for (QComboBox *pop : {static_cast<QComboBox *>(w.pop_marital), static_cast<QComboBox *>(w.pop_blood),
+                           static_cast<QComboBox *>(w.pop_contact)})
+        QCOMPARE(pop->currentText(), QString());
     QCOMPARE(shown(w, "pop_hunit"), QString("2"));
     QCOMPARE(shown(w, "pop_wunit"), QString("2"));
     QCOMPARE(w.pop_hunit->currentText(), QString("centimeters"));
@@ -790,9 +800,9 @@ void tst_biod::unitFlipsKeepNumber()
     QTEST(mBiodata::decimalText(stored.value(0).toDouble()) + ':' + stored.value(1), "stored");
 }
 
-// Flipping units and saving, reopening and flipping back, any number of
-// times, gives back the number typed: a converted number is stored at the
-// precision it was converted with, and a stored one shows as a converted one.
+// Flipping units and saving, reopening and flipping back: every save stores
+// the number as the field shows it, and every reopening shows what was stored
+// and converts from it, so that what was seen is what is kept.
 void tst_biod::unitFlipsAcrossSaves_data()
 {
     QTest::addColumn<QString>("field");
@@ -800,10 +810,10 @@ void tst_biod::unitFlipsAcrossSaves_data()
     QTest::addColumn<QStringList>("units"); // the typed unit first
     QTest::addColumn<QStringList>("shown"); // the field after each reopening
     QTest::newRow("168 cm, feet, cm") << "fld_medical_1" << "168" << QStringList{"centimeters", "feet"}
-                                      << QStringList{"5.51", "168", "5.51", "168", "5.51", "168"};
+                                      << QStringList{"5.51", "167.94", "5.51", "167.94"};
     QTest::newRow("70 kg, stones, pounds, kg")
         << "fld_medical_2" << "70" << QStringList{"kilograms", "stones", "pounds"}
-        << QStringList{"11.02", "154.32", "70", "11.02", "154.32", "70"};
+        << QStringList{"11.02", "154.28", "69.98", "11.02", "154.28", "69.98"};
     QTest::newRow("5.9 ft, inches, cm") << "fld_medical_1" << "5.9" << QStringList{"feet", "inches", "centimeters"}
                                         << QStringList{"70.8", "179.83", "5.9", "70.8", "179.83", "5.9"};
 }
@@ -824,21 +834,20 @@ void tst_biod::unitFlipsAcrossSaves()
         type(w.findChild<QLineEdit *>(field), typed);
         QVERIFY(w.saveRecord());
     }
+    const QString column = field == "fld_medical_1" ? "hval" : "wval";
     QStringList seen;
     for (int round = 1; round <= shown.size(); ++round) {
         wind_biod w;
         rbc_popmRrcd *unit = unitOf(w);
         unit->setCurrentIndex(unit->findText(units[round % units.size()])); // a person's choice
-        seen << w.findChild<QLineEdit *>(field)->text();
+        const QString text = w.findChild<QLineEdit *>(field)->text();
+        seen << text;
         QVERIFY(w.saveRecord());
+        QCOMPARE(row(mSchema::kMedi, column).value(0).toDouble(), text.toDouble());
     }
     QCOMPARE(seen, shown);
-    // Back in the typed unit, the stored number is the typed one.
-    const QString column = field == "fld_medical_1" ? "hval" : "wval";
-    QVERIFY(shown.size() % units.size() == 0);
-    QVERIFY(qAbs(row(mSchema::kMedi, column).value(0).toDouble() - typed.toDouble()) < 1e-9);
     wind_biod again;
-    QCOMPARE(again.findChild<QLineEdit *>(field)->text(), typed);
+    QCOMPARE(again.findChild<QLineEdit *>(field)->text(), shown.last());
 }
 
 // Return presses Save, or the push button the person reached with Tab;
@@ -1037,22 +1046,43 @@ void tst_biod::revertReloads()
     QCOMPARE(w.pop_blood->getKey(), 4);
 }
 
+// A number converted by a unit choice is stored as it shows, not at the
+// precision of the conversion; loading shows it again without converting.
+void tst_biod::unitChoiceConverts_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("175.5 cm in inches") << "fld_medical_1" << "175.5" << "inches" << "69.09" << "4";
+    QTest::newRow("180 cm in feet") << "fld_medical_1" << "180" << "feet" << "5.91" << "3";
+    QTest::newRow("70 kg in pounds") << "fld_medical_2" << "70" << "pounds" << "154.32" << "3";
+    QTest::newRow("70 kg in stones") << "fld_medical_2" << "70" << "stones" << "11.02" << "4";
+}
+
 void tst_biod::unitChoiceConverts()
 {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, unit);
+    QFETCH(QString, shown);
     wind_biod w;
-    type(w.fld_medical[1], "180");
-    w.pop_hunit->setCurrentIndex(w.pop_hunit->findText("inches")); // a user's choice
-    QCOMPARE(w.fld_medical[1]->text(), QString("70.87"));
+    auto *f = w.findChild<QLineEdit *>(field);
+    rbc_popmRrcd *pop =
+        field == "fld_medical_1" ? static_cast<rbc_popmRrcd *>(w.pop_hunit) : static_cast<rbc_popmRrcd *>(w.pop_wunit);
+    type(f, typed);
+    pop->setCurrentIndex(pop->findText(unit)); // a user's choice
+    QCOMPARE(f->text(), shown);
     QVERIFY(w.isChanged());
     QVERIFY(w.saveRecord());
-    // Stored as converted, not as rounded for the field.
-    const QStringList stored = row(mSchema::kMedi, "hval, hunt");
-    QVERIFY(qAbs(stored.value(0).toDouble() - 180 / 2.54) < 1e-9);
-    QCOMPARE(stored.value(1), QString("4"));
-    // Loading sets the unit without converting, and shows the number as the conversion did.
+    const QStringList stored = row(mSchema::kMedi, field == "fld_medical_1" ? "hval, hunt" : "wval, wunt");
+    QCOMPARE(stored.value(0), shown);
+    QTEST(stored.value(1), "key");
+    // Loading sets the unit without converting, and shows the number as stored.
     wind_biod again;
-    QCOMPARE(again.fld_medical[1]->text(), QString("70.87"));
-    QCOMPARE(again.pop_hunit->currentText(), QString("inches"));
+    QCOMPARE(again.findChild<QLineEdit *>(field)->text(), shown);
+    QCOMPARE(pop == w.pop_hunit ? again.pop_hunit->currentText() : again.pop_wunit->currentText(), unit);
 }
 
 void tst_biod::layoutFits()

@@ -10,6 +10,7 @@
 
 #include "bio/wind_biod.h"
 #include "controls/rbc_bbtnDir.h"
+#include "controls/rbc_efldDate.h"
 #include "controls/rbc_efldFile.h"
 #include "export/rbc_xprtBiod.h"
 #include "export/wind_xprt.h"
@@ -248,28 +249,28 @@ private slots:
         QTest::newRow("8") << 8 << f;
     }
     // Rows stored by another writer with NULL columns: a Boolean's text, a
-    // unit's and the blood group's key, and the iCalendar physician's number,
-    // are empty; other keys count as 0, measures as .00, choices as their
-    // second text. The program's own import reads the CSV and XML back, the
+    // unit's and the blood group's key, the physician's number and the
+    // measures (none was given) are empty; other keys count as 0, choices as
+    // their second text. The program's own import reads the CSV and XML back, the
     // empty keys as no value.
     void nullColumns_data()
     {
         QTest::addColumn<int>("format");
         QTest::addColumn<QStringList>("lines"); // each found in the part
-        QTest::newRow("csv") << int(CSV) << QStringList{"\r31,,,0\r", "\r31,,0,,.00,,.00,,,,\r", "\r31,,0,,,,\r"};
+        QTest::newRow("csv") << int(CSV) << QStringList{"\r31,,,0\r", "\r31,,,,,,,,,,\r", "\r31,,0,,,,\r"};
         QTest::newRow("ical") << int(ICal)
-                              << QStringList{"\rX-KVJL-BIOD-MEDI-MSP:;College\r", "\rX-KVJL-BIOD-MEDI-BLD:;-\r",
+                              << QStringList{"\rX-KVJL-BIOD-MEDI-MSP:;\r", "\rX-KVJL-BIOD-MEDI-BLD:;\r",
                                              "\rX-KVJL-BIOD-MEDI-THR:\r",
                                              "\rX-KVJL-BIOD-REFR-ADR:\rX-KVJL-BIOD-REFR-DNR:\r"};
         QTest::newRow("html") << int(HTML)
-                              << QStringList{"<dd>0 (College)</dd>",
-                                             "<dd>-</dd>\r\t<dt>Has Home Thermometer</dt>\r\t\t<dd>No</dd>",
+                              << QStringList{"<dt>Physician ID</dt>\r\t\t<dd></dd>",
+                                             "<dt>Blood Type</dt>\r\t\t<dd></dd>\r\t<dt>Has Home Thermometer</dt>\r\t\t<dd>No</dd>",
                                              "<dd>Advanced Directives: </dd>\r\t\t<dd>Do Not Resuscitate: </dd>"};
         QTest::newRow("xml") << int(XML)
                              << QStringList{"<Male field=\"male\"></Male>",
-                                            "<PhysicianID field=\"mnum\" mspn=\"\">0</PhysicianID>",
-                                            "<Height field=\"hval\" hunt=\"\">.00</Height>",
-                                            "<Weight field=\"wval\" wunt=\"\">.00</Weight>",
+                                            "<PhysicianID field=\"mnum\" mspn=\"\"></PhysicianID>",
+                                            "<Height field=\"hval\" hunt=\"\"></Height>",
+                                            "<Weight field=\"wval\" wunt=\"\"></Weight>",
                                             "<BloodType field=\"blut\" key=\"\" rhes=\"\"></BloodType>",
                                             "<Thermometre field=\"thrm\"></Thermometre>",
                                             "<ContactName field=\"name\" adir=\"\" adnr=\"\"></ContactName>"};
@@ -298,6 +299,93 @@ private slots:
         QVERIFY2(mImportRecords::readBio(file, format, back, failure), qPrintable(failure.text()));
         for (const char *column : {"hunt", "wunt", "blut"})
             QCOMPARE(back.medi.value(QLatin1String(column), QStringLiteral("<missing>")), QString());
+    }
+
+    // A first save with only the birth date typed: nothing the person never
+    // gave is exported (no gender, marital status, physician number, height,
+    // weight, blood group or relation), byte for byte; the program's own
+    // import reads the CSV and XML back.
+    void firstSaveOnlyBirthDate_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QByteArray>("part");
+        QTest::newRow("csv") << int(CSV)
+                             << QByteArray("table,logn\rid,pnom,mnom,snom\r31,Zo\xC3\xAB,Q,Doe\\x2C Jr\r"
+                                           "table,gnrl\rid,bday,male,stat\r31,1970-03-05,,0\r"
+                                           "table,logn\rid,phn\r31,982 114 305\r"
+                                           "table,medi\rid,mphy,mnum,mspn,hval,hunt,wval,wunt,blut,rhes,thrm\r"
+                                           "31,,,false,,2,,2,0,false,false\r"
+                                           "table,refr\rid,name,type,phon,mail,adir,adnr\r31,,0,,,false,false\r"
+                                           "table,end\r");
+        QTest::newRow("ical") << int(ICal)
+                              << QByteArray("COMMENT: user bio\rX-LOGN-USER-NAME:Doe\\, Jr\\, Zo\xC3\xAB Q\r"
+                                            "X-KVJL-BIOD-GNRL-DTBIRTH:1970-03-05\rX-KVJL-BIOD-GNRL-GENDER:\r"
+                                            "X-KVJL-BIOD-GNRL-STATUS:\rX-LOGN-USER-PHN:982 114 305\r"
+                                            "X-KVJL-BIOD-MEDI-PRO:\rX-KVJL-BIOD-MEDI-MSP:;\rX-KVJL-BIOD-MEDI-HGT:;\r"
+                                            "X-KVJL-BIOD-MEDI-WGT:;\rX-KVJL-BIOD-MEDI-BLD:;\rX-KVJL-BIOD-MEDI-THR:false\r"
+                                            "X-KVJL-BIOD-REFR-NOM:\rX-KVJL-BIOD-REFR-TYP:\rX-KVJL-BIOD-REFR-PHN:\r"
+                                            "X-KVJL-BIOD-REFR-EML:\rX-KVJL-BIOD-REFR-ADR:false\rX-KVJL-BIOD-REFR-DNR:false\r");
+        QTest::newRow("html")
+            << int(HTML)
+            << QByteArray("<center>\r\t<h1>Patient: Zo\xC3\xAB Q Doe, Jr</h1>\r</center>\r\r"
+                          "<h2>General</h2>\r<dl>\r\t<dt>Name</dt>\r\t\t<dd>Doe, Jr, Zo\xC3\xAB Q</dd>\r"
+                          "\t<dt>Birth Date</dt>\r\t\t<dd>1970-03-05</dd>\r\t<dt>Gender</dt>\r\t\t<dd></dd>\r"
+                          "\t<dt>Status</dt>\r\t\t<dd></dd>\r</dl>\r"
+                          "<h2>Medical</h2>\r<dl>\r\t<dt>PHN</dt>\r\t\t<dd>982 114 305</dd>\r"
+                          "\t<dt>Primary Physician</dt>\r\t\t<dd></dd>\r\t<dt>Physician ID</dt>\r\t\t<dd></dd>\r"
+                          "\t<dt>Height</dt>\r\t\t<dd></dd>\r\t<dt>Weight</dt>\r\t\t<dd></dd>\r"
+                          "\t<dt>Blood Type</dt>\r\t\t<dd></dd>\r\t<dt>Has Home Thermometer</dt>\r\t\t<dd>No</dd>\r</dl>\r"
+                          "<h2>Contact</h2>\r<dl>\r\t<dt>Name</dt>\r\t\t<dd></dd>\r"
+                          "\t<dt>Relationship</dt>\r\t\t<dd></dd>\r\t<dt>Phone Number</dt>\r\t\t<dd></dd>\r"
+                          "\t<dt>E-Mail Address</dt>\r\t\t<dd></dd>\r\t<dt>Authority</dt>\r"
+                          "\t\t<dd>Advanced Directives: false</dd>\r\t\t<dd>Do Not Resuscitate: false</dd>\r</dl>\r");
+        QTest::newRow("xml")
+            << int(XML)
+            << QByteArray("\t<UserBio id=\"31\">\r\t\t<Login table=\"logn\">\r"
+                          "\t\t\t<ProName field=\"pnom\">Zo\xC3\xAB</ProName>\r\t\t\t<MidName field=\"mnom\">Q</MidName>\r"
+                          "\t\t\t<SurName field=\"snom\">Doe, Jr</SurName>\r\t\t\t<PHN field=\"phn\">982 114 305</PHN>\r"
+                          "\t\t</Login>\r\t\t\r\t\t<General table=\"gnrl\" vers=\"1.2\">\r"
+                          "\t\t\t<BirthDate field=\"bday\">1970-03-05</BirthDate>\r\t\t\t<Male field=\"male\"></Male>\r"
+                          "\t\t\t<MaritalStatus field=\"stat\" key=\"0\"></MaritalStatus>\r\t\t</General>\r"
+                          "\t\t<Medical table=\"medi\" vers=\"1.2\">\r\t\t\t<PhysicianName field=\"mphy\"></PhysicianName>\r"
+                          "\t\t\t<PhysicianID field=\"mnum\" mspn=\"false\"></PhysicianID>\r"
+                          "\t\t\t<Height field=\"hval\" hunt=\"2\"></Height>\r"
+                          "\t\t\t<Weight field=\"wval\" wunt=\"2\"></Weight>\r"
+                          "\t\t\t<BloodType field=\"blut\" key=\"0\" rhes=\"false\"></BloodType>\r"
+                          "\t\t\t<Thermometre field=\"thrm\">false</Thermometre>\r\t\t</Medical>\r"
+                          "\t\t<Contact table=\"refr\" vers=\"1.2\">\r"
+                          "\t\t\t<ContactName field=\"name\" adir=\"false\" adnr=\"false\"></ContactName>\r"
+                          "\t\t\t<ContactType field=\"type\" key=\"0\"></ContactType>\r"
+                          "\t\t\t<ContactNumber field=\"phon\"></ContactNumber>\r"
+                          "\t\t\t<ContactEmail field=\"mail\"></ContactEmail>\r\t\t</Contact>\r\t</UserBio>\r\r");
+    }
+    void firstSaveOnlyBirthDate()
+    {
+        QFETCH(int, format);
+        QFETCH(QByteArray, part);
+        {
+            wind_biod w;
+            const QStringList date{"1970", "03", "05"};
+            for (int i = 0; i < 3; ++i) w.fld_birth[i]->setString(date[i]);
+            QVERIFY(w.saveRecord());
+        }
+        const QString path = m_out.filePath("first" + extension(format));
+        {
+            mExportStream out(path);
+            QVERIFY(out.open());
+            rbc_xprtBiod::writeBiod(out, format, 7, kUser);
+            QVERIFY(out.commit());
+        }
+        const QByteArray bytes = readFile(path);
+        QCOMPARE(bytes, part);
+        if (format != CSV && format != XML) return;
+        mImportRecords::Bio back;
+        mImportFile::Failure failure;
+        const QByteArray file = (head(format) + QString::fromUtf8(bytes) + mExportText::foot(format)).toUtf8();
+        QVERIFY2(mImportRecords::readBio(file, format, back, failure), qPrintable(failure.text()));
+        QCOMPARE(back.gnrl.value("male", "<missing>"), QString());
+        QCOMPARE(back.medi.value("mnum", "<missing>"), QString());
+        QCOMPARE(back.medi.value("hval", "<missing>"), QString());
     }
 
     // The journal export's bio block on an open CSV stream, by mask.

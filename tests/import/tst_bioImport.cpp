@@ -285,6 +285,10 @@ private slots:
         QTest::newRow("xml, Booleans without values") << int(XML) << flags;
         QTest::newRow("csv, units and blood group without values") << int(CSV) << keys;
         QTest::newRow("xml, units and blood group without values") << int(XML) << keys;
+        // No gender chosen stays none: neither "Male" nor "Female" is made up.
+        const QStringList gender = {"update gnrl set male=NULL"};
+        QTest::newRow("csv, no gender") << int(CSV) << gender;
+        QTest::newRow("xml, no gender") << int(XML) << gender;
     }
     void roundTrip()
     {
@@ -314,7 +318,9 @@ private slots:
         for (const auto &[column, shown] : keys)
             if (medi[column] == QLatin1String("<null>")) medi[column] = QString::number(shown);
         stored[1] = medi.join(QLatin1Char('|'));
+        const QString gnrl = stored[0]; // a gender none was given stays none
         stored.replaceInStrings(QStringLiteral("<null>"), QStringLiteral("0"));
+        stored[0] = gnrl;
         QVERIFY(runImport(w, path));
         QVERIFY(w.isChanged());
         QVERIFY(testmenu::choose(&w, QStringLiteral("mi_file"), 0)); // Save Record

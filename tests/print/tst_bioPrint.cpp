@@ -6,6 +6,7 @@
 #include "RecordingDevice.h"
 
 #include "bio/wind_biod.h"
+#include "controls/rbc_efldDate.h"
 #include "core/mDialog.h"
 #include "core/mbar_main.h"
 #include "details/rbc_listClas.h"
@@ -229,7 +230,8 @@ private slots:
     }
 
     // One stored value and the line it prints: keys out of range and NULLs
-    // print empty items, false flags and .00 measures.
+    // print empty items and false flags; what was never given (no gender, a
+    // physician id, height or weight of 0, no blood group) prints blank.
     void values_data()
     {
         QTest::addColumn<QString>("table");
@@ -248,7 +250,7 @@ private slots:
         QTest::newRow("female") << "gnrl"
                                 << "male" << QVariant(0) << "Gender: female";
         QTest::newRow("gender null") << "gnrl"
-                                     << "male" << null << "Gender: female";
+                                     << "male" << null << "Gender: ";
         QTest::newRow("marital 6") << "gnrl"
                                    << "stat" << QVariant(6) << "Marital Status: Divorced";
         QTest::newRow("marital 7") << "gnrl"
@@ -264,15 +266,15 @@ private slots:
         QTest::newRow("mspn null") << "medi"
                                    << "mspn" << null << "Physician ID: 807 (College)";
         QTest::newRow("number null") << "medi"
-                                     << "mnum" << null << "Physician ID:  (MSP)";
+                                     << "mnum" << null << "Physician ID: ";
         QTest::newRow("number 0") << "medi"
-                                  << "mnum" << QVariant(0) << "Physician ID: 0 (MSP)";
+                                  << "mnum" << QVariant(0) << "Physician ID: ";
         QTest::newRow("height .5") << "medi"
                                    << "hval" << QVariant(0.5) << "Height: .50 centimeters";
         QTest::newRow("height 0") << "medi"
-                                  << "hval" << QVariant(0) << "Height: .00 centimeters";
+                                  << "hval" << QVariant(0) << "Height: ";
         QTest::newRow("height null") << "medi"
-                                     << "hval" << null << "Height: .00 centimeters";
+                                     << "hval" << null << "Height: ";
         QTest::newRow("height 1.005") << "medi"
                                       << "hval" << QVariant(1.006) << "Height: 1.01 centimeters";
         QTest::newRow("height 1234567") << "medi"
@@ -294,7 +296,7 @@ private slots:
         QTest::newRow("weight unit null") << "medi"
                                           << "wunt" << null << "Weight: 75.50 ";
         QTest::newRow("blood 0") << "medi"
-                                 << "blut" << QVariant(0) << "Blood Type: -";
+                                 << "blut" << QVariant(0) << "Blood Type: ";
         QTest::newRow("blood 1") << "medi"
                                  << "blut" << QVariant(1) << "Blood Type: O-";
         QTest::newRow("rhesus +") << "medi"
@@ -330,11 +332,46 @@ private slots:
         jfix::exec(table == "logn" ? App()->path2User() : bio(),
                    QStringLiteral("update %1 set %2=? where id=?").arg(table, column), {stored, kUser});
         QCOMPARE(line(printed.section(": ", 0, 0)), printed);
-        // The blood group with a positive rhesus and no group at all.
+        // A positive rhesus without a blood group prints nothing either.
         if (QTest::currentDataTag() == QByteArray("blood 0")) {
             jfix::exec(bio(), "update medi set rhes=1 where id=?", {kUser});
-            QCOMPARE(line("Blood Type"), "Blood Type: +");
+            QCOMPARE(line("Blood Type"), "Blood Type: ");
         }
+    }
+
+    // A first save in the bio-data window with only the birth date typed
+    // prints that date and nothing the person never gave: no gender, marital
+    // status, physician number, height, weight, blood group or relation.
+    void firstSaveOnlyBirthDate()
+    {
+        {
+            wind_biod w;
+            const QStringList date{"1970", "03", "04"};
+            for (int i = 0; i < 3; ++i) w.fld_birth[i]->setString(date[i]);
+            QVERIFY(w.saveRecord());
+        }
+        const QStringList expected{"PATIENT BIO DATA",
+                                   "General Details",
+                                   "Name: Family, Given Middle",
+                                   "Birth Date: " + longDate(),
+                                   "Gender: ",
+                                   "Marital Status: ",
+                                   "Basic Medical",
+                                   "PHN: 982 114 305",
+                                   "Primary Physician: ",
+                                   "Physician ID: ",
+                                   "Height: ",
+                                   "Weight: ",
+                                   "Blood Type: ",
+                                   "Has Home Thermometer: No",
+                                   "Contact Information",
+                                   "Primary Contact: ",
+                                   "Phone: ",
+                                   "E-mail: ",
+                                   "Relation to User: ",
+                                   "Authorized for Advanced Directives: No",
+                                   "Authorized for Do-Not-Resuscitate: No"};
+        QCOMPARE(print(7), expected);
     }
 
     // The measure mask itself.

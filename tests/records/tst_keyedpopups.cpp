@@ -97,28 +97,48 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("opensOn"); // the row shown after opening and after setKey(0)
         QStringList sqry;
         for (int i = 0; i < questions().size(); ++i) sqry << questions()[i] + "=" + QString::number(i + 1);
-        QTest::newRow("security question") << "SQry" << sqry;
-        QTest::newRow("export format") << "Frmt" << QStringList{"CSV=1", "iCal=2", "HTML=3", "XML=4"};
-        QTest::newRow("contact relation") << "Refr" << QStringList{"Spouse=1", "Parent=2", "Relative=3", "Legal=4"};
-        QTest::newRow("blood group") << "Blood" << QStringList{"O=1", "A=2", "B=3", "AB=4"};
-        QTest::newRow("marital status") << "Marital" << QStringList{"Single=1",  "Married=2",   "Cohabit=3",
-                                                                    "Widowed=4", "Separated=5", "Divorced=6"};
-        QTest::newRow("weight unit, grams hidden") << "Wunt" << QStringList{"kilograms=2", "pounds=3", "stones=4"};
-        QTest::newRow("height unit, meters hidden") << "Hunt" << QStringList{"centimeters=2", "feet=3", "inches=4"};
+        QTest::newRow("security question") << "SQry" << sqry << 0;
+        QTest::newRow("export format") << "Frmt" << QStringList{"CSV=1", "iCal=2", "HTML=3", "XML=4"} << 0;
+        // A fact about the person shows no row until one is chosen.
+        QTest::newRow("contact relation")
+            << "Refr" << QStringList{"Spouse=1", "Parent=2", "Relative=3", "Legal=4"} << -1;
+        QTest::newRow("blood group") << "Blood" << QStringList{"O=1", "A=2", "B=3", "AB=4"} << -1;
+        QTest::newRow("marital status") << "Marital"
+                                        << QStringList{"Single=1",  "Married=2",   "Cohabit=3",
+                                                       "Widowed=4", "Separated=5", "Divorced=6"}
+                                        << -1;
+        QTest::newRow("weight unit, grams hidden")
+            << "Wunt" << QStringList{"kilograms=2", "pounds=3", "stones=4"} << 0;
+        QTest::newRow("height unit, meters hidden")
+            << "Hunt" << QStringList{"centimeters=2", "feet=3", "inches=4"} << 0;
     }
     void fixedLists()
     {
         QFETCH(QString, kind);
         QFETCH(QStringList, rows);
+        QFETCH(int, opensOn);
         auto pop = make(kind);
         QCOMPARE(rowsOf(*pop), rows);
-        // It opens on its first row, whose key is the previous key.
+        // It opens on its first row or none; the key shown is the previous key.
+        const qint32 key = opensOn < 0 ? 0 : pop->itemData(opensOn).toInt();
+        QCOMPARE(pop->currentIndex(), opensOn);
+        QCOMPARE(pop->getKey(), key);
+        int changes = 0;
+        pop->on_rcrdChanged = [&] { ++changes; };
+        pop->setKey(rows.size()); // the last key, then none again
+        pop->setKey(0);
+        QCOMPARE(pop->currentIndex(), opensOn);
+        QCOMPARE(pop->getKey(), key);
+        QCOMPARE(changes, 0);
+        // From none, a person's first step down the keyboard chooses the first row.
+        if (opensOn >= 0) return;
+        QTest::keyClick(pop.get(), Qt::Key_Down);
         QCOMPARE(pop->currentIndex(), 0);
         QCOMPARE(pop->getKey(), pop->itemData(0).toInt());
-        pop->setKey(0);
-        QCOMPARE(pop->currentIndex(), 0);
+        QCOMPARE(changes, 1);
     }
 
     void setKey_data()
@@ -129,7 +149,9 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("getKey");
         QTest::newRow("blood group AB") << "Blood" << 1 << 4 << "AB" << 4;
-        QTest::newRow("blood group 0 shows the first row") << "Blood" << 4 << 0 << "O" << 1;
+        QTest::newRow("blood group 0 shows none") << "Blood" << 4 << 0 << "" << 0;
+        QTest::newRow("marital 0 shows none") << "Marital" << 2 << 0 << "" << 0;
+        QTest::newRow("relation 0 shows none") << "Refr" << 1 << 0 << "" << 0;
         QTest::newRow("blood group 9 keeps the row") << "Blood" << 3 << 9 << "B" << 3;
         QTest::newRow("blood group -1 keeps the row") << "Blood" << 2 << -1 << "A" << 2;
         QTest::newRow("stored format 0 shows CSV") << "Frmt" << 3 << 0 << "CSV" << 1;
@@ -161,7 +183,7 @@ private slots:
     void previousKeyDuringUserChoice()
     {
         BloodSpy pop;
-        QCOMPARE(pop.prevKey(), 1);
+        QCOMPARE(pop.prevKey(), 0);
         pop.setKey(2);
         pick(pop, "AB");
         QCOMPARE(pop.seen, QStringList{"get 4 prev 2"});

@@ -195,7 +195,8 @@ private slots:
     }
 
     // Keys outside their lists give empty items: an empty status, relation,
-    // blood group and units, with the lines and separators kept.
+    // blood group (with its rhesus factor) and units, with the lines and
+    // separators kept; a height never given is written empty with its unit.
     void emptyKeysAndValues()
     {
         mBiodata::Record r = fullRecord();
@@ -218,16 +219,16 @@ private slots:
         QVERIFY(mExportBiod::general(r, CSV, kId).endsWith("\r42,,false,7\r"));
         const QString ical = mExportBiod::medical(r, ICal, kId);
         QVERIFY(
-            ical.contains("X-KVJL-BIOD-MEDI-MSP:807;College\rX-KVJL-BIOD-MEDI-HGT:.00;\r"
-                          "X-KVJL-BIOD-MEDI-WGT:75.50;!grams\rX-KVJL-BIOD-MEDI-BLD:;-\rX-KVJL-BIOD-MEDI-THR:false\r"));
+            ical.contains("X-KVJL-BIOD-MEDI-MSP:807;College\rX-KVJL-BIOD-MEDI-HGT:;\r"
+                          "X-KVJL-BIOD-MEDI-WGT:75.50;!grams\rX-KVJL-BIOD-MEDI-BLD:;\rX-KVJL-BIOD-MEDI-THR:false\r"));
         const QString html = mExportBiod::medical(r, HTML, kId);
-        QVERIFY(html.contains("<dd>807 (College)</dd>\r\t<dt>Height</dt>\r\t\t<dd>.00 </dd>\r"));
-        QVERIFY(html.contains("<dd>75.50 !grams</dd>\r\t<dt>Blood Type</dt>\r\t\t<dd>-</dd>\r"
+        QVERIFY(html.contains("<dd>807 (College)</dd>\r\t<dt>Height</dt>\r\t\t<dd></dd>\r"));
+        QVERIFY(html.contains("<dd>75.50 !grams</dd>\r\t<dt>Blood Type</dt>\r\t\t<dd></dd>\r"
                               "\t<dt>Has Home Thermometer</dt>\r\t\t<dd>No</dd>"));
         QVERIFY(mExportBiod::medical(r, XML, kId)
                     .contains("<BloodType field=\"blut\" key=\"0\" rhes=\"false\"></BloodType>"));
         QVERIFY(mExportBiod::medical(r, CSV, kId)
-                    .endsWith("\r42,North Clinic & Lab,807,false,.00,0,75.50,1,0,false,false\r"));
+                    .endsWith("\r42,North Clinic & Lab,807,false,,0,75.50,1,0,false,false\r"));
         QCOMPARE(mExportBiod::contact(r, CSV, kId).section('\r', 2), QString("42,Ann <Lee>,-2,,,true,false\r"));
         QVERIFY(mExportBiod::contact(r, ICal, kId)
                     .contains("X-KVJL-BIOD-REFR-TYP:\rX-KVJL-BIOD-REFR-PHN:\rX-KVJL-BIOD-REFR-EML:\r"));

@@ -106,6 +106,10 @@ private slots:
         QTest::newRow("College number, no thermometer")
             << QStringList{"b:insert into medi (id,mphy,mnum,mspn,thrm) values (5,'Dr Hale',12345,0,0)"}
             << head + QStringLiteral("mphy='Dr Hale'|mspn='----'|mcid=12345|immu=0|adnr=0");
+        // A sheet saved with no physician number typed: none goes out, never a number 0.
+        QTest::newRow("no physician number, College")
+            << QStringList{"b:insert into medi (id,mphy,mnum,mspn,thrm) values (5,'',0,0,0)"}
+            << head + QStringLiteral("mphy=''|mspn='----'|mcid='----'|immu=0|adnr=0");
         QTest::newRow("vaccines 2 and 3 without a medical row")
             << QStringList{"j:insert into immu (id,ownr,immu) values (1,5,2)",
                            "j:insert into immu (id,ownr,immu) values (2,5,3)",
@@ -138,7 +142,7 @@ private slots:
                            "j:insert into main (id,ownr,clas,dadd,dmod) values (3,5,5,'2021-03-01','2021-03-02')",
                            "j:insert into main (id,ownr,clas,dadd,dmod) values (4,5,6,'2021-03-01','2021-03-02')"}
             << head
-                   + QStringLiteral("mphy=''|mspn=0|mcid='----'|immu=128|adnr=0|d1st=@2021-03-01|"
+                   + QStringLiteral("mphy=''|mspn='----'|mcid='----'|immu=128|adnr=0|d1st=@2021-03-01|"
                                     "dlst=@2021-03-02|mflg=15");
     }
     void gathersEachStepsKeys()
