@@ -65,6 +65,16 @@ class tst_login : public QObject {
         w->fld_new(6)->setText(answer);
         refresh(*w);
     }
+    // "?" for `user`, then `answer` submitted.
+    void answerQuestion(const QString &user, const QString &answer)
+    {
+        w->fld_user()->setEditText(user);
+        refresh(*w);
+        w->btn_sqry(0)->click();
+        w->fld_new(7)->setText(answer);
+        refresh(*w);
+        w->btn_sqry(1)->click();
+    }
     void login(const QString &user, const QString &password)
     {
         w->fld_user()->setEditText(user);
@@ -759,9 +769,8 @@ private slots:
         QFETCH(QString, rule);
         addAccount(7, "ann", "old password", kQuestion, "blue");
         w->show();
-        w->fld_user()->setEditText("ann");
-        refresh(*w);
-        w->btn_sqry(0)->click();
+        answerQuestion("ann", "wrong");
+        mDialog::resetLog();
         // Nothing is said while the answer is asked.
         QVERIFY(!w->lbl_rule->isVisible());
         w->fld_new(7)->setText("blue");
@@ -816,12 +825,7 @@ private slots:
             QCOMPARE(w->page_login()->currentIndex(), 0);
             QCOMPARE(shownTexts().size(), how == "taken" ? 1 : 0);
         } else {
-            w->fld_user()->setEditText("ann");
-            refresh(*w);
-            w->btn_sqry(0)->click();
-            w->fld_new(7)->setText("blue");
-            refresh(*w);
-            w->btn_sqry(1)->click();
+            answerQuestion("ann", "blue");
             if (how == "not stored") run(App()->path2User(), "update logn set user='renamed'");
             w->fld_chgPass(0)->setText("new password");
             w->fld_chgPass(1)->setText("new password");
