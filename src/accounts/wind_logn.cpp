@@ -33,6 +33,8 @@ const QString kLastTry =
 const QString kTaken = QStringLiteral("This username is already taken.  Please use a different name.");
 const QString kNoConnect = QStringLiteral("Unable to connect to the database file %DBF%.");
 const QString kNoQuestion = QStringLiteral("<security question>");
+const QString kTooShort = QStringLiteral("The new password must be at least eight (8) characters long.");
+const QString kNotSame = QStringLiteral("Type the same new password in both fields.");
 
 QFont sized(int points, bool bold = false)
 {
@@ -193,13 +195,13 @@ wind_logn::wind_logn(QWidget *parent) : rbc_windData(parent, windowShell::kFixed
 
     // Page 2: login name, password, question and answer.
     label(6, page[2], 40, 32, 160, 25, QStringLiteral("New Account"), left, sized(24));
-    QGroupBox *g2 = group(2, page[2], 40, 72, 400, 180, QStringLiteral("LOGIN DETAILS"));
+    QGroupBox *g2 = group(2, page[2], 40, 72, 400, 186, QStringLiteral("LOGIN DETAILS"));
     label(9, g2, 73, 102, 125, 20, QStringLiteral("User name"), right);
     label(10, g2, 73, 129, 125, 20, QStringLiteral("Password"), right);
     // Wider to the left than its neighbours, so the capitals show whole; right edges line up.
     label(12, g2, 65, 156, 133, 20, QStringLiteral("CONFIRM PASSWORD"), right);
     label(13, g2, 73, 183, 125, 20, QStringLiteral("Security Question"), right);
-    label(14, g2, 73, 208, 125, 20, QStringLiteral("Security Answer"), right);
+    label(14, g2, 73, 232, 125, 20, QStringLiteral("Security Answer"), right);
     newField(3, g2, 212, 102, 200, QStringLiteral("Type in your login name"));
     passField(m_newPass, QStringLiteral("fld_newPass"), 0, g2, 212, 129, 200,
               QStringLiteral("Enter your new login password"));
@@ -207,12 +209,13 @@ wind_logn::wind_logn(QWidget *parent) : rbc_windData(parent, windowShell::kFixed
               QStringLiteral("Re-enter your new login password"));
     m_popSqry = new rbc_popmSQry(g2);
     m_popSqry->setObjectName(QStringLiteral("pop_sqry"));
-    // The questions are long: the pop-up runs to the group's edge in a smaller size.
+    // The questions are long: the pop-up has a line of its own under its
+    // caption, across the group, in a smaller size, so the longest shows whole.
     m_popSqry->setFont(sized(10));
     m_popSqry->setToolTip(QStringLiteral("Choose a security question"));
     m_popSqry->setEnabled(false);
-    place(m_popSqry, g2, 212, 183, 220, 20);
-    newField(6, g2, 212, 208, 200, QStringLiteral("Enter your answer to the security question"))->setEnabled(false);
+    place(m_popSqry, g2, 65, 206, 365, 20);
+    newField(6, g2, 212, 232, 200, QStringLiteral("Enter your answer to the security question"))->setEnabled(false);
     push(m_btnNew, QStringLiteral("btn_new"), 2, page[2], 360, QStringLiteral("Finish"),
          QStringLiteral("Create the user account"))
         ->setEnabled(false);
@@ -224,7 +227,8 @@ wind_logn::wind_logn(QWidget *parent) : rbc_windData(parent, windowShell::kFixed
     // Page 3: the security question and the new password.
     label(15, page[3], 40, 32, 300, 30, QStringLiteral("Forgot Your Password?"), left, sized(24));
     QGroupBox *g3 = group(3, page[3], 40, 67, 400, 110, QStringLiteral("Answer the following question"));
-    label(16, g3, 55, 92, 350, 20, kNoQuestion, left);
+    // To the group's edge: the longest question of the list needs nearly all of it.
+    label(16, g3, 55, 92, 377, 20, kNoQuestion, left);
     label(17, g3, 55, 116, 80, 20, QStringLiteral("Your Answer"), right);
     newField(7, g3, 145, 116, 260, QStringLiteral("Enter your answer to the security question"), 12);
     bevel(1, g3, 350, 145, 55, QStringLiteral("Submit"), QStringLiteral("Check your answer to the question"))
@@ -240,6 +244,14 @@ wind_logn::wind_logn(QWidget *parent) : rbc_windData(parent, windowShell::kFixed
     g4->setEnabled(false);
     push(m_btnNew, QStringLiteral("btn_new"), 5, page[3], 40, QStringLiteral("Cancel"),
          QStringLiteral("Return to the login panel"));
+    // Why "Change" can't be pressed yet: the rule the new password does not meet.
+    lbl_rule = new QLabel(page[3]);
+    lbl_rule->setObjectName(QStringLiteral("lbl_rule"));
+    lbl_rule->setFont(sized(11));
+    lbl_rule->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lbl_rule->setWordWrap(true);
+    place(lbl_rule, page[3], 130, 264, 310, 34);
+    lbl_rule->setVisible(false);
     m_pages->setCurrentIndex(0);
     // Tab in reading order on each page, the buttons left to right.
     windowShell::tabOrder({m_user, m_password, m_sqry.value(0), m_login.value(2), m_login.value(1), m_login.value(0)});
@@ -331,6 +343,12 @@ void wind_logn::pressCancel()
     if (page > 0 && page < 4) m_btnNew[cancel[page]]->click();
 }
 
+void wind_logn::showRule(const QString &rule)
+{
+    lbl_rule->setText(rule);
+    lbl_rule->setVisible(!rule.isEmpty());
+}
+
 void wind_logn::showPage(int page, QWidget *focus, bool refresh)
 {
     m_pages->setCurrentIndex(page);
@@ -360,11 +378,16 @@ void wind_logn::timr_updt_Action()
         m_btnNew[2]->setEnabled(ok);
         break;
     }
-    case 3:
+    case 3: {
         m_sqry[1]->setEnabled(m_new[7]->hasString());
-        if (m_grp[4]->isEnabled())
-            m_sqry[2]->setEnabled(m_chgPass[1]->confirm(m_chgPass[0]->text()) && m_chgPass[0]->isValid());
+        if (!m_grp[4]->isEnabled()) break;
+        QString rule;
+        if (!m_chgPass[0]->isValid()) rule = kTooShort;
+        else if (!m_chgPass[1]->confirm(m_chgPass[0]->text())) rule = kNotSame;
+        m_sqry[2]->setEnabled(rule.isEmpty());
+        showRule(rule);
         break;
+    }
     default: break;
     }
 }
@@ -430,7 +453,7 @@ void wind_logn::btn_new_Action(int index)
         showPage(2, m_new[3], true);
         break;
     case 3: showPage(1, m_new[0], false); break;
-    case 2:
+    case 2: {
         if (!m_newPass[0]->isValid()) {
             mDialog::show(
                 this, mDialog::Icon::Stop, QString(),
@@ -443,7 +466,8 @@ void wind_logn::btn_new_Action(int index)
             m_newPass[0]->selectAll();
             return;
         }
-        if (!login_create()) {
+        QString made;
+        if (!login_create(&made)) {
             // A name of blanks alone was refused: the name is emptied, so
             // "Finish" waits for one that holds text.
             m_new[3]->setText(QString());
@@ -451,12 +475,15 @@ void wind_logn::btn_new_Action(int index)
             return;
         }
         showPage(0, m_user, true);
+        if (!made.isEmpty())
+            mDialog::note(m_user, QStringLiteral("The account \"%1\" is made: log in with it.").arg(made));
         break;
+    }
     default: showPage(0, m_user, true); break;
     }
 }
 
-bool wind_logn::login_create()
+bool wind_logn::login_create(QString *made)
 {
     const mAccount::NewAccount account{m_new[0]->text(),         m_new[1]->text(),
                                        m_new[3]->text(),         m_popSqry->currentText().trimmed(),
@@ -466,6 +493,7 @@ bool wind_logn::login_create()
     case mAccount::Created::Done:
         // Only a new row changes the list: a refused one leaves it as it is.
         m_user->update();
+        *made = account.user.trimmed();
         break;
     case mAccount::Created::NoName:
         // Nothing to log in with: the page stays for a name.
@@ -530,8 +558,10 @@ void wind_logn::btn_sqry_Action(int index)
         QString failure;
         if (login_sqryChange(name, m_chgPass[0]->password(), failure)) {
             mDialog::beep();
+            showRule({});
             m_pages->setCurrentIndex(0);
             m_user->setFocus();
+            mDialog::note(m_user, QStringLiteral("Your password has been changed: log in with the new one."));
         } else {
             mDialog::beep();
             mDialog::beep();
@@ -559,6 +589,7 @@ void wind_logn::login_sqryPrep(const QString &name, QString *unread)
     m_chgPass[1]->reset();
     m_grp[3]->setEnabled(true);
     m_grp[4]->setEnabled(false);
+    showRule({});
     m_sqry[1]->setEnabled(false);
     m_sqry[2]->setEnabled(true);
 

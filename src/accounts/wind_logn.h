@@ -60,6 +60,9 @@ public:
     // Why the start's automatic login did not happen, or that it waits for
     // the keyring (hidden when there is nothing to say).
     QLabel *lbl_auto = nullptr;
+    // On the recovery page, why "Change" is disabled: the rule the new
+    // password does not meet (hidden while it can be pressed).
+    QLabel *lbl_rule = nullptr;
     // Failed login attempts since the window opened.
     int failedAttempts() const { return pTry; }
 
@@ -75,8 +78,9 @@ private:
     // The account id the name and password stand for, or 0; `unread` tells
     // why when the users file could not be read (empty when it was read).
     qint32 login_checkLogin(const QString &name, const QByteArray &password, QString &unread);
-    // False when the page stays for another try (a login name of blanks alone).
-    bool login_create();
+    // False when the page stays for another try (a login name of blanks alone);
+    // `made` gets the login name of an account that was made.
+    bool login_create(QString *made);
     // Whether "?" may be pressed for the name: it has a question, or the users
     // file could not be read (pressed, it tells why).
     bool login_sqryEnable(const QString &name);
@@ -88,6 +92,7 @@ private:
     // data files refused the write (empty when there is nothing to tell).
     bool login_sqryChange(const QString &name, const QByteArray &password, QString &failure);
     void showPage(int page, QWidget *focus, bool refresh);
+    void showRule(const QString &rule);
     // Return presses the page's default button, Escape its cancel button.
     void pressDefault();
     void pressCancel();

@@ -858,6 +858,11 @@ void wind_pref::btn_wtQN_Action()
     // a failure (told by the test, with its cause) the fields keep what the
     // person typed, so a Save can't erase the server.
     wtQN_model link;
-    if (link.test(m_fwtqn[0]->text(), m_fwtqn[1]->text())) mDialog::beep();
-    else m_fwtqn[0]->setFocus();
+    if (link.test(m_fwtqn[0]->text(), m_fwtqn[1]->text())) {
+        mDialog::beep();
+        mDialog::note(m_bwtqn, QStringLiteral("The connection works: the report server at %1, port %2 answered.")
+                                   .arg(m_fwtqn[0]->text().trimmed(), m_fwtqn[1]->text()));
+    } else {
+        m_fwtqn[0]->setFocus();
+    }
 }

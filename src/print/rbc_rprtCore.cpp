@@ -5,9 +5,12 @@
 #include "core/mDialog.h"
 #include "print/wtQN_model.h"
 
+#include <QApplication>
 #include <QDateTime>
 
-const QString rbc_rprtCore::kSubmitFailed = QStringLiteral("[rbc_rprtCore] Failed to submit data to the report server");
+const QString rbc_rprtCore::kSubmitFailed = QStringLiteral("Failed to submit data to the report server");
+const QString rbc_rprtCore::kUncheckedLink = QStringLiteral("Send your report over a link that may not be enciphered?");
+const QString rbc_rprtCore::kSent = QStringLiteral("Your report was sent to the report server.");
 const QString rbc_rprtCore::kRowVersion = QStringLiteral("1.0");
 
 namespace {
@@ -58,14 +61,37 @@ void rbc_rprtCore::report(qint32 userID)
     for (const QString &message : failed) tell(message);
     if (!failed.isEmpty()) return;
 
+    // The first step's connection: with no CA file the person is asked before it connects.
+    std::unique_ptr<wtQN_model> first = makeConnection();
+    if (!mayGoUnchecked(*first)) return;
+
     // A server that could not be reached at all is not asked a second time:
     // the person would wait out its time-out twice for the same message.
     m_cause.clear();
     bool reached = false;
-    const bool exists = db_wtQNChck(record, userID, &reached);
+    const bool exists = db_wtQNChck(*first, record, userID, &reached);
+    first.reset(); // the later steps make their own connections
     const bool failedWrite = !reached || (exists ? db_wtQNUpdt(record) : db_wtQNMake(record));
     if (failedWrite) tell(m_cause.isEmpty() ? kSubmitFailed : kSubmitFailed + QStringLiteral("\n\n") + m_cause);
-    else mDialog::beep();
+    else {
+        mDialog::beep();
+        mDialog::note(QApplication::activeWindow(), kSent);
+    }
+}
+
+bool rbc_rprtCore::mayGoUnchecked(wtQN_model &c)
+{
+    // A link that can't be tried is told by the step that tries it.
+    if (c.checksServer() || !c.mayTry()) return true;
+    const QString info =
+        QStringLiteral("No CA file is set for the report link, so Halvorn can't check that the server at %1, port %2 "
+                       "is the report server, and the report (your names, health number and health summary) travels "
+                       "unenciphered whenever the server offers no TLS: others on the network could read or change "
+                       "it.  With a CA file set for the report link, the report goes only enciphered, and only to the "
+                       "server the certificate names.")
+            .arg(c.host().trimmed(), c.portText());
+    return mDialog::ask(QApplication::activeWindow(), mDialog::Icon::Caution, kUncheckedLink, info,
+                        QStringLiteral("Send"), true, true);
 }
 
 bool rbc_rprtCore::connect(wtQN_model &c)
@@ -75,16 +101,15 @@ bool rbc_rprtCore::connect(wtQN_model &c)
     return false;
 }
 
-bool rbc_rprtCore::db_wtQNChck(const Dictionary &record, qint32 userID, bool *reached)
+bool rbc_rprtCore::db_wtQNChck(wtQN_model &c, const Dictionary &record, qint32 userID, bool *reached)
 {
     if (reached) *reached = false;
     if (record.isEmpty()) return false;
-    std::unique_ptr<wtQN_model> c = makeConnection();
-    if (!connect(*c)) return false;
+    if (!connect(c)) return false;
     if (reached) *reached = true;
-    if (!c->useDatabase()) return false;
+    if (!c.useDatabase()) return false;
     bool same = false;
-    return c->findRow(userID, false, &same) == 1 && same;
+    return c.findRow(userID, false, &same) == 1 && same;
 }
 
 bool rbc_rprtCore::db_wtQNMake(const Dictionary &record)

@@ -192,10 +192,8 @@ bool wtQN_model::fail(Failure why, const QString &text)
     return false;
 }
 
-bool wtQN_model::Connect()
+bool wtQN_model::mayTry()
 {
-    Close();
-    m_failure = Failure::None;
     if (!settingsUsable())
         return fail(Failure::Settings, QStringLiteral("The report server's host or port is not set."));
     // A store that kept the account back: the password may well be stored.
@@ -204,6 +202,14 @@ bool wtQN_model::Connect()
     // Never try a login without the password: the server would see the account
     // with an empty one.
     if (m_password.isEmpty()) return fail(Failure::NoPassword, QStringLiteral("No report password."));
+    return true;
+}
+
+bool wtQN_model::Connect()
+{
+    Close();
+    m_failure = Failure::None;
+    if (!mayTry()) return false;
     m_mysql = mysql_init(nullptr);
     if (!m_mysql) return fail(Failure::Other, QStringLiteral("out of memory"));
     // Time-outs so that a dead server can't hang the program.

@@ -14,7 +14,8 @@
 // 1–65535, a locked store or a missing password before trying, sets 10 s connect/read/write time-outs, always speaks TCP to the host and port set (`MYSQL_OPT_PROTOCOL`:
 // "localhost" is no socket file) and asks for TLS; with a CA file the client checks, before the login, that the server offers TLS, that the CA signed its
 // certificate and that the host (name or address) is among the certificate's names (`Certificate`, `Name`, `NoTls`).
-// `failure()` / `failureText()` give why it failed in a person's words. `test()` (saved host and port) and
+// `mayTry()` tells whether `Connect()` would try at all; `checksServer()` whether a CA file is set (without one the
+// report asks first). `failure()` / `failureText()` give why it failed in a person's words. `test()` (saved host and port) and
 // `test(host, port)` (the preferences window's fields) answer whether the server answered and show the "Corlaven
 // Error" alert with that cause when not. Make one object per operation; writes go in `Transaction()` / `Commit()`,
 // `Rollback()` on any failure. Its statements live there (`SQLExecute`, `SQLSelect` with bound values, `findRow(id,
@@ -90,6 +91,15 @@ public:
     // A port as the link takes it: 1 to 65535 written in decimal digits; 0 for
     // any other text.
     static int portNumber(const QString &text);
+
+    // Whether Connect would try the server at all: false (with the failure
+    // Connect would give) when the host or port is not usable, the credential
+    // store kept the account back or holds no password.
+    bool mayTry();
+    // Whether a CA file is set, so that the link is enciphered and the server
+    // checked before the login; without one the link is enciphered only when
+    // the server offers TLS, and the server is not checked.
+    bool checksServer() const { return !m_caFile.isEmpty(); }
 
     // Connects with the settings of `setup`; false (and nothing tried) when the
     // host or port is not usable, there is no password or the credential store

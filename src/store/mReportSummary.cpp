@@ -22,7 +22,7 @@ const QString mReportSummary::kNoNumber = QStringLiteral("----");
 const QString mReportSummary::kNoPhysician = QStringLiteral("none");
 const QString mReportSummary::kNothingSent = QStringLiteral("Nothing was sent.");
 const QString mReportSummary::kHealthNumberMessage =
-    QStringLiteral("[rbc_rprtCore] The health number is not a whole number; the report was not sent");
+    QStringLiteral("The health number is not a whole number; the report was not sent");
 
 namespace {
 const QString kSelectLogn = QStringLiteral("select pnom,mnom,snom,phn from logn where id=?");
@@ -65,13 +65,13 @@ mReportSummary::mReportSummary(const QString &users, const QString &bio, const Q
 QString mReportSummary::message(Step step)
 {
     switch (step) {
-    case UserLogn: return QStringLiteral("[rbc_rprtCore] Failed to retrieve the basic user record");
-    case BiodMedi: return QStringLiteral("[rbc_rprtCore] Failed to retrieve the user-bio, medical");
-    case BiodRefr: return QStringLiteral("[rbc_rprtCore] Failed to retrieve the user-bio, contact");
-    case DateFirst: return QStringLiteral("[rbc_rprtCore] Failed to retrieve the earliest date/time stamp");
-    case DateLast: return QStringLiteral("[rbc_rprtCore] Failed to retrieve the latest date/time stamp");
-    case History: return QStringLiteral("[rbc_rprtCore] Failed to retrieve the medical history");
-    case Immunisations: return QStringLiteral("[rbc_rprtCore] Failed to retrieve the immunisation history");
+    case UserLogn: return QStringLiteral("Failed to retrieve the basic user record");
+    case BiodMedi: return QStringLiteral("Failed to retrieve the user-bio, medical");
+    case BiodRefr: return QStringLiteral("Failed to retrieve the user-bio, contact");
+    case DateFirst: return QStringLiteral("Failed to retrieve the earliest date/time stamp");
+    case DateLast: return QStringLiteral("Failed to retrieve the latest date/time stamp");
+    case History: return QStringLiteral("Failed to retrieve the medical history");
+    case Immunisations: return QStringLiteral("Failed to retrieve the immunisation history");
     case StepCount: break;
     }
     return {};

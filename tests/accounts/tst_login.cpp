@@ -1,6 +1,8 @@
 // The login window: opening, the enabling of every button per field state,
-// logging in with its three attempts, new accounts and password recovery.
+// logging in with its three attempts, new accounts and password recovery (the
+// question shown whole, the new password's rule told, the change noted).
 #include "AccountFixture.h"
+#include "CaptionFit.h"
 #include "Menus.h"
 
 #include "accounts/rbc_cmboLogn.h"
@@ -62,6 +64,16 @@ class tst_login : public QObject {
         if (answer.isEmpty()) return;
         w->fld_new(6)->setText(answer);
         refresh(*w);
+    }
+    // "?" for `user`, then `answer` submitted.
+    void answerQuestion(const QString &user, const QString &answer)
+    {
+        w->fld_user()->setEditText(user);
+        refresh(*w);
+        w->btn_sqry(0)->click();
+        w->fld_new(7)->setText(answer);
+        refresh(*w);
+        w->btn_sqry(1)->click();
     }
     void login(const QString &user, const QString &password)
     {
@@ -688,6 +700,140 @@ private slots:
         QCOMPARE(mAccount::verify(App()->path2User(), 7, md5("new password")), mAccount::Verdict::Match);
         delete lw;
         QTest::qWait(0);
+    }
+
+    // Every question of the list shows whole where it is chosen for a new
+    // account and on the recovery page.
+    void questionShowsWhole_data()
+    {
+        QTest::addColumn<int>("index");
+        rbc_popmSQry list;
+        QVERIFY(list.count() > 0);
+        for (int i = 0; i < list.count(); ++i) QTest::newRow(qPrintable(list.itemText(i))) << i;
+    }
+    void questionShowsWhole()
+    {
+        QFETCH(int, index);
+        const captionfit::ProgramFont font;
+        w = std::make_unique<wind_logn>();
+        w->show();
+        typeAccount("Ann", "Lee", "ann", "secret12", "secret12", "blue");
+        QVERIFY(w->pop_sqry()->isEnabled());
+        w->pop_sqry()->setChoice(index);
+        const QString question = w->pop_sqry()->currentText();
+        QCOMPARE(captionfit::misfits(w.get()), QStringList());
+        w->btn_new(2)->click();
+        QCOMPARE(w->page_login()->currentIndex(), 0);
+
+        w->fld_user()->setEditText("ann");
+        refresh(*w);
+        w->btn_sqry(0)->click();
+        QCOMPARE(w->lbl_login(16)->text(), question);
+        QCOMPARE(captionfit::misfits(w.get()), QStringList());
+    }
+
+    // While "Change" is disabled the page says which rule the new password
+    // does not meet; a password that meets them says nothing.
+    void recoveryTellsTheRule_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<QString>("rule"); // empty: "Change" can be pressed
+        const QString tooShort = "The new password must be at least eight (8) characters long.";
+        const QString notSame = "Type the same new password in both fields.";
+        QTest::newRow("1 character, twice") << "a"
+                                            << "a" << tooShort;
+        QTest::newRow("7 characters, twice") << "seven77"
+                                             << "seven77" << tooShort;
+        QTest::newRow("7 characters, again empty") << "seven77"
+                                                   << "" << tooShort;
+        // Characters are counted, not bytes.
+        QTest::newRow("7 characters of 14 bytes") << QString::fromUtf8("\u00e4\u00f6\u00fc\u00df\u00e9\u00e8\u00ea")
+                                                  << QString::fromUtf8("\u00e4\u00f6\u00fc\u00df\u00e9\u00e8\u00ea")
+                                                  << tooShort;
+        QTest::newRow("8 characters, again empty") << "eight888"
+                                                   << "" << notSame;
+        QTest::newRow("8 characters, again differs") << "eight888"
+                                                     << "eight889" << notSame;
+        QTest::newRow("only the second") << ""
+                                         << "eight888" << notSame;
+        QTest::newRow("8 characters, twice") << "eight888"
+                                             << "eight888" << "";
+        QTest::newRow("both empty") << ""
+                                    << "" << "";
+    }
+    void recoveryTellsTheRule()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, again);
+        QFETCH(QString, rule);
+        addAccount(7, "ann", "old password", kQuestion, "blue");
+        w->show();
+        answerQuestion("ann", "wrong");
+        mDialog::resetLog();
+        // Nothing is said while the answer is asked.
+        QVERIFY(!w->lbl_rule->isVisible());
+        w->fld_new(7)->setText("blue");
+        refresh(*w);
+        w->btn_sqry(1)->click();
+        QVERIFY(w->grp_login(4)->isEnabled());
+        const auto type = [&](const QString &a, const QString &b) {
+            w->fld_chgPass(0)->setText(a);
+            w->fld_chgPass(1)->setText(b);
+            w->timr_updt()->start();
+            refresh(*w);
+        };
+        type(first, again);
+        QCOMPARE(w->btn_sqry(2)->isEnabled(), rule.isEmpty());
+        QCOMPARE(w->lbl_rule->isVisible(), !rule.isEmpty());
+        if (!rule.isEmpty()) QCOMPARE(w->lbl_rule->text(), rule);
+        QVERIFY(mDialog::shownLog().isEmpty());
+        // Meeting the rule takes the words away.
+        type("new password", "new password");
+        QVERIFY(w->btn_sqry(2)->isEnabled());
+        QVERIFY(!w->lbl_rule->isVisible());
+    }
+
+    // A success the window told by a beep alone, or not at all, is also noted in
+    // words; a failure notes nothing.
+    void successIsNoted_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("note"); // empty: none
+        QTest::newRow("account made") << "account"
+                                      << "The account \"bob\" is made: log in with it.";
+        QTest::newRow("account made, blanks around its name") << " account "
+                                                              << "The account \"bob\" is made: log in with it.";
+        QTest::newRow("account refused, name taken") << "taken"
+                                                     << "";
+        QTest::newRow("password changed by recovery") << "recovery"
+                                                      << "Your password has been changed: log in with the new one.";
+        QTest::newRow("recovery not stored") << "not stored"
+                                             << "";
+    }
+    void successIsNoted()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, note);
+        addAccount(7, "ann", "old password", kQuestion, "blue");
+        w->show();
+        mDialog::noteLog().clear();
+        if (how.trimmed() == "account" || how == "taken") {
+            const QString name = how == "taken" ? "ann" : QString(how).replace("account", "bob");
+            typeAccount("Bob", "Lee", name, "secret12", "secret12", "red");
+            w->btn_new(2)->click();
+            QCOMPARE(w->page_login()->currentIndex(), 0);
+            QCOMPARE(shownTexts().size(), how == "taken" ? 1 : 0);
+        } else {
+            answerQuestion("ann", "blue");
+            if (how == "not stored") run(App()->path2User(), "update logn set user='renamed'");
+            w->fld_chgPass(0)->setText("new password");
+            w->fld_chgPass(1)->setText("new password");
+            refresh(*w);
+            w->btn_sqry(2)->click();
+            QCOMPARE(mDialog::beepCount(), note.isEmpty() ? 2 : 1);
+        }
+        QCOMPARE(mDialog::noteLog(), note.isEmpty() ? QStringList() : QStringList{note});
     }
 
     void recoveryNotStored()

@@ -1003,6 +1003,12 @@ private slots:
         testenv::credentials()->setDown(false);
         testenv::credentials()->setLocked(false);
         QCOMPARE(mDialog::beepCount(), cause.isEmpty() ? 1 : 0);
+        // A connection that works is said in words too, not by the beep alone.
+        QCOMPARE(mDialog::noteLog(),
+                 cause.isEmpty() ? QStringList{QStringLiteral("The connection works: the report server at 127.0.0.1, "
+                                                              "port %1 answered.")
+                                                   .arg(typedPort)}
+                                 : QStringList());
         QCOMPARE(mDialog::shownLog().size(), cause.isEmpty() ? 0 : 1);
         if (!cause.isEmpty()) {
             QCOMPARE(mDialog::shownLog().first().title, wtQN_model::kAlertTitle);

@@ -2,10 +2,12 @@
 // project's script: the connection test, the first report's insert and the
 // later reports' update, what the person is told when a step, the server or
 // the settings fail (with the cause in words), TLS (required once a CA file is
-// set), the time-out, and the report account's password kept out of the
-// preferences and the program's output.
+// set; without one the person is asked first), the time-out, the note of a
+// report sent, messages in words only, and the report account's password kept
+// out of the preferences and the program's output.
 #include "../journal/JournalFixture.h"
 #include "MariaServer.h"
+#include "WordsOnly.h"
 
 #include "core/mbar_main.h"
 #include "print/rbc_rprtCore.h"
@@ -16,6 +18,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <optional>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -29,6 +32,8 @@ namespace {
 const QString kPassword = QStringLiteral("r3port-Pa55 word");
 const QString kScript = QStringLiteral(HALVORN_TEST_DATA "/../../server/report-server.sql");
 const QString kColumns = QStringLiteral("id,pnom,mnom,snom,phn,mphy,mspn,mcid,immu,adnr,mflg,d1st,dlst,vers");
+const QString kFailed = QStringLiteral("Failed to submit data to the report server");
+const QString kSentNote = QStringLiteral("Your report was sent to the report server.");
 
 QStringList g_output;
 void collect(QtMsgType, const QMessageLogContext &, const QString &text) { g_output << text; }
@@ -62,6 +67,10 @@ class TestReport : public QObject {
     MariaServer m_server;
     MariaServer m_tls;       // offers TLS with a certificate of its own CA
     bool m_reissued = false; // m_tls holds a certificate for another name
+    // The answer to the question asked when no CA file is set: Send (0) unless
+    // a test says otherwise; every other question is cancelled.
+    int m_unchecked = 0;
+    std::optional<mDialog::AnswererScope> m_answers;
 
     void pointAt(int port, const QString &host = QStringLiteral("127.0.0.1"))
     {
@@ -94,11 +103,19 @@ class TestReport : public QObject {
         mbar_main::instance()->dispatch(QStringLiteral("mi_file"), 9);
     }
 
+    // The messages shown, without the question of a link no CA file checks.
     QStringList shown()
     {
         QStringList out;
-        for (const mDialog::Shown &s : mDialog::shownLog()) out << s.text;
+        for (const mDialog::Shown &s : mDialog::shownLog())
+            if (s.text != rbc_rprtCore::kUncheckedLink) out << s.text;
         return out;
+    }
+    int uncheckedAsked()
+    {
+        int n = 0;
+        for (const mDialog::Shown &s : mDialog::shownLog()) n += s.text == rbc_rprtCore::kUncheckedLink;
+        return n;
     }
 
     // The person's data: a 10-digit health number, a medical and a contact
@@ -145,7 +162,12 @@ private slots:
         root(QStringLiteral("DELETE FROM `bW7KwtQN.dat`.kvJL"));
         QVERIFY(m_tls.rootSql(QStringLiteral("DELETE FROM `bW7KwtQN.dat`.kvJL")));
         mDialog::resetLog();
+        m_unchecked = 0;
+        m_answers.emplace([this](const mDialog::Shown &s) {
+            return s.text == rbc_rprtCore::kUncheckedLink ? m_unchecked : int(s.buttons.size()) - 1;
+        });
     }
+    void cleanup() { m_answers.reset(); }
 
     void cleanupTestCase()
     {
@@ -296,6 +318,60 @@ private slots:
         QCOMPARE(serverRow(QStringLiteral("phn IS NULL, mphy")), QStringLiteral("1\tDr New"));
     }
 
+    // Without a CA file the link is not checked and is enciphered only when the
+    // server offers TLS: the person is asked before anything connects, Cancel
+    // the default, and Cancel sends nothing. With a CA file, or when no link can
+    // be tried, nothing is asked. A report sent is noted in words.
+    void anUncheckedLinkAsksFirst_data()
+    {
+        QTest::addColumn<QString>("link"); // "plain", "tls", "tls+ca", "no password"
+        QTest::addColumn<int>("answer");   // 0 Send, 1 Cancel
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("no CA file, Cancel") << "plain" << 1 << true << false;
+        QTest::newRow("no CA file, Send") << "plain" << 0 << true << true;
+        QTest::newRow("no CA file, server with TLS, Cancel") << "tls" << 1 << true << false;
+        QTest::newRow("CA file set") << "tls+ca" << 1 << false << true;
+        QTest::newRow("no password: nothing to ask") << "no password" << 0 << false << false;
+    }
+    void anUncheckedLinkAsksFirst()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, sent);
+        fillAccount();
+        MariaServer *server = link.startsWith(QLatin1String("tls")) ? &m_tls : &m_server;
+        pointAt(server->port());
+        if (link == QLatin1String("tls+ca"))
+            testenv::credentials()->writeItem(mCredentials::kReportCA, m_tls.caFile().toUtf8());
+        if (link == QLatin1String("no password")) testenv::credentials()->removeItem(mCredentials::kReportPassword);
+        m_unchecked = answer;
+        const int before = server->connections();
+        chooseReport();
+        QCOMPARE(uncheckedAsked(), asked ? 1 : 0);
+        if (asked) {
+            const mDialog::Shown &q = mDialog::shownLog().first();
+            QCOMPARE(q.text, QStringLiteral("Send your report over a link that may not be enciphered?"));
+            QVERIFY2(q.info.startsWith(QStringLiteral("No CA file is set for the report link, so Halvorn can't check "
+                                                      "that the server at 127.0.0.1, port %1 is the report server")
+                                           .arg(server->port())),
+                     qPrintable(q.info));
+            QVERIFY(q.info.contains(QStringLiteral("travels unenciphered whenever the server offers no TLS")));
+            QCOMPARE(q.buttons, (QStringList{QStringLiteral("Send"), QStringLiteral("Cancel")}));
+            QCOMPARE(q.defaultButton, 1);
+        }
+        // Cancel: not even a connection was made (the count's own question aside).
+        if (asked && !sent) QCOMPARE(server->connections() - before, 1);
+        QCOMPARE(serverRow(QStringLiteral("pnom"), server), sent ? QStringLiteral("Ann") : QString());
+        QCOMPARE(mDialog::beepCount(), sent ? 1 : 0);
+        QCOMPARE(mDialog::noteLog(), sent ? QStringList{kSentNote} : QStringList());
+        QCOMPARE(shown(), link == QLatin1String("no password")
+                              ? QStringList{kFailed + QStringLiteral("\n\nNo report password is stored in the desktop's "
+                                                                      "credential store, so Halvorn did not connect.")}
+                              : QStringList());
+    }
+
     void aHealthNumberNotWholeStopsTheReport()
     {
         fillAccount(QStringLiteral("98765-43210"));
@@ -444,7 +520,8 @@ private slots:
         // One connection besides the two questions: the check's (given up after it failed).
         QCOMPARE(server->connections() - before, connects ? 2 : 1);
         cause.replace(QStringLiteral("%PORT%"), port).replace(QStringLiteral("%CA%"), ca);
-        QCOMPARE(shown(), QStringList{rbc_rprtCore::kSubmitFailed + QStringLiteral("\n\n") + cause});
+        QCOMPARE(shown(), QStringList{kFailed + QStringLiteral("\n\n") + cause});
+        QVERIFY2(wordsonly::inWordsOnly(shown().first()), qPrintable(shown().first()));
         QCOMPARE(mDialog::beepCount(), 0);
         QCOMPARE(serverRow(kColumns, server), QString());
     }

@@ -3,6 +3,7 @@
 // without medical, contact, journal and immunisation rows, the steps that fail
 // and their messages in order, and the health number read as a whole 64-bit number.
 #include "../support/RamTemp.h"
+#include "../support/WordsOnly.h"
 #include "store/Dictionary.h"
 #include "store/mDatabase.h"
 #include "store/mReportSummary.h"
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 namespace {
+using wordsonly::inWordsOnly;
 constexpr qint32 kUser = 5;
 constexpr qint32 kOther = 9;
 
@@ -193,7 +195,10 @@ private slots:
         Dictionary r;
         QStringList expected;
         for (const int s : failed) expected << mReportSummary::message(mReportSummary::Step(s));
-        QCOMPARE(summary.gather(r, kUser), expected);
+        const QStringList told = summary.gather(r, kUser);
+        QCOMPARE(told, expected);
+        // In words only: no tag, no name of the program's own parts.
+        for (const QString &message : told) QVERIFY2(inWordsOnly(message), qPrintable(message));
         // Later steps still ran: the medical row is read unless its file is damaged.
         QCOMPARE(r.text(mReportSummary::kMphy),
                  damage == QLatin1String("bio-damaged") ? QStringLiteral("none") : QStringLiteral("Dr Hale"));
@@ -226,6 +231,7 @@ private slots:
         Dictionary r;
         const QStringList messages = summary.gather(r, kUser);
         QCOMPARE(messages, refused ? QStringList{mReportSummary::kHealthNumberMessage} : QStringList());
+        for (const QString &message : messages) QVERIFY2(inWordsOnly(message), qPrintable(message));
         QCOMPARE(summary.healthNumberRefused(), refused);
         QCOMPARE(r.hasKey(mReportSummary::kPhn), !phn.isEmpty());
         if (!phn.isEmpty()) QCOMPARE(render(r).section(QLatin1Char('|'), 4, 4), QStringLiteral("phn=") + phn);
