@@ -86,7 +86,8 @@ void kvJL_core::open()
     // in) is told once the folder is locked: an empty journal in the Documents
     // folder is not taken for one gone.
     bool placeMissing = false;
-    if (!spth.isEmpty() && QDir::isAbsolutePath(spth) && QFileInfo(spth).isDir()) {
+    // A place is a folder from the root: ":x" (a resource) and "~" name none.
+    if (mSaveFile::isRooted(spth) && QFileInfo(spth).isDir()) {
         base = spth;
     } else {
         base = documentsLocation();
@@ -95,6 +96,9 @@ void kvJL_core::open()
     pDoc = dataFolderIn(base);
     QDir().mkpath(pDoc); // a folder that can't be made shows up when the first database is made
     if (!lockDataFolder()) return;
+    // Part files that a kill left beside the backup copies go.
+    for (const QString &backup : {mSchema::kJournalBackup, mSchema::kNotesBackup})
+        mSaveFile::removeLeftParts(mSaveFile::inFolder(pDoc, backup));
     if (placeMissing) tellPlaceMissing(spth);
     // The folder and the program's files in it are the person's alone; an older
     // folder made readable by others is tightened without a word.
@@ -126,13 +130,22 @@ bool kvJL_core::lockDataFolder()
     int lockError = lock->error();
     if (taken == mFolderLock::Taken::Yes) {
         // A lock left by a copy that stopped is replaced only where the folder
-        // takes files: on a full disk or in a read-only folder it stays as it is.
-        if (lock->foundLeft()) unwritable = mDataFolder::writeProbe(pDoc);
-        if (unwritable == 0 && lock->claim()) {
+        // takes files: in a read-only folder it stays as it is. On a full disk
+        // the lock is held without a new byte (its file as it was found, or the
+        // folder alone), and the journal opens to be read and exported.
+        if (lock->foundLeft() && !lock->noRoom()) unwritable = mDataFolder::writeProbe(pDoc);
+        bool full = lock->noRoom() || noRoom(unwritable);
+        bool held = full;
+        if (!full && unwritable == 0) {
+            held = lock->claim();
+            if (!held && noRoom(lock->error())) held = full = true;
+        }
+        if (held) {
             // A lock that was still there belonged to a copy that ended without closing.
             m_crashed = lock->foundLeft();
             m_lock = std::move(lock);
             m_lockedFolder = pDoc;
+            if (full) tellNoRoom();
             return true;
         }
         lockError = lock->error();
@@ -153,6 +166,7 @@ bool kvJL_core::lockDataFolder()
         refuseFolder();
         return false;
     }
+    if (refuseBlocked(*lock)) return false;
     if (unwritable == 0) unwritable = mDataFolder::writeProbe(pDoc);
     if (unwritable == 0) unwritable = lockError;
     const QString leftBy = lock->foundLeft()
@@ -181,6 +195,50 @@ bool kvJL_core::lockDataFolder()
                         + untouched);
     }
     return false;
+}
+
+bool kvJL_core::refuseBlocked(const mFolderLock &lock)
+{
+    const QString folder = QDir::toNativeSeparators(pDoc);
+    const QString file = QDir::toNativeSeparators(lock.path());
+    const QString untouched = QStringLiteral("This copy quits without changing anything.");
+    const QString text = QStringLiteral("Halvorn cannot lock the data folder %1: ").arg(folder);
+    switch (lock.blocker()) {
+    case mFolderLock::Blocker::None: return false;
+    case mFolderLock::Blocker::Link:
+        refuseStart(text + QStringLiteral("its lock file %1 is a link.").arg(file),
+                    QStringLiteral("Halvorn keeps its lock in a file of its own there and follows no link in its "
+                                   "place. Remove the link and start Halvorn again. ")
+                        + untouched);
+        break;
+    case mFolderLock::Blocker::Folder:
+        refuseStart(text + QStringLiteral("a folder, %1, is where its lock file goes.").arg(file),
+                    QStringLiteral("Move or rename that folder and start Halvorn again. ") + untouched);
+        break;
+    case mFolderLock::Blocker::NotAFile:
+        refuseStart(text + QStringLiteral("%1, where its lock file goes, is not a file (a pipe, a socket or a "
+                                          "device).")
+                               .arg(file),
+                    QStringLiteral("Move or remove it and start Halvorn again. ") + untouched);
+        break;
+    case mFolderLock::Blocker::OtherOwner:
+        refuseStart(text + QStringLiteral("its lock file %1 belongs to another user, %2.").arg(file, lock.blockerOwner()),
+                    QStringLiteral("A copy of Halvorn run by that user made it, and this one may not take it over. "
+                                   "If Halvorn runs as that user, quit it there; otherwise that user or an "
+                                   "administrator can remove the file. Then start Halvorn again. ")
+                        + untouched);
+        break;
+    }
+    return true;
+}
+
+void kvJL_core::tellNoRoom()
+{
+    mDialog::show(nullptr, mDialog::Icon::Caution, QStringLiteral("Halvorn"),
+                  QStringLiteral("The disk that holds the data folder %1 is full.").arg(QDir::toNativeSeparators(pDoc)),
+                  QStringLiteral("Halvorn opens the journal so that you can read and export it, but nothing can be "
+                                 "saved until there is room on the disk: every change is refused and told. Make room "
+                                 "on the disk to save again."));
 }
 
 void kvJL_core::refuseFolder()
@@ -220,7 +278,7 @@ void kvJL_core::tellPlaceMissing(const QString &place)
 {
     const QString shown = QDir::toNativeSeparators(place);
     // A relative path names no place of its own (it is never taken): not there.
-    const QString why = QDir::isAbsolutePath(place) && QFileInfo::exists(place) ? QStringLiteral("is not a folder")
+    const QString why = mSaveFile::isRooted(place) && QFileInfo::exists(place) ? QStringLiteral("is not a folder")
                                                                                   : QStringLiteral("is not there");
     mDialog::show(nullptr, mDialog::Icon::Caution, QStringLiteral("Halvorn"),
                   QStringLiteral("The place chosen in the preferences for Halvorn's data, %1, %2.").arg(shown, why),
@@ -241,10 +299,28 @@ void kvJL_core::refuseStart(const QString &text, const QString &informative)
 bool kvJL_core::event(QEvent *event)
 {
     if (event->type() != QEvent::Quit) return QApplication::event(event);
+    if (!mayQuit()) {
+        event->ignore();
+        return true;
+    }
     m_quitting = true;
     const bool handled = QApplication::event(event);
     if (!event->isAccepted()) m_quitting = false; // a window stayed open: the program goes on
     return handled;
+}
+
+bool kvJL_core::mayQuit()
+{
+    // Preferences the disk refused were promised another try at Quit.
+    if (m_prefsUnwritten.isEmpty() || !pPrf || m_keepPrefs || core_prefSave(*pPrf)) return true;
+    const int choice = mDialog::show(
+        activeWindow(), mDialog::Icon::Caution, QStringLiteral("Preferences Warning"),
+        QStringLiteral("The preferences could not be written to \u201c%1\u201d: %2.")
+            .arg(QDir::toNativeSeparators(prefsFilePath()), m_prefsUnwritten),
+        QStringLiteral("The changes made to them since they were last written are lost if Halvorn quits now. Stay "
+                       "to make room on the disk and quit again, or quit anyway."),
+        {QStringLiteral("Quit Anyway"), QStringLiteral("Stay")}, true, 1);
+    return choice == 0;
 }
 
 void kvJL_core::close()
@@ -282,7 +358,7 @@ bool kvJL_core::menuAction(const QString &name, int index)
 
 void kvJL_core::alertUser(int kind, const QString &title, const QString &message)
 {
-    const QString text = kind == -1 ? QStringLiteral("[FATAL] ") + message : message;
+    const QString &text = message;
     if (kind == -1) m_fatal = true;
     mDialog::show(activeWindow(), kind == 0 ? mDialog::Icon::Note : mDialog::Icon::Stop, title, text);
     if (kind == -1) {
@@ -311,6 +387,7 @@ QString keepDamagedPrefs(const QString &path)
 void kvJL_core::core_prefLoad(Dictionary &p)
 {
     const QString path = prefsFilePath();
+    if (!path.isEmpty()) mSaveFile::removeLeftParts(path); // a kill's part file goes
     QStringList lost; // the settings a damaged file took back to their defaults
     QString kept;     // where the damaged file is kept
     if (!path.isEmpty()) {

@@ -6,9 +6,12 @@
 // process ends): a second copy is told and quits without touching files or preferences; a lock file left by a copy
 // that ended without closing (whatever it holds: empty, half-written, unreadable) is taken over and
 // `previousRunCrashed()` is true. A lock that can't be made or taken over refuses the start the same way, naming
-// the cause (`refuseStart`): "already running" only while a live process holds it; otherwise the cause a write in
-// the folder meets (`mDataFolder::writeProbe`: full disk, read-only folder, another error) or the lock's own error.
-// A stale lock is taken over only after the probe writes (tests: `mDataFolder::setWriteProbeFailure(ENOSPC)`). A
+// the cause (`refuseStart`): "already running" only while a live process holds it; a link, a folder, a pipe or
+// another user's file at the lock's place, named (`refuseBlocked`); otherwise the cause a write in the folder meets
+// (`mDataFolder::writeProbe`: read-only folder, another error) or the lock's own error. A full disk refuses nothing:
+// the lock is held without a new byte and the person is told that nothing can be saved until there is room
+// (`tellNoRoom`). A stale lock is taken over only after the probe writes (tests:
+// `mDataFolder::setWriteProbeFailure`). A
 // data folder that can't be made is told with where it is made and, for a place chosen in Preferences (which needs
 // a login), the preferences file and key that keep it (`refuseFolder`). The close frees the folder.
 #include "store/Dictionary.h"
@@ -56,8 +59,8 @@ public:
     // The data folder, an absolute path (empty before the open).
     QString path2Doc() const { return pDoc; }
 
-    // kind 0: note; -1: fatal ("[FATAL] " prefix, then the program quits with a
-    // failure status); any other: stop icon.
+    // kind 0: note; -1: fatal (the program then quits with a failure status);
+    // any other: stop icon. The message is shown as it is, in words.
     void alertUser(int kind, const QString &title, const QString &message);
     // True once a fatal alert was shown: no later stage may run.
     bool isFatal() const { return m_fatal; }
@@ -101,6 +104,8 @@ signals:
 protected:
     // Quitting closes every window first; the flag is up while they close and
     // goes down again when one of them stays open.
+    // A Quit first writes again the preferences the disk refused; when it
+    // refuses them again the person chooses to quit anyway or stay (`mayQuit`).
     bool event(QEvent *event) override;
     // Raised at the end of stage 1.
     virtual void coreOpen() {}
@@ -138,6 +143,15 @@ private:
     // Tells the person why this copy does not run and quits, leaving the
     // preferences and the data folder as they are.
     void refuseStart(const QString &text, const QString &informative);
+    // Refuses the start when something other than a lock file of this user's
+    // is at the lock's place (a link, a folder, a pipe, another user's file),
+    // naming it; false when nothing stands there.
+    bool refuseBlocked(const mFolderLock &lock);
+    // Tells the person that the disk is full: the journal opens, and nothing
+    // can be saved until there is room.
+    void tellNoRoom();
+    // False when the person chose to stay after the preferences could not be written at Quit.
+    bool mayQuit();
     // Tells the person that the place chosen for the data ("spth") is not
     // there, and where this run keeps its data instead.
     void tellPlaceMissing(const QString &place);

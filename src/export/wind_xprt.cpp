@@ -10,6 +10,7 @@
 #include "dialogs/dialogShell.h"
 #include "records/rbc_popmRrcd.h"
 #include "store/mPrefKeys.h"
+#include "store/mSaveFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -289,5 +290,6 @@ void wind_xprt::xprt_save(Dictionary &result)
     result.setValue(mPrefKeys::xbio, chk_xprtOpts[1]->isChecked() ? chk_xprtBio[0]->getMask() : 0);
     result.setValue(mPrefKeys::xnte, chk_xprtOpts[2]->isChecked());
     result.setValue(mPrefKeys::xfmt, int(pop_xprtFmt->getKey()));
-    result.setValue(mPrefKeys::xpth, QDir(btn_xprtPath->location()).filePath(fld_xprtNom->exportName()));
+    // The name as typed, in the folder chosen (":x" and "~x" are names too).
+    result.setValue(mPrefKeys::xpth, mSaveFile::inFolder(btn_xprtPath->location(), fld_xprtNom->exportName()));
 }

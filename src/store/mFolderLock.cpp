@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,23 +48,45 @@ mFolderLock::Taken mFolderLock::take()
     m_foundLeft = false;
     m_error = 0;
     const QByteArray name = QFile::encodeName(m_path);
+    // The folder first: held without a byte written.
+    const qsizetype slash = name.lastIndexOf('/');
+    const QByteArray folder = slash <= 0 ? QByteArray("/") : name.left(slash);
+    m_dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_dirFd >= 0 && ::flock(m_dirFd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(m_dirFd);
+        m_dirFd = -1;
+        if (error == EWOULDBLOCK) return Taken::Held;
+        m_error = error;
+        return Taken::Failed;
+    }
+    const auto failed = [this](int error) {
+        m_error = error;
+        if (m_dirFd >= 0) ::close(m_dirFd);
+        m_dirFd = -1;
+        return Taken::Failed;
+    };
     // A few rounds at most: each one that ends early met a copy that was just
     // closing (its file went) or a stale file taken away to be made anew.
     for (int round = 0; round < 50; ++round) {
         bool made = false, readOnly = false;
         const int fd = openLockFile(name, made, readOnly);
         if (fd < 0) {
-            if (errno == ENOENT) continue; // removed by a copy that closed just now
-            m_error = errno;
-            return Taken::Failed;
+            const int error = errno;
+            if (error == ENOENT) continue; // removed by a copy that closed just now
+            // No room for the file: the folder's lock keeps other copies away.
+            if ((error == ENOSPC || error == EDQUOT) && m_dirFd >= 0) return Taken::Yes;
+            return failed(error);
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             ::close(fd);
-            if (error == EWOULDBLOCK) return Taken::Held;
+            if (error == EWOULDBLOCK) {
+                failed(0);
+                return Taken::Held;
+            }
             if (error == EINTR) continue;
-            m_error = error;
-            return Taken::Failed;
+            return failed(error);
         }
         struct stat locked {}, named {};
         if (::fstat(fd, &locked) != 0 || ::lstat(name.constData(), &named) != 0 || !sameFile(locked, named)) {
@@ -72,8 +95,7 @@ mFolderLock::Taken mFolderLock::take()
         }
         if (!S_ISREG(locked.st_mode)) {
             ::close(fd);
-            m_error = EEXIST; // something else has the lock's name
-            return Taken::Failed;
+            return failed(EEXIST); // something else has the lock's name
         }
         if (!made) m_foundLeft = true;
         if (readOnly) {
@@ -82,19 +104,38 @@ mFolderLock::Taken mFolderLock::take()
             const int error = errno;
             ::close(fd);
             if (removed) continue;
-            m_error = error;
-            return Taken::Failed;
+            return failed(error);
         }
         m_fd = fd;
         return Taken::Yes;
     }
-    m_error = EAGAIN;
-    return Taken::Failed;
+    return failed(EAGAIN);
+}
+
+mFolderLock::Blocker mFolderLock::blocker() const
+{
+    struct stat named {};
+    if (::lstat(QFile::encodeName(m_path).constData(), &named) != 0) return Blocker::None;
+    if (S_ISLNK(named.st_mode)) return Blocker::Link;
+    if (S_ISDIR(named.st_mode)) return Blocker::Folder;
+    if (!S_ISREG(named.st_mode)) return Blocker::NotAFile;
+    return named.st_uid != ::geteuid() ? Blocker::OtherOwner : Blocker::None;
+}
+
+QString mFolderLock::blockerOwner() const
+{
+    struct stat named {};
+    if (::lstat(QFile::encodeName(m_path).constData(), &named) != 0) return {};
+    if (const passwd *user = ::getpwuid(named.st_uid)) return QString::fromLocal8Bit(user->pw_name);
+    return QString::number(named.st_uid);
 }
 
 bool mFolderLock::claim()
 {
-    if (m_fd < 0) return false;
+    if (m_fd < 0) {
+        m_error = noRoom() ? ENOSPC : 0;
+        return false;
+    }
     const QByteArray info = QByteArray::number(qint64(::getpid())) + "\nhalvorn\n"
                             + QSysInfo::machineHostName().toUtf8() + '\n';
     const ssize_t written = ::pwrite(m_fd, info.constData(), size_t(info.size()), 0);
@@ -112,6 +153,7 @@ bool mFolderLock::claim()
 
 bool mFolderLock::holds() const
 {
+    if (noRoom()) return true;
     struct stat locked {}, named {};
     return m_fd >= 0 && ::fstat(m_fd, &locked) == 0
            && ::lstat(QFile::encodeName(m_path).constData(), &named) == 0 && sameFile(locked, named);
@@ -119,9 +161,15 @@ bool mFolderLock::holds() const
 
 void mFolderLock::release(Remove what)
 {
-    if (m_fd < 0) return;
+    // The folder's lock goes last, once the file is gone.
+    const auto releaseFolder = [this] {
+        if (m_dirFd >= 0) ::close(m_dirFd);
+        m_dirFd = -1;
+    };
+    if (m_fd < 0) return releaseFolder();
     // Removed while still held, so that no other copy takes a lock on it.
     if (what == Remove::File && holds()) ::unlink(QFile::encodeName(m_path).constData());
     ::close(m_fd);
     m_fd = -1;
+    releaseFolder();
 }

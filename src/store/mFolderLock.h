@@ -7,6 +7,11 @@
 // is never taken for a running copy. A clean release removes the file; one found at start was left by a copy
 // that ended without closing (`foundLeft`). Holders remove the file only while they hold its lock and it is
 // still the file of that name, so two copies never hold two files at once.
+//
+// The folder itself is locked too, first: it takes no bytes, so on a full disk where no lock file can be made the
+// folder is still held (`noRoom`), and two copies still never run on one folder. What stands at the lock file's
+// place when no lock could be taken there is told by `blocker`: a link, a folder, something that is not a file,
+// or a file that belongs to another user (`blockerOwner`).
 #include <QString>
 
 class mFolderLock {
@@ -38,11 +43,20 @@ public:
     bool foundLeft() const { return m_foundLeft; }
     // The system's error number of the step that failed (0: none).
     int error() const { return m_error; }
+    // The lock is held on the folder alone: the disk had no room for its file.
+    bool noRoom() const { return m_fd < 0 && m_dirFd >= 0; }
+
+    enum class Blocker { None, Link, Folder, NotAFile, OtherOwner };
+    // What is at the lock file's place, after a take or claim that failed.
+    Blocker blocker() const;
+    // The user that owns the lock file (its name, else its number).
+    QString blockerOwner() const;
     QString path() const { return m_path; }
 
 private:
     QString m_path;
     int m_fd = -1;
+    int m_dirFd = -1;
     bool m_foundLeft = false;
     int m_error = 0;
 };

@@ -408,7 +408,7 @@ private slots:
         QVERIFY(App()->isFatal());
         QCOMPARE(mDialog::shownLog().size(), 1);
         QCOMPARE(mDialog::shownLog()[0].title, QStringLiteral("Database Error"));
-        QVERIFY(mDialog::shownLog()[0].text.startsWith("[FATAL] The database file "));
+        QVERIFY(mDialog::shownLog()[0].text.startsWith("The database file "));
         QVERIFY(mDialog::shownLog()[0].text.contains(kJournalFile));
         QCOMPARE(testenv::readFile(file(kJournalFile)), junk);
         // Nothing beside it but the mark that keeps it under the full check.

@@ -38,7 +38,7 @@ class TestDataFolder : public QObject {
         int status = -1;
         QList<mDialog::Shown> shown;
     };
-    Run startInChild(const std::function<void()> &setup)
+    Run startInChild(const std::function<void()> &setup, const std::function<void()> &opened = {})
     {
         QTemporaryDir out;
         const QString log = out.filePath(QStringLiteral("shown"));
@@ -47,6 +47,7 @@ class TestDataFolder : public QObject {
             if (setup) setup();
             mDialog::resetLog();
             App()->open();
+            if (opened) opened();
             QFile f(log);
             if (f.open(QIODevice::WriteOnly)) {
                 QDataStream data(&f);
@@ -379,13 +380,8 @@ private slots:
         QTest::addColumn<int>("writeFails"); // the error a write in the folder meets (0: none)
         QTest::addColumn<QString>("told");
         QTest::addColumn<QString>("advice");
-        const QString full = QStringLiteral("Halvorn cannot lock the data folder %1. The disk is full.");
         const QString stale = QStringLiteral("A copy of Halvorn that stopped without closing left its lock there; it "
                                              "is taken over at the next start. ");
-        QTest::newRow("stale lock, full disk") << ENOSPC << full
-                                               << stale + "Make room on the disk and start Halvorn again. ";
-        QTest::newRow("stale lock, quota used up") << EDQUOT << full
-                                                   << stale + "Make room on the disk and start Halvorn again. ";
         QTest::newRow("stale lock, read-only folder")
             << EROFS << "The data folder %1 is read-only."
             << stale + "Halvorn keeps its lock and its database files there and must be able to write them. Make "
@@ -418,6 +414,99 @@ private slots:
 
         // With room again (a sound disk), the lock left by the killed copy is taken over.
         QCOMPARE(startInChild({}).status, 0);
+    }
+
+    // On a full disk the journal still opens, to be read and exported: a lock
+    // left by a killed copy is held as it was found, not written, and the
+    // person is told that nothing can be saved until there is room.
+    void fullDiskStillOpens_data()
+    {
+        QTest::addColumn<int>("writeFails");
+        QTest::newRow("full disk") << ENOSPC;
+        QTest::newRow("quota used up") << EDQUOT;
+    }
+    void fullDiskStillOpens()
+    {
+        QFETCH(int, writeFails);
+        App()->close();
+        const QString lockFile = file(kvJL_core::kLockFile);
+        dbfix::lockLeftByKilledCopy(lockFile);
+        const QByteArray lockBytes = testenv::readFile(lockFile);
+
+        const Run run = startInChild([writeFails] { mDataFolder::setWriteProbeFailure(writeFails); }, [lockFile, lockBytes] {
+            // While it runs: the lock is held, as it was found.
+            mFolderLock second(lockFile);
+            if (second.take() != mFolderLock::Taken::Held || testenv::readFile(lockFile) != lockBytes) ::_exit(3);
+        });
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.shown.size(), 1);
+        QCOMPARE(run.shown[0].text, QStringLiteral("The disk that holds the data folder %1 is full.")
+                                        .arg(QDir::toNativeSeparators(folder())));
+        QCOMPARE(run.shown[0].info, QStringLiteral("Halvorn opens the journal so that you can read and export it, "
+                                                   "but nothing can be saved until there is room on the disk: every "
+                                                   "change is refused and told. Make room on the disk to save again."));
+    }
+
+    // What stands at the lock's place when it is not a lock file of this
+    // user's is named and told in words; it stays as it is.
+    void lockPlaceTakenToldInWords_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("told"); // %1 the folder, %2 the lock file
+        QTest::addColumn<QString>("advice");
+        const QString cannot = QStringLiteral("Halvorn cannot lock the data folder %1: ");
+        QTest::newRow("a link") << "link" << cannot + "its lock file %2 is a link."
+                                << "Halvorn keeps its lock in a file of its own there and follows no link in its "
+                                   "place. Remove the link and start Halvorn again. ";
+        QTest::newRow("a folder") << "folder" << cannot + "a folder, %2, is where its lock file goes."
+                                  << "Move or rename that folder and start Halvorn again. ";
+        QTest::newRow("a pipe") << "pipe"
+                                << cannot + "%2, where its lock file goes, is not a file (a pipe, a socket or a device)."
+                                << "Move or remove it and start Halvorn again. ";
+        QTest::newRow("another user's file")
+            << "owner" << cannot + "its lock file %2 belongs to another user, 12345."
+            << "A copy of Halvorn run by that user made it, and this one may not take it over. If Halvorn runs as "
+               "that user, quit it there; otherwise that user or an administrator can remove the file. Then start "
+               "Halvorn again. ";
+    }
+    void lockPlaceTakenToldInWords()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, told);
+        QFETCH(QString, advice);
+        App()->close();
+        const QString lockFile = file(kvJL_core::kLockFile);
+        const QByteArray name = QFile::encodeName(lockFile);
+        QFile::remove(lockFile);
+        if (what == "link") QVERIFY(QFile::link(folder() + "/elsewhere", lockFile));
+        else if (what == "folder") QVERIFY(QDir().mkdir(lockFile));
+        else if (what == "pipe") QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        else testenv::writeFile(lockFile, "12345\nhalvorn\n");
+        // Another user's file: this copy runs as a user of its own, who may reach the folder.
+        QList<QPair<QByteArray, mode_t>> opened;
+        if (what == "owner") {
+            QCOMPARE(::chown(name.constData(), 12345, 12345), 0);
+            QCOMPARE(::chmod(name.constData(), 0600), 0);
+            for (QString at = folder(); at != "/"; at = QFileInfo(at).absolutePath()) {
+                struct stat st {};
+                const QByteArray path = QFile::encodeName(at);
+                QCOMPARE(::stat(path.constData(), &st), 0);
+                opened.append({path, st.st_mode & 07777});
+                ::chmod(path.constData(), (st.st_mode & 07777) | 0055);
+            }
+        }
+        const Run run = startInChild([what] { if (what == "owner" && ::seteuid(65534) != 0) ::_exit(4); },
+                                     [what] { if (what == "owner" && ::seteuid(0) != 0) ::_exit(4); });
+        for (const auto &[path, mode] : opened) ::chmod(path.constData(), mode);
+        struct stat st {};
+        const bool stays = ::lstat(name.constData(), &st) == 0;
+        if (what == "folder") QDir(lockFile).removeRecursively();
+        else QFile::remove(lockFile);
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.shown.size(), 1);
+        QCOMPARE(run.shown[0].text, told.arg(QDir::toNativeSeparators(folder()), QDir::toNativeSeparators(lockFile)));
+        QCOMPARE(run.shown[0].info, advice + "This copy quits without changing anything.");
+        QVERIFY(stays);
     }
 
     // A data folder that can't be made refuses the start with advice the person

@@ -295,7 +295,7 @@ private slots:
         QVERIFY(App()->isFatal());
         QCOMPARE(mDialog::shownLog().size(), 1);
         QCOMPARE(mDialog::shownLog()[0].title, "Database Error");
-        QVERIFY(mDialog::shownLog()[0].text.startsWith("[FATAL] "));
+        QVERIFY(!mDialog::shownLog()[0].text.contains("[FATAL]")); // in words only
         QVERIFY(mDialog::shownLog()[0].text.contains(kUsersFile));
         QCOMPARE(testenv::readFile(users), junk);
         QCOMPARE(app()->loginsMade, 0);

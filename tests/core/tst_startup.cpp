@@ -59,7 +59,7 @@ private slots:
         const auto &s = mDialog::shownLog().first();
         QCOMPARE(s.icon, mDialog::Icon::Stop);
         QCOMPARE(s.title, QStringLiteral("Core Failure"));
-        QCOMPARE(s.text, QStringLiteral("[FATAL] Failed to create the preferences buffer."));
+        QCOMPARE(s.text, QStringLiteral("Failed to create the preferences buffer."));
         QCOMPARE(testenv::readFile(kvJL_core::prefsFilePath()), before);
     }
 
@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(app()->coreOpens, 1);
         QCOMPARE(app()->dataOpens, 0);
         QCOMPARE(mDialog::shownLog().size(), 1);
-        QCOMPARE(mDialog::shownLog().first().text, QStringLiteral("[FATAL] Broken."));
+        QCOMPARE(mDialog::shownLog().first().text, QStringLiteral("Broken."));
         QVERIFY(QFile::exists(kvJL_core::prefsFilePath())); // written by the close on the way out
     }
 };

@@ -2,6 +2,7 @@
 // keys, refused names and its result), the writer base (cancel, replace,
 // failures reported with the old file kept and no beep) and the category
 // export from the categories window, byte for byte in each format.
+#include "CrashFixture.h"
 #include "IcsReaders.h"
 #include "Menus.h"
 #include "Settle.h"
@@ -20,6 +21,7 @@
 #include "formats/mExportStream.h"
 #include "records/rbc_popmRrcd.h"
 #include "store/mPrefKeys.h"
+#include "store/mSaveFile.h"
 #include "store/mSchema.h"
 
 #include <QAction>
@@ -133,7 +135,7 @@ class tst_export : public QObject {
     QTemporaryDir m_out;
     Dictionary m_prefs;
 
-    QString outPath(const QString &name) const { return m_out.filePath(name); }
+    QString outPath(const QString &name) const { return m_out.path() + '/' + name; }
 
     // Runs File "Export..." of a categories window, choosing the format and
     // the output folder (through its folder button) and pressing Export.
@@ -165,7 +167,7 @@ private slots:
     {
         *App()->prefs() = m_prefs;
         mDialog::resetLog();
-        for (const QString &f : QDir(m_out.path()).entryList(QDir::Files)) QFile::remove(m_out.filePath(f));
+        for (const QString &f : QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden)) QFile::remove(outPath(f));
     }
     void cleanup()
     {
@@ -489,6 +491,49 @@ private slots:
                  QStringList{"export.csv"});
     }
 
+    // A typed name is a name in the folder chosen, whatever it begins with and
+    // up to the folder's own limit: an earlier file of that name there is
+    // replaced (one of the same name in the working folder is left alone), and
+    // the part file a writer killed there left beside it goes.
+    void oddNamesLandInTheChosenFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a resource's colon") << ":notes";
+        QTest::newRow("a home's tilde") << "~notes";
+        QTest::newRow("a leading hyphen") << "-notes";
+        QTest::newRow("250 bytes") << QString(246, 'n');
+    }
+    void oddNamesLandInTheChosenFolder()
+    {
+        QFETCH(QString, name);
+        exec(App()->path2Main(), "delete from clas where ownr<>0");
+        exec(App()->path2Main(), "insert into clas (id, name, ownr, vers) values (21, 'Ward', 5, '1.0')");
+        const QString target = outPath(name + ".csv");
+        testenv::writeFile(target, kOldExport);
+        QVERIFY(crashfix::killedChild([target] {
+            mSaveFile left(target);
+            if (left.open() && left.writeAll(QByteArray(1 << 17, 'x'))) ::raise(SIGKILL); // mid-write
+        }));
+        QCOMPARE(QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        QTemporaryDir working;
+        const QString wasWorking = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(working.path()));
+        testenv::writeFile(working.path() + "/" + name + ".csv", kOldExport);
+        wind_clas w;
+        w.show();
+        mDialog::resetLog();
+        mDialog::queueAnswers({0}); // "Replace"
+        exportCategories(w, 1, name);
+        QDir::setCurrent(wasWorking);
+
+        QCOMPARE(mDialog::shownLog().size(), 1); // the question alone
+        QCOMPARE(mDialog::beepCount(), 1);
+        QCOMPARE(readFile(target), QByteArray("table,clas\rid,ownr,name\r21,5,Ward\rtable,end\r"));
+        QCOMPARE(QDir(m_out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{name + ".csv"});
+        QCOMPARE(readFile(working.path() + "/" + name + ".csv"), kOldExport);
+    }
+
     // A file that can't be made or completed is reported naming the file and
     // the cause, and an earlier file only where there was one; the old file
     // stays, no part of the new one is left, and there is no beep.
@@ -508,7 +553,7 @@ private slots:
             << failed + "the file is larger than the system allows. Nothing was written.";
         QTest::newRow("a name of 300 characters")
             << "new" << QString(296, 'n')
-            << failed + "the file name is too long: it has 300 bytes, and a file written there may have 248 at most. "
+            << failed + "the file name is too long: it has 300 bytes, and a file written there may have 255 at most. "
                         "Nothing was written.";
     }
     void categoryExportFails()

@@ -283,14 +283,16 @@ private slots:
         QTest::addColumn<bool>("staleLock");   // a lock left by a copy that was killed
         QTest::addColumn<QString>("told");
         const QString readOnly = QStringLiteral("The data folder %1 is read-only.");
-        const QString full = QStringLiteral("Halvorn cannot lock the data folder %1. The disk is full.");
+        // A full disk still opens the journal, saying that nothing can be saved.
+        const QString full = QStringLiteral("The disk that holds the data folder %1 is full.");
         QTest::newRow("read-only, lock left by a crash") << "read-only" << true << readOnly;
         QTest::newRow("read-only, no lock") << "read-only" << false << readOnly;
         QTest::newRow("full disk") << "full" << false << full;
         QTest::newRow("full disk, lock left by a crash") << "full" << true << full;
     }
     // A start whose lock can't be made refuses to run, telling why: a second
-    // copy would otherwise change the same files unguarded.
+    // copy would otherwise change the same files unguarded. A full disk takes
+    // the lock without a new byte and runs.
     void startWithoutALock()
     {
         QFETCH(QString, folder);
@@ -327,7 +329,7 @@ private slots:
         QVERIFY(in.open(QIODevice::ReadOnly));
         const QString log = QString::fromUtf8(in.readAll());
         QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 1);
+        QCOMPARE(WEXITSTATUS(status), folder == QLatin1String("full") ? 0 : 1);
         QCOMPARE(log, told.arg(QDir::toNativeSeparators(sessionfix::dataFolder())) + QLatin1Char('\n'));
     }
 

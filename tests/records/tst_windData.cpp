@@ -169,7 +169,7 @@ private slots:
         w.open();
         QCOMPARE(mDialog::shownLog().size(), 1);
         QCOMPARE(mDialog::shownLog()[0].title, "Data Window Error");
-        QCOMPARE(mDialog::shownLog()[0].text, "[FATAL] Failed to create an instance of mDatabase");
+        QCOMPARE(mDialog::shownLog()[0].text, "Failed to create an instance of mDatabase");
         QVERIFY(App()->isFatal());
         QVERIFY(!w.log.contains("dataOpen key 0"));
         QVERIFY(!w.dbModel());
