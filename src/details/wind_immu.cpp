@@ -3,6 +3,7 @@
 #include "controls/windowShell.h"
 
 #include "controls/rbc_bbtnDate.h"
+#include "controls/rbc_popmCore.h"
 #include "controls/rbc_efldDate.h"
 #include "controls/rbc_updnDate.h"
 #include "core/kvJL_logn.h"
@@ -179,9 +180,11 @@ void wind_immu::btn_bar_Action(int index)
         return;
     }
     if (index != 0) return;
-    // A Save that names no vaccine stores nothing: it says so and the dialog
-    // stays open. (A stored row may be changed to "Other...": that is shown.)
-    if (!cmb_immu->hasChoice() || (dbKey() == 0 && cmb_immu->getKey() == 0)) {
+    // A Save that names no vaccine (nothing, or "Other..." alone in any letter
+    // case, for a new row as for a stored one) stores nothing: it says so and
+    // the dialog stays open.
+    if (!cmb_immu->hasChoice() || cmb_immu->getKey() == 0
+        || rbc_choice::same(cmb_immu->currentText(), rbc_cmboImmu::kOther)) {
         mDialog::show(this, mDialog::Icon::Note, windowTitle(), kNoVaccine, kNoVaccineInfo);
         cmb_immu->setFocus();
         cmb_immu->lineEdit()->selectAll();

@@ -6,7 +6,7 @@
 // within the journal window.
 //
 // Save inserts a row or updates the loaded one, then closes. A Save that
-// names no vaccine (the combo box empty, or "Other..." chosen for a new row)
+// names no vaccine (the combo box empty, or "Other..." chosen)
 // is told and the dialog stays open; so does a save the database refuses and
 // a date that does not exist; a date not typed whole is completed in its
 // parts and stored by the next Save. Cancel, Escape, the close box and File

@@ -159,8 +159,6 @@ void tst_immu::save_data()
         << "2 H1N1 " + month2022 + " " + today + " <null> 1.0";
     QTest::newRow("stored in other case, saved as listed") << "4 mmr 2021-03-04" << "type MMR" << "-" << "-"
         << "4 MMR 2021-03-04 2020-01-02 " + today + " 1.0";
-    QTest::newRow("stored, Other... stores key 0") << "4 MMR 2021-03-04" << "pick Other..." << "-" << "-"
-        << "0 Other... 2021-03-04 2020-01-02 " + today + " 1.0";
     QTest::newRow("stored, new date") << "4 MMR 2021-03-04"         << "pick MMRV"    << "2021/3/14" << "-"
         << "5 MMRV 2021-03-14 2020-01-02 " + today + " 1.0";
     // clang-format on
@@ -228,6 +226,9 @@ void tst_immu::noVaccineIsRefused_data()
     QTest::newRow("new, Other...") << "" << "pick Other...";
     QTest::newRow("new, emptied") << "" << "clear";
     QTest::newRow("stored, emptied") << "4 MMR 2021-03-04" << "clear";
+    // "Other..." is no vaccine's name, for a stored row as for a new one.
+    QTest::newRow("stored, Other...") << "4 MMR 2021-03-04" << "pick Other...";
+    QTest::newRow("stored, other... typed") << "4 MMR 2021-03-04" << "type other...";
 }
 
 void tst_immu::noVaccineIsRefused()
