@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,7 +34,7 @@ wind_immu::wind_immu(QWidget *parent)
 {
     setObjectName(QStringLiteral("wind_immu"));
     setWindowTitle(QStringLiteral("Immunization Details"));
-    setFixedSize(320, 132);
+    setFixedSize(kWidth, kHeight);
 
     auto *body = new QWidget(this);
     auto *lay = new QVBoxLayout(body);
@@ -126,6 +127,27 @@ void wind_immu::showDetails(qint32 key, QWidget *parent)
     timr_updt->start();
     if (parent && parentWidget() != parent) setParent(parent, windowFlags());
     exec(parent ? Qt::WindowModal : Qt::ApplicationModal);
+}
+
+void wind_immu::showEvent(QShowEvent *event)
+{
+    rbc_windData::showEvent(event);
+    fitVaccine();
+}
+
+void wind_immu::fitVaccine()
+{
+    // A long stored name shows whole, from its start: the dialog grows by what
+    // the field lacks (never past the screen; beyond, the field scrolls as any
+    // field does).
+    QLineEdit *edit = cmb_immu->lineEdit();
+    const QMargins m = edit->textMargins();
+    const int room = edit->width() - m.left() - m.right() - 4; // the line edit's own padding
+    const int lacks = QFontMetrics(edit->font()).horizontalAdvance(edit->text()) - room;
+    if (lacks <= 0) return;
+    const QScreen *screen = this->screen();
+    const int most = screen ? screen->availableGeometry().width() : width() + lacks;
+    setFixedSize(qMin(width() + lacks, qMax(width(), most)), kHeight);
 }
 
 // ---- date wiring ------------------------------------------------------------------
@@ -222,6 +244,7 @@ bool wind_immu::db_opsLoad(qint32 key)
         return !failed;
     }
     cmb_immu->setRecord(r.vaccine, r.name);
+    cmb_immu->lineEdit()->setCursorPosition(0); // from its start
     if (r.received.isValid()) fld_idat[0]->setDate(r.received);
     dbSetKey(key);
     return true;
