@@ -491,6 +491,22 @@ mCredentials::Written kvJL_core::storeDigest(const QByteArray &digest)
     return w;
 }
 
+mCredentials::Written kvJL_core::dropDigest()
+{
+    const mCredentials::Written w = m_cred ? m_cred->remove() : mCredentials::Written::NoStore;
+    if (w == mCredentials::Written::Done) {
+        m_keptDigest.clear();
+        m_digestKnown = true;
+    }
+    return w;
+}
+
+mCredentials::Written kvJL_core::removeDigest()
+{
+    if (m_digestKnown && m_keptDigest.isEmpty()) return mCredentials::Written::Done;
+    return dropDigest();
+}
+
 void kvJL_core::core_digestSave(Dictionary &p, DigestWrite how)
 {
     using Written = mCredentials::Written;
@@ -517,12 +533,8 @@ void kvJL_core::core_digestSave(Dictionary &p, DigestWrite how)
     if (on) return;
     if (how == DigestWrite::IfChanged && m_digestKnown && m_keptDigest.isEmpty()) return; // nothing to remove
     const bool held = m_digestKnown && !m_keptDigest.isEmpty();
-    const Written w = m_cred ? m_cred->remove() : Written::NoStore;
-    if (w == Written::Done) {
-        m_keptDigest.clear();
-        m_digestKnown = true;
-        return;
-    }
+    const Written w = dropDigest();
+    if (w == Written::Done) return;
     // Told only when a digest is known to be there (an unread store may hold none).
     if (held)
         mDialog::show(activeWindow(), mDialog::Icon::Caution, title,

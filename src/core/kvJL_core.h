@@ -79,6 +79,9 @@ public:
     // The store that keeps the automatic-login digest (the system's by default).
     void setCredentialStore(std::unique_ptr<mCredentials> store) { m_cred = std::move(store); }
     mCredentials *credentialStore() { return m_cred.get(); }
+    // Removes the automatic-login digest from the keyring now (nothing to ask
+    // when it is known to hold none), waiting for its answer.
+    mCredentials::Written removeDigest();
 
     // Where the preferences file lives.
     static QString prefsFilePath();
@@ -134,6 +137,8 @@ private:
     // not take turns automatic login off in `prefs`; either failure is told.
     void core_digestSave(Dictionary &prefs, DigestWrite how);
     void digestRead(mCredentials::Lookup found, const QByteArray &stored);
+    // Asks the keyring to remove the digest; once removed, it is known to hold none.
+    mCredentials::Written dropDigest();
 
     std::unique_ptr<Dictionary> pPrf;
     QString pDoc;

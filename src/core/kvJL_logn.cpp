@@ -22,6 +22,7 @@ kvJL_logn *App() { return qobject_cast<kvJL_logn *>(QCoreApplication::instance()
 
 kvJL_logn::~kvJL_logn()
 {
+    mCredentials::setPromptWatch({});
     // The session's windows go with the program (a window waiting for its
     // deferred deletion too).
     delete pMain.data();
@@ -52,11 +53,23 @@ void kvJL_logn::dataOpen()
     // them and logs in when the password comes.
     if (digestPending()) {
         m_autoWaiting = true;
-        setAutoLoginNote(QStringLiteral("Automatic login waits for the keyring: unlock it in its prompt, or log in "
-                                        "here."));
+        // The note says what the wait is for: the person's answer in the
+        // keyring's prompt, or a keyring that has not answered at all.
+        mCredentials::setPromptWatch([this] {
+            if (m_autoWaiting) setAutoLoginNote(waitingNote());
+        });
+        setAutoLoginNote(waitingNote());
         return startLogin(false);
     }
     autoLogin();
+}
+
+QString kvJL_logn::waitingNote()
+{
+    if (mCredentials::promptOpen())
+        return QStringLiteral("Automatic login waits for the keyring: unlock it in its prompt, or log in here.");
+    return QStringLiteral("Automatic login waits for the keyring, which has not answered yet: wait for it, or log in "
+                          "here.");
 }
 
 void kvJL_logn::autoLogin()

@@ -80,6 +80,9 @@ private:
     // login window (with why, when the keyring did not hand the digest over).
     void autoLogin();
     void setAutoLoginNote(const QString &note);
+    // The note while the login window waits for the keyring: its unlock
+    // prompt open, or no answer yet.
+    static QString waitingNote();
 
     QPointer<QWidget> pMain;
     qint32 pID = 0;

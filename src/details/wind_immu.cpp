@@ -3,6 +3,7 @@
 #include "controls/windowShell.h"
 
 #include "controls/rbc_bbtnDate.h"
+#include "controls/rbc_popmCore.h"
 #include "controls/rbc_efldDate.h"
 #include "controls/rbc_updnDate.h"
 #include "core/kvJL_logn.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -32,7 +34,7 @@ wind_immu::wind_immu(QWidget *parent)
 {
     setObjectName(QStringLiteral("wind_immu"));
     setWindowTitle(QStringLiteral("Immunization Details"));
-    setFixedSize(320, 132);
+    setFixedSize(kWidth, kHeight);
 
     auto *body = new QWidget(this);
     auto *lay = new QVBoxLayout(body);
@@ -127,6 +129,27 @@ void wind_immu::showDetails(qint32 key, QWidget *parent)
     exec(parent ? Qt::WindowModal : Qt::ApplicationModal);
 }
 
+void wind_immu::showEvent(QShowEvent *event)
+{
+    rbc_windData::showEvent(event);
+    fitVaccine();
+}
+
+void wind_immu::fitVaccine()
+{
+    // A long stored name shows whole, from its start: the dialog grows by what
+    // the field lacks (never past the screen; beyond, the field scrolls as any
+    // field does).
+    QLineEdit *edit = cmb_immu->lineEdit();
+    const QMargins m = edit->textMargins();
+    const int room = edit->width() - m.left() - m.right() - 4; // the line edit's own padding
+    const int lacks = QFontMetrics(edit->font()).horizontalAdvance(edit->text()) - room;
+    if (lacks <= 0) return;
+    const QScreen *screen = this->screen();
+    const int most = screen ? screen->availableGeometry().width() : width() + lacks;
+    setFixedSize(qMin(width() + lacks, qMax(width(), most)), kHeight);
+}
+
 // ---- date wiring ------------------------------------------------------------------
 
 rbc_efldDate *wind_immu::btn_idat_fieldYear() { return fld_idat[0]; }
@@ -179,9 +202,11 @@ void wind_immu::btn_bar_Action(int index)
         return;
     }
     if (index != 0) return;
-    // A Save that names no vaccine stores nothing: it says so and the dialog
-    // stays open. (A stored row may be changed to "Other...": that is shown.)
-    if (!cmb_immu->hasChoice() || (dbKey() == 0 && cmb_immu->getKey() == 0)) {
+    // A Save that names no vaccine (nothing, or "Other..." alone in any letter
+    // case, for a new row as for a stored one) stores nothing: it says so and
+    // the dialog stays open.
+    if (!cmb_immu->hasChoice() || cmb_immu->getKey() == 0
+        || rbc_choice::same(cmb_immu->currentText(), rbc_cmboImmu::kOther)) {
         mDialog::show(this, mDialog::Icon::Note, windowTitle(), kNoVaccine, kNoVaccineInfo);
         cmb_immu->setFocus();
         cmb_immu->lineEdit()->selectAll();
@@ -219,6 +244,7 @@ bool wind_immu::db_opsLoad(qint32 key)
         return !failed;
     }
     cmb_immu->setRecord(r.vaccine, r.name);
+    cmb_immu->lineEdit()->setCursorPosition(0); // from its start
     if (r.received.isValid()) fld_idat[0]->setDate(r.received);
     dbSetKey(key);
     return true;

@@ -6,7 +6,7 @@
 // within the journal window.
 //
 // Save inserts a row or updates the loaded one, then closes. A Save that
-// names no vaccine (the combo box empty, or "Other..." chosen for a new row)
+// names no vaccine (the combo box empty, or "Other..." chosen)
 // is told and the dialog stays open; so does a save the database refuses and
 // a date that does not exist; a date not typed whole is completed in its
 // parts and stored by the next Save. Cancel, Escape, the close box and File
@@ -62,11 +62,17 @@ public:
 protected:
     QString dataPath() override;
     void closeEvent(QCloseEvent *event) override;
+    // The vaccine's name fits once the controls have their places.
+    void showEvent(QShowEvent *event) override;
 
 private:
     qint32 logKey() const { return pLog; }
     // False when the record could not be read (told; the dialog is not shown).
     bool db_opsLoad(qint32 key);
+    // Widens the dialog so that the vaccine's name shows whole (shown: the
+    // controls have their places).
+    void fitVaccine();
+    static constexpr int kWidth = 320, kHeight = 132;
     // Insert and update; false when the database refused the row (reported).
     bool db_opsMake();
     bool db_opsUpdt(qint32 key);

@@ -554,7 +554,7 @@ bool wind_main::checkStopDate()
 {
     if (!isEvent() || chk_dateCont->isChecked()) return true;
     if (fld_stop[0]->getDate() > fld_start[0]->getDate()) return true;
-    mDialog::show(this, mDialog::Icon::Note, QString(), kStopMessage, kStopExplanation, {QStringLiteral("Yes")}, false);
+    mDialog::show(this, mDialog::Icon::Note, QString(), kStopMessage, kStopExplanation, {QStringLiteral("OK")}, false);
     fld_stop[1]->setFocus();
     return false;
 }

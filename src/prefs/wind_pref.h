@@ -46,7 +46,9 @@
 // digest confirmed for the picked account, else the stored one when the same account stays picked; an empty "apwd"
 // removes the keyring's item (`kvJL_core::core_prefSave`: a Save stores the digest again, the close only a changed
 // one). A digest the keyring refuses turns "alog" off before the file is written, and the person is told; the
-// window's box follows (`wind_pref::lprf_follow`). With "alog" off the picker shows the logged-in account and the
+// window's box follows (`wind_pref::lprf_follow`). A Save that turns "alog" off first removes the keyring's item
+// (`kvJL_core::removeDigest`): a keyring that doesn't (no answer, locked, refused) is told, nothing is saved and
+// the window stays open and changed, so "alog" stays on while the keyring may hold the digest. With "alog" off the picker shows the logged-in account and the
 // stored "auid" is not written back. Turning the box on first reads the keyring (unlocking it); a keyring that stays
 // locked or doesn't answer keeps the box off, and the person is told why. Test Connection does the same check for the
 // report account's password.

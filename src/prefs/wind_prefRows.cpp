@@ -12,6 +12,7 @@
 #include "controls/rbc_popmFSiz.h"
 #include "controls/rbc_popmFnom.h"
 #include "core/kvJL_logn.h"
+#include "core/mDialog.h"
 #include "records/rbc_popmClass.h"
 #include "records/rbc_popmRrcd.h"
 #include "dialogs/prefsWrite.h"
@@ -395,8 +396,23 @@ bool wind_pref::db_opsSave()
         m_fwtqn[1]->selectAll();
         return false;
     }
+    // Automatic login turned off: the keyring gives up the password it keeps
+    // for it first. One that doesn't (no answer, locked, refused) keeps it on,
+    // in the preferences as in the keyring: nothing is saved, and the window
+    // stays as the person left it.
+    Dictionary *prefs = App()->prefs();
+    if (m_rows.contains(RowAlog) && !m_lprf->isChecked() && prefs && prefs->boolean(mPrefKeys::alog)) {
+        const mCredentials::Written w = App()->removeDigest();
+        if (w != mCredentials::Written::Done) {
+            mDialog::show(this, mDialog::Icon::Caution, QStringLiteral("Automatic Login"),
+                          QStringLiteral("Automatic login is still on: the keyring did not remove the password it "
+                                         "keeps for it.  Your preferences were not saved."),
+                          mCredentials::reason(w));
+            return false;
+        }
+    }
     const bool autoLogin = m_lprf->isChecked();
-    pref_save(App()->prefs());
+    pref_save(prefs);
     sqry_save(App()->path2User());
     savePrefsTold();
     // A keyring that refused the digest turned automatic login off (and said so).

@@ -28,6 +28,7 @@ const QString kService = QStringLiteral("com.brondwick.kvJL");
 constexpr int kTickMs = 100;
 
 std::function<void(bool)> g_waitShown;
+std::function<void()> g_promptWatch;
 qint64 g_skew = 0;
 // Prompts of the store open now, and when the last one closed (on the clock).
 int g_prompts = 0;
@@ -90,14 +91,19 @@ qint64 mCredentials::now()
 
 void mCredentials::advanceClock(qint64 ms) { g_skew += ms; }
 
+bool mCredentials::promptOpen() { return g_prompts > 0; }
+
+void mCredentials::setPromptWatch(std::function<void()> watch) { g_promptWatch = std::move(watch); }
+
 void mCredentials::promptShown(bool open)
 {
     if (open) {
         ++g_prompts;
-        return;
+    } else {
+        if (g_prompts > 0) --g_prompts;
+        g_promptClosed = now();
     }
-    if (g_prompts > 0) --g_prompts;
-    g_promptClosed = now();
+    if (g_promptWatch) g_promptWatch();
 }
 
 bool mCredentials::mayWait(qint64 since)
@@ -154,6 +160,7 @@ mCredentials::Lookup mCredentials::lookItem(const QString &item, QByteArray &sec
     };
     wait->ask();
     if (!waitFor(*wait)) return Lookup::NoAnswer;
+    readTold(item, found, data);
     if (found == Lookup::Found) secret = data;
     data.fill('\0');
     return found;
@@ -172,12 +179,13 @@ void mCredentials::lookItemLater(const QString &item, Looked done)
     later->ask = [this, life, asking, item, since, done = std::move(done)] {
         if (life.expired()) return;
         const auto keep = asking.lock();
-        startLook(item, [life, keep, since, done](Lookup answer, const QByteArray &bytes) {
+        startLook(item, [this, life, keep, item, since, done](Lookup answer, const QByteArray &bytes) {
             if (life.expired()) return;
             if (answer == Lookup::NoAnswer && mayWait(since)) {
                 QTimer::singleShot(kRetryMs, [keep] { keep->ask(); });
                 return;
             }
+            readTold(item, answer, bytes);
             done(answer, bytes);
         });
     };
@@ -220,11 +228,19 @@ mCredentials::Written mCredentials::change(const QString &item, const QByteArray
     return waitFor(*wait) ? *outcome : Written::NoAnswer;
 }
 
+void mCredentials::readTold(const QString &item, Lookup found, const QByteArray &secret)
+{
+    if (m_told.contains(item)) return; // a change answered since tells it
+    if (found == Lookup::Found) m_told.insert(item, secret);
+    else if (found == Lookup::Missing) m_told.insert(item, std::nullopt);
+}
+
 void mCredentials::lateChange(const QString &item, Written outcome)
 {
     // The caller was told nothing changed: the item goes back to what the
-    // last answered write or removal left (none known: not stored). A late
-    // removal of an item nobody was told is stored stays done.
+    // last answered write or removal left, else what a read found (none
+    // known: not stored). A late removal of an item nobody was told is
+    // stored stays done.
     if (outcome != Written::Done) return;
     const auto told = m_told.constFind(item);
     const bool stored = told != m_told.constEnd() && told->has_value();

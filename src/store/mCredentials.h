@@ -101,6 +101,10 @@ public:
     // for the keyring and takes no click or key meanwhile. Each true has its
     // false; waits don't nest (a request made meanwhile is Busy).
     static void setWaitShown(std::function<void(bool waiting)> shown);
+    // Whether an unlock prompt of the store is open now; `watch` is told each
+    // time one opens or closes (empty: nobody watches).
+    static bool promptOpen();
+    static void setPromptWatch(std::function<void()> watch);
 
     // The clock the waits read, in milliseconds (monotonic). Tests move it on
     // instead of waiting: `advanceClock(ms)`.
@@ -144,14 +148,18 @@ private:
     // Dropped with the store: answers that come later find it gone.
     std::shared_ptr<int> m_life;
     // What the last answered write or removal of each item left in the store
-    // (none: removed), as its caller was told.
+    // (none: removed), as its caller was told; before any, what a read found.
     QHash<QString, std::optional<QByteArray>> m_told;
+    // A read's answer tells what the store holds while no change was answered.
+    void readTold(const QString &item, Lookup found, const QByteArray &secret);
 };
 
 class mCredentialsMemory : public mCredentials {
 public:
     ~mCredentialsMemory() override;
     bool has(const QString &item = kAutoLogin) const { return m_items.contains(item); }
+    // Tests: an item an earlier run left (no request of this one stored it).
+    void keep(const QString &item, const QByteArray &secret) { m_items.insert(item, secret); }
     // Tests: a store that is not running.
     void setDown(bool down) { m_down = down; }
     // Tests: a store that runs but stays locked (its unlock prompt cancelled):

@@ -10,6 +10,8 @@ namespace mPrefsFile {
 
 namespace {
 bool readExact(QIODevice &in, char *buf, qint64 n) { return n >= 0 && in.read(buf, n) == n; }
+// The automatic-login digest: an MD5, 16 raw bytes.
+constexpr qsizetype kDigestBytes = 16;
 bool isDigest(const char *key) { return QString::fromLatin1(key, 4).compare(mPrefKeys::apwd, Qt::CaseInsensitive) == 0; }
 } // namespace
 
@@ -70,9 +72,11 @@ Reading read(QIODevice &in, Dictionary &prefs)
             continue; // reserved: the key keeps its value
         }
         }
-        // A digest is only ever a text: any other value (a damaged or foreign
-        // file) is dropped, so it never reaches the credential store.
-        if (isDigest(key) && value.typeId() != QMetaType::QByteArray) continue;
+        // A digest is only ever a text of 16 raw bytes (an MD5): any other value
+        // (a damaged or foreign file) is dropped, so it never reaches the
+        // credential store over the digest held there.
+        if (isDigest(key) && (value.typeId() != QMetaType::QByteArray || value.toByteArray().size() != kDigestBytes))
+            continue;
         const QString k = QString::fromLatin1(key, 4);
         if (prefs.hasKey(k)) {
             prefs.setValue(k, value);

@@ -23,7 +23,8 @@ struct Reading {
 };
 
 // Overlays `prefs` with the entries of `in`: only keys the dictionary already
-// holds (letter case ignored) and only the four known type codes are taken.
+// holds (letter case ignored) and only the four known type codes are taken;
+// "apwd" only as a text of 16 bytes (a digest), else it is dropped.
 // Reading stops at the end of the data or at a damaged length; whatever was
 // read completely stands.
 Reading read(QIODevice &in, Dictionary &prefs);

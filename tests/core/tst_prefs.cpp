@@ -308,7 +308,7 @@ private slots:
         QCOMPARE(prefs().integer("auid"), 42);
     }
 
-    // Only a text "apwd" moves to the keyring; any other value is dropped and the keyring's digest stands.
+    // Only a text "apwd" of 16 bytes moves to the keyring; any other value is dropped and the keyring's digest stands.
     void onlyATextDigestMovesToCredentialStore_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -316,6 +316,9 @@ private slots:
         QTest::newRow("text") << Raw(1).text("apwd", kDigest).bytes << true;
         QTest::newRow("text, other case") << Raw(1).text("APWD", kDigest).bytes << true;
         QTest::newRow("empty text") << Raw(1).text("apwd", {}).bytes << false;
+        QTest::newRow("text of 6 bytes") << Raw(1).text("apwd", QByteArray::fromHex("fffe0080c328")).bytes << false;
+        QTest::newRow("text of 15 bytes") << Raw(1).text("apwd", kDigest.left(15)).bytes << false;
+        QTest::newRow("text of 17 bytes") << Raw(1).text("apwd", kDigest + 'x').bytes << false;
         QTest::newRow("number 0") << Raw(1).integer("apwd", 0).bytes << false;
         QTest::newRow("number 5") << Raw(1).integer("apwd", 5).bytes << false;
         QTest::newRow("false") << Raw(1).boolean("apwd", false).bytes << false;

@@ -162,25 +162,36 @@ private slots:
 
     // The keyring asks for its password at the start: the login window waits
     // for its answer, and logs in when the password comes while it waits.
+    // Meanwhile its note names what it waits for: the keyring's prompt, or a keyring that has not answered.
     void automaticLoginWaitsForTheKeyring_data()
     {
+        QTest::addColumn<bool>("prompt");
         QTest::addColumn<QString>("then");
         QTest::addColumn<bool>("logsIn");
         QTest::addColumn<QString>("note");
-        QTest::newRow("unlocked") << "unlock" << true << QString();
-        QTest::newRow("unlock cancelled")
-            << "cancel" << false
-            << "No automatic login: the keyring stayed locked, so the password it keeps for ann was not read.";
-        QTest::newRow("logged in by hand meanwhile") << "log in" << false << QString();
+        const QString locked =
+            "No automatic login: the keyring stayed locked, so the password it keeps for ann was not read.";
+        QTest::newRow("answers") << false << "unlock" << true << QString();
+        QTest::newRow("answers locked") << false << "cancel" << false << locked;
+        QTest::newRow("no answer, logged in by hand meanwhile") << false << "log in" << false << QString();
+        QTest::newRow("unlocked in its prompt") << true << "unlock" << true << QString();
+        QTest::newRow("its prompt cancelled") << true << "cancel" << false << locked;
+        QTest::newRow("prompt open, logged in by hand meanwhile") << true << "log in" << false << QString();
     }
     void automaticLoginWaitsForTheKeyring()
     {
+        QFETCH(bool, prompt);
         QFETCH(QString, then);
         QFETCH(bool, logsIn);
         QFETCH(QString, note);
         mCredentialsMemory *store = testenv::credentials();
         store->write(md5("secret"));
-        store->holdAnswers(true);
+        if (prompt) {
+            store->setLocked(true);
+            store->raisePrompt(true);
+        } else {
+            store->holdAnswers(true);
+        }
         // The open waits a moment only, then shows the login window.
         QTimer::singleShot(0, [] { mCredentials::advanceClock(kvJL_core::kDigestWaitMs); });
         reopen(true, 1, QByteArray());
@@ -188,10 +199,16 @@ private slots:
         QCOMPARE(app()->journalsMade, 0);
         QCOMPARE(app()->loginsMade, 1);
         QCOMPARE(App()->autoLoginNote(),
-                 "Automatic login waits for the keyring: unlock it in its prompt, or log in here.");
+                 prompt ? "Automatic login waits for the keyring: unlock it in its prompt, or log in here."
+                        : "Automatic login waits for the keyring, which has not answered yet: wait for it, or log in "
+                          "here.");
         if (then == QLatin1String("log in")) App()->startSession(1, "ann", md5("secret"));
-        store->setLocked(then == QLatin1String("cancel"));
-        store->answerHeld();
+        if (prompt) {
+            store->answerPrompt(then != QLatin1String("cancel"));
+        } else {
+            store->setLocked(then == QLatin1String("cancel"));
+            store->answerHeld();
+        }
         store->setLocked(false);
         QCOMPARE(app()->journalsMade, logsIn || then == QLatin1String("log in") ? 1 : 0);
         QCOMPARE(App()->autoLoginNote(), note);

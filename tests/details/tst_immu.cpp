@@ -3,6 +3,7 @@
 // date received read from its parts, the date parts following the vaccine,
 // and saves that fail: reported, the dialog kept open, nothing changed.
 #include "DetailsFixture.h"
+#include "CaptionFit.h"
 #include "Menus.h"
 
 #include "controls/rbc_bbtnDate.h"
@@ -85,6 +86,8 @@ private slots:
     void unreadableRecordIsNotWrittenOver();
     void closingAsks_data();
     void closingAsks();
+    void storedNameShowsWhole_data();
+    void storedNameShowsWhole();
 };
 
 void tst_immu::load_data()
@@ -159,8 +162,6 @@ void tst_immu::save_data()
         << "2 H1N1 " + month2022 + " " + today + " <null> 1.0";
     QTest::newRow("stored in other case, saved as listed") << "4 mmr 2021-03-04" << "type MMR" << "-" << "-"
         << "4 MMR 2021-03-04 2020-01-02 " + today + " 1.0";
-    QTest::newRow("stored, Other... stores key 0") << "4 MMR 2021-03-04" << "pick Other..." << "-" << "-"
-        << "0 Other... 2021-03-04 2020-01-02 " + today + " 1.0";
     QTest::newRow("stored, new date") << "4 MMR 2021-03-04"         << "pick MMRV"    << "2021/3/14" << "-"
         << "5 MMRV 2021-03-14 2020-01-02 " + today + " 1.0";
     // clang-format on
@@ -228,6 +229,9 @@ void tst_immu::noVaccineIsRefused_data()
     QTest::newRow("new, Other...") << "" << "pick Other...";
     QTest::newRow("new, emptied") << "" << "clear";
     QTest::newRow("stored, emptied") << "4 MMR 2021-03-04" << "clear";
+    // "Other..." is no vaccine's name, for a stored row as for a new one.
+    QTest::newRow("stored, Other...") << "4 MMR 2021-03-04" << "pick Other...";
+    QTest::newRow("stored, other... typed") << "4 MMR 2021-03-04" << "type other...";
 }
 
 void tst_immu::noVaccineIsRefused()
@@ -479,3 +483,37 @@ void tst_immu::closingAsks()
 
 HALVORN_TEST_MAIN_APP(tst_immu, detailsfix::App)
 #include "tst_immu.moc"
+
+// A stored vaccine name shows whole, from its start: the dialog grows for a
+// long one and keeps its width for a short one.
+void tst_immu::storedNameShowsWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("wider");
+    QTest::newRow("listed") << "MMRV" << false;
+    QTest::newRow("typed, short") << "Hep-B" << false;
+    QTest::newRow("typed, long") << "Tick-borne encephalitis, inactivated, second dose of three (adult)" << true;
+}
+
+void tst_immu::storedNameShowsWhole()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, wider);
+    const captionfit::ProgramFont font;
+    addImmu(kEntry, 7, name, "2021-03-04");
+    QStringList misfits;
+    QString shown;
+    int width = 0, cursor = -1;
+    QVERIFY(drive([&](wind_immu *w) {
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        shown = w->cmb_immu->currentText();
+        misfits = captionfit::misfits(w);
+        width = w->width();
+        cursor = w->cmb_immu->lineEdit()->cursorPosition();
+        w->btn_bar[1]->click();
+    }));
+    QCOMPARE(shown, name);
+    QCOMPARE(misfits, QStringList());
+    QVERIFY2((width > 320) == wider, qPrintable(QString::number(width)));
+    QCOMPARE(cursor, 0);
+}

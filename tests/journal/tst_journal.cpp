@@ -450,7 +450,7 @@ private slots:
         const mDialog::Shown &s = mDialog::shownLog().first();
         QCOMPARE(s.text, wind_main::kStopMessage);
         QCOMPARE(s.info, wind_main::kStopExplanation);
-        QCOMPARE(s.buttons, QStringList{"Yes"});
+        QCOMPARE(s.buttons, QStringList{"OK"});
         QCOMPARE(s.icon, mDialog::Icon::Note);
         QVERIFY(w->isChanged());
         QCOMPARE(w->fld_entry->text(), QStringLiteral("Cold"));

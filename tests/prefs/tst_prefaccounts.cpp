@@ -395,7 +395,8 @@ private slots:
         using W = mCredentials::Written;
         QTest::addColumn<int>("refusal");
         QTest::addColumn<QString>("how"); // Save (closes the window), menu (File "Save Preferences"),
-                                          // change (the password), off (the box, then the menu)
+                                          // change (the password), off (the box, then the menu; "off, Save":
+                                          // then Save)
         QTest::addColumn<QString>("said");
         QTest::addColumn<QString>("why");
         QTest::newRow("refused, Save") << int(W::Refused) << "Save" << "Automatic login is off:"
@@ -406,11 +407,15 @@ private slots:
                                          << "didn't answer";
         QTest::newRow("locked, password changed") << int(W::Locked) << "change" << "automatic login is now off"
                                                   << "stayed locked";
-        QTest::newRow("locked, box off") << int(W::Locked) << "off" << "still holds"
+        // Turned off, the keyring keeping the digest: automatic login stays on in the preferences, as the
+        // keyring holds it, and the window stays as the person left it.
+        QTest::newRow("locked, box off") << int(W::Locked) << "off" << "Automatic login is still on"
                                          << "stayed locked";
         // A locked keyring asks no unlock for a removal: it is told as locked, not as an unlock refused.
-        QTest::newRow("keyring locked, box off") << -1 << "off" << "still holds"
+        QTest::newRow("keyring locked, box off") << -1 << "off" << "Automatic login is still on"
                                                  << "The keyring is locked: a removal does not ask to unlock it.";
+        QTest::newRow("never answers, box off, Save")
+            << -2 << "off, Save" << "Automatic login is still on" << "gave no answer within 2 minutes";
     }
     void keyringRefusesTheChange()
     {
@@ -421,26 +426,35 @@ private slots:
         auto w = openWindow();
         turnOnAutoLogin(*w);
         if (QTest::currentTestFailed()) return;
-        if (how == QLatin1String("change") || how == QLatin1String("off")) {
+        if (how == QLatin1String("change") || how.startsWith(QLatin1String("off"))) {
             // Stored while the keyring takes it.
             QVERIFY(testmenu::choose(w.get(), QStringLiteral("mi_file"), 0));
             QVERIFY(testenv::credentials()->has());
         }
-        if (refusal < 0) testenv::credentials()->setLocked(true);
-        else testenv::credentials()->refuseWrites(mCredentials::Written(refusal));
+        if (refusal == -2) {
+            testenv::credentials()->holdAnswers(true);
+            QTimer::singleShot(0, [] { mCredentials::advanceClock(mCredentials::kTimeoutMs); });
+        } else if (refusal < 0) {
+            testenv::credentials()->setLocked(true);
+        } else {
+            testenv::credentials()->refuseWrites(mCredentials::Written(refusal));
+        }
         mDialog::resetLog();
-        if (how == QLatin1String("Save")) {
+        const bool off = how.startsWith(QLatin1String("off"));
+        if (off) w->chk_lprf()->click();
+        if (how.endsWith(QLatin1String("Save"))) {
             save(*w);
         } else if (how == QLatin1String("change")) {
             typePasswords(*w, kAnn, QStringLiteral("better-pass"), QStringLiteral("better-pass"));
             w->btn_cpwd()->click();
             QCOMPARE(storedDigest(1), md5(QStringLiteral("better-pass")));
         } else {
-            if (how == QLatin1String("off")) w->chk_lprf()->click();
             QVERIFY(testmenu::choose(w.get(), QStringLiteral("mi_file"), 0));
         }
         testenv::credentials()->refuseWrites(mCredentials::Written::Done);
         testenv::credentials()->setLocked(false);
+        testenv::credentials()->holdAnswers(false);
+        testenv::credentials()->answerHeld(); // a removal answered too late is undone
         int told = 0;
         for (const mDialog::Shown &s : mDialog::shownLog()) {
             if (s.title != QLatin1String("Automatic Login")) continue;
@@ -449,12 +463,64 @@ private slots:
             QVERIFY2(s.info.contains(why), qPrintable(s.info));
         }
         QCOMPARE(told, 1);
+        QVERIFY(!w->chk_lprf()->isChecked());
+        QVERIFY(!w->pop_logn()->isEnabled());
+        if (off) {
+            // On where the keyring holds it; the window open and changed, with the box off.
+            QVERIFY(prefs().boolean(mPrefKeys::alog));
+            QCOMPARE(prefs().value(mPrefKeys::apwd).toByteArray(), md5(kAnn));
+            QVERIFY(testenv::credentials()->has());
+            QVERIFY(w->isVisible());
+            QVERIFY(w->isChanged());
+            // Saved again once the keyring answers: off in both.
+            mDialog::resetLog();
+            save(*w);
+            QVERIFY(mDialog::shownLog().isEmpty());
+            QVERIFY(!w->isVisible());
+            QVERIFY(!prefs().boolean(mPrefKeys::alog));
+            QVERIFY(!testenv::credentials()->has());
+            return;
+        }
         // Off everywhere: in the preferences the next start reads, and in the window.
         QVERIFY(!prefs().boolean(mPrefKeys::alog));
         QCOMPARE(prefs().value(mPrefKeys::apwd).toByteArray(), QByteArray());
-        QVERIFY(!w->chk_lprf()->isChecked());
-        QVERIFY(!w->pop_logn()->isEnabled());
         QCOMPARE(w->isVisible(), how != QLatin1String("Save"));
+    }
+
+    // A keyring that gave no answer at the start (the digest unread) and gives
+    // none when automatic login is turned off: told, the window stays open
+    // with the box off, and the preferences keep it on as the keyring may.
+    void turnedOffWhileTheKeyringNeverAnswers()
+    {
+        mCredentialsMemory *store = testenv::credentials();
+        QCOMPARE(store->write(md5(kAnn)), mCredentials::Written::Done); // kept by an earlier run
+        store->setDown(true);
+        App()->open(); // reads no digest
+        QVERIFY(!App()->isFatal());
+        store->setDown(false);
+        prefs().setValue(mPrefKeys::alog, true);
+        prefs().setValue(mPrefKeys::auid, 1);
+        prefs().setValue(mPrefKeys::aunm, QStringLiteral("ann"));
+        App()->startSession(1, QStringLiteral("ann"), md5(kAnn));
+        mDialog::resetLog();
+        auto w = openWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(w->chk_lprf()->isChecked());
+        w->chk_lprf()->click();
+        store->holdAnswers(true);
+        QTimer::singleShot(0, [] { mCredentials::advanceClock(mCredentials::kTimeoutMs); });
+        save(*w);
+        QCOMPARE(shown(), QStringList{QStringLiteral("Automatic Login|Automatic login is still on: the keyring did "
+                                                     "not remove the password it keeps for it.  Your preferences "
+                                                     "were not saved.")});
+        QVERIFY(w->isVisible());
+        QVERIFY(w->isChanged());
+        QVERIFY(!w->chk_lprf()->isChecked());
+        QVERIFY(prefs().boolean(mPrefKeys::alog));
+        store->holdAnswers(false);
+        store->answerHeld();
+        QVERIFY(store->has());
     }
 
     // While the keyring is waited for (its unlock prompt open) the program

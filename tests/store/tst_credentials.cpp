@@ -205,6 +205,37 @@ private slots:
         QCOMPARE(secret, held);
     }
 
+    // An item an earlier run stored, read in this one: a removal given up on
+    // and done afterwards is taken back, as its caller was told it stays.
+    void aLateRemovalIsTakenBack_data()
+    {
+        QTest::addColumn<bool>("waited");
+        QTest::newRow("read waited for") << true;
+        QTest::newRow("read not waited for") << false;
+    }
+    void aLateRemovalIsTakenBack()
+    {
+        QFETCH(bool, waited);
+        auto store = makeStore();
+        store->keep(kItem, "kept");
+        QByteArray secret;
+        if (waited) {
+            QCOMPARE(store->lookItem(kItem, secret), Lookup::Found);
+        } else {
+            Lookup found = Lookup::NoAnswer;
+            store->lookItemLater(kItem, [&](Lookup answer, const QByteArray &) { found = answer; });
+            QCOMPARE(found, Lookup::Found);
+        }
+        store->holdAnswers(true);
+        passSoon(mCredentials::kTimeoutMs + 1000);
+        QCOMPARE(store->removeItem(kItem), Written::NoAnswer);
+        store->holdAnswers(false);
+        store->answerHeld(); // the keyring removes it only now
+        secret.clear();
+        QCOMPARE(store->lookItem(kItem, secret), Lookup::Found);
+        QCOMPARE(secret, QByteArray("kept"));
+    }
+
     // One request waits at a time: one made from the event loop while another
     // waits (a timer's) is refused at once and never reaches the store.
     void aSecondRequestWhileOneWaitsIsRefused()
