@@ -42,11 +42,24 @@ void rbc_efldDate::typeValue(int v)
     const bool same = m_shown && text() == digits;
     m_filled = false;
     setText(digits);
-    if (same) {
-        m_shown = false;
-        date_keep();
-        coreChanged();
-    }
+    if (same) date_take();
+}
+
+void rbc_efldDate::date_take()
+{
+    m_shown = false;
+    m_filled = false;
+    date_keep();
+    coreChanged();
+}
+
+bool rbc_efldDate::pasteText(const QString &text)
+{
+    const QString before = this->text();
+    if (!rbc_efldCore::pasteText(text)) return false;
+    // The same digits the part showed change no text.
+    if ((m_shown || m_filled) && this->text() == before) date_take();
+    return true;
 }
 
 void rbc_efldDate::setString(const QString &text)

@@ -130,6 +130,8 @@ protected:
     virtual void fieldLock(bool focused) { on_fieldLock(m_index, focused); }
 
     void Event_TextChange() override;
+    // A paste is typing: the digits a part showed untyped become typed.
+    bool pasteText(const QString &text) override;
     void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -152,8 +154,10 @@ private:
     // The date's three parts, year first, found through the arrows or the
     // calendar button beside them (this part and those after it without).
     QList<rbc_efldDate *> date_all();
-    // After a part is typed: the values the others show stay as typed.
+    // After a part is typed: the values the others show stay.
     void date_keep();
+    // The part's text, unchanged, is typed now: the window hears of it.
+    void date_take();
     // The focus left the date: shown values nobody typed go.
     void date_leave();
 
