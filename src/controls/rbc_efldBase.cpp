@@ -85,9 +85,9 @@ bool rbc_efldBase::_mi_edit_Action(int index)
     }
     if (index != 2 && fieldReadOnly()) return true;
     if (index == 3) {
-        // A paste that would pass the limit is refused before anything changes.
         const QClipboard *clip = QGuiApplication::clipboard();
-        if (clip && !coreNoCopy() && refusesInsert(clip->text(), true)) return true;
+        if (clip && !coreNoCopy()) pasteText(clip->text());
+        return true;
     }
     if (index == 0) {
         const QString kept = fieldText();
@@ -108,9 +108,26 @@ bool rbc_efldBase::_mi_edit_Action(int index)
     } else if (index == 1) {
         cb->setText(selText());
         replaceSelection(QString());
-    } else {
-        replaceSelection(cb->text());
     }
+    return true;
+}
+
+bool rbc_efldBase::pasteText(const QString &text)
+{
+    if (fieldReadOnly()) return false;
+    // A paste that would pass the limit or break the field's rule is refused
+    // before anything changes.
+    if (refusesInsert(text, true)) return false;
+    const QString now = fieldText();
+    const int start = selStart();
+    const QString rule = fieldRule(now.left(start) + text + now.mid(start + selLength()));
+    if (!rule.isEmpty()) {
+        mDialog::beep();
+        mDialog::note(dynamic_cast<QWidget *>(this), rule + QStringLiteral(" Nothing was pasted."));
+        return false;
+    }
+    setCache(now);
+    replaceSelection(text);
     return true;
 }
 

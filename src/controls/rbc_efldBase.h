@@ -15,7 +15,9 @@
 // menu or presses a button, or does nothing. A field with a length limit
 // (setMaxLength) refuses a key, a paste or a drop that would take its text past
 // the limit, whole and visibly: a beep and a note beside the field saying how
-// many characters it keeps; nothing is ever cut.
+// many characters it keeps; nothing is ever cut. Every way of pasting (the Edit
+// menu and its keys, a contextual menu) goes through pasteText, which keeps the
+// limit and the field's own rule (fieldRule: digits only) as typing does.
 #include "core/Hook.h"
 #include "core/mbar_main.h"
 
@@ -85,6 +87,17 @@ protected:
     // the limit (and longer than it is): then it is told, with `paste` naming
     // a paste.
     bool refusesInsert(const QString &inserted, bool paste);
+    // Pastes `text` in place of the selection, as typing it would: refused
+    // whole and told (a beep and a note) when it would pass the limit or the
+    // field's rule. True when it was pasted.
+    virtual bool pasteText(const QString &text);
+    // The rule the field's whole text `after` breaks, in words; empty when it
+    // keeps the field's rules.
+    virtual QString fieldRule(const QString &after) const
+    {
+        Q_UNUSED(after);
+        return {};
+    }
 
     // For the widgets' event(): true when the key event belongs to the menus
     // (the bar's shortcuts and the platform's clipboard and undo keys).

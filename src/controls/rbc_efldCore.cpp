@@ -1,8 +1,18 @@
 #include "rbc_efldCore.h"
 #include "rbc_efldArea.h"
 
+#include "contextMenu.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTextCursor>
+#include <QValidator>
+
+#include <memory>
 
 namespace {
 // The menus' keys skip the widget's own handling: the bar's shortcut runs
@@ -38,6 +48,29 @@ void rbc_efldCore::keyPressEvent(QKeyEvent *event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void rbc_efldCore::contextMenuEvent(QContextMenuEvent *event)
+{
+    const std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    // Its Paste is the item that would call the line's own paste.
+    QAction *paste = nullptr;
+    for (QAction *a : menu->actions())
+        if (!paste && (disconnect(a, &QAction::triggered, this, &QLineEdit::paste)
+                       || disconnect(a, SIGNAL(triggered()), this, SLOT(paste()))))
+            paste = a;
+    QAction *hit = contextMenu::choose(menu.get(), event->globalPos());
+    if (hit && hit == paste)
+        if (const QClipboard *clip = QGuiApplication::clipboard()) pasteText(clip->text());
+}
+
+QString rbc_efldCore::fieldRule(const QString &after) const
+{
+    const QValidator *v = validator();
+    QString text = after;
+    int pos = 0;
+    if (!v || v->validate(text, pos) != QValidator::Invalid) return {};
+    return QStringLiteral("This field takes digits only.");
 }
 
 int rbc_efldCore::selStart() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }

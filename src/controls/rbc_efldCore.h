@@ -23,6 +23,8 @@ public:
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // The line's own contextual menu; its Paste pastes as the Edit menu does.
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
     QString fieldText() const override { return text(); }
     void assignText(const QString &text) override { setText(text); }
@@ -33,6 +35,9 @@ protected:
     void replaceSelection(const QString &text) override;
     bool fieldReadOnly() const override { return isReadOnly(); }
     int fieldLimit() const override { return m_limit; }
+    // A field with a validator takes digits only (every validator of the
+    // program is one of digit places).
+    QString fieldRule(const QString &after) const override;
 
 private:
     int m_limit = 0;

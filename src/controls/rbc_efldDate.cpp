@@ -40,17 +40,32 @@ void rbc_efldDate::typeValue(int v)
     // The same digits the part showed untyped change no text: they become
     // typed all the same, and the window hears of it.
     const bool same = m_shown && text() == digits;
+    m_filled = false;
     setText(digits);
-    if (same) {
-        m_shown = false;
-        date_keep();
-        coreChanged();
-    }
+    if (same) date_take();
+}
+
+void rbc_efldDate::date_take()
+{
+    m_shown = false;
+    m_filled = false;
+    date_keep();
+    coreChanged();
+}
+
+bool rbc_efldDate::pasteText(const QString &text)
+{
+    const QString before = this->text();
+    if (!rbc_efldCore::pasteText(text)) return false;
+    // The same digits the part showed change no text.
+    if ((m_shown || m_filled) && this->text() == before) date_take();
+    return true;
 }
 
 void rbc_efldDate::setString(const QString &text)
 {
     m_shown = false;
+    m_filled = false;
     rbc_efldCore::setString(text);
 }
 
@@ -58,6 +73,7 @@ void rbc_efldDate::Event_TextChange()
 {
     if (!isLocked()) {
         m_shown = false;
+        m_filled = false;
         date_keep();
     }
     rbc_efldCore::Event_TextChange();
@@ -88,7 +104,12 @@ bool rbc_efldDate::sameDate(const rbc_efldDate *other)
 
 void rbc_efldDate::date_keep()
 {
-    for (rbc_efldDate *p : date_all()) p->m_shown = false;
+    // Kept as completed from today, not as typed: saving tells them.
+    for (rbc_efldDate *p : date_all())
+        if (p->m_shown) {
+            p->m_shown = false;
+            p->m_filled = true;
+        }
 }
 
 void rbc_efldDate::date_leave()
@@ -106,8 +127,10 @@ void rbc_efldDate::focusInEvent(QFocusEvent *event)
         for (rbc_efldDate *p : date_all()) typed = typed || !p->date_text().isEmpty();
         // A date typed in part is completed as typing would; an untouched
         // one only shows today's value until a part is typed or stepped.
-        if (typed) typeValue(today);
-        else {
+        if (typed) {
+            typeValue(today);
+            m_filled = true;
+        } else {
             setString(QString::number(today));
             m_shown = true;
         }
@@ -244,13 +267,25 @@ rbc_efldDate *rbc_efldDate::completeDate()
     return first;
 }
 
+rbc_efldDate *rbc_efldDate::date_filled()
+{
+    for (rbc_efldDate *p = this; p; p = p->m_index == Day ? nullptr : p->fieldNext())
+        if (p->m_filled) return p;
+    return nullptr;
+}
+
 bool rbc_efldDate::settleDate(const QString &name, const QString &record)
 {
     const bool empty = isEmptyDate();
+    rbc_efldDate *filled = date_filled();
     rbc_efldDate *shown = completeDate();
     // A date that does not exist is told as the parts now show it.
     if (!validateDate()) return false;
-    if (!shown) return true;
+    if (!shown && !filled) return true;
+    // The first part the person did not type takes the focus.
+    if (!shown || (filled && filled->m_index < shown->m_index)) shown = filled;
+    // Once told, what the parts show is what the next Save stores.
+    for (rbc_efldDate *p = this; p; p = p->m_index == Day ? nullptr : p->fieldNext()) p->m_filled = false;
     // Told in words: nothing was stored, and the date the next Save stores
     // is the one the parts now show.
     const QString now = empty ? QStringLiteral("today's date") : getDate().toString(Qt::ISODate);
@@ -273,7 +308,7 @@ bool rbc_efldDate::isEmptyDate()
 bool rbc_efldDate::isWholeDate()
 {
     int y, m, d;
-    return date_walk(y, m, d) && getDate().isValid();
+    return !date_filled() && date_walk(y, m, d) && getDate().isValid();
 }
 
 bool rbc_efldDate::hasDate()

@@ -10,8 +10,10 @@
 // typed next replace it. While no part of the date is typed or stepped, such a
 // value is only shown: it marks nothing changed, every read of the date takes
 // the part as empty, and it goes back to empty when the focus leaves the date.
-// Once a part is typed or stepped, the shown values stay as typed ones; a part
-// of a date already typed in part fills as typing does (coreChanged).
+// Once a part is typed or stepped, the shown values stay; a part of a date
+// already typed in part fills as typing does (coreChanged). Either way such a
+// part holds today's value that nobody typed: saving tells it (settleDate)
+// before anything is stored.
 // Keys: Up and Down step the focused part as the arrows do, Alt+Down opens the
 // calendar (the arrows and the button stay out of the Tab order).
 // Dates are built from all their parts at once, so a typed date that does not
@@ -39,7 +41,8 @@
 // exist (31 April, 29 February 2023, month 13). Before saving, call `settleDate(name, record)` on the year part
 // ("start date", "the entry") and stop when it answers false: its empty parts have been filled with today's year,
 // month or day as typing would (typed parts stay); a date that does not exist, a part holding 0 (year 0000) included,
-// has been told (`validateDate()`); an empty or partial one has been told as completed ("The start date was empty: it
+// has been told (`validateDate()`); an empty or partial one, or one whose parts were completed from today as the focus
+// passed (a part shown or filled on focus that nobody typed, stepped or picked), has been told as completed ("The start date was empty: it
 // is now today's date. Press Save again to store the entry."), its first written part focused and selected, so that
 // nothing is stored that the person did not see; the next Save stores it. Store `getDate()` as an ISO text
 // (`toString(Qt::ISODate)`). A date that may be none (the birth date) checks `isEmptyDate()` first.
@@ -127,6 +130,8 @@ protected:
     virtual void fieldLock(bool focused) { on_fieldLock(m_index, focused); }
 
     void Event_TextChange() override;
+    // A paste is typing: the digits a part showed untyped become typed.
+    bool pasteText(const QString &text) override;
     void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -149,12 +154,19 @@ private:
     // The date's three parts, year first, found through the arrows or the
     // calendar button beside them (this part and those after it without).
     QList<rbc_efldDate *> date_all();
-    // After a part is typed: the values the others show stay as typed.
+    // After a part is typed: the values the others show stay.
     void date_keep();
+    // The part's text, unchanged, is typed now: the window hears of it.
+    void date_take();
     // The focus left the date: shown values nobody typed go.
     void date_leave();
 
+    // The first part, from this one on, completed from today and not typed
+    // since: none when every part was typed, stepped, picked or stored.
+    rbc_efldDate *date_filled();
+
     bool m_shown = false; // shows today's value, filled on focus, not typed
+    bool m_filled = false; // completed from today in a date typed in part, not told yet
 
     bool pFoc = false;
     bool m_selectOnPress = false; // the focus came with a press not yet handled

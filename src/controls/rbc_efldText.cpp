@@ -135,7 +135,7 @@ bool rbc_efldText::Event_ContextualMenuAction(QAction *item)
     QClipboard *cb = QGuiApplication::clipboard();
     if (!cb) return false;
     if (chosen == ItemPaste) {
-        replaceSelection(cb->text());
+        pasteText(cb->text());
         return true;
     }
     cb->setText(selText());

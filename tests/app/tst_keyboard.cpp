@@ -519,15 +519,19 @@ private slots:
         QTest::addColumn<int>("window"); // 0 journal, 1 bio data
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("limit");
-        QTest::newRow("description") << 0 << "fld_entry" << 256;
-        QTest::newRow("health number") << 1 << "fld_medical_0" << 10;
-        QTest::newRow("physician ID") << 1 << "fld_medical_4" << 6;
+        QTest::addColumn<QString>("how"); // every way of pasting
+        for (const char *how : {"Ctrl+V", "Edit menu", "context menu"}) {
+            QTest::addRow("description, %s", how) << 0 << "fld_entry" << 256 << how;
+            QTest::addRow("health number, %s", how) << 1 << "fld_medical_0" << 10 << how;
+            QTest::addRow("physician ID, %s", how) << 1 << "fld_medical_4" << 6 << how;
+        }
     }
     void pastePastTheLimit()
     {
         QFETCH(int, window);
         QFETCH(QString, field);
         QFETCH(int, limit);
+        QFETCH(QString, how);
         QString text, note;
         int beeps = 0;
         bool ran = false;
@@ -545,7 +549,9 @@ private slots:
             QTest::keyClicks(f, "12");
             QApplication::clipboard()->setText(QString(limit + 10, QLatin1Char('7')));
             mDialog::resetLog();
-            QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
+            if (how == "Ctrl+V") QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
+            else if (how == "Edit menu") QVERIFY(testmenu::choose(w, "mi_edit", 3));
+            else testmenu::chooseInContextMenu(f, "Paste");
             text = f->text();
             note = mDialog::noteLog().value(0);
             beeps = mDialog::beepCount();

@@ -5,6 +5,8 @@
 // exist; the calendar button marking the window changed.
 #include "TestMain.h"
 
+#include "Menus.h"
+
 #include "controls/rbc_bbtnDate.h"
 #include "controls/rbc_efldDate.h"
 #include "controls/rbc_updnDate.h"
@@ -12,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -498,18 +501,29 @@ void tst_dates::untypedValues_data()
     QTest::addColumn<QStringList>("result");
     QTest::addColumn<bool>("changed");
     QTest::addColumn<bool>("empty"); // isEmptyDate() at the end
+    QTest::addColumn<QString>("told"); // the note shown, "" for none
+    const QString digitsOnly = "This field takes digits only. Nothing was pasted.";
     // The day stepped up with no month is bound by 30 days.
     const QString dayUp = QString::number(std::min(t.day() + 1, 30));
     // clang-format off
-    QTest::newRow("tabbed through")         << "f0 f1 f2 out"          << QStringList{"", "", ""}          << false << true;
-    QTest::newRow("back through the day")   << "f2 f1 f0 out"          << QStringList{"", "", ""}          << false << true;
-    QTest::newRow("still focused")          << "f0 f1"                 << QStringList{y, m, ""}            << false << true;
-    QTest::newRow("typed in part")          << "f0 f1 k3 f2 out"       << QStringList{y, "3", d}           << true  << false;
-    QTest::newRow("typed year only")        << "f0 k1999 out"          << QStringList{"1999", "", ""}      << true  << false;
-    QTest::newRow("typed whole")            << "f0 k1999 f1 k4 f2 k9 out" << QStringList{"1999", "4", "9"} << true  << false;
-    QTest::newRow("stepped")                << "f2 up out"             << QStringList{"", "", dayUp}       << true  << false;
-    QTest::newRow("stepped, then tabbed")   << "f0 down f1 f2 out"     << QStringList{QString::number(t.year() - 1), m, d} << true << false;
-    QTest::newRow("today picked")           << "f1 pick out"           << QStringList{y, m, d}             << true  << false;
+    QTest::newRow("tabbed through")         << "f0 f1 f2 out"          << QStringList{"", "", ""}          << false << true << "";
+    QTest::newRow("back through the day")   << "f2 f1 f0 out"          << QStringList{"", "", ""}          << false << true << "";
+    QTest::newRow("still focused")          << "f0 f1"                 << QStringList{y, m, ""}            << false << true << "";
+    QTest::newRow("typed in part")          << "f0 f1 k3 f2 out"       << QStringList{y, "3", d}           << true  << false << "";
+    QTest::newRow("typed year only")        << "f0 k1999 out"          << QStringList{"1999", "", ""}      << true  << false << "";
+    QTest::newRow("typed whole")            << "f0 k1999 f1 k4 f2 k9 out" << QStringList{"1999", "4", "9"} << true  << false << "";
+    QTest::newRow("stepped")                << "f2 up out"             << QStringList{"", "", dayUp}       << true  << false << "";
+    QTest::newRow("stepped, then tabbed")   << "f0 down f1 f2 out"     << QStringList{QString::number(t.year() - 1), m, d} << true << false << "";
+    QTest::newRow("today picked")           << "f1 pick out"           << QStringList{y, m, d}             << true  << false << "";
+    // A paste is typing, by Ctrl+V (v), the Edit menu (e) or the part's contextual menu (c): the digit a part
+    // shows becomes typed; what typing refuses is refused whole, and told.
+    QTest::newRow("c: another digit")   << "f0 f1 c3 f2 out"  << QStringList{y, "3", d}   << true  << false << "";
+    for (const char *how : {"v", "e", "c"}) {
+        const QString h = QString::fromLatin1(how);
+        QTest::addRow("%s: the digit shown", how)  << "f1 " + h + m + " out"     << QStringList{"", m, ""}   << true  << false << "";
+        QTest::addRow("%s: a sign", how)           << "f1 " + h + "+3 out"       << QStringList{"", "", ""}  << false << true  << digitsOnly;
+        QTest::addRow("%s: a letter, then typed", how) << "f0 k1999 f1 " + h + "1a kb out" << QStringList{"1999", m, ""} << true << false << digitsOnly;
+    }
     // clang-format on
 }
 
@@ -521,6 +535,16 @@ void tst_dates::untypedValues()
         if (step == "out") w->other->setFocus(Qt::TabFocusReason);
         else if (step.startsWith('f')) w->parts[step.mid(1).toInt()]->setFocus(Qt::TabFocusReason);
         else if (step.startsWith('k')) QTest::keyClicks(focused, step.mid(1));
+        else if (step.startsWith('v')) {
+            QApplication::clipboard()->setText(step.mid(1));
+            QTest::keyClick(focused, Qt::Key_V, Qt::ControlModifier);
+        } else if (step.startsWith('e')) {
+            QApplication::clipboard()->setText(step.mid(1));
+            QVERIFY(testmenu::choose(w.get(), "mi_edit", 3));
+        } else if (step.startsWith('c')) {
+            QApplication::clipboard()->setText(step.mid(1));
+            testmenu::chooseInContextMenu(focused, "Paste");
+        }
         else if (step == "up" || step == "down") QTest::keyClick(focused, step == "up" ? Qt::Key_Up : Qt::Key_Down);
         else if (step == "pick") {
             bool picked = false;
@@ -536,6 +560,8 @@ void tst_dates::untypedValues()
     QTEST(w->texts(), "result");
     QTEST(w->isChanged(), "changed");
     QTEST(w->parts[0]->isEmptyDate(), "empty");
+    QFETCH(QString, told);
+    QCOMPARE(mDialog::noteLog(), told.isEmpty() ? QStringList() : QStringList{told});
 }
 
 void tst_dates::typingReplacesFocusedPart_data()

@@ -137,18 +137,24 @@ void tst_dateTyping::stored_data()
 {
     QTest::addColumn<QString>("date"); // "birth", "start", "stop" or "immu"
     QTest::addColumn<QString>("keys"); // see keysThrough
-    QTest::addColumn<QString>("stored"); // "told": the first Save says the date was empty and stores nothing
+    QTest::addColumn<QString>("told"); // what the first Save says; it then stores nothing. Empty: it stores silently
+    QTest::addColumn<QString>("stored"); // what is stored in the end
     const QDate t = QDate::currentDate();
+    const QString today = t.toString(Qt::ISODate);
     // A typed month completes the date with today's year and day (January has them all).
     const QString inPart = QDate(t.year(), 1, t.day()).toString(Qt::ISODate);
     const QString stepped = QDate(t.year(), t.month(), std::max(1, t.day() - 1)).toString(Qt::ISODate);
+    const QString dayByTab = QDate(2019, 3, t.day()).toString(Qt::ISODate);
+    auto inFull = [](const QString &now) { return "was not typed in full: it is now " + now + "."; };
     for (const char *date : {"birth", "start", "stop", "immu"}) {
         const QString d = QString::fromLatin1(date);
         // The birth date may stay empty: it is stored so.
-        QTest::addRow("%s, tabbed through", date) << d << "T T T T" << (d == "birth" ? "" : "told");
-        QTest::addRow("%s, typed in part", date) << d << "T T k1 T T" << inPart;
-        QTest::addRow("%s, typed whole", date) << d << "T k1985 T k6 T k7 T" << "1985-06-07";
-        QTest::addRow("%s, stepped", date) << d << "T T T down T" << stepped;
+        if (d == "birth") QTest::addRow("%s, tabbed through", date) << d << "T T T T" << "" << "";
+        else QTest::addRow("%s, tabbed through", date) << d << "T T T T" << "was empty: it is now today's date." << today;
+        QTest::addRow("%s, typed in part", date) << d << "T T k1 T T" << inFull(inPart) << inPart;
+        QTest::addRow("%s, day passed by Tab", date) << d << "T k2019 T k3 T T" << inFull(dayByTab) << dayByTab;
+        QTest::addRow("%s, typed whole", date) << d << "T k1985 T k6 T k7 T" << "" << "1985-06-07";
+        QTest::addRow("%s, stepped", date) << d << "T T T down T" << inFull(stepped) << stepped;
     }
 }
 
@@ -156,15 +162,26 @@ void tst_dateTyping::stored()
 {
     QFETCH(QString, date);
     QFETCH(QString, keys);
+    QFETCH(QString, told);
     QFETCH(QString, stored);
     wind_main *w = start();
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowActive(w));
     mDialog::resetLog();
-    auto told = [&](const QString &name) {
+    const QString name = date == "birth" ? "birth date" : date == "immu" ? "date received" : date + " date";
+    // The first Save tells what the parts now show and stores nothing; the second stores it, silently.
+    QStringList afterFirst, afterSecond;
+    auto checkTold = [&] {
+        if (told.isEmpty()) {
+            QVERIFY2(mDialog::shownLog().isEmpty(), qPrintable(mDialog::shownLog().value(0).text));
+            QCOMPARE(afterFirst, QStringList{stored});
+            return;
+        }
         QCOMPARE(mDialog::shownLog().size(), 1);
-        QVERIFY2(mDialog::shownLog().first().text.startsWith("The " + name + " was empty: it is now today's date."),
+        QVERIFY2(mDialog::shownLog().first().text.startsWith("The " + name + " " + told),
                  qPrintable(mDialog::shownLog().first().text));
+        QVERIFY2(afterFirst.isEmpty() || afterFirst == QStringList{""}, qPrintable(afterFirst.join(',')));
+        QCOMPARE(afterSecond, QStringList{stored});
     };
     if (date == "birth") {
         wind_biod bio;
@@ -172,15 +189,18 @@ void tst_dateTyping::stored()
         QVERIFY(QTest::qWaitForWindowActive(&bio));
         keysThrough(bio.fld_birth[0], keys);
         bio.fld_contact[1]->setText("555 0100"); // another change, on the Contact page
-        QVERIFY(bio.saveRecord());
-        QVERIFY(mDialog::shownLog().isEmpty());
-        QCOMPARE(dbfix::texts(App()->path2Biod(), "select coalesce(bday, '') from gnrl"),
-                 QList<QStringList>{{stored}});
+        const char *read = "select coalesce(bday, '') from gnrl";
+        QCOMPARE(bio.saveRecord(), told.isEmpty());
+        afterFirst = dbfix::texts(App()->path2Biod(), read).value(0);
+        if (!told.isEmpty()) {
+            QVERIFY(bio.saveRecord());
+            afterSecond = dbfix::texts(App()->path2Biod(), read).value(0);
+        }
+        checkTold();
         return;
     }
     if (date == "immu") {
         bool ran = false;
-        QStringList afterFirst;
         const auto armed = dialogDriver::whenShown<wind_immu>(
             [&](wind_immu *d) {
                 d->activateWindow();
@@ -194,6 +214,10 @@ void tst_dateTyping::stored()
                 d->btn_bar[0]->click();
                 afterFirst = dbfix::texts(App()->path2Main(), "select dimm from immu").value(0);
                 if (d->isVisible()) {
+                    d->btn_bar[0]->click();
+                    afterSecond = dbfix::texts(App()->path2Main(), "select dimm from immu").value(0);
+                }
+                if (d->isVisible()) {
                     App()->prefs()->setValue(QStringLiteral("mflg"), 0);
                     d->btn_bar[1]->click();
                 }
@@ -201,13 +225,7 @@ void tst_dateTyping::stored()
             &ran);
         wind_immu().showDetails(4242, w);
         QVERIFY(ran);
-        if (stored == "told") {
-            told("date received");
-            QVERIFY(afterFirst.isEmpty());
-        } else {
-            QVERIFY2(mDialog::shownLog().isEmpty(), qPrintable(mDialog::shownLog().value(0).text));
-            QCOMPARE(afterFirst, QStringList{stored});
-        }
+        checkTold();
         return;
     }
     w->fld_entry->setText("Flu");
@@ -216,14 +234,14 @@ void tst_dateTyping::stored()
     // The other date lies well before or after.
     (date == "start" ? w->fld_stop : w->fld_start)[0]->setDate(QDate(date == "start" ? 2040 : 1960, 1, 1));
     keysThrough((date == "start" ? w->fld_start : w->fld_stop)[0], keys);
+    const QString column = date == "start" ? "sdat" : "edat";
     QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
-    if (stored == "told") {
-        told(date + " date");
-        QVERIFY(entries().isEmpty());
-    } else {
-        QVERIFY(mDialog::shownLog().isEmpty());
-        QCOMPARE(entries(date == "start" ? "sdat" : "edat"), QList<QStringList>{{stored}});
+    afterFirst = entries(column).value(0);
+    if (!told.isEmpty()) {
+        QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+        afterSecond = entries(column).value(0);
     }
+    checkTold();
 }
 
 HALVORN_TEST_MAIN(tst_dateTyping)

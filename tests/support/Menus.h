@@ -7,7 +7,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QtTest>
 
 namespace testmenu {
@@ -44,6 +46,24 @@ inline bool choose(QWidget *window, const QString &name, int index)
 {
     if (!toFront(window)) return false;
     return mbar_main::instance()->dispatch(name, index);
+}
+
+// Chooses the row captioned `caption` (its "&" and shortcut aside) of the
+// contextual menu a keyboard request opens on `control`. A menu that shows
+// itself instead of asking the chooser is closed, choosing nothing.
+inline void chooseInContextMenu(QWidget *control, const QString &caption)
+{
+    contextMenu::setChooser([caption](const QStringList &rows) {
+        for (int i = 0; i < rows.size(); ++i)
+            if (QString(rows[i]).remove('&').section('\t', 0, 0) == caption) return i;
+        return -1;
+    });
+    QTimer::singleShot(0, [] {
+        if (QWidget *menu = QApplication::activePopupWidget()) menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(control, &event);
+    contextMenu::setChooser({});
 }
 
 } // namespace testmenu
