@@ -100,6 +100,13 @@ void removeImmunisation(const mSession &s, qint32 key);
 bool moveImmunisation(const mSession &s, qint32 from, qint32 to);
 
 // ---- merging an import ----------------------------------------------------------
+// How many of `entries` `merge` would store without a category (none this
+// account has, by key or by name, as merge files them), and the names of those
+// categories where the file or this journal file knows them, each once, in
+// file order. Nothing is written. False with `why` (and `cause` as merge
+// gives it) when the categories can't be read.
+bool uncategorized(const mSession &s, const QList<mImported::Entry> &entries, int &count, QStringList &names,
+                   QString &why, QString *cause = nullptr);
 // Writes every entry under a free key (probed upward from its file id) and the
 // note `noteOf` gives for it under a free note key, in ONE transaction over the
 // journal and notes files: all or nothing. An entry keeps its category where it
