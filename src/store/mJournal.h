@@ -19,7 +19,8 @@
 // was imported"); the maker then calls `setFailed()`, so there is no beep. An entry keeps its category where it can
 // be known (`mJournal::merge`): a built-in or own key (of the same name where the file names it, XML), else the
 // account's own (before a built-in) category of the name the file gives or that the key has in this journal file
-// (another account's); the rest are stored as 0, counted, and the journal tells how many after the merge. A missing
+// (another account's); the rest are stored as 0 and counted. `uncategorized` counts them first, writing nothing, so
+// the journal asks before it merges (import the categories first, go on without them, or Cancel). A missing
 // date stays NULL. Imported rows write `vers` as the editors do (`mDatabase::text`).
 #include "mImported.h"
 #include "mSession.h"
