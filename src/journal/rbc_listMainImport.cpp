@@ -29,16 +29,11 @@ void rbc_listMain::dataImport(rbc_mprtMain &importer)
     // A failure before or in the merge: what was not imported, with its cause in words once.
     const auto tellFailure = [&](const QString &why, const QString &cause) {
         parser->setFailed();
-        static const QString kNothing =
-            QStringLiteral("Nothing was imported; the journal and the notes are as they were.");
-        // A known cause (damage, a full disk, a file that can't be written) is
-        // told alone, naming its file or folder once; the engine's words never.
         App()->alertUser(1, kImportTitle,
-                         cause.isEmpty() ? QStringLiteral("The log entries of \"%1\" could not be imported: %2. %3")
-                                               .arg(parser->fileName(), why, kNothing)
-                                         : QStringLiteral("The log entries of \"%1\" could not be imported. %2 %3")
-                                               .arg(parser->fileName(),
-                                                        mSchema::placedCause(cause, session.files.journal), kNothing));
+                         mSchema::importFailed(
+                             QStringLiteral("The log entries of \"%1\" could not be imported").arg(parser->fileName()),
+                             why, cause, session.files.journal,
+                             QStringLiteral("Nothing was imported; the journal and the notes are as they were.")));
     };
     QString why, cause;
     // Entries whose categories this account lacks: the person decides before anything is merged.
@@ -62,13 +57,14 @@ void rbc_listMain::dataImport(rbc_mprtMain &importer)
 bool rbc_listMain::askUncategorized(const rbc_mprtMain &parser, int lost, const QStringList &names)
 {
     const qsizetype all = parser.entries().size();
-    QString text = lost == 1 ? QStringLiteral("1 of the %1 entries in \"%2\" names a category this account does not have")
-                                   .arg(all)
-                                   .arg(parser.fileName())
-                             : QStringLiteral("%1 of the %2 entries in \"%3\" name categories this account does not have")
-                                   .arg(lost)
-                                   .arg(all)
-                                   .arg(parser.fileName());
+    QString text = lost == 1
+                       ? QStringLiteral("1 of the %1 entries in \"%2\" names a category this account does not have")
+                             .arg(all)
+                             .arg(parser.fileName())
+                       : QStringLiteral("%1 of the %2 entries in \"%3\" name categories this account does not have")
+                             .arg(lost)
+                             .arg(all)
+                             .arg(parser.fileName());
     if (!names.isEmpty()) {
         constexpr int kNamed = 10;
         QStringList quoted;
@@ -84,10 +80,10 @@ bool rbc_listMain::askUncategorized(const rbc_mprtMain &parser, int lost, const 
                                     "now. Or import every entry now, those %1 without a category.")
                          .arg(lost));
     enum Answer { CategoriesFirst, Uncategorized, Cancel };
-    const int answer = mDialog::show(window(), mDialog::Icon::Caution, kImportTitle, text, info,
-                                     {QStringLiteral("Import Categories First"),
-                                      QStringLiteral("Import Uncategorized"), QStringLiteral("Cancel")},
-                                     false, Cancel);
+    const int answer = mDialog::show(
+        window(), mDialog::Icon::Caution, kImportTitle, text, info,
+        {QStringLiteral("Import Categories First"), QStringLiteral("Import Uncategorized"), QStringLiteral("Cancel")},
+        false, Cancel);
     if (answer == CategoriesFirst)
         App()->alertUser(0, kImportTitle,
                          QStringLiteral("Nothing was imported. Choose Window \u203a Custom Categories..., and in that "

@@ -78,6 +78,13 @@ QString placedCause(const QString &cause, const QString &file)
         .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
 }
 
+QString importFailed(const QString &failed, const QString &why, const QString &cause, const QString &file,
+                     const QString &nothing)
+{
+    if (cause.isEmpty()) return failed + QStringLiteral(": ") + why + QStringLiteral(". ") + nothing;
+    return failed + QStringLiteral(". ") + placedCause(cause, file) + QLatin1Char(' ') + nothing;
+}
+
 QString passwordDamaged(const QString &cause, const QString &file)
 {
     if (cause.isEmpty()) return kPasswordNotWritten;

@@ -74,6 +74,11 @@ QString passwordDamaged(const QString &cause, const QString &file);
 // the data folder that holds `file`, with its place: a full disk is told as the
 // disk that holds that folder; any other cause names its file or folder already.
 QString placedCause(const QString &cause, const QString &file);
+// An import that wrote nothing: `failed` (what could not be imported), then a
+// known cause alone, placed (placedCause), else `why`; then `nothing`. The
+// engine's own words never stand beside a cause that tells it.
+QString importFailed(const QString &failed, const QString &why, const QString &cause, const QString &file,
+                     const QString &nothing);
 // Enciphering turned on (off) that failed: `cause` names the damaged,
 // missing or unwritable file or folder, or the full disk of the data folder
 // that holds `file`, when it is known (mDatabase::cause).

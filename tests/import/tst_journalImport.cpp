@@ -306,7 +306,9 @@ private slots:
         for (int format : {int(CSV), int(XML)})
             for (int answer : {0, 1, 2})
                 QTest::addRow("%s, %s", format == CSV ? "csv" : "xml",
-                              answer == 0 ? "categories first" : answer == 1 ? "uncategorized" : "cancel")
+                              answer == 0   ? "categories first"
+                              : answer == 1 ? "uncategorized"
+                                            : "cancel")
                     << format << answer;
     }
     void missingCategories()
@@ -326,8 +328,8 @@ private slots:
         bool unchangedWhenAsked = false;
         {
             mDialog::AnswererScope answerer([&](const mDialog::Shown &) {
-                unchangedWhenAsked = testenv::readFile(App()->path2Main()) == journal
-                                     && testenv::readFile(App()->path2Note()) == notes;
+                unchangedWhenAsked =
+                    testenv::readFile(App()->path2Main()) == journal && testenv::readFile(App()->path2Note()) == notes;
                 return answer;
             });
             QVERIFY(runImport(w, fileFor(format)));
@@ -359,7 +361,8 @@ private slots:
         }
         QCOMPARE(mDialog::shownLog().size(), 2);
         const QString how = mDialog::shownLog().last().text;
-        QVERIFY2(how.startsWith(QStringLiteral("Nothing was imported.")) && how.contains(QStringLiteral("Custom Categories"))
+        QVERIFY2(how.startsWith(QStringLiteral("Nothing was imported."))
+                     && how.contains(QStringLiteral("Custom Categories"))
                      && how.endsWith(QStringLiteral("Then import \"%1\" again.").arg(name)),
                  qPrintable(how));
 

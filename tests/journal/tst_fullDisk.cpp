@@ -411,6 +411,32 @@ private slots:
         QCOMPARE(entries(), before);
         QCOMPARE(dbfix::texts(App()->path2Note(), QStringLiteral("select * from kvJL")), notesBefore);
     }
+
+    // The categories window's Import on a disk that fills: the full disk told
+    // once, by the data folder, without the engine's words; no category added.
+    void categoryImportOnAFullDisk()
+    {
+        QVERIFY(start());
+        QByteArray bytes("table,clas\rid,ownr,name\r");
+        for (int i = 1; i <= 600; ++i)
+            bytes += QByteArray::number(500 + i) + ",17," + QByteArray(200, char('a' + i % 26)) + '\r';
+        bytes += "table,end\r";
+        const QString file = m_out.filePath(QStringLiteral("categories.csv"));
+        testenv::writeFile(file, bytes);
+        const QList<QStringList> before = dbfix::texts(App()->path2Main(), QStringLiteral("select * from clas"));
+        wind_clas w;
+        w.show();
+        refuse(kFull, 48 * 1024);
+        mDialog::resetLog();
+        mSystemDialog::queue({true, file});
+        QVERIFY(testmenu::choose(&w, QStringLiteral("mi_file"), 4));
+        QCOMPARE(lastShown(), QStringLiteral("The categories of \"categories.csv\" could not be imported. %1 Nothing "
+                                             "was imported.")
+                                  .arg(fullDataFolder()));
+        QCOMPARE(mDialog::beepCount(), 0);
+        m_disk.restore();
+        QCOMPARE(dbfix::texts(App()->path2Main(), QStringLiteral("select * from clas")), before);
+    }
 };
 
 HALVORN_TEST_MAIN(tst_fullDisk)
