@@ -57,14 +57,16 @@ void rbc_listMain::dataImport(rbc_mprtMain &importer)
 bool rbc_listMain::askUncategorized(const rbc_mprtMain &parser, int lost, const QStringList &names)
 {
     const qsizetype all = parser.entries().size();
-    QString text = lost == 1
-                       ? QStringLiteral("1 of the %1 entries in \"%2\" names a category this account does not have")
-                             .arg(all)
-                             .arg(parser.fileName())
-                       : QStringLiteral("%1 of the %2 entries in \"%3\" name categories this account does not have")
-                             .arg(lost)
-                             .arg(all)
-                             .arg(parser.fileName());
+    QString text =
+        all == 1
+            ? QStringLiteral("The entry in \"%1\" names a category this account does not have").arg(parser.fileName())
+        : lost == 1 ? QStringLiteral("1 of the %1 entries in \"%2\" names a category this account does not have")
+                          .arg(all)
+                          .arg(parser.fileName())
+                    : QStringLiteral("%1 of the %2 entries in \"%3\" name categories this account does not have")
+                          .arg(lost)
+                          .arg(all)
+                          .arg(parser.fileName());
     if (!names.isEmpty()) {
         constexpr int kNamed = 10;
         QStringList quoted;
