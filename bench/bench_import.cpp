@@ -119,7 +119,7 @@ double importOnce(const QString &file)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     const double ms = clock.nsecsElapsed() / 1e6;
     for (const mDialog::Shown &s : mDialog::shownLog())
-        if (!s.buttons.contains(QStringLiteral("Merge")))
+        if (!s.buttons.contains(QStringLiteral("Merge")) && !s.buttons.contains(QStringLiteral("Import Uncategorized")))
             std::printf("  (shown: %s %s)\n", qPrintable(s.text), qPrintable(s.info));
     return ms;
 }
@@ -180,7 +180,10 @@ int main(int argc, char **argv)
 {
     benchhome::Program program(argc, argv);
     if (!program.opened()) return 1;
-    mDialog::setAnswerer([](const mDialog::Shown &) { return 0; }); // "Merge", "OK"
+    // "Merge", "OK"; and every entry comes in where the account lacks its category, as a whole import does.
+    mDialog::setAnswerer([](const mDialog::Shown &s) {
+        return std::max(0, int(s.buttons.indexOf(QStringLiteral("Import Uncategorized"))));
+    });
     const QByteArray sourcePwd = md5("source"), plainPwd = md5("plain"), hiddenPwd = md5("hidden");
     for (const auto &[id, hide] : {std::pair{kSource, 0}, std::pair{kPlain, 0}, std::pair{kHidden, 1}})
         exec(App()->path2User(), QStringLiteral("insert into logn (id, user, hide) values (?, ?, ?)"),

@@ -7,6 +7,8 @@
              src/records)
   hooks      a window's hook is bound with bind(this, ...), never assigned bare
   rollback   no rollback by hand: mTransaction rolls back what did not commit
+  quotes     a message quotes a name in plain double quotes ("..."), never in
+             typographic ones
 
 Each finding is printed as "rule: file:line: text"; the exit status is the number of
 findings (0: all rules hold).
@@ -24,6 +26,7 @@ APP_FREE = ("src/store/", "src/formats/", "src/controls/", "src/records/")
 BARE_HOOK = re.compile(r'\bon_\w+\s*=(?!=)')
 ROLLBACK = re.compile(r'\.\s*rollback\s*\(|->\s*rollback\s*\(')
 ROLLBACK_HOME = ("src/store/mDatabase.",)
+CURLY_QUOTES = re.compile(r'\\u201[cdCD]|[\u201c\u201d]')
 
 
 def code_lines(text):
@@ -54,6 +57,8 @@ def main():
                     findings.append("hooks: " + where)
                 if ROLLBACK.search(line) and not rel.startswith(ROLLBACK_HOME):
                     findings.append("rollback: " + where)
+                if CURLY_QUOTES.search(line):
+                    findings.append("quotes: " + where)
     for f in findings:
         print(f)
     return min(len(findings), 125)

@@ -615,7 +615,7 @@ bool wind_logn::login_sqryChange(const QString &name, const QByteArray &password
     switch (App()->changePassword(pSqry, stored, password, &cause)) {
     case mAccount::Change::Done: return true;
     case mAccount::Change::Failed:
-    case mAccount::Change::Damaged: failure = mSchema::passwordDamaged(cause); return false;
+    case mAccount::Change::Damaged: failure = mSchema::passwordDamaged(cause, App()->path2User()); return false;
     default: return false;
     }
 }

@@ -198,7 +198,7 @@ void kvJL_logn::startEncrypt(bool encrypt)
     if (mAccount::setEncrypt(accountFiles(), userID(), encrypt, userPwd(), &failures, nullptr, &cause, &left,
                              &leftEntries)
         != mAccount::Change::Done) {
-        alertUser(1, kErrorTitle, encipherFailed(encrypt, cause));
+        alertUser(1, kErrorTitle, encipherFailed(encrypt, cause, path2Main()));
         return;
     }
     pHid = encrypt;

@@ -184,9 +184,11 @@ void rbc_listClas::dataImport(rbc_mprtClas &parser)
     }
     if (!done) {
         parser.setFailed();
-        const QString told = QStringLiteral("The categories of \"%1\" could not be imported: %2. Nothing was imported.")
-                                 .arg(parser.fileName(), why);
-        App()->alertUser(1, title, db ? db->withCause(told) : told);
+        App()->alertUser(1, title,
+                         mSchema::importFailed(
+                             QStringLiteral("The categories of \"%1\" could not be imported").arg(parser.fileName()),
+                             why, db ? db->cause() : QString(), dataSession().files.journal,
+                             QStringLiteral("Nothing was imported.")));
         return;
     }
     update();

@@ -168,7 +168,8 @@ public:
     quint32 coreRowColour(int column, int row) override;
     void coreMenuEnable() override {}
     // Merges the entries and notes of an import file (the owner question
-    // "Merge" when the file is another account's), then reloads.
+    // "Merge" when the file is another account's; entries naming categories
+    // the account lacks asked about first), then reloads.
     void dataImport(rbc_mprtMain &importer);
 
 protected:
@@ -185,6 +186,10 @@ protected:
     const Dictionary *dataPrefs() override;
 
 private:
+    // The question before a merge whose `lost` entries name categories this
+    // account lacks: true to import them without one; "Import Categories
+    // First" tells how, and Cancel, like it, merges nothing.
+    bool askUncategorized(const rbc_mprtMain &parser, int lost, const QStringList &names);
     // The delete steps on a connected journal database with the notes file attached.
     bool db_deleRows(mDatabase &db, qint32 key, bool entry);
     // Selects the next row, forwards (1) or backwards (2) round the list, that

@@ -25,35 +25,73 @@ void rbc_listMain::dataImport(rbc_mprtMain &importer)
                          QStringLiteral("The imported log entries belong to another user."),
                          QStringLiteral("Do you want to merge them with your log?"), QStringLiteral("Merge"), false))
         return;
+    const mSession session = App()->session();
+    // A failure before or in the merge: what was not imported, with its cause in words once.
+    const auto tellFailure = [&](const QString &why, const QString &cause) {
+        parser->setFailed();
+        App()->alertUser(1, kImportTitle,
+                         mSchema::importFailed(
+                             QStringLiteral("The log entries of \"%1\" could not be imported").arg(parser->fileName()),
+                             why, cause, session.files.journal,
+                             QStringLiteral("Nothing was imported; the journal and the notes are as they were.")));
+    };
     QString why, cause;
+    // Entries whose categories this account lacks: the person decides before anything is merged.
+    int lost = 0;
+    QStringList names;
+    if (!mJournal::uncategorized(session, parser->entries(), lost, names, why, &cause)) {
+        tellFailure(why, cause);
+        return;
+    }
+    if (lost > 0 && !askUncategorized(*parser, lost, names)) return;
     int withoutCategory = 0;
     if (!mJournal::merge(
-            App()->session(), parser->entries(), [parser](qint32 id) { return parser->getNote(id); }, why,
-            withoutCategory, textCipher(), &cause)) {
-        parser->setFailed();
-        static const QString kNothing =
-            QStringLiteral("Nothing was imported; the journal and the notes are as they were.");
-        // A file that is the cause (damaged, not a database) is named once: by the cause.
-        bool named = false;
-        for (const QString &file : {mSchema::kJournalFile, mSchema::kNotesFile})
-            named = named || (cause.contains(file) && why.contains(file));
-        App()->alertUser(
-            1, kImportTitle,
-            named ? QStringLiteral("The log entries of \"%1\" could not be imported. %2 %3")
-                        .arg(parser->fileName(), cause, kNothing)
-                  : mDatabase::withCause(QStringLiteral("The log entries of \"%1\" could not be imported: %2. %3")
-                                             .arg(parser->fileName(), why, kNothing),
-                                         cause));
+            session, parser->entries(), [parser](qint32 id) { return parser->getNote(id); }, why, withoutCategory,
+            textCipher(), &cause)) {
+        tellFailure(why, cause);
         return;
     }
     update();
-    if (withoutCategory > 0)
-        App()->alertUser(
-            0, kImportTitle,
-            withoutCategory == 1
-                ? QStringLiteral("1 entry came from a category this account does not have; it was imported "
-                                 "without a category. Import the categories first to keep them.")
-                : QStringLiteral("%1 entries came from categories this account does not have; they were "
-                                 "imported without a category. Import the categories first to keep them.")
-                      .arg(withoutCategory));
+}
+
+bool rbc_listMain::askUncategorized(const rbc_mprtMain &parser, int lost, const QStringList &names)
+{
+    const qsizetype all = parser.entries().size();
+    QString text =
+        all == 1
+            ? QStringLiteral("The entry in \"%1\" names a category this account does not have").arg(parser.fileName())
+        : lost == 1 ? QStringLiteral("1 of the %1 entries in \"%2\" names a category this account does not have")
+                          .arg(all)
+                          .arg(parser.fileName())
+                    : QStringLiteral("%1 of the %2 entries in \"%3\" name categories this account does not have")
+                          .arg(lost)
+                          .arg(all)
+                          .arg(parser.fileName());
+    if (!names.isEmpty()) {
+        constexpr int kNamed = 10;
+        QStringList quoted;
+        for (const QString &name : names.mid(0, kNamed)) quoted << QStringLiteral("\"%1\"").arg(name);
+        text += QStringLiteral(": ") + quoted.join(QStringLiteral(", "));
+        if (names.size() > kNamed) text += QStringLiteral(" and %1 more").arg(names.size() - kNamed);
+    }
+    text += QLatin1Char('.');
+    const QString info =
+        (lost == 1 ? QStringLiteral("Import the categories first to keep it in its category: nothing is imported now. "
+                                    "Or import every entry now, that one without a category.")
+                   : QStringLiteral("Import the categories first to keep them in their categories: nothing is imported "
+                                    "now. Or import every entry now, those %1 without a category.")
+                         .arg(lost));
+    enum Answer { CategoriesFirst, Uncategorized, Cancel };
+    const int answer = mDialog::show(
+        window(), mDialog::Icon::Caution, kImportTitle, text, info,
+        {QStringLiteral("Import Categories First"), QStringLiteral("Import Uncategorized"), QStringLiteral("Cancel")},
+        false, Cancel);
+    if (answer == CategoriesFirst)
+        App()->alertUser(0, kImportTitle,
+                         QStringLiteral("Nothing was imported. Choose Window \u203a Custom Categories..., and in that "
+                                        "window File \u203a Import... with the categories exported from the account "
+                                        "these entries come from (File \u203a Export... in its Custom Categories "
+                                        "window). Then import \"%1\" again.")
+                             .arg(parser.fileName()));
+    return answer == Uncategorized;
 }

@@ -665,7 +665,7 @@ void wind_pref::btn_cdir_pathChanged(int index)
             if (m_place.isEmpty()) m_path[3]->reset();
             else m_cdir[3]->setLocation(m_place);
             App()->alertUser(1, QStringLiteral("Preferences Warning"),
-                             QStringLiteral("The folder \u201c%1\u201d can't hold the data folder: it doesn't exist or "
+                             QStringLiteral("The folder \"%1\" can't hold the data folder: it doesn't exist or "
                                             "can't be written.  Choose another folder.")
                                  .arg(chosen));
             return;
@@ -772,7 +772,7 @@ void wind_pref::btn_cpwd_Action()
         break;
     case rbc_timrPwrd::Outcome::Damaged:
     case rbc_timrPwrd::Outcome::Failed:
-        App()->alertUser(1, title, mSchema::passwordDamaged(m_tpwd->failureCause()));
+        App()->alertUser(1, title, mSchema::passwordDamaged(m_tpwd->failureCause(), App()->path2User()));
         break;
     }
     // Each field reports its change, so the empty texts fail validation.

@@ -292,8 +292,8 @@ void wind_pref::pref_save(Dictionary *prefs)
     const QString next = kvJL_core::dataFolderIn(place);
     if (place != oldPlace && !now.isEmpty() && QDir::cleanPath(now) != next) {
         App()->alertUser(0, QStringLiteral("Data Folder"),
-                         QStringLiteral("From the next time Halvorn starts, it keeps its data in \u201c%1\u201d.  "
-                                        "The files it uses now stay where they are, in \u201c%2\u201d: they are not "
+                         QStringLiteral("From the next time Halvorn starts, it keeps its data in \"%1\".  "
+                                        "The files it uses now stay where they are, in \"%2\": they are not "
                                         "moved or copied.  To go on with the same journal there, quit Halvorn and "
                                         "move them yourself.")
                              .arg(QDir::toNativeSeparators(next), QDir::toNativeSeparators(now)));
@@ -349,7 +349,7 @@ wind_pref::Result wind_pref::saveRow(int row, Dictionary &p)
         if (!isLocation(place)) return Result::Failed;
         if (row == RowSpth && place != p.text(key) && !isUsablePlace(place)) {
             App()->alertUser(1, kWarning,
-                             QStringLiteral("The folder \u201c%1\u201d can't hold the data folder: it doesn't exist or "
+                             QStringLiteral("The folder \"%1\" can't hold the data folder: it doesn't exist or "
                                             "can't be written.  The data folder stays where it is.")
                                  .arg(place));
             return Result::Skipped;
@@ -386,7 +386,7 @@ bool wind_pref::db_opsSave()
     const QString port = m_fwtqn[1]->text();
     if (m_wtqn->isChecked() && !port.isEmpty() && wtQN_model::portNumber(port) == 0) {
         App()->alertUser(0, QStringLiteral("Report Server"),
-                         QStringLiteral("\u201c%1\u201d is not a port number: type a number from 1 to 65535, or "
+                         QStringLiteral("\"%1\" is not a port number: type a number from 1 to 65535, or "
                                         "leave the port empty.  Your preferences were not saved.")
                              .arg(port));
         QWidget *page = m_fwtqn[1];

@@ -160,7 +160,7 @@ bool rbc_prntCore::openFile(const QString &target)
 
 QString rbc_prntCore::unwrittenText() const
 {
-    const QString failed = QStringLiteral("The printout could not be written to \u201c%1\u201d").arg(m_target);
+    const QString failed = QStringLiteral("The printout could not be written to \"%1\"").arg(m_target);
     if (m_file && !m_file->ok()) return m_file->told(failed, QStringLiteral("Nothing was printed"));
     return failed + QStringLiteral(": check that its folder exists, that you may write there and that the disk has "
                                    "room. Nothing was printed.");
@@ -194,7 +194,7 @@ void rbc_prntCore::close()
         }
         if (m_stopped)
             told = QStringLiteral("Printing stopped after %1: the part printed was removed, and nothing was written "
-                                  "to \u201c%2\u201d%3")
+                                  "to \"%2\"%3")
                        .arg(wind_prnt::pagesText(pages), m_target,
                             m_file->earlierFile() ? QStringLiteral("; the earlier file is as it was.")
                                                   : QStringLiteral("."));

@@ -229,8 +229,8 @@ bool rbc_prntMain::prepare(mDatabase *db, qint32 userID)
     }
     if (!m_load.rows.isEmpty() || saved != 0) return true;
     QString reason = m_load.privateOnly ? QStringLiteral("every entry is private, and private entries are left out "
-                                                         "(Preferences \u203a Printing: \u201cinclude private "
-                                                         "entries\u201d is off).")
+                                                         "(Preferences \u203a Printing: \"include private "
+                                                         "entries\" is off).")
                                         : QStringLiteral("the journal has no entries.");
     if (sections > 0)
         reason = QStringLiteral("no bio data of the sections chosen in Preferences \u203a Printing is saved, and ")

@@ -66,7 +66,9 @@ public:
             return true;
         });
     }
-    qint32 match(const mImported::Entry &e, bool &lost) const
+    // `name` is the category's name where the file gives it or this journal
+    // file knows the key (empty otherwise): what a lost entry named.
+    qint32 match(const mImported::Entry &e, bool &lost, QString *lostName = nullptr) const
     {
         lost = false;
         if (e.clas == 0) return 0;
@@ -84,6 +86,7 @@ public:
             }
             name = *known;
         }
+        if (lostName) *lostName = name;
         const auto found = m_byName.constFind(name);
         if (found != m_byName.cend()) return found->first;
         // "-----" is the export's name for a key that named no category: the entry had none.
@@ -273,6 +276,37 @@ bool moveImmunisation(const mSession &s, qint32 from, qint32 to)
 }
 
 // ---- merging an import ----------------------------------------------------------
+
+bool uncategorized(const mSession &s, const QList<mImported::Entry> &entries, int &count, QStringList &names,
+                   QString &why, QString *cause)
+{
+    count = 0;
+    names.clear();
+    if (cause) cause->clear();
+    mDatabase db(s.files.journal);
+    const auto told = qScopeGuard([&] {
+        if (cause) *cause = db.cause();
+    });
+    CategoryMatch categories;
+    if (!db.connect()) {
+        why = QStringLiteral("the journal file can't be opened");
+        return false;
+    }
+    // The count decides a question: a damaged page of the categories is found first.
+    if (!mCategories::check(db) || !categories.read(db, s.id)) {
+        why = db.errorText();
+        return false;
+    }
+    for (const mImported::Entry &e : entries) {
+        bool lost = false;
+        QString name;
+        categories.match(e, lost, &name);
+        if (!lost) continue;
+        ++count;
+        if (!name.isEmpty() && !names.contains(name)) names.append(name);
+    }
+    return true;
+}
 
 bool merge(const mSession &s, const QList<mImported::Entry> &entries,
            const std::function<const mImported::Note *(qint32)> &noteOf, QString &why, int &withoutCategory,

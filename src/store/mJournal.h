@@ -19,7 +19,8 @@
 // was imported"); the maker then calls `setFailed()`, so there is no beep. An entry keeps its category where it can
 // be known (`mJournal::merge`): a built-in or own key (of the same name where the file names it, XML), else the
 // account's own (before a built-in) category of the name the file gives or that the key has in this journal file
-// (another account's); the rest are stored as 0, counted, and the journal tells how many after the merge. A missing
+// (another account's); the rest are stored as 0 and counted. `uncategorized` counts them first, writing nothing, so
+// the journal asks before it merges (import the categories first, go on without them, or Cancel). A missing
 // date stays NULL. Imported rows write `vers` as the editors do (`mDatabase::text`).
 #include "mImported.h"
 #include "mSession.h"
@@ -103,6 +104,13 @@ void removeImmunisation(const mSession &s, qint32 key);
 bool moveImmunisation(const mSession &s, qint32 from, qint32 to);
 
 // ---- merging an import ----------------------------------------------------------
+// How many of `entries` `merge` would store without a category (none this
+// account has, by key or by name, as merge files them), and the names of those
+// categories where the file or this journal file knows them, each once, in
+// file order. Nothing is written. False with `why` (and `cause` as merge
+// gives it) when the categories can't be read.
+bool uncategorized(const mSession &s, const QList<mImported::Entry> &entries, int &count, QStringList &names,
+                   QString &why, QString *cause = nullptr);
 // Writes every entry under a free key (probed upward from its file id) and the
 // note `noteOf` gives for it under a free note key, in ONE transaction over the
 // journal and notes files: all or nothing. An entry keeps its category where it

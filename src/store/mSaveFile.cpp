@@ -109,10 +109,10 @@ QString mSaveFile::causeOf(int error, const QString &target)
     case EACCES:
     case EPERM:
         if (info.exists() && !info.isWritable())
-            return QStringLiteral("the file \u201c%1\u201d may not be written").arg(info.fileName());
-        return QStringLiteral("the folder \u201c%1\u201d cannot be written").arg(folderOf(target));
+            return QStringLiteral("the file \"%1\" may not be written").arg(info.fileName());
+        return QStringLiteral("the folder \"%1\" cannot be written").arg(folderOf(target));
     case ENOENT:
-    case ENOTDIR: return QStringLiteral("the folder \u201c%1\u201d is not there").arg(folderOf(target));
+    case ENOTDIR: return QStringLiteral("the folder \"%1\" is not there").arg(folderOf(target));
     case ENAMETOOLONG: {
         const QByteArray path = QFile::encodeName(target);
         const long max = nameMax(folderBytes(path));
@@ -330,7 +330,7 @@ bool mSaveFile::copy(const QString &from, const QString &to, QString *cause)
 {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly)) {
-        if (cause) *cause = QStringLiteral("the file \u201c%1\u201d could not be read").arg(from);
+        if (cause) *cause = QStringLiteral("the file \"%1\" could not be read").arg(from);
         return false;
     }
     mSaveFile out(to);
@@ -339,7 +339,7 @@ bool mSaveFile::copy(const QString &from, const QString &to, QString *cause)
     while (done && !source.atEnd()) {
         const QByteArray chunk = source.read(1 << 20);
         if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
-            if (cause) *cause = QStringLiteral("the file \u201c%1\u201d could not be read").arg(from);
+            if (cause) *cause = QStringLiteral("the file \"%1\" could not be read").arg(from);
             return false;
         }
         done = out.writeAll(chunk);

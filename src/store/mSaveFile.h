@@ -15,7 +15,7 @@
 // kill and is removed when that target is written next (`removeLeftParts`).
 //
 // A failure keeps its cause in words, from the system's own error: "the disk
-// is full", "the folder “…” is not there", "the folder “…” cannot be
+// is full", "the folder "…" is not there", "the folder "…" cannot be
 // written", "the file name is too long …" (`cause`); `earlierFile` tells
 // whether a file of that name was there to keep, so a message never claims
 // an earlier file that wasn't. `told` puts a message together from them.

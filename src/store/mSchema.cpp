@@ -3,6 +3,8 @@
 #include "store/mDatabase.h"
 #include "store/mRecordKey.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 
 namespace mSchema {
@@ -69,11 +71,31 @@ QString fileWords(const QString &fileName)
     return fileName;
 }
 
-QString encipherFailed(bool encrypt, const QString &cause)
+QString placedCause(const QString &cause, const QString &file)
+{
+    if (cause != mDatabase::kDiskFull) return cause;
+    return QStringLiteral("The disk that holds the data folder %1 is full.")
+        .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+}
+
+QString importFailed(const QString &failed, const QString &why, const QString &cause, const QString &file,
+                     const QString &nothing)
+{
+    if (cause.isEmpty()) return failed + QStringLiteral(": ") + why + QStringLiteral(". ") + nothing;
+    return failed + QStringLiteral(". ") + placedCause(cause, file) + QLatin1Char(' ') + nothing;
+}
+
+QString passwordDamaged(const QString &cause, const QString &file)
+{
+    if (cause.isEmpty()) return kPasswordNotWritten;
+    return QStringLiteral("Your password was not changed. %1  Nothing was changed.").arg(placedCause(cause, file));
+}
+
+QString encipherFailed(bool encrypt, const QString &cause, const QString &file)
 {
     const QString step = QStringLiteral("Your entries and notes were not %1.")
                              .arg(encrypt ? QStringLiteral("enciphered") : QStringLiteral("deciphered"));
-    return mDatabase::withCause(step, cause) + QStringLiteral("  Nothing was changed.");
+    return mDatabase::withCause(step, placedCause(cause, file)) + QStringLiteral("  Nothing was changed.");
 }
 
 QString failedIn(const QString &message, const QString &table, const QString &cause)

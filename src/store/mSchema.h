@@ -67,15 +67,22 @@ inline const QString kUnreadable =
 inline const QString kPasswordNotWritten =
     QStringLiteral("Your password was not changed: the data files could not be written.  Nothing was changed.");
 // The same, stopped by a damaged file, or one that is not the file its name
-// says: `cause` names it (mDatabase::cause); without a cause, kPasswordNotWritten.
-inline QString passwordDamaged(const QString &cause)
-{
-    if (cause.isEmpty()) return kPasswordNotWritten;
-    return QStringLiteral("Your password was not changed. %1  Nothing was changed.").arg(cause);
-}
+// says, or a full disk: `cause` names it (mDatabase::cause, placed in the data
+// folder of `file` by placedCause); without a cause, kPasswordNotWritten.
+QString passwordDamaged(const QString &cause, const QString &file);
+// A cause in words (mDatabase::cause) of a step that writes several files of
+// the data folder that holds `file`, with its place: a full disk is told as the
+// disk that holds that folder; any other cause names its file or folder already.
+QString placedCause(const QString &cause, const QString &file);
+// An import that wrote nothing: `failed` (what could not be imported), then a
+// known cause alone, placed (placedCause), else `why`; then `nothing`. The
+// engine's own words never stand beside a cause that tells it.
+QString importFailed(const QString &failed, const QString &why, const QString &cause, const QString &file,
+                     const QString &nothing);
 // Enciphering turned on (off) that failed: `cause` names the damaged,
-// missing or unwritable file or folder when it is known (mDatabase::cause).
-QString encipherFailed(bool encrypt, const QString &cause);
+// missing or unwritable file or folder, or the full disk of the data folder
+// that holds `file`, when it is known (mDatabase::cause).
+QString encipherFailed(bool encrypt, const QString &cause, const QString &file);
 
 // A message template whose "%DBF%" is filled with the file of the data folder
 // that holds `table` (a constant of this file; the table's own name for a

@@ -250,7 +250,7 @@ private slots:
     // largest key comes the smallest); a note is given a key none of the
     // person's own notes has and follows its entry to the entry's new key;
     // only an entry's first note comes in; a category the person lacks
-    // becomes none, and the person is told.
+    // becomes none when the person chose so.
     void keysAndNotes_data()
     {
         QTest::addColumn<int>("format");
@@ -274,14 +274,15 @@ private slots:
                                        {note(40, 5, "note of five"), note(41, 6, "note of six"),
                                         note(50, 5, "second note of five"), note(60, 99, "nobody's note")}));
 
+        mDialog::queueAnswers({1}); // "Import Uncategorized"
         QVERIFY(runImport(w, fileFor(format)));
 
-        // Another account's category the person has none of the name of: told, after the merge.
+        // Another account's category the person has none of the name of: asked first, nothing told after.
         QCOMPARE(mDialog::shownLog().size(), 1);
-        const mDialog::Shown &m = mDialog::shownLog().first();
-        QCOMPARE(m.icon, mDialog::Icon::Note);
-        QCOMPARE(m.text, QStringLiteral("1 entry came from a category this account does not have; it was imported "
-                                        "without a category. Import the categories first to keep them."));
+        QCOMPARE(mDialog::shownLog().first().text,
+                 QStringLiteral("1 of the 5 entries in \"in%1\" names a category this account does not have: "
+                                "\"Mine 950\".")
+                     .arg(mExportText::extension(format)));
         QCOMPARE(entryRows(kUser),
                  (QStringList{"-2147483648 17 past the last key 0", "5 17 five before 0", "6 17 six before 0",
                               "8 17 five 3", "9 17 six 901", "10 17 nine 0", "11 17 six again 0"}));
@@ -291,6 +292,100 @@ private slots:
         QCOMPARE(noteRows(kOther), QStringList{"41 7 23 their note"});
         QCOMPARE(w->list_main->rowCount(), 7);
         QCOMPARE(mDialog::beepCount(), 1);
+    }
+
+    // Entries whose categories the account lacks are asked about before
+    // anything is merged: Cancel and "Import Categories First" leave both
+    // files byte for byte, the latter telling where the categories come in
+    // (then the journal comes in whole, each entry in its category, no copy);
+    // "Import Uncategorized" merges them without one and tells nothing after.
+    void missingCategories_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("answer"); // 0 "Import Categories First", 1 "Import Uncategorized", 2 "Cancel"
+        for (int format : {int(CSV), int(XML)})
+            for (int answer : {0, 1, 2})
+                QTest::addRow("%s, %s", format == CSV ? "csv" : "xml",
+                              answer == 0   ? "categories first"
+                              : answer == 1 ? "uncategorized"
+                                            : "cancel")
+                    << format << answer;
+    }
+    void missingCategories()
+    {
+        QFETCH(int, format);
+        QFETCH(int, answer);
+        startJournal();
+        addCategory(950, kOther);
+        addCategory(951, kOther);
+        testenv::writeFile(fileFor(format), journalFile(format, kUser,
+                                                        {entry(100, "a", 950), entry(101, "b", 951),
+                                                         entry(102, "c", 950), entry(103, "d"), entry(104, "e", 3)},
+                                                        kUser, {note(70, 101, "note of b")}));
+        const QByteArray journal = testenv::readFile(App()->path2Main());
+        const QByteArray notes = testenv::readFile(App()->path2Note());
+        const QStringList before = entryRows(kUser);
+        bool unchangedWhenAsked = false;
+        {
+            mDialog::AnswererScope answerer([&](const mDialog::Shown &) {
+                unchangedWhenAsked =
+                    testenv::readFile(App()->path2Main()) == journal && testenv::readFile(App()->path2Note()) == notes;
+                return answer;
+            });
+            QVERIFY(runImport(w, fileFor(format)));
+        }
+        const QString name = QStringLiteral("in") + mExportText::extension(format);
+        QVERIFY(mDialog::shownLog().size() >= 1);
+        const mDialog::Shown &q = mDialog::shownLog().first();
+        QVERIFY(unchangedWhenAsked);
+        QCOMPARE(q.icon, mDialog::Icon::Caution);
+        QCOMPARE(q.text, QStringLiteral("3 of the 5 entries in \"%1\" name categories this account does not have: "
+                                        "\"Mine 950\", \"Mine 951\".")
+                             .arg(name));
+        QCOMPARE(q.buttons, (QStringList{"Import Categories First", "Import Uncategorized", "Cancel"}));
+        QCOMPARE(q.defaultButton, 2);
+        QCOMPARE(mDialog::beepCount(), 1);
+        if (answer == 1) {
+            QCOMPARE(mDialog::shownLog().size(), 1);
+            const QStringList added = {"100 17 a 0", "101 17 b 0", "102 17 c 0", "103 17 d 0", "104 17 e 3"};
+            QCOMPARE(entryRows(kUser), before + added);
+            QCOMPARE(noteRows(kUser).size(), 2);
+            return;
+        }
+        QCOMPARE(testenv::readFile(App()->path2Main()), journal);
+        QCOMPARE(testenv::readFile(App()->path2Note()), notes);
+        QCOMPARE(w->list_main->rowCount(), before.size());
+        if (answer == 2) {
+            QCOMPARE(mDialog::shownLog().size(), 1);
+            return;
+        }
+        QCOMPARE(mDialog::shownLog().size(), 2);
+        const QString how = mDialog::shownLog().last().text;
+        QVERIFY2(how.startsWith(QStringLiteral("Nothing was imported."))
+                     && how.contains(QStringLiteral("Custom Categories"))
+                     && how.endsWith(QStringLiteral("Then import \"%1\" again.").arg(name)),
+                 qPrintable(how));
+
+        // As told: the categories through the categories window's Import, then the journal again.
+        const QString categories = m_dir.filePath(QStringLiteral("categories.csv"));
+        testenv::writeFile(categories, QByteArray("table,clas\rid,ownr,name\r950,23,Mine 950\r951,23,Mine 951\r"
+                                                  "table,end\r"));
+        {
+            wind_clas window;
+            window.show();
+            mDialog::queueAnswers({0}); // "Add" another account's categories
+            mSystemDialog::queue({true, categories});
+            QVERIFY(testmenu::choose(&window, QStringLiteral("mi_file"), 4));
+        }
+        const QList<QStringList> own =
+            dbfix::texts(App()->path2Main(), QStringLiteral("select id from clas where ownr=? order by name"), {kUser});
+        QCOMPARE(own.size(), 2);
+        mDialog::resetLog();
+        QVERIFY(runImport(w, fileFor(format)));
+        QVERIFY(mDialog::shownLog().isEmpty());
+        const QStringList kept = {"100 17 a " + own[0][0], "101 17 b " + own[1][0], "102 17 c " + own[0][0],
+                                  "103 17 d 0", "104 17 e 3"};
+        QCOMPARE(entryRows(kUser), before + kept);
     }
 
     // A merge that fails part-way (a row either file refuses, a damaged notes
@@ -603,19 +698,20 @@ private slots:
                 custom.size());
         }
         mDialog::resetLog();
-        mDialog::queueAnswers({0}); // "Merge"
+        mDialog::queueAnswers({0, 1}); // "Merge", then "Import Uncategorized" when asked
         // A new account's journal, without entries: the export comes back in through File "Import...".
         QCOMPARE(w->list_main->rowCount(), 0);
         QVERIFY(runImport(w, path));
-        // The owner question, then what came in without its category.
+        // The owner question, then, before the merge, the entries whose categories are missing.
         QCOMPARE(mDialog::shownLog().size(), lost ? 2 : 1);
         QCOMPARE(mDialog::shownLog().first().text, QStringLiteral("The imported log entries belong to another user."));
         if (lost)
-            QCOMPARE(mDialog::shownLog().last().text,
-                     QStringLiteral(
-                         "%1 entries came from categories this account does not have; they were imported without a "
-                         "category. Import the categories first to keep them.")
-                         .arg(lost));
+            QVERIFY2(mDialog::shownLog().last().text.startsWith(
+                         QStringLiteral("%1 of the %2 entries in \"%3\" name categories this account does not have")
+                             .arg(lost)
+                             .arg(rows.size())
+                             .arg(QFileInfo(path).fileName())),
+                     qPrintable(mDialog::shownLog().last().text));
         QCOMPARE(mDialog::beepCount(), 1);
 
         QHash<QString, QString> notes; // entry key -> note text

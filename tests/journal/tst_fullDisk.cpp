@@ -7,6 +7,7 @@
 #include "ExportAssistant.h"
 #include "JournalFixture.h"
 #include "Menus.h"
+#include "Settle.h"
 #include "SmallDisk.h"
 
 #include "accounts/rbc_cmboLogn.h"
@@ -18,6 +19,8 @@
 #include "formats/mExportText.h"
 #include "store/mImmunisations.h"
 #include "store/mNotes.h"
+#include "prefs/rbc_timrPwrd.h"
+#include "prefs/wind_pref.h"
 
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -42,6 +45,12 @@ QString readOnlyFolder()
     return QStringLiteral("The data folder %1 cannot be written.").arg(QDir::toNativeSeparators(sessionfix::dataFolder()));
 }
 const QString kReadOnlyJournal = QStringLiteral("The file bW7KkvJL.dat cannot be written.");
+// A full disk under a step that writes several files of the data folder: the folder is its place.
+QString fullDataFolder()
+{
+    return QStringLiteral("The disk that holds the data folder %1 is full.")
+        .arg(QDir::toNativeSeparators(sessionfix::dataFolder()));
+}
 
 } // namespace
 
@@ -206,13 +215,15 @@ private slots:
         QTest::addColumn<QString>("write");
         QTest::addColumn<QString>("cause");
         for (const QString &cause : {kFull, readOnlyFolder()})
-            for (const char *write : {"deleted category", "recovered password"})
+            for (const char *write : {"deleted category", "recovered password", "changed password", "encipher"})
                 QTest::addRow("%s, %s", write, qPrintable(tag(cause))) << QString::fromLatin1(write) << cause;
     }
 
-    // Deleting a category in the categories window, and the new password of
-    // the login window's recovery: the message with its cause, the files as
-    // they were, the category still listed, the recovery page still shown.
+    // Deleting a category in the categories window, the new password of the
+    // login window's recovery or of Preferences, and enciphering: the message
+    // with its cause (a full disk by the data folder it holds, once, in
+    // words), the files as they were, the category still listed, the
+    // recovery page still shown.
     void windowWrites()
     {
         QFETCH(QString, write);
@@ -246,6 +257,29 @@ private slots:
                      QStringLiteral("Failed to delete the record from the database file bW7KkvJL.dat. ") + cause);
             QCOMPARE(w->list_category->rowCount(), 1);
             QCOMPARE(w->list_category->cell(0, 2), QStringLiteral("Diet"));
+        } else if (write == QLatin1String("changed password")) {
+            auto w = std::make_unique<wind_pref>();
+            w->open();
+            w->timr_updt_Action();
+            const QString texts[] = {QStringLiteral("old password"), QStringLiteral("new password"),
+                                     QStringLiteral("new password")};
+            for (int i = 0; i < 3; ++i) w->fld_pass(i)->setText(texts[i]);
+            testenv::fireTimer(w->timr_cpwd());
+            QVERIFY(w->btn_cpwd()->isEnabled());
+            refuse(cause);
+            if (QTest::currentTestFailed()) return;
+            mDialog::resetLog();
+            w->btn_cpwd()->click();
+            QCOMPARE(lastShown(), QStringLiteral("Your password was not changed. %1  Nothing was changed.")
+                                      .arg(cause == kFull ? fullDataFolder() : cause));
+        } else if (write == QLatin1String("encipher")) {
+            refuse(cause);
+            if (QTest::currentTestFailed()) return;
+            mDialog::resetLog();
+            App()->startEncrypt(true);
+            QCOMPARE(lastShown(), QStringLiteral("Your entries and notes were not enciphered. %1  Nothing was changed.")
+                                      .arg(cause == kFull ? fullDataFolder() : cause));
+            QVERIFY(!App()->userEncrypt());
         } else {
             end();
             auto *w = qobject_cast<wind_logn *>(App()->loginWindow());
@@ -268,7 +302,8 @@ private slots:
             if (QTest::currentTestFailed()) return;
             mDialog::resetLog();
             w->btn_sqry(2)->click();
-            QCOMPARE(lastShown(), QStringLiteral("Your password was not changed. %1  Nothing was changed.").arg(cause));
+            QCOMPARE(lastShown(), QStringLiteral("Your password was not changed. %1  Nothing was changed.")
+                                      .arg(cause == kFull ? fullDataFolder() : cause));
             QCOMPARE(mDialog::beepCount(), 2);
             QCOMPARE(w->page_login()->currentIndex(), 3);
         }
@@ -368,16 +403,41 @@ private slots:
         mDialog::resetLog();
         mSystemDialog::queue({true, file});
         QVERIFY(testmenu::choose(w, QStringLiteral("mi_file"), 4));
-        const QString told = lastShown();
-        QVERIFY2(told.startsWith(QStringLiteral("The log entries of \"")), qPrintable(told));
-        QVERIFY2(told.endsWith(QStringLiteral("the journal and the notes are as they were. ") + kFull),
-                 qPrintable(told));
-        QVERIFY2(!told.contains(QStringLiteral("no transaction is active")), qPrintable(told));
+        // The import file and the full disk's folder named once each, the cause in words alone.
+        QCOMPARE(lastShown(), QStringLiteral("The log entries of \"%1\" could not be imported. %2 Nothing was "
+                                             "imported; the journal and the notes are as they were.")
+                                  .arg(QFileInfo(file).fileName(), fullDataFolder()));
         QCOMPARE(mDialog::beepCount(), 0);
 
         m_disk.restore();
         QCOMPARE(entries(), before);
         QCOMPARE(dbfix::texts(App()->path2Note(), QStringLiteral("select * from kvJL")), notesBefore);
+    }
+
+    // The categories window's Import on a disk that fills: the full disk told
+    // once, by the data folder, without the engine's words; no category added.
+    void categoryImportOnAFullDisk()
+    {
+        QVERIFY(start());
+        QByteArray bytes("table,clas\rid,ownr,name\r");
+        for (int i = 1; i <= 600; ++i)
+            bytes += QByteArray::number(500 + i) + ",17," + QByteArray(200, char('a' + i % 26)) + '\r';
+        bytes += "table,end\r";
+        const QString file = m_out.filePath(QStringLiteral("categories.csv"));
+        testenv::writeFile(file, bytes);
+        const QList<QStringList> before = dbfix::texts(App()->path2Main(), QStringLiteral("select * from clas"));
+        wind_clas w;
+        w.show();
+        refuse(kFull, 48 * 1024);
+        mDialog::resetLog();
+        mSystemDialog::queue({true, file});
+        QVERIFY(testmenu::choose(&w, QStringLiteral("mi_file"), 4));
+        QCOMPARE(lastShown(), QStringLiteral("The categories of \"categories.csv\" could not be imported. %1 Nothing "
+                                             "was imported.")
+                                  .arg(fullDataFolder()));
+        QCOMPARE(mDialog::beepCount(), 0);
+        m_disk.restore();
+        QCOMPARE(dbfix::texts(App()->path2Main(), QStringLiteral("select * from clas")), before);
     }
 };
 

@@ -447,9 +447,9 @@ private slots:
         QTest::addColumn<QString>("told");  // empty: it prints
         QTest::addColumn<int>("pages"); // when it prints
         const QString none = QStringLiteral("There is nothing to print: the journal has no entries.");
-        const QString privates = QStringLiteral(
-            "There is nothing to print: every entry is private, and private entries are left out "
-            "(Preferences \u203a Printing: \u201cinclude private entries\u201d is off).");
+        const QString privates =
+            QStringLiteral("There is nothing to print: every entry is private, and private entries are left out "
+                           "(Preferences \u203a Printing: \"include private entries\" is off).");
         const QString noBio =
             QStringLiteral("There is nothing to print: no bio data of the sections chosen in Preferences \u203a "
                            "Printing is saved, and ");

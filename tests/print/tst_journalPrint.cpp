@@ -906,7 +906,7 @@ private slots:
         QCOMPARE(mDialog::shownLog().size(), 1);
         QCOMPARE(mDialog::shownLog()[0].icon, mDialog::Icon::Stop);
         QCOMPARE(mDialog::shownLog()[0].text,
-                 QStringLiteral("The printout could not be written to \u201c%1\u201d: the disk is full. Nothing was "
+                 QStringLiteral("The printout could not be written to \"%1\": the disk is full. Nothing was "
                                 "printed%2")
                      .arg(pdf, earlier ? QStringLiteral("; the earlier file is as it was.") : QStringLiteral(".")));
         QCOMPARE(mDialog::beepCount(), 0);
