@@ -52,7 +52,6 @@ namespace {
 const QString kNotesClosed = QStringLiteral("The entry was not deleted: the notes file %DBF% cannot be opened.");
 const QString kEntryNotFound =
     QStringLiteral("The entry could not be found in the journal file %DBF%. Nothing was deleted.");
-const QString kEntryNotDeleted = QStringLiteral("The entry could not be deleted.");
 const QString kNothingDeleted = QStringLiteral("Nothing was deleted.");
 
 // The conditions of the View items 0 "Private", 1 "Milestones", 2 "Events"
@@ -162,8 +161,7 @@ void rbc_listMain::dataLoaded(const QVariant &result)
     // Category names that could not be read are told (their cells say so).
     const QString categories = outcome.value(QStringLiteral("categories")).toString();
     // Once in a step, whichever of the lists and pop-ups that read them met it first.
-    if (categories.isEmpty()) rbc_popmClass::readWhole();
-    else if (rbc_popmClass::untold(categories))
+    if (!categories.isEmpty() && rbc_popmClass::untold(categories))
         QTimer::singleShot(0, this, [categories] { App()->alertUser(1, mSchema::kErrorTitle, categories); });
     if (!damage.isEmpty()) {
         QTimer::singleShot(0, this, [damage] { App()->alertUser(1, mSchema::kErrorTitle, damage); });
@@ -550,12 +548,11 @@ bool rbc_listMain::db_deleRows(mDatabase &db, qint32 key, bool entry)
         App()->alertUser(1, mSchema::kErrorTitle, fill(kNotesClosed, QStringLiteral("%DBF%"), mSchema::kNotesFile));
     else if (why == mJournal::DeleteFailure::NoRow)
         App()->alertUser(1, mSchema::kErrorTitle, fill(kEntryNotFound, QStringLiteral("%DBF%"), mSchema::kJournalFile));
-    else if (entry)
-        // The cause names the file that refused it (a damaged one), and nothing went.
-        App()->alertUser(1, mSchema::kErrorTitle,
-                         mDatabase::withCause(kEntryNotDeleted, db.cause()) + QLatin1Char(' ') + kNothingDeleted);
     else
-        alertFailure(mSchema::kDeleteFailed, mSchema::kImmu, &db);
+        // The cause names the file that refused it (a damaged one first), and nothing went.
+        App()->alertUser(1, mSchema::kErrorTitle,
+                         mSchema::failedIn(mSchema::kDeleteFailed, entry ? mSchema::kMain : mSchema::kImmu, &db)
+                             + QLatin1Char(' ') + kNothingDeleted);
     return false;
 }
 

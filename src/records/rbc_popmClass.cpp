@@ -19,7 +19,7 @@ void rbc_popmClass::rcrdInit()
 {
     pRDB = std::make_unique<mDatabase>(m_session.files.journal);
     // A pop-up that opens starts a step of its own: what it can't read is told.
-    readWhole();
+    s_told.clear();
     db_opsUpdt();
 }
 
@@ -49,8 +49,6 @@ bool rbc_popmClass::untold(const QString &text)
     s_told = text;
     return true;
 }
-
-void rbc_popmClass::readWhole() { s_told.clear(); }
 
 void rbc_popmClass::tellUnread(const QString &why)
 {
@@ -84,7 +82,6 @@ void rbc_popmClass::db_opsFill(const Rows &rows)
         return;
     }
     m_unread = false;
-    readWhole();
     addCategories(rows.own);
     m_ownRows = count();
     if (!rows.shared.isEmpty()) {

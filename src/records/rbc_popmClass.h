@@ -39,12 +39,11 @@ public:
     qint32 getKey() const override;
     void setKey(qint32 key) override;
 
-    // Whether `text`, a failure to read the categories (mCategories::unreadText), is yet to be told:
-    // true once for each cause, whichever list or pop-up meets it first (one
-    // message per step, however many read them), until they are read whole
-    // again (`readWhole`).
+    // Whether `text`, a failure to read the categories (mCategories::unreadText),
+    // is yet to be told: true once for each cause, whichever list or pop-up
+    // meets it first (one message per step, however many read them); a pop-up
+    // that opens tells its own again.
     static bool untold(const QString &text);
-    static void readWhole();
 
     // The keys of the categories named exactly `name`: the account's own ones
     // when it has one of that name (they come first), else the shared ones.

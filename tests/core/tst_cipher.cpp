@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(mEncryption::fEncryptString(QByteArray(), "no key"), "Fail");
         QCOMPARE(mDialog::shownLog().size(), 2);
         QCOMPARE(mDialog::shownLog()[0].text, "String Encryption Failed ...");
-        QVERIFY(mDialog::shownLog()[0].title.isEmpty());
+        QCOMPARE(mDialog::shownLog()[0].title, QStringLiteral("Encryption Error"));
         bool ok = true;
         App()->encryptData("x y z", kKey, false, &ok);
         QVERIFY(!ok);

@@ -142,7 +142,10 @@ private slots:
         mDialog::resetLog();
         mDialog::queueAnswers({0}); // Yes, delete (the question may be off)
         QTest::mouseClick(w->btn_bar[operation == QLatin1String("delete") ? 1 : 2], Qt::LeftButton);
-        QCOMPARE(lastShown(), told + QLatin1Char(' ') + cause);
+        // A delete that failed says that nothing went.
+        QCOMPARE(lastShown(), told + QLatin1Char(' ') + cause
+                                  + (operation == QLatin1String("delete") ? QStringLiteral(" Nothing was deleted.")
+                                                                          : QString()));
         QCOMPARE(mDialog::beepCount(), 0);
 
         m_disk.restore();

@@ -190,6 +190,10 @@ private slots:
             const int row = rowOf(w->list_main, 10);
             QVERIFY(row >= 0);
             QCOMPARE(w->list_main->cell(row, rbc_listMain::ColClas), rbc_listMain::kUnreadCategory);
+            // The pop-up reading them in the same step tells nothing more: one message.
+            w->pop_class->update();
+            QCoreApplication::processEvents();
+            QCOMPARE(mDialog::shownLog().size(), 1);
             break;
         }
         case Step::New:

@@ -347,29 +347,33 @@ void tst_journalStore::removeEntry()
 // is told naming the journal file and marked.
 void tst_journalStore::removeHiddenEntry_data()
 {
+    QTest::addColumn<bool>("hidden"); // else the row is gone from a sound file
     QTest::addColumn<bool>("keepTime");
-    QTest::newRow("time changed") << false;
-    QTest::newRow("time put back") << true;
+    QTest::newRow("time changed") << true << false;
+    QTest::newRow("time put back") << true << true;
+    QTest::newRow("no row, the file sound") << false << false;
 }
 
 void tst_journalStore::removeHiddenEntry()
 {
+    QFETCH(bool, hidden);
     QFETCH(bool, keepTime);
     exec(journalFile(), QStringLiteral("insert into main (id,ownr,desc) values (3,5,'3'),(7,5,'7')"));
     exec(journalFile(), QStringLiteral("insert into immu (id,ownr) values (7,5)"));
     exec(notesFile(), QStringLiteral("insert into kvJL (id,ownr,main) values (1,5,7)"));
     mDataFolder::clearDamaged(journalFile());
-    pagedamage::hideRow(journalFile(), mSchema::kMain, 7, keepTime);
+    if (hidden) pagedamage::hideRow(journalFile(), mSchema::kMain, 7, keepTime);
+    else exec(journalFile(), QStringLiteral("delete from main where id=7"));
     const QByteArray journal = bytes(journalFile()), notes = bytes(notesFile());
     mDatabase db(journalFile());
     QVERIFY(db.connect());
     mJournal::DeleteFailure why = mJournal::DeleteFailure::None;
     QVERIFY(!mJournal::removeEntry(db, session(false), 7, true, why));
-    QCOMPARE(why, mJournal::DeleteFailure::Failed);
-    QVERIFY(db.damaged());
-    QCOMPARE(db.cause(), QStringLiteral("The file %1 is damaged.").arg(mSchema::kJournalFile));
+    QCOMPARE(why, hidden ? mJournal::DeleteFailure::Failed : mJournal::DeleteFailure::NoRow);
+    QCOMPARE(db.damaged(), hidden);
+    if (hidden) QCOMPARE(db.cause(), QStringLiteral("The file %1 is damaged.").arg(mSchema::kJournalFile));
     db.close();
-    QVERIFY(mDataFolder::isMarkedDamaged(journalFile()));
+    QCOMPARE(mDataFolder::isMarkedDamaged(journalFile()), hidden);
     QVERIFY(!mDataFolder::isMarkedDamaged(notesFile()));
     QVERIFY(bytes(journalFile()) == journal);
     QVERIFY(bytes(notesFile()) == notes);
