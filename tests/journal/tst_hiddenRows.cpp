@@ -217,10 +217,10 @@ private slots:
             break;
         }
         case Step::Notes: {
-            hide();
-            kept();
             w->btn_note->update(kNoted);
             QCOMPARE(w->btn_note->text(), QStringLiteral("Has Notes"));
+            hide();
+            kept();
             contextMenu::setChooser([](const QStringList &) { return int(rbc_bbtnNote::RowDelete); });
             w->btn_note->click();
             break;
