@@ -44,15 +44,7 @@ void seed()
               mDatabase::text(QStringLiteral("1.2"))});
 }
 
-QList<QByteArray> bytesOf(const QStringList &files)
-{
-    QList<QByteArray> out;
-    for (const QString &file : files) {
-        QFile f(file);
-        out << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
-    }
-    return out;
-}
+using pagedamage::bytesOf;
 } // namespace
 
 class TestHiddenEntries : public QObject {

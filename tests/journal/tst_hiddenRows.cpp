@@ -54,15 +54,7 @@ void seed()
               mDatabase::text(QStringLiteral("1.0"))});
 }
 
-QList<QByteArray> bytesOf(const QStringList &files)
-{
-    QList<QByteArray> out;
-    for (const QString &file : files) {
-        QFile f(file);
-        out << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
-    }
-    return out;
-}
+using pagedamage::bytesOf;
 
 int rowNamed(rbc_listClas *list, const QString &name)
 {
