@@ -7,7 +7,12 @@
 //   journal list's reload beside the same check (it reads the names too);
 // - the whole journal file's check a category delete runs (twice: its
 //   question's count, then the delete), and the notes file's check a note's
-//   delete or move and an entry's delete run, for comparison.
+//   delete or move and an entry's delete run, for comparison;
+// - an entry's open (Edit: its row read, the notes button's face decided after
+//   the notes file's check, which runs only when the file changed since it last
+//   passed one) and a note's open (its read, checked the same way), each beside
+//   that check alone on the unchanged notes file, and the first open after a
+//   note was written (the check runs).
 #include "BenchFigures.h"
 #include "BenchHome.h"
 #include "BenchJournal.h"
@@ -16,6 +21,7 @@
 #include "journal/rbc_listMain.h"
 #include "journal/wind_main.h"
 #include "store/mCategories.h"
+#include "store/mNotes.h"
 
 #include <QElapsedTimer>
 #include <cstdio>
@@ -63,7 +69,22 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     journal->list_main->completeRows();
 
-    std::vector<double> bioOpen, bioChecks, clasOpen, clasCheck, listReload, fileCheck, notesCheck;
+    // An entry in the middle of the list; the notes are those of the first 20,000 entries.
+    rbc_listMain *list = journal->list_main;
+    const int row = list->rowCount() / 2;
+    const qint32 entry = list->cell(row, rbc_listMain::ColKey).toInt();
+    const mSession session = App()->session();
+    const auto checkedNotes = [] {
+        mDatabase db(App()->path2Note());
+        if (!db.connect() || !db.checkWhole()) std::printf("  (check failed: %s)\n", qPrintable(db.errorText()));
+    };
+    const auto touchNotes = [session, entry] {
+        // A note written and taken back: the file changed since it last passed a check.
+        mNotes::add(session, 999999, entry, QStringLiteral("x"), QStringLiteral("2024-01-01"));
+        benchhome::exec(App()->path2Note(), QStringLiteral("delete from kvJL where id=?"), {999999});
+    };
+    std::vector<double> bioOpen, bioChecks, clasOpen, clasCheck, listReload, fileCheck, notesCheck, entryOpen,
+        noteOpen, stampOnly, entryAfterWrite;
     for (int round = 0; round < kRounds; ++round) {
         bioOpen.push_back(timed([] { wind_biod w; }));
         bioChecks.push_back(timed([] {
@@ -81,6 +102,23 @@ int main(int argc, char **argv)
         }));
         fileCheck.push_back(timed([] { check(App()->path2Main()); }));
         notesCheck.push_back(timed([] { check(App()->path2Note()); }));
+        checkedNotes();
+        entryOpen.push_back(timed([journal, list, row] {
+            list->setListIndex(row);
+            list->edit();
+            journal->btn_note->update(journal->dbKey());
+        }));
+        noteOpen.push_back(timed([session, entry] {
+            mNotes::Note note;
+            mNotes::read(session, entry, note);
+        }));
+        stampOnly.push_back(timed(checkedNotes));
+        touchNotes();
+        entryAfterWrite.push_back(timed([journal, list, row] {
+            list->setListIndex(row);
+            list->edit();
+            journal->btn_note->update(journal->dbKey());
+        }));
         QCoreApplication::processEvents();
     }
     using benchfigures::figures;
@@ -92,6 +130,10 @@ int main(int argc, char **argv)
     std::printf("journal list reload           %s\n", qPrintable(figures(listReload)));
     std::printf("whole journal file check      %s (a category delete runs it twice)\n", qPrintable(figures(fileCheck)));
     std::printf("notes file check              %s\n", qPrintable(figures(notesCheck, 1)));
+    std::printf("entry open (Edit, notes face) %s\n", qPrintable(figures(entryOpen, 2)));
+    std::printf("note open (its read)          %s\n", qPrintable(figures(noteOpen, 2)));
+    std::printf("  notes check, file unchanged %s\n", qPrintable(figures(stampOnly, 3)));
+    std::printf("entry open after a note write %s\n", qPrintable(figures(entryAfterWrite, 1)));
     App()->prefs()->setValue(QStringLiteral("mflg"), 0);
     App()->startLogin(false);
     return 0;

@@ -7,10 +7,12 @@
 #include "controls/contextMenu.h"
 
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 const QString kAdd = QStringLiteral("Add Notes");
 const QString kHas = QStringLiteral("Has Notes");
+const QString kUnread = QStringLiteral("Notes...");
 } // namespace
 
 rbc_bbtnNote::rbc_bbtnNote(QWidget *parent) : rbc_bbtnLog(parent)
@@ -38,7 +40,24 @@ void rbc_bbtnNote::showFace()
 {
     pRow = -1;
     const qint32 key = dbKey();
-    if (key == 0 || !db_hasNotes(key)) {
+    QList<qint32> ids;
+    QString cause;
+    if (key != 0 && !mNotes::keys(App()->session(), key, ids, &cause)) {
+        // Notes that can't be read whole are neither "Add Notes" nor "Has Notes": the button stays shut
+        // (a note written now could stand over or beside a hidden one), and the person is told, once.
+        delete pMenu;
+        pMenu = nullptr;
+        setText(kUnread);
+        setEnabled(false);
+        if (!m_unreadTold) {
+            m_unreadTold = true;
+            const QString message = mSchema::failedIn(mSchema::kReadFailed, mSchema::kNote, cause);
+            QTimer::singleShot(0, this, [message] { App()->alertUser(1, mSchema::kErrorTitle, message); });
+        }
+        return;
+    }
+    m_unreadTold = false;
+    if (ids.isEmpty()) {
         delete pMenu;
         pMenu = nullptr;
         setText(kAdd);
@@ -59,7 +78,8 @@ void rbc_bbtnNote::Event_Action()
         editor.newNotes(key);
     } else if (text() == kHas) {
         if (pRow == RowDelete) {
-            if (confirmDelete()) deleteAsked(key);
+            // A delete refused and told over damage is not told again by the face that follows.
+            if (confirmDelete() && !deleteAsked(key)) m_unreadTold = true;
         } else if (pRow == RowEdit) {
             wind_note editor;
             editor.showNotes(key);
@@ -77,12 +97,13 @@ bool rbc_bbtnNote::db_hasNotes(qint32 key) { return mNotes::has(App()->session()
 
 void rbc_bbtnNote::db_opsDelete(qint32 key) { mNotes::removeSingle(App()->session(), key); }
 
-void rbc_bbtnNote::deleteAsked(qint32 key)
+bool rbc_bbtnNote::deleteAsked(qint32 key)
 {
     // No single note (none, or two shown as none) deletes nothing; a delete that failed is told.
     QString cause;
-    if (mNotes::removeSingle(App()->session(), key, &cause) == mNotes::Result::Failed)
-        App()->alertUser(1, mSchema::kErrorTitle, mSchema::failedIn(mSchema::kDeleteFailed, mSchema::kNote, cause));
+    if (mNotes::removeSingle(App()->session(), key, &cause) != mNotes::Result::Failed) return true;
+    App()->alertUser(1, mSchema::kErrorTitle, mSchema::failedIn(mSchema::kDeleteFailed, mSchema::kNote, cause));
+    return false;
 }
 
 bool rbc_bbtnNote::db_opsMove(qint32 from, qint32 to, QString &cause)

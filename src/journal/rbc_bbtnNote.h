@@ -48,10 +48,12 @@ protected:
 
 private:
     bool db_hasNotes(qint32 key);
-    // The menu's "Delete...", confirmed: deletes the entry's one note and tells a delete that failed.
-    void deleteAsked(qint32 key);
+    // The menu's "Delete...", confirmed: deletes the entry's one note and tells a delete that failed (false).
+    bool deleteAsked(qint32 key);
     int menuChoice();
 
     QMenu *pMenu = nullptr;
     int pRow = -1;
+    bool m_unreadTold = false; // the notes that can't be read were told, and still can't be
+
 };

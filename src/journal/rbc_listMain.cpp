@@ -4,6 +4,7 @@
 #include "core/kvJL_logn.h"
 #include "store/mDataFolder.h"
 #include "store/mDatabase.h"
+#include "store/mJournalRows.h"
 #include "store/mEngineOrder.h"
 #include "store/mJournal.h"
 #include "store/mPrefKeys.h"
@@ -423,11 +424,24 @@ void rbc_listMain::search(int direction)
     if (hasSearch()) db_opsSrch(direction, *pArg);
 }
 
+QString rbc_listMain::searchedOnly(const mDatabase &db, int count, const QString &which)
+{
+    return mJournalRows::damaged(QStringLiteral("journal"), db,
+                                 QStringLiteral("The search went only through the %1 entries %2.").arg(count).arg(which));
+}
+
 void rbc_listMain::db_opsSrch(int direction, const Dictionary &args)
 {
     completeRows();
     const int n = rowCount();
     if (n == 0) return;
+    // The rows searched were read from the journal file: when it changed since it last passed a check of its
+    // pages (damage that hides an entry passes a plain read), it is checked before "No entry found" is told.
+    if (m_partial.isEmpty()) {
+        mDatabase db(dataPath());
+        if (db.connect() && !db.checkWhole() && db.damaged())
+            m_partial = searchedOnly(db, n, QStringLiteral("the list shows"));
+    }
     const bool backwards = direction == FindPrevious;
     // From the selected row on, around to it; with no row selected, every row
     // from the first (or, backwards, the last). Each row is tried once.

@@ -55,6 +55,9 @@ public:
     // The category cell of an entry filed under a category while the names could not be read.
     static const QString kUnreadCategory;
     static const QString kContinuing;
+    // What a search over rows read from a damaged journal file is told: it went only through the `count`
+    // entries `which` ("read before the damage"), the file named by `db`'s damage.
+    static QString searchedOnly(const mDatabase &db, int count, const QString &which);
     // The drag's raw-data types, in the order they are put, and the cell each holds.
     static const QStringList kDragTypes;
     static const QList<int> kDragCells;

@@ -357,6 +357,15 @@ rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
         for (const auto &helper : team)
             if (helper->thread.joinable()) helper->thread.join();
         if (stopped) return;
+        // Rows that damage hides pass a plain read without an error: a read that went to the end of a file
+        // that changed since it last passed a check of its pages (the start's check counts) is checked now,
+        // after its rows are on their way.
+        // Categories that could not be read were told already, with the file's damage that stopped them.
+        const bool hidden = read && unread.isEmpty() && !file.checkWhole();
+        if (hidden) {
+            read = false;
+            reading = &file;
+        }
         failed += maker.failed;
         enciphered = enciphered || maker.enciphered;
         QVariantMap result;
@@ -365,18 +374,14 @@ rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
         if (!unread.isEmpty()) result.insert(QStringLiteral("categories"), unread);
         // A read that stops part-way is no end of the journal: the person is told
         // (once the list is shown) how many entries it shows.
+        const QString which = hidden ? QStringLiteral("that could be read") : QStringLiteral("read before the damage");
         if (!read)
             result.insert(QStringLiteral("damage"),
-                          mJournalRows::damaged(
-                              QStringLiteral("journal"), *reading,
-                              QStringLiteral("The list shows only the %1 entries read before the damage.").arg(count)));
+                          mJournalRows::damaged(QStringLiteral("journal"), *reading,
+                                                QStringLiteral("The list shows only the %1 entries %2.").arg(count).arg(which)));
         // A search goes only through these rows: it says so each time.
         if (!read)
-            result.insert(QStringLiteral("partial"),
-                          mJournalRows::damaged(QStringLiteral("journal"), *reading,
-                                                QStringLiteral("The search went only through the %1 entries read "
-                                                               "before the damage.")
-                                                    .arg(count)));
+            result.insert(QStringLiteral("partial"), rbc_listMain::searchedOnly(*reading, count, which));
         feed.setResult(result);
     };
 }

@@ -585,10 +585,24 @@ void rbc_listData::edit()
     const QString name = table();
     if (name.isEmpty() || !pRDB->connect()) return;
     QSqlRecord row;
-    const bool found = mRecords::readRow(*pRDB, name, key, dataSession().id, row);
+    const bool found = readShown(name, key, row);
+    const bool damaged = !found && pRDB->damaged();
     pRDB->close(); // the window may read the file again while it loads the row
+    if (damaged) {
+        // Nothing is loaded: the editor stays as it was, and what it holds is not taken for the row.
+        alertFailure(mSchema::kReadFailed, name);
+        return;
+    }
     if (found) dataEdit(row);
     dataFinal(1);
+}
+
+bool rbc_listData::readShown(const QString &name, qint32 key, QSqlRecord &row)
+{
+    if (mRecords::readRow(*pRDB, name, key, dataSession().id, row)) return true;
+    // A row the list shows that a read doesn't give back may be hidden by damage: the table's pages tell.
+    if (!pRDB->error()) pRDB->checkBeforeDecide(QStringLiteral("main"), name);
+    return false;
 }
 
 bool rbc_listData::commit(qint32 key)
@@ -607,7 +621,8 @@ bool rbc_listData::commit(qint32 key)
     auto write = [&]() -> Outcome {
         const qint32 owner = dataSession().id;
         QSqlRecord stored;
-        if (!dataCheck(*pRDB) || !mRecords::readRow(*pRDB, name, key, owner, stored)) return Outcome::Failed;
+        // A row that damage hides is told as damage, never written anew.
+        if (!dataCheck(*pRDB) || !readShown(name, key, stored)) return Outcome::Failed;
         const QSqlRecord edited = dataCommit(stored);
         if (edited.isEmpty()) return Outcome::Refused;
         // Only the columns whose values the window changed are written.
@@ -637,7 +652,9 @@ bool rbc_listData::lacksRecord(qint32 key)
     const QString name = table();
     if (name.isEmpty() || !pRDB->connect()) return false;
     bool found = true;
-    const bool read = mRecords::hasRow(*pRDB, name, key, dataSession().id, found);
+    bool read = mRecords::hasRow(*pRDB, name, key, dataSession().id, found);
+    // No row found is no answer until the table's pages are checked: damage may hide it.
+    if (read && !found) read = pRDB->checkBeforeDecide(QStringLiteral("main"), name);
     pRDB->close();
     return read && !found;
 }

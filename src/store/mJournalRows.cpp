@@ -23,9 +23,12 @@ namespace mJournalRows {
 
 bool categories(mDatabase &db, const Each &each) { return db.read(kCategories, {}, each); }
 
-bool noteKeys(mDatabase &notes, qint32 owner, const Each &each) { return notes.read(kNoteKeys, {owner}, each); }
-
 // Every row of a file is read: a damaged page is found first, not skipped.
+bool noteKeys(mDatabase &notes, qint32 owner, const Each &each)
+{
+    return notes.checkWhole() && notes.read(kNoteKeys, {owner}, each);
+}
+
 bool exportEntries(mDatabase &db, qint32 owner, bool privates, const QString &order, const Each &each)
 {
     return db.checkWhole() && db.read(entries(kExportEntries, privates, order), {owner}, each);

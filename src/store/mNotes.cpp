@@ -20,6 +20,40 @@ bool storedText(const mSession &s, bool hide, QString &text)
     text = mEncryption::convert(s.key, text, true, &ok);
     return ok;
 }
+// The rows of a read that decides (no note, one, or two shown as none): a note that damage hides passes a
+// plain read, so the file's pages are checked first, whenever it changed since it last passed a check (the
+// start's check included). False when the file can't be read whole; `cause` (when given) then tells why.
+bool decidingRows(const mSession &s, const QString &sql, const QVariantList &values, QList<QVariantList> &rows,
+                  QString *cause)
+{
+    mDatabase db(s.files.notes);
+    if (db.connect() && db.checkWhole()) {
+        rows = db.rows(sql, values);
+        if (!db.error()) return true;
+    }
+    rows.clear();
+    if (cause) *cause = db.cause();
+    return false;
+}
+
+// A write that rests on what the file holds (a free key, the row to rewrite), in a transaction after a check
+// of the file's pages: a note that damage hides is never written over. `write` answers the outcome.
+template <typename Write>
+mNotes::Result checkedWrite(const mSession &s, QString *cause, Write write)
+{
+    if (cause) cause->clear();
+    mDatabase db(s.files.notes);
+    mNotes::Result result = mNotes::Result::Failed;
+    if (db.connect()) {
+        mTransaction t(db);
+        if (t.started() && db.checkBeforeDecide()) {
+            result = write(db);
+            if (result == mNotes::Result::Done && !t.commit()) result = mNotes::Result::Failed;
+        }
+    }
+    if (result == mNotes::Result::Failed && cause) *cause = db.cause();
+    return result;
+}
 } // namespace
 
 namespace mNotes {
@@ -28,7 +62,7 @@ bool keys(const mSession &s, qint32 entry, QList<qint32> &ids, QString *cause)
 {
     ids.clear();
     QList<QVariantList> rows;
-    if (!mDatabase::rowsOf(s.files.notes, kSelectKeys, {entry, s.id}, rows, cause)) return false;
+    if (!decidingRows(s, kSelectKeys, {entry, s.id}, rows, cause)) return false;
     for (const QVariantList &r : rows) ids << mDatabase::toInt(r.value(0));
     return true;
 }
@@ -42,7 +76,7 @@ bool has(const mSession &s, qint32 entry)
 Result read(const mSession &s, qint32 entry, Note &out, QString *cause)
 {
     QList<QVariantList> rows;
-    if (!mDatabase::rowsOf(s.files.notes, kSelectNote, {entry, s.id}, rows, cause)) return Result::Failed;
+    if (!decidingRows(s, kSelectNote, {entry, s.id}, rows, cause)) return Result::Failed;
     if (rows.size() != 1) return Result::None;
     const QVariantList &row = rows.first();
     QString text = mDatabase::toText(row[1]);
@@ -64,65 +98,47 @@ Result add(const mSession &s, qint32 id, qint32 entry, const QString &text, cons
     if (id == 0) return Result::Failed;
     QString stored = text;
     if (!storedText(s, s.encrypt, stored)) return Result::CipherFailed;
-    mDatabase db(s.files.notes);
-    const bool done =
-        db.connect()
-        && db.insert(mSchema::kNote, {"id", "desc", "ownr", "main", "hide", "dadd", "vers"},
-                     {id, stored, s.id, entry, s.encrypt ? 1 : 0, dadd, mDatabase::text(mSchema::kRowVersion)});
-    if (!done && cause) *cause = db.cause();
-    return done ? Result::Done : Result::Failed;
+    return checkedWrite(s, cause, [&](mDatabase &db) {
+        return db.insert(mSchema::kNote, {"id", "desc", "ownr", "main", "hide", "dadd", "vers"},
+                         {id, stored, s.id, entry, s.encrypt ? 1 : 0, dadd, mDatabase::text(mSchema::kRowVersion)})
+                   ? Result::Done
+                   : Result::Failed;
+    });
 }
 
 Result update(const mSession &s, qint32 id, qint32 entry, const QString &text, const QString &dmod, QString *cause)
 {
-    if (cause) cause->clear();
-    mDatabase db(s.files.notes);
-    if (!db.connect()) return Result::Failed;
-    const QList<QVariantList> rows = db.rows(kSelectHide, {id, entry, s.id});
-    if (db.error() || rows.size() != 1) return Result::Failed;
-    QString stored = text;
-    if (!storedText(s, mDatabase::toBool(rows.first().value(0)), stored)) return Result::CipherFailed;
-    QSqlQuery q = db.exec(kUpdateNote, {stored, dmod, id, entry, s.id});
-    if (db.error() && cause) *cause = db.cause();
-    return !db.error() && q.numRowsAffected() == 1 ? Result::Done : Result::Failed;
+    return checkedWrite(s, cause, [&](mDatabase &db) {
+        const QList<QVariantList> rows = db.rows(kSelectHide, {id, entry, s.id});
+        if (db.error() || rows.size() != 1) return Result::Failed;
+        QString stored = text;
+        if (!storedText(s, mDatabase::toBool(rows.first().value(0)), stored)) return Result::CipherFailed;
+        QSqlQuery q = db.exec(kUpdateNote, {stored, dmod, id, entry, s.id});
+        return !db.error() && q.numRowsAffected() == 1 ? Result::Done : Result::Failed;
+    });
 }
 
 Result removeSingle(const mSession &s, qint32 entry, QString *cause)
 {
-    if (cause) cause->clear();
-    mDatabase db(s.files.notes);
-    const auto remove = [&] {
-        if (!db.connect()) return Result::Failed;
-        mTransaction t(db);
-        // The notes are picked by their entry: one that damage hides would be taken for none, and the one
-        // shown deleted as if it were the entry's only note. The file's pages are checked first.
-        if (!t.started() || !db.checkBeforeDecide()) return Result::Failed;
+    // The notes are picked by their entry: one that damage hides would be taken for none, and the one shown
+    // deleted as if it were the entry's only note.
+    return checkedWrite(s, cause, [&](mDatabase &db) {
         const QList<QVariantList> rows = db.rows(kSelectKeys, {entry, s.id});
         if (db.error()) return Result::Failed;
         if (rows.size() != 1) return Result::None;
         db.exec(kDeleteNote, {mDatabase::toInt(rows.first().value(0)), entry, s.id});
-        return !db.error() && t.commit() ? Result::Done : Result::Failed;
-    };
-    const Result result = remove();
-    if (result == Result::Failed && cause) *cause = db.cause();
-    return result;
+        return db.error() ? Result::Failed : Result::Done;
+    });
 }
 
 bool move(const mSession &s, qint32 from, qint32 to, QString *cause)
 {
-    if (cause) cause->clear();
-    mDatabase db(s.files.notes);
-    bool moved = false;
-    if (db.connect()) {
-        mTransaction t(db);
-        // Every note of the entry moves: one that damage hides would stay behind under the old key.
-        if (t.started() && db.checkBeforeDecide()) {
-            db.exec(kMoveNotes, {to, from, s.id});
-            moved = !db.error() && t.commit();
-        }
-    }
-    if (!moved && cause) *cause = db.cause();
-    return moved;
+    // Every note of the entry moves: one that damage hides would stay behind under the old key.
+    return checkedWrite(s, cause, [&](mDatabase &db) {
+               db.exec(kMoveNotes, {to, from, s.id});
+               return db.error() ? Result::Failed : Result::Done;
+           })
+           == Result::Done;
 }
 
 } // namespace mNotes

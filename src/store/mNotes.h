@@ -23,7 +23,11 @@ struct Note {
 };
 
 // The keys of the account's notes of an entry; false when the file can't be
-// read (`cause`, when given, then tells why in words where it is known).
+// read whole (`cause`, when given, then tells why in words where it is known).
+// The reads that decide (keys, has, read) check the file's pages first when it
+// changed since it last passed a check; the writes (add, update, removeSingle,
+// move) always, in their transaction: a note that damage hides is never taken
+// for none, and never written over.
 bool keys(const mSession &s, qint32 entry, QList<qint32> &ids, QString *cause = nullptr);
 // Whether the account has a note of the entry (read failures answer false).
 bool has(const mSession &s, qint32 entry);

@@ -58,15 +58,7 @@ void seed()
               mDatabase::text(QStringLiteral("1.0"))});
 }
 
-QList<QByteArray> bytesOf(const QStringList &files)
-{
-    QList<QByteArray> out;
-    for (const QString &file : files) {
-        QFile f(file);
-        out << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
-    }
-    return out;
-}
+using pagedamage::bytesOf;
 
 int rowNamed(rbc_listClas *list, const QString &name)
 {
@@ -227,10 +219,10 @@ private slots:
             break;
         }
         case Step::Notes: {
-            hide();
-            kept();
             w->btn_note->update(kNoted);
             QCOMPARE(w->btn_note->text(), QStringLiteral("Has Notes"));
+            hide();
+            kept();
             contextMenu::setChooser([](const QStringList &) { return int(rbc_bbtnNote::RowDelete); });
             w->btn_note->click();
             break;

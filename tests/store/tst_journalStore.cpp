@@ -122,9 +122,9 @@ void tst_journalStore::notesOfAnEntryCheckedFirst()
     exec(notesFile(), QStringLiteral("insert into kvJL (id,desc,ownr,main,hide) values (5,'hidden',5,10,0)"));
     mDataFolder::clearDamaged(notesFile());
     pagedamage::hideLastRow(notesFile(), mSchema::kNote, keepTime);
-    QList<qint32> ids;
-    QVERIFY(mNotes::keys(s, 10, ids));
-    QCOMPARE(ids, QList<qint32>{4}); // a plain read passes over the damage
+    QList<QVariantList> rows;
+    QVERIFY(mDatabase::rowsOf(notesFile(), QStringLiteral("select id from kvJL where main=10"), {}, rows));
+    QCOMPARE(rows, QList<QVariantList>{{4}}); // a plain read passes over the damage
     QFile f(notesFile());
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray before = f.readAll();

@@ -21,7 +21,8 @@
 //
 // The cell count of the leaf page that holds the row lowered by one: every plain
 // read then passes over that page's last row without an error (the row must be
-// its page's last: the test fails otherwise).
+// its page's last: the test fails otherwise). `bytesOf(files)` reads files
+// whole, to compare before and after a step.
 #include "store/mAccount.h"
 #include "store/mDataFolder.h"
 #include "store/mDatabase.h"
@@ -307,6 +308,17 @@ inline void hideLastRow(const QString &file, const QString &table, bool keepTime
         last = r.first().value(0).toLongLong();
     }
     hideRow(file, table, last, keepTime);
+}
+
+// The bytes of each file (empty for one that can't be read): what a step over damage must leave as it was.
+inline QList<QByteArray> bytesOf(const QStringList &files)
+{
+    QList<QByteArray> out;
+    for (const QString &file : files) {
+        QFile f(file);
+        out << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+    }
+    return out;
 }
 
 } // namespace pagedamage

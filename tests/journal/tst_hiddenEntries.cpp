@@ -1,0 +1,199 @@
+// An entry or a note that damage hides (its page's cell count lowered by one:
+// a plain read passes over it without an error) is never taken for none by the
+// journal window: opening or saving the entry, the notes button's face, the
+// notes editor's open and its new note, the list's read, Search and a printout
+// with notes are each told naming the damaged file, the file is marked, and
+// nothing is written or loaded in its place.
+#include "DialogDriver.h"
+#include "JournalFixture.h"
+#include "PageDamage.h"
+#include "RecordingDevice.h"
+
+#include "controls/rbc_efldText.h"
+#include "details/wind_note.h"
+#include "dialogs/wind_srchMain.h"
+#include "journal/rbc_bbtnNote.h"
+#include "print/rbc_prntCore.h"
+#include "store/mDataFolder.h"
+#include "store/mPrefKeys.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+
+using namespace jfix;
+
+namespace {
+// The entry that is the last row of `main`, and the entry whose note is the last row of `kvJL`.
+constexpr qint32 kLastEntry = 900;
+constexpr qint32 kNoted = 50;
+
+enum class Step { Open, Save, NoteButton, NoteAdd, NoteOpen, ListRead, Search, Print };
+
+void seed()
+{
+    addEntry({.id = 10, .desc = QStringLiteral("Knee pain")});
+    addEntry({.id = kNoted, .desc = QStringLiteral("Flu shot")});
+    addEntry({.id = kLastEntry, .desc = QStringLiteral("Slept badly"), .event = true,
+              .edat = QStringLiteral("2024-03-09")});
+    // Entry 10's note first: the noted entry's one note is the table's last row.
+    for (const auto &[id, entry] : {std::pair{7, 10}, std::pair{8, kNoted}})
+        exec(App()->path2Note(), "insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)",
+             {id, QStringLiteral("note %1").arg(id), kUser, entry, 0, mDatabase::today(),
+              mDatabase::text(QStringLiteral("1.2"))});
+}
+
+using pagedamage::bytesOf;
+} // namespace
+
+class TestHiddenEntries : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        rbc_prntCore::setSeam({});
+        end();
+    }
+
+    void damageIsToldNeverTakenForNone_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("notes"); // the notes file is damaged, else the journal file
+        QTest::addColumn<bool>("keepTime");
+        const struct {
+            const char *name;
+            Step step;
+            bool notes;
+        } rows[] = {
+            {"entry open", Step::Open, false},
+            {"entry save", Step::Save, false},
+            {"notes button", Step::NoteButton, true},
+            {"new note", Step::NoteAdd, true},
+            {"note open", Step::NoteOpen, true},
+            {"list read", Step::ListRead, false},
+            {"search", Step::Search, false},
+            {"printout with notes", Step::Print, true},
+        };
+        for (const auto &r : rows)
+            for (const bool keepTime : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1%2").arg(QLatin1String(r.name),
+                                                                   keepTime ? QStringLiteral(", time put back")
+                                                                            : QString())))
+                    << int(r.step) << r.notes << keepTime;
+    }
+    void damageIsToldNeverTakenForNone()
+    {
+        QFETCH(int, step);
+        QFETCH(bool, notes);
+        QFETCH(bool, keepTime);
+        wind_main *w = start({}, seed);
+        QVERIFY(w);
+        App()->prefs()->setValue(QStringLiteral("mflg"), 0);
+        rbc_listMain *list = w->list_main;
+        list->completeRows();
+        QCOMPARE(list->rowCount(), 3);
+        const QString damaged = notes ? App()->path2Note() : App()->path2Main();
+        const QStringList files{App()->path2Main(), App()->path2Note(), App()->path2User(), App()->path2Biod()};
+        QList<QByteArray> before;
+        const auto hide = [&] {
+            pagedamage::hideLastRow(damaged, notes ? QStringLiteral("kvJL") : QStringLiteral("main"), keepTime);
+            mDialog::resetLog();
+            before = bytesOf(files);
+        };
+
+        switch (Step(step)) {
+        case Step::Open: {
+            hide();
+            list->setListIndex(rowOf(list, kLastEntry));
+            list->edit();
+            // Nothing is loaded: no blank entry stands in the editor as the one opened.
+            QCOMPARE(w->dbKey(), 0);
+            QVERIFY(!w->isChanged());
+            break;
+        }
+        case Step::Save: {
+            list->setListIndex(rowOf(list, kLastEntry));
+            list->edit();
+            QCOMPARE(w->dbKey(), kLastEntry);
+            hide();
+            QTest::keyClicks(w->fld_entry, QStringLiteral(" again"));
+            pass(w);
+            // Neither Save writes: the row is not there to update, and no new entry takes its place.
+            QVERIFY(!w->saveEntry(true));
+            QVERIFY(!w->saveEntry(true));
+            QCOMPARE(w->fld_entry->text(), QStringLiteral("Slept badly again"));
+            QCOMPARE(w->dbKey(), kLastEntry);
+            break;
+        }
+        case Step::NoteButton: {
+            hide();
+            w->btn_note->update(kNoted);
+            QVERIFY(w->btn_note->text() != QStringLiteral("Add Notes"));
+            QVERIFY(!w->btn_note->isEnabled());
+            break;
+        }
+        case Step::NoteAdd:
+        case Step::NoteOpen: {
+            hide();
+            // An editor that opens all the same gets a note typed and saved.
+            const auto armed = dialogDriver::whenShown<wind_note>([](wind_note *e) {
+                QTest::keyClicks(e->fld_note, QStringLiteral("a new note"));
+                e->timr_updt_Action();
+                e->btn_bar[0]->click();
+                e->close();
+            });
+            wind_note editor;
+            if (Step(step) == Step::NoteAdd) editor.newNotes(kNoted);
+            else editor.showNotes(kNoted);
+            break;
+        }
+        case Step::ListRead: {
+            hide();
+            list->update();
+            list->completeRows();
+            break;
+        }
+        case Step::Search: {
+            hide();
+            const auto armed = dialogDriver::whenShown<wind_srchMain>([](wind_srchMain *d) {
+                d->pop_srch[0]->setCurrentIndex(0);
+                d->fld_srch[0]->setText(QStringLiteral("Root canal"));
+                d->btn_srch[0]->click();
+            });
+            list->search(0);
+            break;
+        }
+        case Step::Print: {
+            App()->prefs()->setValue(mPrefKeys::pnte, true);
+            App()->prefs()->setValue(mPrefKeys::pbio, 0);
+            // The hidden note is the only one: no other note's read passes over its page.
+            exec(App()->path2Note(), "delete from kvJL where id=7");
+            hide();
+            RecordingDevice dev(612, 792);
+            RecordingDevice::answerWith(&dev);
+            list->print();
+            QVERIFY(dev.drawn.isEmpty());
+            break;
+        }
+        }
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+
+        const QString told = QStringLiteral("The file %1 is damaged.").arg(QFileInfo(damaged).fileName());
+        const QString toldWhole = QStringLiteral("its records could not all be read from %1.").arg(QFileInfo(damaged).fileName());
+        const QList<mDialog::Shown> shown = mDialog::shownLog();
+        QVERIFY2(!shown.isEmpty(), "the damage is told");
+        for (const mDialog::Shown &s : shown) {
+            const QString message = s.text + QLatin1Char(' ') + s.info;
+            QVERIFY2(message.contains(told) || message.contains(toldWhole), qPrintable(message));
+        }
+        QVERIFY(mDataFolder::isMarkedDamaged(damaged));
+        const QList<QByteArray> after = bytesOf(files);
+        for (qsizetype i = 0; i < files.size(); ++i) QVERIFY2(after[i] == before[i], qPrintable(files[i]));
+    }
+};
+
+HALVORN_TEST_MAIN(TestHiddenEntries)
+#include "tst_hiddenEntries.moc"
