@@ -240,7 +240,12 @@ void rbc_listCore::setListIndex(int row)
         selectionModel()->clearSelection();
         return;
     }
-    selectionModel()->setCurrentIndex(m_model->index(row, 0),
+    // The focus frame goes to a shown cell of the row: from a hidden column the
+    // view's next key would select the row at the top instead of the one it
+    // moves to.
+    int column = 0;
+    while (column + 1 < columnCount() && isColumnHidden(column)) ++column;
+    selectionModel()->setCurrentIndex(m_model->index(row, column),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
@@ -320,6 +325,17 @@ void rbc_listCore::keyPressEvent(QKeyEvent *event)
     }
     // The end of the list is the last row of all, not the last one come so far.
     if (event->key() == Qt::Key_End) completeRows();
+    // Ctrl+Home and Ctrl+End go where Home and End go, selecting the row (the
+    // view would move only the focus frame, so that Return, Delete and Edit
+    // would act on a row the frame no longer shows).
+    if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End)
+        && event->modifiers().testFlag(Qt::ControlModifier)) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ControlModifier, event->text(),
+                        event->isAutoRepeat(), ushort(event->count()));
+        QTreeView::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 

@@ -68,7 +68,9 @@ void wind_main::dataMenuEnable()
         enableFile(Report, reportObject() && prefs && prefs->boolean(mPrefKeys::wtQn) && hasText(prefs, mPrefKeys::mhst)
                                && hasText(prefs, mPrefKeys::mprt));
     }
-    enableFile(LogOut, !(prefs && prefs->boolean(mPrefKeys::alog)));
+    // Close Window, its key and the close box log out under automatic login
+    // too: Log Out says so as they do (the next start logs in again).
+    enableFile(LogOut);
     enable(QStringLiteral("mi_prefs"), -1);
     if (rows) {
         enable(QStringLiteral("mi_navi"), kGoTo);

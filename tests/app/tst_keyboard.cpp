@@ -14,6 +14,7 @@
 #include "bio/wind_biod.h"
 #include "controls/rbc_bbtnDate.h"
 #include "controls/wind_dates.h"
+#include "details/rbc_listClas.h"
 #include "details/wind_clas.h"
 #include "details/wind_immu.h"
 #include "details/wind_note.h"
@@ -22,6 +23,7 @@
 #include "dialogs/wind_srchMain.h"
 #include "dialogs/wind_srchText.h"
 #include "export/wind_xprt.h"
+#include "journal/rbc_listMain.h"
 #include "journal/wind_main.h"
 #include "prefs/wind_pref.h"
 #include "core/mDialog.h"
@@ -40,6 +42,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -510,6 +513,107 @@ private slots:
         QVERIFY(openAfterFirst);
         QCOMPARE(closedAfterSecond, row.closes);
         QVERIFY(mDialog::shownLog().isEmpty());
+    }
+
+    // The keys of a record list move its selection (not only the focus frame),
+    // and the Edit and Delete buttons and Return follow it.
+    void listKeys_data()
+    {
+        QTest::addColumn<QString>("window"); // "categories" or "journal"
+        QTest::addColumn<int>("from"); // the row selected first
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("selected"); // the row selected in the end; -1 the last, -2 the one before
+        // clang-format off
+        for (const char *w : {"categories", "journal"}) {
+            // From the first row selected as a reload or Go To leaves it (0), or from a click on the second (1).
+            QTest::addRow("%s, Down", w)            << w << 0 << "Down"         << 1;
+            QTest::addRow("%s, Down Down Up", w)    << w << 0 << "Down Down Up" << 1;
+            QTest::addRow("%s, End", w)             << w << 0 << "End"          << -1;
+            QTest::addRow("%s, End Up", w)          << w << 0 << "End Up"       << -2;
+            QTest::addRow("%s, Ctrl+End", w)        << w << 0 << "Ctrl+End"     << -1;
+        }
+        // In a list of several selected rows Ctrl with a key moved only the frame.
+        QTest::newRow("journal, click, Ctrl+Home") << "journal" << 1 << "Ctrl+Home" << 0;
+        QTest::newRow("journal, click, Ctrl+End")  << "journal" << 1 << "Ctrl+End"  << -1;
+        // clang-format on
+    }
+    void listKeys()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, from);
+        QFETCH(QString, keys);
+        QFETCH(int, selected);
+        // Three rows of each list.
+        for (int i = 0; i < 3; ++i) {
+            const QString name = QStringLiteral("List key %1").arg(i);
+            dbfix::exec(App()->path2Main(),
+                        QStringLiteral("insert into clas (id,name,ownr,vers) values (?,?,5,'1.1')"), {900 + i, name});
+            dbfix::exec(App()->path2Main(),
+                        QStringLiteral("insert into main (id,ownr,desc,evnt,sdat,dunk,clas,priv,hide,vers) "
+                                       "values (?,5,?,0,?,0,0,0,0,'1.1')"),
+                        {900 + i, name, QStringLiteral("2023-0%1-01").arg(i + 1)});
+        }
+        auto cleanUp = qScopeGuard([] {
+            dbfix::exec(App()->path2Main(), QStringLiteral("delete from clas where id >= 900"), {});
+            dbfix::exec(App()->path2Main(), QStringLiteral("delete from main where id >= 900"), {});
+            journal()->list_main->refresh();
+        });
+        bool ran = false;
+        int row = -2, last = -3, editable = 0;
+        qint32 key = 0, opened = -1;
+        auto run = [&](QWidget *w, rbc_listData *list) {
+            ran = true;
+            QVERIFY(testmenu::toFront(w));
+            QVERIFY(testenv::settle());
+            list->completeRows();
+            QVERIFY(list->rowCount() >= 3);
+            last = list->rowCount() - 1;
+            auto clearEditor = [w] {
+                // An editor left changed by an earlier test would ask before Return opens a row.
+                App()->prefs()->setValue(QStringLiteral("mflg"), 0);
+                as<wind_main>(w)->timr_updt_Action(); // the refresh pass enables Clear
+                as<wind_main>(w)->btn_bar[3]->click();
+                App()->prefs()->setValue(QStringLiteral("mflg"), 7);
+            };
+            if (as<wind_main>(w)) clearEditor();
+            list->setFocus(Qt::TabFocusReason);
+            QVERIFY(testenv::settle());
+            if (from == 0) list->setListIndex(0);
+            else {
+                int column = 0;
+                while (list->isColumnHidden(column)) ++column;
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualRect(list->model()->index(from, column)).center());
+                QCOMPARE(list->listIndex(), from);
+            }
+            for (const QString &k : keys.split(' ')) {
+                const QKeySequence seq(k);
+                QTest::keyClick(list, Qt::Key(seq[0].key()), seq[0].keyboardModifiers());
+            }
+            row = list->selectedCount() == 1 ? list->listIndex() : -2;
+            key = list->getKey();
+            if (auto *c = as<wind_clas>(w)) {
+                c->timr_updt_Action();
+                editable = int(c->btn_bar[0]->isEnabled()) + int(c->btn_bar[1]->isEnabled());
+            } else {
+                QTest::keyClick(list, Qt::Key_Return);
+                opened = as<wind_main>(w)->dbKey();
+                clearEditor();
+            }
+        };
+        if (window == "categories")
+            modal<wind_clas>([] { testmenu::choose(journal(), "mi_wind", 2); })([&](QWidget *w) {
+                run(w, as<wind_clas>(w)->list_category);
+                w->close();
+            });
+        else {
+            journal()->list_main->refresh();
+            journalWindow()([&](QWidget *w) { run(w, as<wind_main>(w)->list_main); });
+        }
+        QVERIFY(ran);
+        QCOMPARE(row, selected < 0 ? last + 1 + selected : selected);
+        if (window == "categories") QCOMPARE(editable, 2); // Edit and Delete
+        else QCOMPARE(opened, key); // Return opens the selected row
     }
 
     // A paste longer than a field keeps is refused whole: a beep and a note

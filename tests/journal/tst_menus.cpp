@@ -15,6 +15,7 @@
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace jfix;
@@ -178,8 +179,9 @@ private slots:
         QTest::newRow("changed, one selected")
             << 3 << QList<int>{0} << "Cold" << QStringList{}
             << "file_0 file_1 file_2 file_3 " + listed + " file_8 " + search + always;
+        // Log Out as Close Window: both log out.
         QTest::newRow("automatic login") << 3 << QList<int>{} << "" << QStringList{"alog=true"}
-                                         << "file_3 " + listed + " " + search + always;
+                                         << "file_3 " + listed + " file_8 " + search + always;
         QTest::newRow("report without port") << 3 << QList<int>{} << "" << QStringList{"wtQn=true", "mhst=host"}
                                              << "file_3 " + listed + " file_8 " + search + always;
         QTest::newRow("report switched off")
@@ -356,17 +358,34 @@ private slots:
         for (int i : {4, 5, 6, 7}) choose("mi_file", i);
         QVERIFY(mDialog::shownLog().isEmpty());
 
-        // Automatic login: no Log Out, but Close Window still logs out.
-        App()->prefs()->setValue("alog", true);
-        choose("mi_file", 8);
-        QCOMPARE(App()->journalWindow(), w);
-        choose("mi_file", 3);
-        QVERIFY(!App()->journalWindow());
-        App()->prefs()->setValue("alog", false);
-
         w = startWith({});
         QVERIFY(w);
         choose("mi_file", 8);
+        QVERIFY(!App()->journalWindow());
+        QVERIFY(App()->userPwd().isEmpty());
+    }
+
+    // Under automatic login Log Out, Close Window and their keys all log out
+    // alike (the next start logs in again).
+    void logOutWays_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char *way : {"Log Out", "Close Window", "Ctrl+Shift+L", "Ctrl+W"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+    void logOutWays()
+    {
+        QFETCH(QString, way);
+        MenuMain *w = startWith({});
+        QVERIFY(w);
+        App()->prefs()->setValue("alog", true);
+        auto reset = qScopeGuard([] { App()->prefs()->setValue("alog", false); });
+        if (way == "Log Out") QVERIFY(choose("mi_file", 8));
+        else if (way == "Close Window") QVERIFY(choose("mi_file", 3));
+        else {
+            const QKeySequence key(way);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key[0].key()), key[0].keyboardModifiers());
+        }
         QVERIFY(!App()->journalWindow());
         QVERIFY(App()->userPwd().isEmpty());
     }
