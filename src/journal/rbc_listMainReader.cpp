@@ -360,8 +360,9 @@ rbc_listData::Reader rbc_listMain::dataReader(mDatabase &db)
         // Rows that damage hides pass a plain read without an error: a read that went to the end of a file
         // that changed since it last passed a check of its pages (the start's check counts) is checked now,
         // after its rows are on their way.
-        // Categories that could not be read were told already, with the file's damage that stopped them.
-        const bool hidden = read && unread.isEmpty() && !file.checkWhole();
+        // Categories that could not be read were told already, with the file's damage that stopped them; a
+        // check that could not run (the file busy) finds nothing either way.
+        const bool hidden = read && unread.isEmpty() && !file.checkWhole() && file.damaged();
         if (hidden) {
             read = false;
             reading = &file;
