@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -110,10 +111,20 @@ bool rbc_prntCore::open(QWidget *parent)
         if (!target) return false;
         pOut = std::make_unique<rbc_prntPage>(target->device(), [target] { return target->newPage(); });
     } else {
+        const QString earlier = pPrt->outputFileName();
         if (!mSystemDialog::print(parent, pPrt.get())) return false;
         QPrinter *printer = pPrt.get();
         if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
-            if (!openFile(printer->outputFileName())) return false;
+            // A name alone (":x", "~x" and "-x" too) is a name in the folder of
+            // the last printout, else in Documents: never in the working folder.
+            QString target = printer->outputFileName();
+            if (!mSaveFile::isRooted(target)) {
+                const QString folder = mSaveFile::isRooted(earlier) ? QFileInfo(earlier).absolutePath()
+                                                                    : kvJL_core::documentsLocation();
+                target = mSaveFile::inFolder(folder, target);
+                printer->setOutputFileName(target);
+            }
+            if (!openFile(target)) return false;
             QPdfWriter *pdf = m_pdf.get();
             pOut = std::make_unique<rbc_prntPage>(pdf, [pdf] { return pdf->newPage(); });
             pOut->setGrayscale(printer->colorMode() == QPrinter::GrayScale);

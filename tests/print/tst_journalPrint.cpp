@@ -1,5 +1,6 @@
 // The journal printout: the table, its cells and wrapping, pages, notes,
 // options, the list's order, and the list's Print and Page Setup commands.
+#include "CrashFixture.h"
 #include "../journal/JournalFixture.h"
 #include "RecordingDevice.h"
 #include "Settle.h"
@@ -785,6 +786,49 @@ private slots:
               QStringLiteral("2024-06-20"), QStringLiteral("Private entry"),
               QStringLiteral("[1] Ice and rest for two weeks")})
             QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
+    }
+
+    // A printout's file is the one chosen, whatever its name begins with and up
+    // to the folder's own limit; an earlier file there is replaced and a part
+    // file a writer killed there left goes. A name alone is a name in the
+    // Documents folder, never in the working folder.
+    void printFileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("alone"); // the name without its folder
+        QTest::newRow("a resource's colon") << ":notes.pdf" << false;
+        QTest::newRow("a home's tilde") << "~notes.pdf" << false;
+        QTest::newRow("a leading hyphen") << "-notes.pdf" << false;
+        QTest::newRow("250 bytes") << QString(246, 'n') + ".pdf" << false;
+        QTest::newRow("a resource's colon, the name alone") << ":notes.pdf" << true;
+    }
+    void printFileNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, alone);
+        jfix::addEntry({.id = 1, .desc = QStringLiteral("Ankle sprain"), .sdat = QStringLiteral("2024-06-02")});
+        w->list_main->update();
+        QTemporaryDir tmp, working;
+        const QString folder = alone ? kvJL_core::documentsLocation() : tmp.path();
+        const QString pdf = folder + '/' + name;
+        testenv::writeFile(pdf, "earlier");
+        QVERIFY(crashfix::killedChild([pdf] {
+            mSaveFile left(pdf);
+            if (left.open() && left.writeAll(QByteArray(1 << 17, 'x'))) ::raise(SIGKILL); // mid-write
+        }));
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(before.size(), 2);
+        const QString wasWorking = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(working.path()));
+        mSystemDialog::queue({true, alone ? name : pdf, {}});
+        mDialog::resetLog();
+        w->list_main->print();
+        QDir::setCurrent(wasWorking);
+        const QStringList after = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        QFile::remove(pdf);
+        QCOMPARE(mDialog::shownLog().size(), 0);
+        QCOMPARE(after, QStringList{name});
+        QVERIFY(QDir(working.path()).isEmpty());
     }
 
     // A long print answers the event loop between every two pages; after a
