@@ -86,7 +86,7 @@ bool rbc_efldBase::_mi_edit_Action(int index)
     if (index != 2 && fieldReadOnly()) return true;
     if (index == 3) {
         const QClipboard *clip = QGuiApplication::clipboard();
-        if (clip && !coreNoCopy()) pasteText(clip->text());
+        if (clip && !coreNoCopy()) pasteText(clip->text(), true);
         return true;
     }
     if (index == 0) {
@@ -112,7 +112,7 @@ bool rbc_efldBase::_mi_edit_Action(int index)
     return true;
 }
 
-bool rbc_efldBase::pasteText(const QString &text)
+bool rbc_efldBase::pasteText(const QString &text, bool undo)
 {
     if (fieldReadOnly()) return false;
     // A paste that would pass the limit or break the field's rule is refused
@@ -126,7 +126,7 @@ bool rbc_efldBase::pasteText(const QString &text)
         mDialog::note(dynamic_cast<QWidget *>(this), rule + QStringLiteral(" Nothing was pasted."));
         return false;
     }
-    setCache(now);
+    if (undo) setCache(now);
     replaceSelection(text);
     return true;
 }

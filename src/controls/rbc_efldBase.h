@@ -89,8 +89,9 @@ protected:
     bool refusesInsert(const QString &inserted, bool paste);
     // Pastes `text` in place of the selection, as typing it would: refused
     // whole and told (a beep and a note) when it would pass the limit or the
-    // field's rule. True when it was pasted.
-    virtual bool pasteText(const QString &text);
+    // field's rule. True when it was pasted. The Edit menu's paste keeps the
+    // text before it for Undo (`undo`); a contextual menu's leaves Undo alone.
+    virtual bool pasteText(const QString &text, bool undo);
     // The rule the field's whole text `after` breaks, in words; empty when it
     // keeps the field's rules.
     virtual QString fieldRule(const QString &after) const

@@ -61,7 +61,7 @@ void rbc_efldCore::contextMenuEvent(QContextMenuEvent *event)
             paste = a;
     QAction *hit = contextMenu::choose(menu.get(), event->globalPos());
     if (hit && hit == paste)
-        if (const QClipboard *clip = QGuiApplication::clipboard()) pasteText(clip->text());
+        if (const QClipboard *clip = QGuiApplication::clipboard()) pasteText(clip->text(), false);
 }
 
 QString rbc_efldCore::fieldRule(const QString &after) const

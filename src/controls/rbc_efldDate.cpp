@@ -53,10 +53,10 @@ void rbc_efldDate::date_take()
     coreChanged();
 }
 
-bool rbc_efldDate::pasteText(const QString &text)
+bool rbc_efldDate::pasteText(const QString &text, bool undo)
 {
     const QString before = this->text();
-    if (!rbc_efldCore::pasteText(text)) return false;
+    if (!rbc_efldCore::pasteText(text, undo)) return false;
     // The same digits the part showed change no text.
     if ((m_shown || m_filled) && this->text() == before) date_take();
     return true;

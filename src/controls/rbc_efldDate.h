@@ -131,7 +131,7 @@ protected:
 
     void Event_TextChange() override;
     // A paste is typing: the digits a part showed untyped become typed.
-    bool pasteText(const QString &text) override;
+    bool pasteText(const QString &text, bool undo) override;
     void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;

@@ -135,7 +135,7 @@ bool rbc_efldText::Event_ContextualMenuAction(QAction *item)
     QClipboard *cb = QGuiApplication::clipboard();
     if (!cb) return false;
     if (chosen == ItemPaste) {
-        pasteText(cb->text());
+        pasteText(cb->text(), false);
         return true;
     }
     cb->setText(selText());

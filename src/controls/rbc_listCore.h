@@ -23,6 +23,9 @@
 // Removing all rows (a reload) that drops a selection is reported as a selection change (`coreSelect`, so
 // `dataSelect`): a window's buttons follow the selection after every reload, View change and sort.
 //
+// The keys move the selection with the focus frame: the frame stays on a shown column (`setListIndex`), and
+// Ctrl+Home/Ctrl+End select as Home/End do.
+//
 // Rows can be dragged where the view enables drags (`setDragEnabled(true)`); the model's rows are drag-enabled.
 #include "core/Hook.h"
 #include "core/mbar_main.h"
