@@ -181,7 +181,7 @@ private slots:
         QTest::qWait(0);
         QCoreApplication::processEvents();
 
-        const QString told = QStringLiteral("The file %1 is damaged.").arg(QFileInfo(damaged).fileName());
+        const QString told = QStringLiteral("%1: it is damaged.").arg(QFileInfo(damaged).fileName());
         const QString toldWhole = QStringLiteral("its records could not all be read from %1.").arg(QFileInfo(damaged).fileName());
         const QList<mDialog::Shown> shown = mDialog::shownLog();
         QVERIFY2(!shown.isEmpty(), "the damage is told");
