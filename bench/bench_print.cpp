@@ -9,7 +9,8 @@
 // time the program did not answer (between two passes of its event loop, the
 // journal's read before the print dialog apart), goal under 1 s; and the same
 // for a journal of 100,000 entries without notes (a daily entry for some 270
-// years).
+// years). Beside each, the print's close (the PDF's end written and checked, the file put in its
+// place) and, for the first two, the bare painter's end.
 #include "BenchFigures.h"
 #include "BenchHome.h"
 #include "BenchJournal.h"
@@ -49,7 +50,7 @@ using benchhome::md5;
 
 // The baseline: a bare painter draws what the print drew into a PDF file of
 // the same page, changing font and pen only where the print's change.
-qint64 replay(const RecordingDevice &recorded, const QString &pdf)
+qint64 replay(const RecordingDevice &recorded, const QString &pdf, qint64 *end = nullptr)
 {
     QElapsedTimer clock;
     clock.start();
@@ -79,7 +80,9 @@ qint64 replay(const RecordingDevice &recorded, const QString &pdf)
         }
     }
     for (; page < recorded.pages - 1; ++page) printer.newPage();
-    painter.end();
+    const qint64 ending = clock.elapsed();
+    painter.end(); // the PDF's end: what the print's close writes too
+    if (end) *end = clock.elapsed() - ending;
     return clock.elapsed();
 }
 
@@ -112,6 +115,7 @@ struct Took {
     qint64 total = -1;
     qint64 read = 0;
     qint64 freeze = 0;
+    qint64 close = 0; // the close: the PDF's end written, the file in its place
 };
 
 // Prints the owner's journal into pdf, or onto a recorder, as the journal
@@ -153,7 +157,9 @@ Took print(qint32 owner, const QString &pdf, std::unique_ptr<RecordingDevice> *r
         return took;
     }
     printer.printMain(&db, owner);
+    const qint64 closing = clock.elapsed();
     printer.close();
+    took.close = clock.elapsed() - closing;
     ping.stop();
     took.total = clock.elapsed();
     took.freeze = qMax(took.freeze, took.total - last);
@@ -165,14 +171,17 @@ void measure(const char *what, qint32 owner, const QByteArray &password, const Q
     App()->startSession(owner, QStringLiteral("bench"), password);
     const QString pdf = folder + QStringLiteral("/journal-%1.pdf").arg(owner);
     const QString bare = folder + QStringLiteral("/bare-%1.pdf").arg(owner);
-    std::vector<double> printed, freezes, engine, recorded, query;
+    std::vector<double> printed, freezes, engine, recorded, query, closes, ends;
     std::unique_ptr<RecordingDevice> recorder;
     for (int run = 0; run < kRuns; ++run) {
         const Took took = print(owner, pdf);
         printed.push_back(double(took.total));
         freezes.push_back(double(took.freeze));
+        closes.push_back(double(took.close));
         recorded.push_back(double(print(owner, pdf, &recorder).total));
-        engine.push_back(double(replay(*recorder, bare)));
+        qint64 end = 0;
+        engine.push_back(double(replay(*recorder, bare, &end)));
+        ends.push_back(double(end));
         query.push_back(double(bareQuery(owner)));
     }
     rbc_prntCore::setSeam({});
@@ -180,12 +189,15 @@ void measure(const char *what, qint32 owner, const QByteArray &password, const Q
     std::printf("%-11s %d entries with notes, %lld texts on %lld pages: print to PDF %s ms (goal %lld ms), %lld kB;\n"
                 "            longest freeze while printing %s ms (goal under %lld ms)\n"
                 "            baseline: a bare painter drawing the same into a PDF file %s ms, %lld kB (ratio %.2f)\n"
-                "            the print on a recording device (no PDF) %s ms; bare query %s ms\n",
+                "            the print on a recording device (no PDF) %s ms; bare query %s ms\n"
+                "            the print's close (the PDF's end, the file in its place) %s ms; the bare painter's "
+                "end %s ms\n",
                 what, kRows, static_cast<long long>(texts), static_cast<long long>(pages), qPrintable(figures(printed)),
                 static_cast<long long>(kGoalMs), static_cast<long long>(QFileInfo(pdf).size() / 1024),
                 qPrintable(figures(freezes)), static_cast<long long>(kFreezeGoalMs),
                 qPrintable(figures(engine)), static_cast<long long>(QFileInfo(bare).size() / 1024),
-                median(printed) / median(engine), qPrintable(figures(recorded)), qPrintable(figures(query)));
+                median(printed) / median(engine), qPrintable(figures(recorded)), qPrintable(figures(query)),
+                qPrintable(figures(closes)), qPrintable(figures(ends)));
     benchhome::logOut();
 }
 } // namespace
@@ -213,18 +225,21 @@ int main(int argc, char **argv)
     benchjournal::writeEntries(App()->path2Main(), 3, 2 * kRows + 1, benchjournal::kRows, nullptr,
                                benchjournal::sampleEntry);
     App()->startSession(3, QStringLiteral("bench"), plainPwd);
-    std::vector<double> total, read, freeze;
+    std::vector<double> total, read, freeze, closes;
     for (int run = 0; run < kRuns; ++run) {
         const Took took = print(3, home.path() + QStringLiteral("/long.pdf"));
         total.push_back(double(took.total));
+        closes.push_back(double(took.close));
         read.push_back(double(took.read));
         freeze.push_back(double(took.freeze));
     }
     std::printf("long        %d entries, no notes: print to PDF %s ms, %lld kB; the journal's read before the "
-                "print dialog %s ms;\n            longest freeze while printing %s ms (goal under %lld ms)\n",
+                "print dialog %s ms;\n            longest freeze while printing %s ms (goal under %lld ms); "
+                "the print's close %s ms\n",
                 benchjournal::kRows, qPrintable(figures(total)),
                 static_cast<long long>(QFileInfo(home.path() + QStringLiteral("/long.pdf")).size() / 1024),
-                qPrintable(figures(read)), qPrintable(figures(freeze)), static_cast<long long>(kFreezeGoalMs));
+                qPrintable(figures(read)), qPrintable(figures(freeze)), static_cast<long long>(kFreezeGoalMs),
+                qPrintable(figures(closes)));
     benchhome::logOut();
     return 0;
 }
