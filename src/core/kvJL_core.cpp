@@ -315,7 +315,7 @@ bool kvJL_core::mayQuit()
     if (m_prefsUnwritten.isEmpty() || !pPrf || m_keepPrefs || core_prefSave(*pPrf)) return true;
     const int choice = mDialog::show(
         activeWindow(), mDialog::Icon::Caution, QStringLiteral("Preferences Warning"),
-        QStringLiteral("The preferences could not be written to \u201c%1\u201d: %2.")
+        QStringLiteral("The preferences could not be written to \"%1\": %2.")
             .arg(QDir::toNativeSeparators(prefsFilePath()), m_prefsUnwritten),
         QStringLiteral("The changes made to them since they were last written are lost if Halvorn quits now. Stay "
                        "to make room on the disk and quit again, or quit anyway."),

@@ -81,8 +81,8 @@ private slots:
         ::waitpid(pid, nullptr, 0);
         QByteArray expected = "refused\n";
         if (!roomAgain)
-            expected += "The preferences could not be written to \u201c" + QDir::toNativeSeparators(prefs).toUtf8()
-                        + "\u201d: the disk is full.|The changes made to them since they were last written are lost "
+            expected += "The preferences could not be written to \"" + QDir::toNativeSeparators(prefs).toUtf8()
+                        + "\": the disk is full.|The changes made to them since they were last written are lost "
                           "if Halvorn quits now. Stay to make room on the disk and quit again, or quit anyway.|"
                           "Quit Anyway/Stay\n";
         expected += answer == 1 ? "stays\n" : "quits\n";
