@@ -3,8 +3,12 @@
 #include "mModal.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
 #include <utility>
@@ -16,6 +20,64 @@ QList<int> g_queue;
 QList<Shown> g_log;
 int g_beeps = 0;
 QStringList g_notes;
+
+// A note looks like a tool tip but is not one: a tool tip goes as soon as the
+// focus or the active window moves, which a closing menu does on some window
+// systems right after its command ran (Edit > Paste, a contextual menu), so the
+// person never saw it. This one stays until the person types, clicks or scrolls,
+// its control's window goes, or its time is up.
+class NoteLabel : public QLabel {
+public:
+    NoteLabel() : QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+    {
+        setObjectName(QStringLiteral("mDialog_note"));
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setPalette(QToolTip::palette());
+        setFont(QToolTip::font());
+        setForegroundRole(QPalette::ToolTipText);
+        setBackgroundRole(QPalette::ToolTipBase);
+        setAutoFillBackground(true);
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setMargin(2);
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);
+        qApp->installEventFilter(this);
+    }
+    void showBeside(QWidget *near, const QString &text)
+    {
+        m_near = near;
+        setText(text);
+        adjustSize();
+        move(near->mapToGlobal(QPoint(0, near->height())));
+        show();
+        raise();
+        // About as long as a tool tip of this length stays.
+        m_timer.start(10000 + 40 * int(text.size()));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (!isVisible()) return false;
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel: hide(); break;
+        case QEvent::Hide:
+        case QEvent::Close:
+            if (!m_near || (watched == m_near->window())) hide();
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_near;
+    QTimer m_timer;
+};
+
+QPointer<NoteLabel> g_noteLabel;
 
 QMessageBox::Icon toQt(Icon i)
 {
@@ -72,8 +134,15 @@ void beep()
 void note(QWidget *near, const QString &text)
 {
     g_notes.append(text);
-    if (near && near->isVisible()) QToolTip::showText(near->mapToGlobal(QPoint(0, near->height())), text, near);
+    if (!near || !near->isVisible()) return;
+    if (!g_noteLabel) {
+        g_noteLabel = new NoteLabel;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, g_noteLabel.data(), &QObject::deleteLater);
+    }
+    g_noteLabel->showBeside(near, text);
 }
+
+QString noteShown() { return g_noteLabel && g_noteLabel->isVisible() ? g_noteLabel->text() : QString(); }
 
 void setAnswerer(Answerer answerer) { g_answerer = std::move(answerer); }
 

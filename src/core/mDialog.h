@@ -42,9 +42,12 @@ bool ask(QWidget *parent, Icon icon, const QString &text, const QString &info,
 // The system beep.
 void beep();
 
-// A short note beside a control that asks nothing and goes by itself (a
-// tool tip under `near`): what a key or a paste did not do, say.
+// A short note beside a control that asks nothing and goes by itself (drawn as
+// a tool tip under `near`, kept while the focus settles after a menu closes,
+// gone at the next key, click or scroll): what a key or a paste did not do, say.
 void note(QWidget *near, const QString &text);
+// The note on screen now, or empty.
+QString noteShown();
 
 // ---- test seam -------------------------------------------------------------
 // While an answerer is installed no box is shown: every box is recorded and

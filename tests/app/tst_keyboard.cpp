@@ -636,7 +636,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(int, limit);
         QFETCH(QString, how);
-        QString text, note;
+        QString text, note, shown, afterKey;
         int beeps = 0;
         bool ran = false;
         (window == 0 ? journalWindow() : bio())([&](QWidget *w) {
@@ -659,6 +659,18 @@ private slots:
             text = f->text();
             note = mDialog::noteLog().value(0);
             beeps = mDialog::beepCount();
+            // What a closing menu does on some window systems right after its command:
+            // the focus and the active window move. The note stays on screen.
+            QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason), in(QEvent::FocusIn, Qt::PopupFocusReason);
+            QEvent deactivate(QEvent::WindowDeactivate), activate(QEvent::WindowActivate);
+            QApplication::sendEvent(f, &out);
+            QApplication::sendEvent(w, &deactivate);
+            QApplication::sendEvent(w, &activate);
+            QApplication::sendEvent(f, &in);
+            QVERIFY(testenv::settle());
+            shown = mDialog::noteShown();
+            QTest::keyClick(f, Qt::Key_End); // the next key takes it away
+            afterKey = mDialog::noteShown();
             App()->prefs()->setValue(QStringLiteral("mflg"), 0);
             f->clear();
             if (w != journal()) w->close();
@@ -667,6 +679,8 @@ private slots:
         QVERIFY(ran);
         QCOMPARE(text, QString("12"));
         QCOMPARE(note, QString("This field keeps at most %1 characters. Nothing was pasted.").arg(limit));
+        QCOMPARE(shown, note);
+        QVERIFY(afterKey.isEmpty());
         QCOMPARE(beeps, 1);
     }
 };
