@@ -154,6 +154,9 @@ bool rbc_prntCore::openFile(const QString &target)
     // file already there byte for byte as it was.
     m_target = target;
     m_file = std::make_unique<mSaveFile>(target);
+    // A printout is made again by printing again: its close doesn't wait for the
+    // disk (the window would freeze for it at a large print), every write is checked.
+    m_file->setSyncOnCommit(false);
     if (!m_file->open()) {
         const QString told = unwrittenText();
         endJob();

@@ -313,7 +313,7 @@ bool mSaveFile::commit()
 {
     if (!isOpen() || m_fd < 0) return false;
     flushBuffer();
-    if (ok() && ::fsync(m_fd) != 0) fail(errno); // a disk may refuse the bytes only when they go out
+    if (ok() && m_sync && ::fsync(m_fd) != 0) fail(errno); // a disk may refuse the bytes only when they go out
     if (ok() && ::rename(m_part.constData(), m_final.constData()) != 0) fail(errno);
     if (!ok()) {
         dropPart();

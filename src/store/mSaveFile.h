@@ -56,6 +56,10 @@ public:
     void cancel();
     // The mode the file gets (by default an earlier file's, else the usual one).
     bool setPermissions(QFileDevice::Permissions permissions);
+    // Whether commit waits until the bytes are on the disk before the file takes
+    // its place (the default). A file that can be made again at any time (a
+    // printout) may skip the wait: every write is still checked.
+    void setSyncOnCommit(bool sync) { m_sync = sync; }
 
     // False once anything failed.
     bool ok() const { return m_error == 0 && m_cause.isEmpty(); }
@@ -113,4 +117,5 @@ private:
     QString m_cause;
     qint64 m_written = 0;
     bool m_earlier = false;
+    bool m_sync = true;
 };
