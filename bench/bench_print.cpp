@@ -10,7 +10,8 @@
 // journal's read before the print dialog apart), goal under 1 s; and the same
 // for a journal of 100,000 entries without notes (a daily entry for some 270
 // years). Beside each, the print's close (the PDF's end written and checked, the file put in its
-// place) and, for the first two, the bare painter's end.
+// place) and the bare painter's end of the same print: the close's baseline, a PDF file the
+// printer writes itself, replaced in place, as every print was written before the checked writer.
 #include "BenchFigures.h"
 #include "BenchHome.h"
 #include "BenchJournal.h"
@@ -225,7 +226,18 @@ int main(int argc, char **argv)
     benchjournal::writeEntries(App()->path2Main(), 3, 2 * kRows + 1, benchjournal::kRows, nullptr,
                                benchjournal::sampleEntry);
     App()->startSession(3, QStringLiteral("bench"), plainPwd);
-    std::vector<double> total, read, freeze, closes;
+    std::vector<double> total, read, freeze, closes, ends;
+    {
+        // The close's baseline: the bare painter's end of the same print, as
+        // a file written by the printer itself (no part file, no checks).
+        std::unique_ptr<RecordingDevice> recorder;
+        print(3, home.path() + QStringLiteral("/long.pdf"), &recorder);
+        for (int run = 0; run < kRuns; ++run) {
+            qint64 end = 0;
+            replay(*recorder, home.path() + QStringLiteral("/bare-long.pdf"), &end);
+            ends.push_back(double(end));
+        }
+    }
     for (int run = 0; run < kRuns; ++run) {
         const Took took = print(3, home.path() + QStringLiteral("/long.pdf"));
         total.push_back(double(took.total));
@@ -235,11 +247,11 @@ int main(int argc, char **argv)
     }
     std::printf("long        %d entries, no notes: print to PDF %s ms, %lld kB; the journal's read before the "
                 "print dialog %s ms;\n            longest freeze while printing %s ms (goal under %lld ms); "
-                "the print's close %s ms\n",
+                "the print's close %s ms;\n            the bare painter's end of the same %s ms\n",
                 benchjournal::kRows, qPrintable(figures(total)),
                 static_cast<long long>(QFileInfo(home.path() + QStringLiteral("/long.pdf")).size() / 1024),
                 qPrintable(figures(read)), qPrintable(figures(freeze)), static_cast<long long>(kFreezeGoalMs),
-                qPrintable(figures(closes)));
+                qPrintable(figures(closes)), qPrintable(figures(ends)));
     benchhome::logOut();
     return 0;
 }

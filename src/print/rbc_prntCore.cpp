@@ -14,7 +14,9 @@
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QThreadPool>
 #include <QTimer>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -237,7 +239,12 @@ void rbc_prntCore::endJob()
     m_stopped = false;
     m_pagesDone = 0;
     m_counted.invalidate();
-    // The measures kept are the job's: none outlives it.
+    // The measures kept are the job's: none outlives it. After a large print
+    // they hold some 200,000 texts, whose freeing the window would wait for
+    // (up to 30 ms): a thread of the pool frees them.
+    QThreadPool::globalInstance()->start(
+        [kept = std::array{std::move(m_widths[0]), std::move(m_widths[1]), std::move(m_extents[0]),
+                           std::move(m_extents[1])}]() mutable { kept = {}; });
     for (QHash<QString, double> &kept : m_widths) kept.clear();
     for (QHash<QString, double> &kept : m_extents) kept.clear();
 }

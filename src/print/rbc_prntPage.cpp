@@ -2,6 +2,7 @@
 
 #include <QPaintDevice>
 #include <QPen>
+#include <QThreadPool>
 #include <cmath>
 
 #ifdef __GLIBC__
@@ -16,7 +17,8 @@ namespace {
 // them again, which was most of a large print's time (five times the rest).
 // While a job paints, blocks up to 32 MB come from the heap and up to 64 MB
 // stay free at its top; what is left free goes back to the system when the
-// job ends.
+// job ends, on a thread of the pool: walking the heap takes up to 10 ms after
+// a large print, which the window would otherwise wait for at its close.
 void keepLargeBlocks()
 {
 #ifdef __GLIBC__
@@ -28,7 +30,7 @@ void keepLargeBlocks()
 void releaseLargeBlocks()
 {
 #ifdef __GLIBC__
-    malloc_trim(0);
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
 #endif
 }
 } // namespace
