@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -171,7 +172,15 @@ bool print(QWidget *parent, QPrinter *printer, const Request &request)
     const mBusy::Pause pause;
     QPrintDialog dlg(printer, parent);
     if (!r.title.isEmpty()) dlg.setWindowTitle(r.title);
-    return dlg.exec() == QDialog::Accepted;
+    if (dlg.exec() != QDialog::Accepted) return false;
+    // The dialog puts a file name typed alone into the home folder: the
+    // printer is given the name as typed, which the printout puts into the
+    // folder of the last printout.
+    const auto *typed = dlg.findChild<QLineEdit *>(QStringLiteral("filename"));
+    if (printer && printer->outputFormat() == QPrinter::PdfFormat && typed && typed->isEnabled()
+        && !typed->text().isEmpty() && !typed->text().startsWith(QLatin1Char('/')))
+        printer->setOutputFileName(typed->text());
+    return true;
 }
 
 bool pageSetup(QWidget *parent, QPrinter *printer, const Request &request)

@@ -21,6 +21,9 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
@@ -828,6 +831,47 @@ private slots:
         QFile::remove(pdf);
         QCOMPARE(mDialog::shownLog().size(), 0);
         QCOMPARE(after, QStringList{name});
+        QVERIFY(QDir(working.path()).isEmpty());
+    }
+
+    // The print dialog itself puts a name typed alone into the home folder;
+    // the printout puts it into Documents as a name answered alone goes.
+    void printDialogNameAlone()
+    {
+        jfix::addEntry({.id = 1, .desc = QStringLiteral("Ankle sprain"), .sdat = QStringLiteral("2024-06-02")});
+        w->list_main->update();
+        QTemporaryDir working;
+        const QString name = QStringLiteral("~notes.pdf");
+        const QString wasWorking = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(working.path()));
+        bool typed = false;
+        QTimer drive;
+        drive.setInterval(10);
+        connect(&drive, &QTimer::timeout, [&] {
+            auto *dlg = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            drive.stop();
+            auto *printers = dlg->findChild<QComboBox *>(QStringLiteral("printers"));
+            auto *file = dlg->findChild<QLineEdit *>(QStringLiteral("filename"));
+            if (!printers || !file) return dlg->reject();
+            printers->setCurrentIndex(printers->count() - 1); // Print to File (PDF)
+            file->setText(name);
+            typed = file->isEnabled();
+            dlg->accept();
+        });
+        drive.start();
+        mDialog::resetLog();
+        mSystemDialog::setAnswerer({}); // the real dialog, driven by the timer
+        w->list_main->print();
+        mSystemDialog::setAnswerer([](const mSystemDialog::Request &) { return mSystemDialog::Answer{}; });
+        QDir::setCurrent(wasWorking);
+        const QString pdf = kvJL_core::documentsLocation() + '/' + name;
+        const bool printed = QFile::exists(pdf);
+        QFile::remove(pdf);
+        QVERIFY(typed);
+        QCOMPARE(mDialog::shownLog().size(), 0);
+        QVERIFY(printed);
+        QVERIFY(!QFile::exists(QDir::homePath() + '/' + name));
         QVERIFY(QDir(working.path()).isEmpty());
     }
 
