@@ -2,6 +2,8 @@
 
 #include "mBusy.h"
 
+#include "store/mSaveFile.h"
+
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QUrl>
@@ -26,6 +28,37 @@ namespace {
 Answerer g_answerer;
 QList<Answer> g_queue;
 QList<Request> g_asked;
+
+// The print dialog, whose own checks (a file there that would be replaced, a
+// folder that can't be written) are made on the file the printout writes: a
+// file name typed alone is joined to the request's folder as its typing ends
+// (Return, or the focus leaving for Print), before they run. The dialog itself
+// would take ":x" for a resource it can't write and put "x" into the home folder.
+class PrintDialog : public QPrintDialog
+{
+public:
+    PrintDialog(QPrinter *printer, QWidget *parent, QString folder)
+        : QPrintDialog(printer, parent), m_folder(std::move(folder)),
+          m_typed(findChild<QLineEdit *>(QStringLiteral("filename")))
+    {
+        if (m_typed) QObject::connect(m_typed, &QLineEdit::editingFinished, this, [this] { joinTyped(); });
+    }
+    void accept() override
+    {
+        joinTyped();
+        QPrintDialog::accept();
+    }
+
+private:
+    void joinTyped()
+    {
+        if (m_typed && m_typed->isEnabled() && !m_folder.isEmpty() && !m_typed->text().isEmpty()
+            && !mSaveFile::isRooted(m_typed->text()))
+            m_typed->setText(mSaveFile::inFolder(m_folder, m_typed->text()));
+    }
+    QString m_folder;
+    QLineEdit *m_typed;
+};
 
 // The answer of a test, when a test is answering.
 bool answered(const Request &r, Answer &out)
@@ -170,17 +203,9 @@ bool print(QWidget *parent, QPrinter *printer, const Request &request)
         return a.accepted;
     }
     const mBusy::Pause pause;
-    QPrintDialog dlg(printer, parent);
+    PrintDialog dlg(printer, parent, r.start);
     if (!r.title.isEmpty()) dlg.setWindowTitle(r.title);
-    if (dlg.exec() != QDialog::Accepted) return false;
-    // The dialog puts a file name typed alone into the home folder: the
-    // printer is given the name as typed, which the printout puts into the
-    // folder of the last printout.
-    const auto *typed = dlg.findChild<QLineEdit *>(QStringLiteral("filename"));
-    if (printer && printer->outputFormat() == QPrinter::PdfFormat && typed && typed->isEnabled()
-        && !typed->text().isEmpty() && !typed->text().startsWith(QLatin1Char('/')))
-        printer->setOutputFileName(typed->text());
-    return true;
+    return dlg.exec() == QDialog::Accepted;
 }
 
 bool pageSetup(QWidget *parent, QPrinter *printer, const Request &request)

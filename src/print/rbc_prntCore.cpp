@@ -113,17 +113,18 @@ bool rbc_prntCore::open(QWidget *parent)
         if (!target) return false;
         pOut = std::make_unique<rbc_prntPage>(target->device(), [target] { return target->newPage(); });
     } else {
+        // A name alone (":x", "~x" and "-x" too) is a name in the folder of
+        // the last printout, else in Documents: never in the working or the home folder.
         const QString earlier = pPrt->outputFileName();
-        if (!mSystemDialog::print(parent, pPrt.get())) return false;
+        mSystemDialog::Request request;
+        request.start =
+            mSaveFile::isRooted(earlier) ? QFileInfo(earlier).absolutePath() : kvJL_core::documentsLocation();
+        if (!mSystemDialog::print(parent, pPrt.get(), request)) return false;
         QPrinter *printer = pPrt.get();
         if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
-            // A name alone (":x", "~x" and "-x" too) is a name in the folder of
-            // the last printout, else in Documents: never in the working folder.
             QString target = printer->outputFileName();
             if (!mSaveFile::isRooted(target)) {
-                const QString folder = mSaveFile::isRooted(earlier) ? QFileInfo(earlier).absolutePath()
-                                                                    : kvJL_core::documentsLocation();
-                target = mSaveFile::inFolder(folder, target);
+                target = mSaveFile::inFolder(request.start, target);
                 printer->setOutputFileName(target);
             }
             if (!openFile(target)) return false;

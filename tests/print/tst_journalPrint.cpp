@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QDir>
 #include <QLabel>
@@ -834,30 +835,43 @@ private slots:
         QVERIFY(QDir(working.path()).isEmpty());
     }
 
-    // The print dialog itself puts a name typed alone into the home folder;
-    // the printout puts it into Documents as a name answered alone goes.
+    // A name typed alone in the print dialog itself (which would refuse ":x"
+    // as a resource it can't write and put "~x" into the home folder) is a
+    // name in Documents, as a name answered alone is, told nothing.
+    void printDialogNameAlone_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a home's tilde") << "~notes.pdf";
+        QTest::newRow("a resource's colon") << ":notes.pdf";
+    }
     void printDialogNameAlone()
     {
+        QFETCH(QString, name);
         jfix::addEntry({.id = 1, .desc = QStringLiteral("Ankle sprain"), .sdat = QStringLiteral("2024-06-02")});
         w->list_main->update();
         QTemporaryDir working;
-        const QString name = QStringLiteral("~notes.pdf");
         const QString wasWorking = QDir::currentPath();
         QVERIFY(QDir::setCurrent(working.path()));
         bool typed = false;
+        QString refused; // what the dialog's own check said
         QTimer drive;
         drive.setInterval(10);
         connect(&drive, &QTimer::timeout, [&] {
-            auto *dlg = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
-            if (!dlg) return;
-            drive.stop();
-            auto *printers = dlg->findChild<QComboBox *>(QStringLiteral("printers"));
-            auto *file = dlg->findChild<QLineEdit *>(QStringLiteral("filename"));
-            if (!printers || !file) return dlg->reject();
-            printers->setCurrentIndex(printers->count() - 1); // Print to File (PDF)
-            file->setText(name);
-            typed = file->isEnabled();
-            dlg->accept();
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                refused = box->text();
+                box->done(0);
+            } else if (auto *dlg = qobject_cast<QPrintDialog *>(modal)) {
+                auto *printers = dlg->findChild<QComboBox *>(QStringLiteral("printers"));
+                auto *file = dlg->findChild<QLineEdit *>(QStringLiteral("filename"));
+                if (typed || !printers || !file) return dlg->reject(); // back from a refusal
+                printers->setCurrentIndex(printers->count() - 1); // Print to File (PDF)
+                file->setFocus();
+                file->setText(name);
+                typed = file->isEnabled();
+                // Return: the dialog's own checks, then its accept.
+                QTimer::singleShot(0, file, [file] { QTest::keyClick(file, Qt::Key_Return); });
+            }
         });
         drive.start();
         mDialog::resetLog();
@@ -869,6 +883,7 @@ private slots:
         const bool printed = QFile::exists(pdf);
         QFile::remove(pdf);
         QVERIFY(typed);
+        QCOMPARE(refused, QString());
         QCOMPARE(mDialog::shownLog().size(), 0);
         QVERIFY(printed);
         QVERIFY(!QFile::exists(QDir::homePath() + '/' + name));
