@@ -358,9 +358,8 @@ bool kvJL_core::menuAction(const QString &name, int index)
 
 void kvJL_core::alertUser(int kind, const QString &title, const QString &message)
 {
-    const QString &text = message;
     if (kind == -1) m_fatal = true;
-    mDialog::show(activeWindow(), kind == 0 ? mDialog::Icon::Note : mDialog::Icon::Stop, title, text);
+    mDialog::show(activeWindow(), kind == 0 ? mDialog::Icon::Note : mDialog::Icon::Stop, title, message);
     if (kind == -1) {
         // A fatal failure ends the run with a failure status; the close
         // (raised when the event loop returns) saves the preferences.

@@ -196,7 +196,10 @@ bool print(QWidget *parent, QPrinter *printer, const Request &request)
     if (answered(r, a)) {
         if (a.accepted && printer && !a.path.isEmpty()) {
             printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(a.path);
+            // A name answered alone goes where one typed alone in the dialog goes.
+            printer->setOutputFileName(mSaveFile::isRooted(a.path) || r.start.isEmpty()
+                                           ? a.path
+                                           : mSaveFile::inFolder(r.start, a.path));
         }
         // A page chosen in the dialog's properties is the printer's from now on.
         if (a.accepted && printer && a.layout.isValid()) printer->setPageLayout(a.layout);

@@ -60,7 +60,7 @@ QColor chooseColour(QWidget *parent, const Request &request);
 // The print dialog for printer; true when the person chose to print. The page
 // chosen in its properties stays the printer's. An answer with a path makes the
 // printer write a PDF file there; one with a valid layout sets the printer's page.
-// A file name typed alone in the dialog is one in the request's `start` folder.
+// A file name typed (or answered) alone is one in the request's `start` folder.
 bool print(QWidget *parent, QPrinter *printer, const Request &request = {});
 // The page setup for printer; true when accepted (the printer keeps the setup).
 bool pageSetup(QWidget *parent, QPrinter *printer, const Request &request = {});

@@ -122,12 +122,7 @@ bool rbc_prntCore::open(QWidget *parent)
         if (!mSystemDialog::print(parent, pPrt.get(), request)) return false;
         QPrinter *printer = pPrt.get();
         if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
-            QString target = printer->outputFileName();
-            if (!mSaveFile::isRooted(target)) {
-                target = mSaveFile::inFolder(request.start, target);
-                printer->setOutputFileName(target);
-            }
-            if (!openFile(target)) return false;
+            if (!openFile(printer->outputFileName())) return false;
             QPdfWriter *pdf = m_pdf.get();
             pOut = std::make_unique<rbc_prntPage>(pdf, [pdf] { return pdf->newPage(); });
             pOut->setGrayscale(printer->colorMode() == QPrinter::GrayScale);
@@ -243,11 +238,10 @@ void rbc_prntCore::endJob()
     // The measures kept are the job's: none outlives it. After a large print
     // they hold some 200,000 texts, whose freeing the window would wait for
     // (up to 30 ms): a thread of the pool frees them.
+    // Moved out, the job's own are empty.
     QThreadPool::globalInstance()->start(
         [kept = std::array{std::move(m_widths[0]), std::move(m_widths[1]), std::move(m_extents[0]),
                            std::move(m_extents[1])}]() mutable { kept = {}; });
-    for (QHash<QString, double> &kept : m_widths) kept.clear();
-    for (QHash<QString, double> &kept : m_extents) kept.clear();
 }
 
 QString rbc_prntCore::nothingToPrintText(const QString &reason)

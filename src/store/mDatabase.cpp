@@ -65,11 +65,13 @@ void mDatabase::setError(bool failed, const QString &text)
 }
 
 bool mDatabase::rowsOf(const QString &file, const QString &sql, const QVariantList &values,
-                       QList<QVariantList> &out, QString *cause)
+                       QList<QVariantList> &out, QString *cause, bool whole)
 {
     mDatabase db(file);
-    out = db.connect() ? db.rows(sql, values) : QList<QVariantList>();
-    if (!db.error()) return true;
+    const bool open = db.connect() && (!whole || db.checkWhole());
+    out = open ? db.rows(sql, values) : QList<QVariantList>();
+    if (!db.error() && (open || !whole)) return true;
+    out.clear();
     if (cause) *cause = db.cause();
     return false;
 }

@@ -83,9 +83,11 @@ public:
     // Runs a query and reads every row (each a list of the selected columns).
     QList<QVariantList> rows(const QString &sql, const QVariantList &values = {});
     // The rows of one query on `file`, connected for it alone; false when the
-    // file can't be opened or the query fails (`cause` then tells why).
+    // file can't be opened or the query fails (`cause` then tells why). With
+    // `whole`, a read that decides: the file's pages are checked first
+    // (checkWhole), and a file that can't be read whole gives no rows.
     static bool rowsOf(const QString &file, const QString &sql, const QVariantList &values, QList<QVariantList> &out,
-                       QString *cause = nullptr);
+                       QString *cause = nullptr, bool whole = false);
     // Inserts one row; column names must be constants.
     bool insert(const QString &table, const QStringList &columns, const QVariantList &values);
 

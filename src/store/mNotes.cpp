@@ -26,14 +26,7 @@ bool storedText(const mSession &s, bool hide, QString &text)
 bool decidingRows(const mSession &s, const QString &sql, const QVariantList &values, QList<QVariantList> &rows,
                   QString *cause)
 {
-    mDatabase db(s.files.notes);
-    if (db.connect() && db.checkWhole()) {
-        rows = db.rows(sql, values);
-        if (!db.error()) return true;
-    }
-    rows.clear();
-    if (cause) *cause = db.cause();
-    return false;
+    return mDatabase::rowsOf(s.files.notes, sql, values, rows, cause, true);
 }
 
 // A write that rests on what the file holds (a free key, the row to rewrite), in a transaction after a check
