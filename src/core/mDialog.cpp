@@ -88,6 +88,31 @@ QMessageBox::Icon toQt(Icon i)
     default: return QMessageBox::NoIcon;
     }
 }
+
+// A word longer than a line (a long file name) can't wrap, and the box would
+// cut it at its edge: on screen, a run of kRun characters or more without a
+// blank may break after every kEvery of them (a zero-width space).
+QString breakable(const QString &text)
+{
+    constexpr qsizetype kRun = 48, kEvery = 40;
+    QString out;
+    out.reserve(text.size() + text.size() / kEvery);
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype end = i;
+        while (end < text.size() && !text[end].isSpace()) ++end;
+        const bool longRun = end - i >= kRun;
+        qsizetype since = 0; // characters since the last place it may break
+        for (qsizetype k = i; k < end; ++k, ++since) {
+            if (longRun && since >= kEvery && !text[k].isLowSurrogate()) {
+                out += QChar(0x200B);
+                since = 0;
+            }
+            out += text[k];
+        }
+        for (i = end; i < text.size() && text[i].isSpace(); ++i) out += text[i];
+    }
+    return out;
+}
 } // namespace
 
 int show(QWidget *parent, Icon icon, const QString &title, const QString &text, const QString &info,
@@ -100,8 +125,8 @@ int show(QWidget *parent, Icon icon, const QString &title, const QString &text, 
         if (!g_queue.isEmpty()) return g_queue.takeFirst();
         return g_answerer(s);
     }
-    QMessageBox box(toQt(icon), title, text, QMessageBox::NoButton, parent);
-    if (!info.isEmpty()) box.setInformativeText(info);
+    QMessageBox box(toQt(icon), title, breakable(text), QMessageBox::NoButton, parent);
+    if (!info.isEmpty()) box.setInformativeText(breakable(info));
     QList<QAbstractButton *> made;
     for (int i = 0; i < s.buttons.size(); ++i) {
         const bool last = i == s.buttons.size() - 1 && s.buttons.size() > 1;

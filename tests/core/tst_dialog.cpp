@@ -1,0 +1,75 @@
+// Message boxes as they show on screen: a text whose word is longer than a
+// line (a long file name) wraps inside the box, never cut at its edge; what
+// was shown is logged as it was given.
+#include "TestMain.h"
+
+#include "core/mDialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+
+class tst_dialog : public QObject {
+    Q_OBJECT
+private slots:
+    void longWordsWrap_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("info");
+        const QString name = QString(246, 'n') + QStringLiteral(".csv");
+        QTest::newRow("a 250-byte name in the text")
+            << QStringLiteral("A file named \"%1\" already exists. Do you want to replace it?").arg(name) << QString();
+        QTest::newRow("a long name in the explanation")
+            << QStringLiteral("Replace it?")
+            << QStringLiteral("It is named \"%1\".").arg(QString(200, QChar(0x00E9)));
+        // Mathematical letters, each two UTF-16 units, after one of one: never broken between their units.
+        QTest::newRow("letters beyond the basic plane")
+            << QStringLiteral("x") + QString::fromUtf8("\xF0\x9D\x90\x9A").repeated(150) << QString();
+    }
+    void longWordsWrap()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, info);
+        mDialog::setAnswerer({}); // the real box
+        QStringList cut;
+        bool seen = false;
+        QTimer look;
+        look.setInterval(10);
+        connect(&look, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box) return;
+            look.stop();
+            seen = true;
+            const QRect screen = box->screen()->availableGeometry();
+            if (box->frameGeometry().width() > screen.width()) cut << QStringLiteral("the box");
+            for (const char *name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+                const auto *label = box->findChild<QLabel *>(QLatin1String(name));
+                if (!label || !label->isVisible()) continue;
+                if (label->minimumSizeHint().width() > label->width()) cut << QLatin1String(name);
+                const QString shown = label->text();
+                for (qsizetype i = 1; i < shown.size(); ++i)
+                    if (shown[i].isLowSurrogate() && !shown[i - 1].isHighSurrogate())
+                        cut << QStringLiteral("a character split");
+
+            }
+            box->done(0);
+        });
+        look.start();
+        mDialog::show(nullptr, mDialog::Icon::Caution, QStringLiteral("Halvorn"), text, info,
+                      {QStringLiteral("Replace"), QStringLiteral("Cancel")});
+        mDialog::setAnswerer([](const mDialog::Shown &s) { return int(s.buttons.size()) - 1; });
+        QVERIFY(seen);
+        QCOMPARE(cut, QStringList());
+
+        // The log keeps the text as given.
+        mDialog::resetLog();
+        mDialog::show(nullptr, mDialog::Icon::Caution, QStringLiteral("Halvorn"), text, info);
+        QCOMPARE(mDialog::shownLog().value(0).text, text);
+        QCOMPARE(mDialog::shownLog().value(0).info, info);
+    }
+};
+
+HALVORN_TEST_MAIN(tst_dialog)
+#include "tst_dialog.moc"
