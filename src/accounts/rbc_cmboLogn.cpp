@@ -23,8 +23,9 @@ const QString rbc_cmboLogn::kDeleteJournal = QStringLiteral("Delete this user's 
 
 namespace {
 // The deletion is one step over every file: when it fails, nothing of the account is gone.
-const QString kNotChanged =
-    QStringLiteral("Nothing was deleted: the database file %DBF% could not be changed.  Please try again.");
+// The cause, when there is one, goes between the two sentences.
+const QString kNotChanged = QStringLiteral("Nothing was deleted: the database file %DBF% could not be changed.");
+const QString kTryAgain = QStringLiteral("Please try again.");
 
 const QString kNothingDeleted = QStringLiteral("Nothing was deleted: the file %DBF% is damaged.");
 
@@ -145,7 +146,7 @@ bool rbc_cmboLogn::db_deleProc(qint32 id, bool full)
         return false;
     case mAccount::Removal::Failed:
         App()->alertUser(1, QStringLiteral("Login Error"),
-                         mDatabase::withCause(mRecordKey::fill(kNotChanged, QStringLiteral("%DBF%"), failed), cause));
+                         mDatabase::withCause(mRecordKey::fill(kNotChanged, QStringLiteral("%DBF%"), failed), cause, kTryAgain));
         return false;
     }
     db_deleAutoLogin(id);

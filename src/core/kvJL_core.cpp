@@ -305,7 +305,7 @@ bool kvJL_core::event(QEvent *event)
     }
     m_quitting = true;
     const bool handled = QApplication::event(event);
-    if (!event->isAccepted()) m_quitting = false; // a window stayed open: the program goes on
+    if (!event->isAccepted()) m_quitting = m_lossAccepted = false; // a window stayed open: the program goes on
     return handled;
 }
 
@@ -320,13 +320,17 @@ bool kvJL_core::mayQuit()
         QStringLiteral("The changes made to them since they were last written are lost if Halvorn quits now. Stay "
                        "to make room on the disk and quit again, or quit anyway."),
         {QStringLiteral("Quit Anyway"), QStringLiteral("Stay")}, true, 1);
-    return choice == 0;
+    m_lossAccepted = choice == 0;
+    return m_lossAccepted;
 }
 
 void kvJL_core::close()
 {
     // A copy that found the data folder in use leaves the preferences as they are.
-    if (pPrf && !m_keepPrefs) core_prefSave(*pPrf);
+    // A write that fails is told, unless the person chose to quit without it.
+    if (pPrf && !m_keepPrefs && !core_prefSave(*pPrf) && !m_lossAccepted)
+        mDialog::show(activeWindow(), mDialog::Icon::Caution, QStringLiteral("Preferences Warning"), m_prefsTold);
+    m_lossAccepted = false;
     // The data folder is free for the next copy.
     m_lock.reset();
     m_lockedFolder.clear();
@@ -401,14 +405,14 @@ void kvJL_core::core_prefLoad(Dictionary &p)
         }
     }
 
-    // The digest lives in the credential store; one found in an older file moves there.
-    // (A move the store refuses is tried again, and told, when the preferences are saved.)
-    const QByteArray fromFile = p.value(kDigestKey).toByteArray();
+    // The digest lives in the credential store; one found in an older file
+    // moves there when the store holds none, and is dropped when the store
+    // holds another (the keyring's is the one kept up to date). A move the
+    // store refuses is tried again, and told, when the preferences are saved.
+    m_fileDigest = p.value(kDigestKey).toByteArray();
     m_keptDigest.clear();
     m_digestKnown = false;
-    if (!fromFile.isEmpty()) {
-        storeDigest(fromFile);
-    } else if (m_cred) {
+    if (m_cred) {
         // A keyring that asks its person to unlock it answers when they do;
         // the answer counts whenever it comes (automatic login waits for it at
         // the login window). One that answers at once spares the start that
@@ -426,7 +430,8 @@ void kvJL_core::core_prefLoad(Dictionary &p)
         tick.start(20);
         if (m_digestPending) loop.exec();
     } else {
-        p.setValue(kDigestKey, QByteArray());
+        // No store: a digest from the file serves this run only.
+        p.setValue(kDigestKey, m_fileDigest);
         m_digestRead = mCredentials::Lookup::NoStore;
     }
 
@@ -450,6 +455,9 @@ bool kvJL_core::core_prefSave(Dictionary &p, DigestWrite how)
     core_digestSave(p, how);
     bool written = false;
     const QString path = prefsFilePath();
+    const QString failed =
+        QStringLiteral("The preferences could not be written to \"%1\"").arg(QDir::toNativeSeparators(path));
+    static const QString kNotKept = QStringLiteral("The settings changed since they were last written are not kept");
     if (!path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath())) {
         mDataFolder::makeFolderPrivate(QFileInfo(path).absolutePath());
         // Written beside the old file and renamed over it: a failed write keeps the old settings.
@@ -459,8 +467,10 @@ bool kvJL_core::core_prefSave(Dictionary &p, DigestWrite how)
             written = f.writeAll(mPrefsFile::write(p, {kDigestKey})) && f.commit();
         }
         m_prefsUnwritten = written ? QString() : f.cause();
+        m_prefsTold = written ? QString() : f.told(failed, kNotKept);
     } else {
         m_prefsUnwritten = QStringLiteral("its folder could not be made");
+        m_prefsTold = QStringLiteral("%1: %2. %3.").arg(failed, m_prefsUnwritten, kNotKept);
     }
     return written;
 }
@@ -471,11 +481,23 @@ void kvJL_core::digestRead(mCredentials::Lookup found, const QByteArray &stored)
     m_digestRead = found;
     // A Save or a password change since the open decided what the keyring
     // holds: the answer to the open's read no longer tells it.
-    if (!m_digestKnown && (found == mCredentials::Lookup::Found || found == mCredentials::Lookup::Missing)) {
-        // Found, or known to hold none: the close leaves an unchanged keyring alone.
-        m_keptDigest = found == mCredentials::Lookup::Found ? stored : QByteArray();
-        m_digestKnown = true;
-        if (pPrf && pPrf->value(kDigestKey).toByteArray().isEmpty()) pPrf->setValue(kDigestKey, m_keptDigest);
+    if (!m_digestKnown) {
+        // What the open put in the preferences (empty, or the file's digest
+        // serving while the keyring could not be read): the answer replaces it.
+        const QByteArray held = pPrf ? pPrf->value(kDigestKey).toByteArray() : QByteArray();
+        const bool fromOpen = held.isEmpty() || held == m_fileDigest;
+        if (found == mCredentials::Lookup::Found || found == mCredentials::Lookup::Missing) {
+            // Found, or known to hold none: the close leaves an unchanged keyring alone.
+            m_keptDigest = found == mCredentials::Lookup::Found ? stored : QByteArray();
+            m_digestKnown = true;
+            // A digest from an older file moves into a keyring that holds none.
+            if (found == mCredentials::Lookup::Missing && !m_fileDigest.isEmpty()) storeDigest(m_fileDigest);
+            if (pPrf && fromOpen)
+                pPrf->setValue(kDigestKey, m_keptDigest.isEmpty() ? m_fileDigest : m_keptDigest);
+        } else if (pPrf && held.isEmpty()) {
+            // A keyring that can't be read: the file's digest serves this run only.
+            pPrf->setValue(kDigestKey, m_fileDigest);
+        }
     }
     digestAnswered();
 }

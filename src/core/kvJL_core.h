@@ -169,6 +169,7 @@ private:
     // (read at the open, or last stored or removed; empty when it holds none);
     // m_digestKnown false when the open could not read the keyring.
     QByteArray m_keptDigest;
+    QByteArray m_fileDigest; // the digest an older preferences file held at the open
     bool m_digestKnown = false;
     bool m_digestPending = false;
     mCredentials::Lookup m_digestRead = mCredentials::Lookup::Missing;
@@ -177,6 +178,8 @@ private:
     bool m_crashed = false;
     bool m_keepPrefs = false;
     QString m_prefsUnwritten; // why the last save of the preferences failed
+    QString m_prefsTold;      // that failure told whole (mSaveFile::told)
+    bool m_lossAccepted = false; // the person chose to quit without the unwritten preferences
     bool m_fatal = false;
     bool m_quitting = false;
 };

@@ -234,46 +234,36 @@ void kvJL_data::db_kvJLChck(const QString &file)
 {
     mDatabase db(file);
     if (!db.connect()) return;
-    const QString folder = QFileInfo(file).absolutePath();
-    if (journalNeedsUpdate(db)) {
-        if (!db_kvJLUpdt(db, kRowVersion)) return fatal(failedIn(kUpdateFailed, kMain));
-    } else if (!db_noteUpdtKvJL(folder, kNotesFile, false)) {
-        // Notes left in an older layout by an earlier, interrupted upgrade.
-        return fatal(failedIn(kUpdateFailed, kNote));
-    }
+    // The notes file is converted with the journal, and on its own when an
+    // earlier upgrade left it behind.
+    const QString notes = QDir(QFileInfo(file).absolutePath()).absoluteFilePath(kNotesFile);
+    const mDatabase::State notesState = probeFile(notes);
+    // No notes file: nothing to convert; the open makes a new one.
+    const bool haveNotes = notesState != mDatabase::State::Missing && notesState != mDatabase::State::Empty;
+    if (haveNotes && !db_fileUsable(notes, notesState)) return;
+    const mSchema::Upgrade due = upgradeDue(db, haveNotes ? notes : QString());
+    if ((due.journal || due.notes) && !db_kvJLUpdt(db, due, haveNotes ? notes : QString())) return;
     if (isFatal()) return;
     db.close();
     db_completeFile(file, journalTables());
 }
 
-bool kvJL_data::db_kvJLUpdt(mDatabase &db, const QString &version)
+bool kvJL_data::db_kvJLUpdt(mDatabase &db, const mSchema::Upgrade &due, const QString &notes)
 {
-    Q_UNUSED(version); // the current row version is the only target
-    backUp(db.path(), kJournalBackup, db.hasTable(QStringLiteral("mXXX")));
-    if (!db_kvJLUpdtMain(db)) return false;
-    return db_noteUpdtKvJL(QFileInfo(db.path()).absolutePath(), kNotesFile, true);
-}
-
-bool kvJL_data::db_kvJLUpdtMain(mDatabase &db) { return updateJournalTable(db); }
-
-bool kvJL_data::db_noteUpdtKvJL(const QString &folder, const QString &name, bool force)
-{
-    if (folder.isEmpty() || name.isEmpty()) return false;
-    const QString file = QDir(folder).absoluteFilePath(name);
-    // No notes file: nothing to convert; the open makes a new one.
-    const mDatabase::State state = probeFile(file);
-    if (state == mDatabase::State::Missing || state == mDatabase::State::Empty) return true;
-    if (!db_fileUsable(file, state)) return false;
-
-    mDatabase db(file);
-    if (!db.connect()) return false;
-    const bool resume = db.hasTable(QStringLiteral("pXXX"));
-    const bool due = force ? (resume || db.hasTable(kNote)) : notesNeedUpdate(db);
-    if (!due) return true;
-    db.close();
-    backUp(file, kNotesBackup, resume);
-    if (!db.connect()) return false;
-    return updateNotesTable(db);
+    // A copy of each file converted, as it was before (kept when a resumed
+    // conversion finds the copy that its first run made).
+    if (due.journal) backUp(db.path(), kJournalBackup, db.hasTable(QStringLiteral("mXXX")));
+    if (due.notes) {
+        mDatabase n(notes);
+        const bool resume = n.connect() && n.hasTable(QStringLiteral("pXXX"));
+        n.close();
+        backUp(notes, kNotesBackup, resume);
+    }
+    // Both files in one transaction: never a journal at one version and its notes at another.
+    QStringList failed;
+    if (upgrade(db, notes, due, &failed)) return true;
+    fatal(upgradeFailed(failed, db.cause(), db.path()));
+    return false;
 }
 
 // ---- enciphered texts --------------------------------------------------------------

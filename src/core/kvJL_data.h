@@ -7,6 +7,7 @@
 #include "kvJL_core.h"
 #include "store/mDatabase.h"
 #include "store/mEncryption.h"
+#include "store/mSchema.h"
 
 #include <QByteArray>
 #include <functional>
@@ -86,10 +87,12 @@ private:
     bool db_initBiodMedi(mDatabase &db);
     bool db_initBiodRefr(mDatabase &db);
     bool db_hasTable(const QString &table, const QString &file);
+    // The version check of an existing journal file and of the notes file beside it.
     void db_kvJLChck(const QString &file);
-    bool db_kvJLUpdt(mDatabase &db, const QString &version);
-    bool db_kvJLUpdtMain(mDatabase &db);
-    bool db_noteUpdtKvJL(const QString &folder, const QString &name, bool force);
+    // The upgrade of what `due` names (to the current row version, the only
+    // target): a backup of each file converted, then both converted in one
+    // transaction; false after a fatal alert naming the file and the cause.
+    bool db_kvJLUpdt(mDatabase &db, const mSchema::Upgrade &due, const QString &notes);
 
     QList<std::pair<QString, TableMaker>> journalTables();
 

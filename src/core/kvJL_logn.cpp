@@ -100,9 +100,15 @@ void kvJL_logn::autoLogin()
         }
         return startLogin(false);
     }
-    setAutoLoginNote({});
-    if (mAccount::verify(path2User(), id, digest) == mAccount::Verdict::Match) startSession(id, name, digest);
-    else startLogin(false);
+    const mAccount::Verdict verdict = mAccount::verify(path2User(), id, digest);
+    if (verdict == mAccount::Verdict::Match) return startSession(id, name, digest);
+    // A password kept from before the account's password changed is told.
+    setAutoLoginNote(verdict == mAccount::Verdict::NoMatch
+                         ? QStringLiteral("No automatic login: the password kept for %1 is not that account's "
+                                          "password.")
+                               .arg(name)
+                         : QString());
+    startLogin(false);
 }
 
 void kvJL_logn::digestAnswered()

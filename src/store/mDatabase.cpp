@@ -182,6 +182,12 @@ QString mDatabase::withCause(const QString &message, const QString &cause)
     return cause.isEmpty() ? message : message + QLatin1Char(' ') + cause;
 }
 
+QString mDatabase::withCause(const QString &message, const QString &cause, const QString &then)
+{
+    const QString told = withCause(message, cause);
+    return then.isEmpty() ? told : told + QStringLiteral("  ") + then;
+}
+
 bool mDatabase::openConnection(bool mayCreate)
 {
     close();

@@ -172,6 +172,9 @@ public:
     QString withCause(const QString &message) const { return withCause(message, cause()); }
     // `message` followed by `cause` (a cause() handed up by a store module).
     static QString withCause(const QString &message, const QString &cause);
+    // The same followed by `then`, what the person is told after the cause
+    // (advice, what was kept): the cause always comes before it.
+    static QString withCause(const QString &message, const QString &cause, const QString &then);
     // The words for an engine result code (the one place that maps them).
     static QString causeOf(int code);
     static const QString kDiskFull;    // "The disk is full."

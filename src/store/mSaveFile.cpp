@@ -18,6 +18,7 @@
 namespace {
 qint64 g_failAfter = -1;
 int g_failError = 0;
+std::function<void()> g_partMade;
 // A part file's name: the start of the target's name, "~", six letters or
 // digits and kPartEnd.
 constexpr int kRandom = 6;
@@ -82,6 +83,8 @@ void mSaveFile::failWritesAfter(qint64 bytes, int error)
     g_failAfter = bytes;
     g_failError = error;
 }
+
+void mSaveFile::whenPartMade(std::function<void()> made) { g_partMade = std::move(made); }
 
 QString mSaveFile::inFolder(const QString &folder, const QString &name)
 {
@@ -152,6 +155,21 @@ void mSaveFile::fail(int error)
     // A write the system refused without a number: ask the folder what it takes.
     if (error == 0) error = mDataFolder::writeProbe(QFileInfo(m_target).absolutePath());
     failWith(error, causeOf(error, m_target));
+}
+
+bool mSaveFile::ownPart(int fd, const QByteArray &part)
+{
+    // Held while it is written, so no later writer takes it for one a kill
+    // left. Between its making and this lock another writer's clean-up may
+    // have opened it, found it free and removed it: the lock waits for such a
+    // clean-up to end (it holds a part file only for a moment), and the file
+    // counts as this writer's only while its name still leads to it.
+    int locked;
+    do locked = ::flock(fd, LOCK_EX);
+    while (locked != 0 && errno == EINTR);
+    struct stat held {}, named {};
+    return locked == 0 && ::fstat(fd, &held) == 0 && held.st_nlink > 0 && ::lstat(part.constData(), &named) == 0
+           && held.st_ino == named.st_ino && held.st_dev == named.st_dev;
 }
 
 int mSaveFile::removeLeftParts(const QString &target)
@@ -225,19 +243,29 @@ bool mSaveFile::open()
 
     const QByteArray start = folder + '/' + partStart(nameBytes(m_final), max) + '~';
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    int error = 0;
     for (int round = 0; round < 100 && m_fd < 0; ++round) {
         QByteArray part = start;
         for (int i = 0; i < kRandom; ++i) part += kLetters[QRandomGenerator::global()->bounded(62)];
         part += QFile::encodeName(kPartEnd);
-        m_fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (m_fd >= 0) m_part = part;
-        else if (errno != EEXIST) break;
+        const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            error = errno;
+            if (error != EEXIST) break;
+            continue;
+        }
+        if (g_partMade) g_partMade();
+        if (ownPart(fd, part)) {
+            m_fd = fd;
+            m_part = part;
+        } else {
+            ::close(fd); // taken for a left one by another writer's clean-up: made anew
+        }
     }
     if (m_fd < 0) {
-        fail(errno);
+        fail(error);
         return false;
     }
-    ::flock(m_fd, LOCK_EX | LOCK_NB); // held while it is written: no later writer takes it for a left one
     if (m_mode >= 0) ::fchmod(m_fd, mode_t(m_mode));
     m_buffer.reserve(kBuffer);
     return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);

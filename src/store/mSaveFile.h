@@ -12,7 +12,9 @@
 // checked writes (a PDF writer makes very many small ones); the last bytes go
 // out, checked, at `commit`. While a part file is written its lock (flock) is
 // held; a part file of the target's pattern that no writer holds was left by a
-// kill and is removed when that target is written next (`removeLeftParts`).
+// kill and is removed when that target is written next (`removeLeftParts`). A
+// writer's part file is its own from the start: one another writer's clean-up
+// removed between its making and its lock is made anew (`ownPart`).
 //
 // A failure keeps its cause in words, from the system's own error: "the disk
 // is full", "the folder "…" is not there", "the folder "…" cannot be
@@ -24,12 +26,14 @@
 // (":…") nor a home ("~"). A name a person typed is joined to its folder with
 // `inFolder`, never with QDir::filePath (which takes ":x" for a path of its own).
 //
-// Test seam: `failWritesAfter(bytes, error)` makes every later file's writes
-// fail once it holds `bytes` bytes, with the system's error number `error`.
+// Test seams: `failWritesAfter(bytes, error)` makes every later file's writes
+// fail once it holds `bytes` bytes, with the system's error number `error`;
+// `whenPartMade(act)` runs `act` between a part file's making and its lock.
 #include <QByteArray>
 #include <QFileDevice>
 #include <QIODevice>
 #include <QString>
+#include <functional>
 
 class mSaveFile : public QIODevice {
 public:
@@ -93,6 +97,9 @@ public:
     // ---- test seam ---------------------------------------------------------
     // bytes < 0: writes are not refused (the default).
     static void failWritesAfter(qint64 bytes, int error);
+    // `made` runs each time a part file has just been made, before the writer
+    // locks it (empty: nothing runs).
+    static void whenPartMade(std::function<void()> made);
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -106,6 +113,9 @@ private:
     bool writeOut(const char *data, qint64 len);
     // Closes and removes the part file.
     void dropPart();
+    // Locks a part file just made at `part`; false when another writer's
+    // clean-up removed it before the lock (it is then no file of this writer's).
+    static bool ownPart(int fd, const QByteArray &part);
 
     QString m_target;   // as given, made absolute
     QByteArray m_final; // the file replaced (a link's target)

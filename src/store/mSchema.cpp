@@ -95,7 +95,24 @@ QString encipherFailed(bool encrypt, const QString &cause, const QString &file)
 {
     const QString step = QStringLiteral("Your entries and notes were not %1.")
                              .arg(encrypt ? QStringLiteral("enciphered") : QStringLiteral("deciphered"));
-    return mDatabase::withCause(step, placedCause(cause, file)) + QStringLiteral("  Nothing was changed.");
+    return mDatabase::withCause(step, placedCause(cause, file), QStringLiteral("Nothing was changed."));
+}
+
+QString upgradeFailed(const QStringList &files, const QString &cause, const QString &journalFile)
+{
+    const QString kept =
+        QStringLiteral("The files have been left as they were, and the update is tried again at the next start.");
+    // A damaged file is the one named, once.
+    QString what;
+    const QString damaged = mDatabase::damagedName(cause, &what);
+    if (!damaged.isEmpty())
+        return mDatabase::withCause(
+            QStringLiteral("Failed to update the database file %1: it is %2.").arg(damaged, what), {}, kept);
+    const QString failed = files.size() > 1
+                               ? mRecordKey::fill(mRecordKey::fill(kUpdateFilesFailed, QStringLiteral("%DBF%"), files[0]),
+                                                  QStringLiteral("%DBF%"), files[1])
+                               : mRecordKey::fill(kUpdateFailed, QStringLiteral("%DBF%"), files.value(0, kJournalFile));
+    return mDatabase::withCause(failed, placedCause(cause, journalFile), kept);
 }
 
 QString failedIn(const QString &message, const QString &table, const QString &cause)
@@ -166,14 +183,6 @@ const QStringList kMainColumns{"id",   "ownr", "desc", "evnt", "sdat", "edat", "
                                "clas", "priv", "hide", "dadd", "dmod", "vers"};
 const QStringList kNoteColumns{"id", "desc", "ownr", "main", "hide", "dadd", "dmod", "vers"};
 
-bool lacksColumn(mDatabase &db, const QString &table, const QStringList &wanted)
-{
-    const QStringList have = db.columns(table);
-    for (const QString &c : wanted)
-        if (!have.contains(c)) return true;
-    return false;
-}
-
 qint64 countRows(mDatabase &db, const QString &table)
 {
     const QList<QVariantList> r = db.rows(QStringLiteral("select count(*) from %1").arg(table));
@@ -189,38 +198,85 @@ QString rowIdentity(const QVariant &id, const QVariant &owner, const QVariant &d
         .arg(mDatabase::toText(desc));
 }
 
-bool convert(mDatabase &db, const Layout &L)
+// A table of the file `schema` names on this connection ("main", or an attached file's schema).
+QString in(const QString &schema, const QString &table) { return schema + QLatin1Char('.') + table; }
+
+bool hasTableIn(mDatabase &db, const QString &schema, const QString &table)
 {
-    const bool resume = db.hasTable(L.temp);
-    if (!resume && !db.hasTable(L.table)) return false;
-    mTransaction t(db);
-    if (!t.started()) return false;
+    const QList<QVariantList> found =
+        db.rows(QStringLiteral("select name from %1.sqlite_master where type='table'").arg(schema));
+    for (const QVariantList &r : found)
+        if (mDatabase::toText(r.value(0)).compare(table, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QStringList columnsIn(mDatabase &db, const QString &schema, const QString &table)
+{
+    QStringList out;
+    for (const QVariantList &r : db.rows(QStringLiteral("select name from pragma_table_info(?, ?)"), {table, schema}))
+        out << mDatabase::toText(r.value(0)).toLower();
+    return out;
+}
+
+// Whether the table needs converting: a table left over from an interrupted
+// conversion, a layout that lacks a column of today's, or a first or last row
+// (by rowid) of a version other than the current one (a conversion brings
+// every row of a table to it at once, so both ends tell the table's version).
+bool needsUpdate(mDatabase &db, const QString &schema, const Layout &L, const QStringList &columns)
+{
+    if (hasTableIn(db, schema, L.temp)) return true;
+    if (!hasTableIn(db, schema, L.table)) return false;
+    const QStringList have = columnsIn(db, schema, L.table);
+    for (const QString &c : columns)
+        if (!have.contains(c)) return true;
+    const QString table = in(schema, L.table);
+    const QList<QVariantList> versions =
+        db.rows(QStringLiteral("select vers from (select vers from %1 order by rowid limit 1) "
+                               "union all select vers from (select vers from %1 order by rowid desc limit 1)")
+                    .arg(table));
+    if (db.error()) return false;
+    for (const QVariantList &v : versions)
+        if (mDatabase::toText(v.value(0)) != kRowVersion) return true;
+    return false;
+}
+
+// One table's conversion, inside the caller's transaction: the old rows move
+// to the temporary table, are copied with the current version, and the old
+// table is dropped only when every row is in the new one. Resumes a
+// conversion that left its temporary table behind.
+bool convertIn(mDatabase &db, const QString &schema, const Layout &L)
+{
+    const bool resume = hasTableIn(db, schema, L.temp);
+    if (!resume && !hasTableIn(db, schema, L.table)) return false;
+    const QString table = in(schema, L.table), temp = in(schema, L.temp);
     if (!resume) {
-        db.exec(QStringLiteral("alter table %1 rename to %2").arg(L.table, L.temp));
+        db.exec(QStringLiteral("alter table %1 rename to %2").arg(table, L.temp));
         if (db.error()) return false;
     }
-    if (!db.hasTable(L.table)) {
-        db.exec(L.create);
+    if (!hasTableIn(db, schema, L.table)) {
+        // "create table <name> (…)" made in the file of `schema`.
+        static const QString head = QStringLiteral("create table ");
+        db.exec(head + schema + QLatin1Char('.') + L.create.mid(head.size()));
         if (db.error()) return false;
     }
 
     // Rows that an interrupted run copied already.
     QHash<QString, int> copied;
     if (resume) {
-        for (const QVariantList &r : db.rows(QStringLiteral("select id, ownr, desc from %1").arg(L.table)))
+        for (const QVariantList &r : db.rows(QStringLiteral("select id, ownr, desc from %1").arg(table)))
             ++copied[rowIdentity(r.value(0), r.value(1), r.value(2))];
         if (db.error()) return false;
     }
-    const qint64 before = countRows(db, L.table);
+    const qint64 before = countRows(db, table);
     if (before < 0) return false;
 
     // The older table's own column names: quoted, whatever they are.
-    const QStringList oldColumns = db.columns(L.temp);
-    QStringList selected = oldColumns;
+    const QStringList oldColumns = columnsIn(db, schema, L.temp);
+    const QStringList &selected = oldColumns;
     QStringList quotedColumns;
     for (const QString &c : oldColumns) quotedColumns << mDatabase::quoted(c);
     const QList<QVariantList> old =
-        db.rows(QStringLiteral("select %1 from %2 order by rowid").arg(quotedColumns.join(QLatin1Char(',')), L.temp));
+        db.rows(QStringLiteral("select %1 from %2 order by rowid").arg(quotedColumns.join(QLatin1Char(',')), temp));
     if (db.error() || oldColumns.isEmpty()) return false;
 
     QStringList columns = L.integers + L.booleans + L.dates;
@@ -247,41 +303,73 @@ bool convert(mDatabase &db, const Layout &L)
         // An enciphered text must never come out marked as plain.
         values << desc << ((hadHide && mDatabase::toBool(col(QStringLiteral("hide")))) ? 1 : 0)
                << mDatabase::text(kRowVersion);
-        if (!db.insert(L.table, columns, values)) return false;
+        if (!db.insert(table, columns, values)) return false;
         ++inserted;
     }
     // The old table goes only when every one of its rows is in the new one.
-    if (matched + inserted != old.size() || countRows(db, L.table) != before + inserted) return false;
-    db.exec(QStringLiteral("drop table if exists %1").arg(L.temp));
-    if (db.error()) return false;
-    return t.commit();
+    if (matched + inserted != old.size() || countRows(db, table) != before + inserted) return false;
+    db.exec(QStringLiteral("drop table if exists %1").arg(temp));
+    return !db.error();
 }
+
+bool convert(mDatabase &db, const Layout &L)
+{
+    mTransaction t(db);
+    return t.started() && convertIn(db, QStringLiteral("main"), L) && t.commit();
+}
+
+const QString kNotesSchema = QStringLiteral("note");
 
 } // namespace
 
-bool journalNeedsUpdate(mDatabase &db)
+bool journalNeedsUpdate(mDatabase &db) { return needsUpdate(db, QStringLiteral("main"), kMainLayout, kMainColumns); }
+
+bool notesNeedUpdate(mDatabase &db) { return needsUpdate(db, QStringLiteral("main"), kNoteLayout, kNoteColumns); }
+
+Upgrade upgradeDue(mDatabase &journal, const QString &notesFile)
 {
-    if (db.hasTable(kMainLayout.temp)) return true;
-    if (!db.hasTable(kMain)) return false;
-    if (lacksColumn(db, kMain, kMainColumns)) return true;
-    // An upgrade converts every row of a file at once: the rows at both ends of the
-    // table tell the file's version without reading the others.
-    const QList<QVariantList> versions =
-        db.rows(QStringLiteral("select vers from (select vers from main order by rowid limit 1) "
-                               "union all select vers from (select vers from main order by rowid desc limit 1)"));
-    if (db.error()) return false;
-    for (const QVariantList &v : versions)
-        if (mDatabase::toText(v.value(0)) != kRowVersion) return true;
-    return false;
+    Upgrade due;
+    due.journal = journalNeedsUpdate(journal);
+    if (!notesFile.isEmpty()) {
+        mDatabase notes(notesFile);
+        due.notes = notes.connect() && notesNeedUpdate(notes);
+    }
+    return due;
 }
 
-bool notesNeedUpdate(mDatabase &db)
+bool upgrade(mDatabase &db, const QString &notesFile, const Upgrade &due, QStringList *failed)
 {
-    if (db.hasTable(kNoteLayout.temp)) return true;
-    return db.hasTable(kNote) && lacksColumn(db, kNote, kNoteColumns);
+    if (failed) failed->clear();
+    auto fails = [&](const QStringList &files) {
+        if (failed) *failed = files;
+        return false;
+    };
+    if (!due.journal && !due.notes) return true;
+    const QString journalName = QFileInfo(db.path()).fileName(), notesName = QFileInfo(notesFile).fileName();
+    if (due.notes && !db.attach(notesFile, kNotesSchema)) return fails({notesName});
+    bool ok = false;
+    QStringList failedFiles;
+    {
+        mTransaction t(db);
+        if (!t.started()) failedFiles = {journalName};
+        else if (due.journal && !convertIn(db, QStringLiteral("main"), kMainLayout)) failedFiles = {journalName};
+        else if (due.notes && !convertIn(db, kNotesSchema, kNoteLayout)) failedFiles = {notesName};
+        // Both files commit together, or neither changes.
+        else if (!(ok = t.commit())) {
+            if (due.journal) failedFiles << journalName;
+            if (due.notes) failedFiles << notesName;
+        }
+    }
+    if (due.notes) {
+        const mDatabase::Outcome outcome = db.outcome();
+        db.exec(QStringLiteral("detach database ") + kNotesSchema);
+        db.restore(outcome); // the caller tells the conversion's outcome, not the detach's
+    }
+    // A file found damaged on the way is the one that failed, whatever step met it.
+    if (!ok && db.damaged() && !db.damagedFile().isEmpty()) failedFiles = {QFileInfo(db.damagedFile()).fileName()};
+    return ok || fails(failedFiles);
 }
 
 bool updateJournalTable(mDatabase &db) { return convert(db, kMainLayout); }
-bool updateNotesTable(mDatabase &db) { return convert(db, kNoteLayout); }
 
 } // namespace mSchema

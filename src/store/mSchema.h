@@ -54,6 +54,7 @@ inline const QString kFileFailed = QStringLiteral("Failed to create the database
 inline const QString kTableFailed = QStringLiteral("Failed to create the table %TBL% in the database file %DBF%.");
 // A step that failed on a table names the file that holds it (failedIn).
 inline const QString kUpdateFailed = QStringLiteral("Failed to update the database file %DBF%.");
+inline const QString kUpdateFilesFailed = QStringLiteral("Failed to update the database files %DBF% and %DBF%.");
 inline const QString kDeleteFailed = QStringLiteral("Failed to delete the record from the database file %DBF%.");
 inline const QString kReadFailed = QStringLiteral("Failed to read the database file %DBF%.");
 inline const QString kAddFailed = QStringLiteral("Failed to add the record to the database file %DBF%.");
@@ -84,6 +85,12 @@ QString importFailed(const QString &failed, const QString &why, const QString &c
 // that holds `file`, when it is known (mDatabase::cause).
 QString encipherFailed(bool encrypt, const QString &cause, const QString &file);
 
+// An upgrade of the data folder's files that was refused (upgrade): the
+// files that failed (one or both names), the cause (mDatabase::cause; a full
+// disk told as the disk of the data folder that holds `journalFile`), and
+// that every file was kept.
+QString upgradeFailed(const QStringList &files, const QString &cause, const QString &journalFile);
+
 // A message template whose "%DBF%" is filled with the file of the data folder
 // that holds `table` (a constant of this file; the table's own name for a
 // table of none), followed by `cause` when there is one (mDatabase::withCause).
@@ -96,19 +103,29 @@ bool createTable(mDatabase &db, const QString &statement);
 // Creates `clas` and inserts the built-in categories.
 bool createCategories(mDatabase &db);
 
-// Whether the journal file's `main` needs converting: a table left over from an
-// interrupted conversion, a layout that lacks a column of today's, or a first or
-// last row (by rowid) of a version other than the current one.
+// Whether the journal file's `main` (the notes file's `kvJL`) needs converting:
+// a table left over from an interrupted conversion, a layout that lacks a
+// column of today's, or a first or last row (by rowid) of a version other than
+// the current one.
 bool journalNeedsUpdate(mDatabase &db);
-// Whether the notes table needs converting by its layout alone (a leftover table,
-// or a missing column).
 bool notesNeedUpdate(mDatabase &db);
-// Converts `main` of the journal file (or `kvJL` of the notes file) to today's
-// layout in one transaction: the old rows move to `mXXX` (`pXXX`), are copied
-// with the current version, and the old table is dropped only when every row is
-// in the new one. Resumes a conversion that left its temporary table behind.
+// Converts `main` of the journal file to today's layout in one transaction:
+// the old rows move to `mXXX`, are copied with the current version, and the
+// old table is dropped only when every row is in the new one. Resumes a conversion that left its temporary table behind.
 // False (and the file as it was) on any failure.
 bool updateJournalTable(mDatabase &db);
-bool updateNotesTable(mDatabase &db);
+
+// The upgrade of the data folder's files: which tables need converting (the
+// notes of `notesFile`, empty for none, read on a connection of its own), and
+// their conversion in one transaction over the journal file (`db`) and the
+// notes file attached to it: both files are converted or neither changes.
+// False on any failure, `failed` then the file names whose step failed (both
+// when their common commit did), db's outcome telling why (mDatabase::cause).
+struct Upgrade {
+    bool journal = false;
+    bool notes = false;
+};
+Upgrade upgradeDue(mDatabase &journal, const QString &notesFile);
+bool upgrade(mDatabase &db, const QString &notesFile, const Upgrade &due, QStringList *failed);
 
 } // namespace mSchema

@@ -234,9 +234,9 @@ private slots:
                "again.";
         QTest::newRow("deletion, notes file a copy of the bio file")
             << "deletion" << "notes is bio"
-            << "Login Error|Nothing was deleted: the database file bW7Knote.dat could not be changed.  Please try "
-               "again. The file bW7Knote.dat is not the notes file: it holds the tables of the bio data file "
-               "(bW7Kbiod.dat).";
+            << "Login Error|Nothing was deleted: the database file bW7Knote.dat could not be changed. The file "
+               "bW7Knote.dat is not the notes file: it holds the tables of the bio data file (bW7Kbiod.dat).  Please "
+               "try again.";
         QTest::newRow("password change, notes file a copy of the bio file")
             << "password change" << "notes is bio"
             << "Change Password|Your password was not changed. The file bW7Knote.dat is not the notes file: it "

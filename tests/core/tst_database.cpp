@@ -1,6 +1,8 @@
 // The data folder's files: schema and built-in rows, record keys, texts that look
 // like numbers, the upgrade of older journals, and damaged files.
+#include "ChildStart.h"
 #include "DbFixture.h"
+#include "SmallDisk.h"
 #include "TestMain.h"
 
 #include "store/mRecordKey.h"
@@ -317,6 +319,37 @@ private slots:
                  (QList<QStringList>{{QStringLiteral("Née à Montréal, 007")}}));
     }
 
+    // Notes that an earlier upgrade left behind a converted journal are
+    // converted at the next start: only they are copied first, and the
+    // journal's backup from that upgrade stays.
+    void notesLeftBehindAreConverted_data()
+    {
+        QTest::addColumn<QString>("notes");
+        QTest::newRow("older layout") << dbfix::fixture("notes_v11.sql");
+        QTest::newRow("today's layout, older rows")
+            << kCreateNote + ";\ninsert into kvJL (id, ownr, main, desc, hide, dadd, vers) values "
+                             "(11, 1, 5, 'c2VjcmV0', 1, '2009-03-05', '1.1');\n"
+                             "insert into kvJL (id, ownr, main, desc, hide, dadd, vers) values "
+                             "(12, 1, 5, 'plain', 0, '2009-03-06', '1.1');\n";
+    }
+    void notesLeftBehindAreConverted()
+    {
+        QFETCH(QString, notes);
+        dbfix::build(file(kJournalFile),
+                     kCreateMain + ";\n" + kCreateClas + ";\n" + kCreateImmu
+                         + ";\ninsert into main (id, ownr, desc, hide, vers) values (5, 1, 'x', 0, '1.2');\n");
+        dbfix::build(file(kNotesFile), notes);
+        testenv::writeFile(file(kJournalBackup), "the journal before the upgrade");
+        const QByteArray before = testenv::readFile(file(kNotesFile));
+        const QList<QStringList> rows = dbfix::texts(file(kNotesFile), "select id, ownr, main, desc from kvJL order by id");
+        open();
+        QCOMPARE(dbfix::texts(file(kNotesFile), "select id, ownr, main, desc from kvJL order by id"), rows);
+        QCOMPARE(dbfix::texts(file(kNotesFile), "select distinct vers from kvJL"), (QList<QStringList>{{"1.2"}}));
+        QCOMPARE(tableSql(kNotesFile), (QStringList{kCreateNote}));
+        QCOMPARE(testenv::readFile(file(kNotesBackup)), before);
+        QCOMPARE(testenv::readFile(file(kJournalBackup)), QByteArray("the journal before the upgrade"));
+    }
+
     void upgradeWithoutNotesFile()
     {
         dbfix::build(file(kJournalFile), dbfix::fixture("journal_v11.sql"));
@@ -363,6 +396,70 @@ private slots:
         QVERIFY(!updateJournalTable(db));
         db.close();
         QCOMPARE(testenv::readFile(file(kJournalFile)), before);
+    }
+
+    // An upgrade on a nearly full disk converts both files or neither: a
+    // refusal names the file and the full disk and leaves both files byte for
+    // byte; a start with room again converts both.
+    void upgradeOnASmallDiskIsWholeOrNone_data()
+    {
+        QTest::addColumn<qint64>("leave");
+        for (const qint64 kb : {0, 8, 16, 24, 32, 48, 64, 96, 128})
+            QTest::addRow("%lld KB free", kb) << kb * 1024;
+    }
+    void upgradeOnASmallDiskIsWholeOrNone()
+    {
+        QFETCH(qint64, leave);
+        App()->close(); // the data folder's lock goes with its mount
+        SmallDisk disk;
+        if (!disk.mount(folder()))
+            QSKIP(qPrintable(QStringLiteral("a small RAM-backed file system can't be mounted here (%1)").arg(disk.error())));
+        // Notes that fill more than a page each way, so that their step needs room too.
+        QString notes = dbfix::fixture("notes_v11.sql");
+        for (int i = 0; i < 60; ++i)
+            notes += QStringLiteral("insert into kvJL values (%1, 1, -1712050732, '%2', '2009-03-05', null, '1.1');\n")
+                         .arg(100 + i)
+                         .arg(QString(200, QChar('a' + i % 26)));
+        dbfix::build(file(kJournalFile), dbfix::fixture("journal_v11.sql"));
+        dbfix::build(file(kNotesFile), notes);
+        const QByteArray journal = testenv::readFile(file(kJournalFile));
+        const QByteArray notesBytes = testenv::readFile(file(kNotesFile));
+        QVERIFY(disk.fill(leave));
+
+        const childstart::Run run = childstart::run({});
+        const bool refused = run.status != 0;
+        if (refused) {
+            // The fatal alert, last (after the note that the disk is full, where the lock found no room).
+            QVERIFY(!run.shown.isEmpty());
+            const QString text = run.shown.last().text;
+            QCOMPARE(run.shown.last().title, kErrorTitle);
+            QCOMPARE(run.shown.size(), run.shown.first().title == kErrorTitle ? 1 : 2);
+            QVERIFY2(text.contains(kJournalFile) || text.contains(kNotesFile), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("The disk that holds the data folder %1 is full.")
+                                       .arg(QDir::toNativeSeparators(folder()))),
+                     qPrintable(text));
+            // Every file as it was, nothing of the conversion left beside them.
+            QCOMPARE(testenv::readFile(file(kJournalFile)), journal);
+            QCOMPARE(testenv::readFile(file(kNotesFile)), notesBytes);
+            for (const QString &left : QDir(folder()).entryList(QDir::Files | QDir::Hidden))
+                QVERIFY2(!left.contains(QLatin1String("journal")) && !left.contains(QLatin1String("halvorn-part")),
+                         qPrintable(left));
+        } else {
+            QVERIFY2(run.shown.isEmpty(), qPrintable(run.shown.value(0).text));
+        }
+
+        // With room again the next start converts whatever is left: never one
+        // file at one version and the other at another.
+        disk.restore();
+        open();
+        QCOMPARE(dbfix::texts(file(kJournalFile), "select count(*), min(vers), max(vers) from main"),
+                 (QList<QStringList>{{"4", "1.2", "1.2"}}));
+        QCOMPARE(dbfix::texts(file(kNotesFile), "select count(*), min(vers), max(vers) from kvJL"),
+                 (QList<QStringList>{{"63", "1.2", "1.2"}}));
+        QCOMPARE(tableSql(kNotesFile), (QStringList{kCreateNote}));
+        App()->close();
+        // The rows with the least room must be refused: the table tests a refusal.
+        if (leave == 0) QVERIFY(refused);
     }
 
     void damagedFilesAreRecognised_data()

@@ -3,6 +3,7 @@
 // journal left by a killed transaction rolled back at start, a change across
 // files killed around its commit point before the folder moved, and older
 // journals whose column names need quoting.
+#include "ChildStart.h"
 #include "CrashFixture.h"
 #include "DbFixture.h"
 #include "TestMain.h"
@@ -31,48 +32,6 @@ class TestDataFolder : public QObject {
     QString folder() const { return kvJL_core::documentsLocation() + QStringLiteral("/Brondwick"); }
     QString file(const QString &name) const { return folder() + QLatin1Char('/') + name; }
     QStringList files() const { return QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
-
-    // A whole run of the program's start in a child process (after `setup`
-    // there): its exit status and the messages it showed.
-    struct Run {
-        int status = -1;
-        QList<mDialog::Shown> shown;
-    };
-    Run startInChild(const std::function<void()> &setup, const std::function<void()> &opened = {})
-    {
-        QTemporaryDir out;
-        const QString log = out.filePath(QStringLiteral("shown"));
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (setup) setup();
-            mDialog::resetLog();
-            App()->open();
-            if (opened) opened();
-            QFile f(log);
-            if (f.open(QIODevice::WriteOnly)) {
-                QDataStream data(&f);
-                for (const mDialog::Shown &s : mDialog::shownLog()) data << s.title << s.text << s.info;
-            }
-            f.close();
-            const bool fatal = App()->isFatal();
-            App()->close();
-            ::_exit(fatal ? 1 : 0);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        Run run;
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        QFile f(log);
-        if (f.open(QIODevice::ReadOnly)) {
-            QDataStream data(&f);
-            while (!data.atEnd()) {
-                mDialog::Shown s;
-                data >> s.title >> s.text >> s.info;
-                run.shown << s;
-            }
-        }
-        return run;
-    }
 
 private slots:
     void init()
@@ -189,7 +148,7 @@ private slots:
         const QString stray = file(kJournalFile + QStringLiteral("-mj0A1B2C3D"));
         if (kill == QLatin1String("none")) {
             testenv::writeFile(stray, QFile::encodeName(file(kNotesFile) + QStringLiteral("-journal")) + '\0');
-            const Run run = startInChild({});
+            const childstart::Run run = childstart::run({});
             QCOMPARE(run.status, 0);
             QCOMPARE(run.shown.size(), 0);
             QVERIFY(!QFileInfo::exists(stray));
@@ -221,7 +180,7 @@ private slots:
             testenv::writeFile(stray, QFile::encodeName(file(kNotesFile) + QStringLiteral("-journal")) + '\0');
         }
 
-        const Run run = startInChild({});
+        const childstart::Run run = childstart::run({});
         if (!committed) {
             QCOMPARE(run.status, 1);
             QCOMPARE(run.shown.size(), 1);
@@ -402,7 +361,7 @@ private slots:
         const QByteArray lockBytes = testenv::readFile(lockFile);
         const QStringList before = files();
 
-        const Run run = startInChild([writeFails] { mDataFolder::setWriteProbeFailure(writeFails); });
+        const childstart::Run run = childstart::run([writeFails] { mDataFolder::setWriteProbeFailure(writeFails); });
         QCOMPARE(run.status, 1);
         QCOMPARE(run.shown.size(), 1);
         QCOMPARE(run.shown[0].text, told.arg(QDir::toNativeSeparators(folder())));
@@ -413,7 +372,7 @@ private slots:
         QCOMPARE(testenv::readFile(lockFile), lockBytes);
 
         // With room again (a sound disk), the lock left by the killed copy is taken over.
-        QCOMPARE(startInChild({}).status, 0);
+        QCOMPARE(childstart::run({}).status, 0);
     }
 
     // On a full disk the journal still opens, to be read and exported: a lock
@@ -433,7 +392,7 @@ private slots:
         dbfix::lockLeftByKilledCopy(lockFile);
         const QByteArray lockBytes = testenv::readFile(lockFile);
 
-        const Run run = startInChild([writeFails] { mDataFolder::setWriteProbeFailure(writeFails); }, [lockFile, lockBytes] {
+        const childstart::Run run = childstart::run([writeFails] { mDataFolder::setWriteProbeFailure(writeFails); }, [lockFile, lockBytes] {
             // While it runs: the lock is held, as it was found.
             mFolderLock second(lockFile);
             if (second.take() != mFolderLock::Taken::Held || testenv::readFile(lockFile) != lockBytes) ::_exit(3);
@@ -495,7 +454,7 @@ private slots:
                 ::chmod(path.constData(), (st.st_mode & 07777) | 0055);
             }
         }
-        const Run run = startInChild([what] { if (what == "owner" && ::seteuid(65534) != 0) ::_exit(4); },
+        const childstart::Run run = childstart::run([what] { if (what == "owner" && ::seteuid(65534) != 0) ::_exit(4); },
                                      [what] { if (what == "owner" && ::seteuid(0) != 0) ::_exit(4); });
         for (const auto &[path, mode] : opened) ::chmod(path.constData(), mode);
         struct stat st {};
@@ -549,7 +508,7 @@ private slots:
             QVERIFY(QDir().rename(docs, docs + ".kept"));
             testenv::writeFile(docs, "not a folder");
         }
-        const Run run = startInChild({});
+        const childstart::Run run = childstart::run({});
         if (inDocuments) {
             QFile::remove(docs);
             QVERIFY(QDir().rename(docs + ".kept", docs));
@@ -588,7 +547,7 @@ private slots:
         const QString prefs = kvJL_core::prefsFilePath();
         QFile::remove(prefs);
 
-        const Run run = startInChild({});
+        const childstart::Run run = childstart::run({});
         QCOMPARE(run.status, 1);
         QCOMPARE(run.shown.size(), 1);
         QCOMPARE(run.shown[0].text, QStringLiteral("Halvorn is already running with the data folder %1.")

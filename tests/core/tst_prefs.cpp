@@ -308,7 +308,7 @@ private slots:
         QCOMPARE(prefs().integer("auid"), 42);
     }
 
-    // Only a text "apwd" of 16 bytes moves to the keyring; any other value is dropped and the keyring's digest stands.
+    // Only a text "apwd" of 16 bytes moves to a keyring that holds none; any other value is dropped.
     void onlyATextDigestMovesToCredentialStore_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -330,20 +330,18 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, moves);
-        const QByteArray held = QByteArray::fromHex("a1a2a3a4a5a6a7a8a9aaabacadaeafb0");
-        testenv::credentials()->write(held);
         const int before = testenv::credentials()->changes();
         startWith(&bytes);
-        const QByteArray want = moves ? kDigest : held;
+        const QByteArray want = moves ? kDigest : QByteArray();
         QCOMPARE(testenv::credentials()->changes(), before + (moves ? 1 : 0));
         QByteArray stored;
-        QVERIFY(testenv::credentials()->read(stored));
+        QCOMPARE(testenv::credentials()->read(stored), moves);
         QCOMPARE(stored, want);
         QCOMPARE(prefs().value("apwd").typeId(), int(QMetaType::QByteArray));
         QCOMPARE(prefs().value("apwd").toByteArray(), want);
         App()->close();
         QVERIFY(!testenv::readFile(file()).contains("apwd"));
-        QVERIFY(testenv::credentials()->read(stored));
+        QCOMPARE(testenv::credentials()->read(stored), moves);
         QCOMPARE(stored, want);
     }
 
@@ -396,6 +394,14 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &saved);
         QVERIFY(!savedNow);
         QCOMPARE(App()->prefsUnwritten(), QStringLiteral("the file is larger than the system allows"));
+        // The close's own write is told when it fails, with its cause.
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog()[0].title, QStringLiteral("Preferences Warning"));
+        QCOMPARE(mDialog::shownLog()[0].text,
+                 QStringLiteral("The preferences could not be written to \"%1\": the file is larger than the system "
+                                "allows. The settings changed since they were last written are not kept; the earlier "
+                                "file is as it was.")
+                     .arg(QDir::toNativeSeparators(file())));
 
         QCOMPARE(testenv::readFile(file()), old);
         QStringList leftovers = QDir(QFileInfo(file()).absolutePath()).entryList(QDir::Files);

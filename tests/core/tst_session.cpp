@@ -216,6 +216,45 @@ private slots:
         QVERIFY(mDialog::shownLog().isEmpty());
     }
 
+    // An older preferences file still holds a digest: it moves into a keyring
+    // that holds none, and one that differs from the keyring's is dropped
+    // (the keyring's is kept whether it still logs in or not; where it does
+    // not, the login window says so).
+    void digestInAnOlderFileNeverReplacesTheKeyrings_data()
+    {
+        QTest::addColumn<QByteArray>("keyring"); // empty: none
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("logsIn");
+        QTest::newRow("stale in the file") << md5("secret") << md5("earlier") << true;
+        QTest::newRow("the same in both") << md5("secret") << md5("secret") << true;
+        QTest::newRow("keyring holds none") << QByteArray() << md5("secret") << true;
+        QTest::newRow("stale in the keyring") << md5("earlier") << md5("secret") << false;
+    }
+    void digestInAnOlderFileNeverReplacesTheKeyrings()
+    {
+        QFETCH(QByteArray, keyring);
+        QFETCH(QByteArray, file);
+        QFETCH(bool, logsIn);
+        mCredentialsMemory *store = testenv::credentials();
+        if (keyring.isEmpty()) store->remove();
+        else store->write(keyring);
+        // One entry: "apwd", a text of 16 bytes.
+        QByteArray bytes = QByteArray(1, char(3)) + "1.1" + char(1) + "apwd" + char(8);
+        bytes += QByteArray::fromHex("00000010") + file;
+        testenv::writeFile(kvJL_core::prefsFilePath(), bytes);
+        reopen(true, 1, QByteArray()); // the digest as the open read it
+        QCOMPARE(app()->journalsMade, logsIn ? 1 : 0);
+        QByteArray stored;
+        QVERIFY(store->read(stored));
+        QCOMPARE(stored, keyring.isEmpty() ? file : keyring);
+        QCOMPARE(App()->autoLoginNote(),
+                 logsIn ? QString() : "No automatic login: the password kept for ann is not that account's password.");
+        QVERIFY(mDialog::shownLog().isEmpty());
+        App()->close();
+        QVERIFY(store->read(stored));
+        QCOMPARE(stored, keyring.isEmpty() ? file : keyring);
+    }
+
     // The new digest of an automatic login is stored once: the close does not store it again.
     void passwordChangeStoresTheDigestOnce()
     {
