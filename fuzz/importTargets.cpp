@@ -1,4 +1,5 @@
 #include "importTargets.h"
+#include "typedNamesTarget.h"
 
 #include "formats/mExportText.h"
 #include "formats/mImportRecords.h"
@@ -205,6 +206,7 @@ const QList<Entry> &targets()
         {"categories_xml", [](const QByteArray &b) { return categories(b, kXML); }},
         {"bio_csv", [](const QByteArray &b) { return bio(b, kCSV); }},
         {"bio_xml", [](const QByteArray &b) { return bio(b, kXML); }},
+        {"typed_names", typedNames},
     };
     return all;
 }

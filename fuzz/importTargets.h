@@ -56,7 +56,7 @@ struct Outcome {
 };
 
 // The target names: csv_blocks, xml_sections, journal_csv, journal_xml,
-// categories_csv, categories_xml, bio_csv, bio_xml.
+// categories_csv, categories_xml, bio_csv, bio_xml; typed_names (typedNamesTarget.h).
 QStringList names();
 Outcome run(const QString &target, const QByteArray &bytes);
 

@@ -1,6 +1,8 @@
 #include "mSystemDialog.h"
 
+#include "kvJL_core.h"
 #include "mBusy.h"
+#include "mDialog.h"
 
 #include "store/mSaveFile.h"
 
@@ -14,7 +16,9 @@
 #include <QHBoxLayout>
 #include <QPageSize>
 #include <QRadioButton>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,32 +33,79 @@ Answerer g_answerer;
 QList<Answer> g_queue;
 QList<Request> g_asked;
 
-// The print dialog, whose own checks (a file there that would be replaced, a
-// folder that can't be written) are made on the file the printout writes: a
-// file name typed alone is joined to the request's folder as its typing ends
-// (Return, or the focus leaving for Print), before they run. The dialog itself
-// would take ":x" for a resource it can't write and put "x" into the home folder.
+// The folder a name typed alone in the print dialog is a file in: the offered
+// file's (the request's `start`), else Documents.
+QString printFolder(const Request &r)
+{
+    return mSaveFile::isRooted(r.start) ? QFileInfo(r.start).absolutePath() : kvJL_core::documentsLocation();
+}
+
+// Why a file the print dialog was given can't be printed into, told over
+// `parent`; false when it can.
+bool refusedPrintName(QWidget *parent, const QString &name, const QString &folder, const QString &title)
+{
+    const QString why = mSaveFile::refusedName(name);
+    if (why.isEmpty()) return false;
+    mDialog::show(parent, mDialog::Icon::Note, title, why + QLatin1Char('.'),
+                  QStringLiteral("Type a name alone for a file in \"%1\", or choose another place with the \"...\" "
+                                 "button beside the name.")
+                      .arg(QDir::toNativeSeparators(folder)),
+                  {QStringLiteral("OK")}, false);
+    return true;
+}
+
+// The print dialog. It opens offering the request's file (the dialog itself
+// would offer "print.pdf" in the working or the home folder). Its own checks (a
+// file there that would be replaced, a folder that can't be written) are made
+// on the file the printout writes: a file name typed alone is joined to the
+// offered file's folder as its typing ends (Return, or the focus leaving for
+// Print), before they run. One the typed-name rule refuses is told at Print,
+// ahead of those checks (which would tell "~/x" as a file that can't be
+// written, and "." as a folder), and the dialog stays open. A full path
+// ("/...", as its own file browser gives) is the person's and stays as it is.
 class PrintDialog : public QPrintDialog
 {
 public:
-    PrintDialog(QPrinter *printer, QWidget *parent, QString folder)
-        : QPrintDialog(printer, parent), m_folder(std::move(folder)),
+    PrintDialog(QPrinter *printer, QWidget *parent, const Request &r)
+        : QPrintDialog(printer, parent), m_folder(printFolder(r)),
           m_typed(findChild<QLineEdit *>(QStringLiteral("filename")))
     {
-        if (m_typed) QObject::connect(m_typed, &QLineEdit::editingFinished, this, [this] { joinTyped(); });
+        if (!r.title.isEmpty()) setWindowTitle(r.title);
+        if (!m_typed) return;
+        m_typed->setText(mSaveFile::isRooted(r.start) ? r.start
+                                                      : mSaveFile::inFolder(m_folder, QStringLiteral("print.pdf")));
+        QObject::connect(m_typed, &QLineEdit::editingFinished, this, [this] { joinTyped(); });
+        // Print runs the dialog's own checks, then accept(): the rule goes first.
+        auto *buttons = findChild<QDialogButtonBox *>();
+        if (buttons && QObject::disconnect(buttons, SIGNAL(accepted()), this, SLOT(_q_checkFields())))
+            QObject::connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+                if (toldRefused()) return;
+                joinTyped();
+                QMetaObject::invokeMethod(this, "_q_checkFields");
+            });
     }
     void accept() override
     {
+        if (toldRefused()) return;
         joinTyped();
         QPrintDialog::accept();
     }
 
 private:
+    bool typedAlone() const { return m_typed && m_typed->isEnabled() && !mSaveFile::isRooted(m_typed->text()); }
+    // A name the rule lets through becomes the file in the folder; any other is left as typed, to be told at Print.
     void joinTyped()
     {
-        if (m_typed && m_typed->isEnabled() && !m_folder.isEmpty() && !m_typed->text().isEmpty()
-            && !mSaveFile::isRooted(m_typed->text()))
+        if (typedAlone() && mSaveFile::refusedName(m_typed->text()).isEmpty())
             m_typed->setText(mSaveFile::inFolder(m_folder, m_typed->text()));
+    }
+    // Tells why a name typed alone is refused, the name selected to type again; false when it is a file's.
+    bool toldRefused()
+    {
+        if (!typedAlone() || !refusedPrintName(this, m_typed->text(), m_folder, windowTitle())) return false;
+        m_typed->setFocus();
+        m_typed->selectAll();
+        return true;
     }
     QString m_folder;
     QLineEdit *m_typed;
@@ -195,19 +246,20 @@ bool print(QWidget *parent, QPrinter *printer, const Request &request)
     Answer a;
     if (answered(r, a)) {
         if (a.accepted && printer && !a.path.isEmpty()) {
+            // A name answered alone goes where one typed alone in the dialog goes, under the same rule.
+            const QString folder = printFolder(r);
+            if (!mSaveFile::isRooted(a.path)
+                && refusedPrintName(parent, a.path, folder, r.title.isEmpty() ? QStringLiteral("Print") : r.title))
+                return false;
             printer->setOutputFormat(QPrinter::PdfFormat);
-            // A name answered alone goes where one typed alone in the dialog goes.
-            printer->setOutputFileName(mSaveFile::isRooted(a.path) || r.start.isEmpty()
-                                           ? a.path
-                                           : mSaveFile::inFolder(r.start, a.path));
+            printer->setOutputFileName(mSaveFile::isRooted(a.path) ? a.path : mSaveFile::inFolder(folder, a.path));
         }
         // A page chosen in the dialog's properties is the printer's from now on.
         if (a.accepted && printer && a.layout.isValid()) printer->setPageLayout(a.layout);
         return a.accepted;
     }
     const mBusy::Pause pause;
-    PrintDialog dlg(printer, parent, r.start);
-    if (!r.title.isEmpty()) dlg.setWindowTitle(r.title);
+    PrintDialog dlg(printer, parent, r);
     return dlg.exec() == QDialog::Accepted;
 }
 

@@ -60,7 +60,10 @@ QColor chooseColour(QWidget *parent, const Request &request);
 // The print dialog for printer; true when the person chose to print. The page
 // chosen in its properties stays the printer's. An answer with a path makes the
 // printer write a PDF file there; one with a valid layout sets the printer's page.
-// A file name typed (or answered) alone is one in the request's `start` folder.
+// It offers the file the request's `start` names (without one, "print.pdf" in
+// Documents). A file name typed (or answered) alone is one in that file's folder,
+// under mSaveFile::refusedName's rule: a name it refuses is told, and the dialog
+// stays open (an answer is taken as cancelled). A full path stays as it is.
 bool print(QWidget *parent, QPrinter *printer, const Request &request = {});
 // The page setup for printer; true when accepted (the printer keeps the setup).
 bool pageSetup(QWidget *parent, QPrinter *printer, const Request &request = {});

@@ -107,7 +107,7 @@ void rbc_listClas::dataExport(rbc_xprtClas &writer)
 
 void rbc_listClas::dataPrint(rbc_prntClas &printer)
 {
-    printer.printTitle(QStringLiteral("Custom Health Categories"));
+    printer.printTitle(rbc_prntClas::kTitle);
     QString patient = QStringLiteral("Patient: %NOM%");
     patient.replace(QStringLiteral("%NOM%"), App()->userFull());
     printer.printHeader(patient);

@@ -23,7 +23,8 @@
 const QString wind_xprt::kTitle = QStringLiteral("Export Assistant");
 const QString wind_xprt::kPrompt = QStringLiteral("Save exported files in this directory.");
 const QString wind_xprt::kBadName = QStringLiteral(
-    "Please enter a file name for the export. The name may not be empty or contain \"/\", \"\\\" or \"..\".");
+    "%1. Please enter the name of a file in the destination folder, without a path and without a blank before or "
+    "after it.");
 const QString wind_xprt::kNoFolder =
     QStringLiteral("Please choose an existing destination folder for the export with the \"...\" button.");
 
@@ -268,10 +269,9 @@ void wind_xprt::timr_updt_Action()
 
 bool wind_xprt::xprt_check()
 {
-    const QString name = fld_xprtNom->text().trimmed();
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-        || name.contains(QLatin1String("..")) || name.contains(QChar(0))) {
-        App()->alertUser(0, kTitle, kBadName);
+    // The name as typed, under the rule a name typed in the print dialog keeps.
+    if (const QString why = mSaveFile::refusedName(fld_xprtNom->text()); !why.isEmpty()) {
+        App()->alertUser(0, kTitle, kBadName.arg(why));
         fld_xprtNom->setFocus();
         return false;
     }
@@ -290,6 +290,6 @@ void wind_xprt::xprt_save(Dictionary &result)
     result.setValue(mPrefKeys::xbio, chk_xprtOpts[1]->isChecked() ? chk_xprtBio[0]->getMask() : 0);
     result.setValue(mPrefKeys::xnte, chk_xprtOpts[2]->isChecked());
     result.setValue(mPrefKeys::xfmt, int(pop_xprtFmt->getKey()));
-    // The name as typed, in the folder chosen (":x" and "~x" are names too).
+    // The name as typed (checked: no blank around it to trim), in the folder chosen (":x" and "~x" are names too).
     result.setValue(mPrefKeys::xpth, mSaveFile::inFolder(btn_xprtPath->location(), fld_xprtNom->exportName()));
 }

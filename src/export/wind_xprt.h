@@ -8,12 +8,14 @@
 // "xpth" when it is made; it never writes the preferences. prefs() is empty
 // after Cancel; after Export it holds "xprv" (bool), "xbio" (int mask),
 // "xnte" (bool), "xfmt" (int 1-4) and "xpth" (the target file's absolute path:
-// the destination folder's child named by the trimmed file name and the
-// format's extension).
+// the destination folder's child named by the file name and the format's
+// extension).
 //
 // Export is refused, with a message and the assistant left open, while the
-// file name is empty or blank or holds "/", "\" or "..", and while no existing
-// destination folder is chosen: the file is always made in the chosen folder.
+// file name is one the rule for a name typed alone refuses (mSaveFile::refusedName:
+// empty, only blanks or dots, a blank at its start or end, "/", "\" or ".." in
+// it), and while no existing destination folder is chosen: the file is always
+// made in the chosen folder, under the name as typed.
 #include "store/Dictionary.h"
 
 #include <QDialog>
@@ -45,6 +47,7 @@ public:
 
     static const QString kTitle;
     static const QString kPrompt;
+    // The message refusing a file name: "%1" is why the rule refuses it (mSaveFile::refusedName).
     static const QString kBadName;
     static const QString kNoFolder;
 

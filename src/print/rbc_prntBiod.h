@@ -24,6 +24,8 @@ struct Record;
 class rbc_prntBiod : public rbc_prntCore {
 public:
     static const QString kTitle;
+    // "Patient Bio Data".
+    QString prntName() const override { return kTitle; }
 
     // Between an open that gave true and close: with sections above 0, the
     // title "Patient Bio Data" and the chosen sections from the line position.

@@ -7,5 +7,8 @@
 
 class rbc_prntClas : public rbc_prntCore {
 public:
+    // The categories list's title, "Custom Health Categories".
+    static const QString kTitle;
+    QString prntName() const override { return kTitle; }
     void printLine(int level, const QString &text) override;
 };

@@ -45,6 +45,12 @@ double keptMeasure(QHash<QString, double> &kept, const QString &text, Measure me
     return w;
 }
 
+// The folder of each account's last printout into a file in this run (one
+// written whole), where its print dialog offers the next.
+QHash<qint32, QString> g_lastFolder;
+
+qint32 account() { return App() ? App()->userID() : 0; }
+
 rbc_prntCore::Seam &seam()
 {
     static rbc_prntCore::Seam s;
@@ -113,12 +119,11 @@ bool rbc_prntCore::open(QWidget *parent)
         if (!target) return false;
         pOut = std::make_unique<rbc_prntPage>(target->device(), [target] { return target->newPage(); });
     } else {
-        // A name alone (":x", "~x" and "-x" too) is a name in the folder of
-        // the last printout, else in Documents: never in the working or the home folder.
-        const QString earlier = pPrt->outputFileName();
+        // The dialog offers a file named after what is printed where the last
+        // printout went; a name typed alone (":x", "~x" and "-x" too) is a
+        // name in that folder.
         mSystemDialog::Request request;
-        request.start =
-            mSaveFile::isRooted(earlier) ? QFileInfo(earlier).absolutePath() : kvJL_core::documentsLocation();
+        request.start = offeredFile();
         if (!mSystemDialog::print(parent, pPrt.get(), request)) return false;
         QPrinter *printer = pPrt.get();
         if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
@@ -142,6 +147,15 @@ bool rbc_prntCore::open(QWidget *parent)
     pOut->setPenSize(1, 1);
     pPos = firstLine();
     return true;
+}
+
+QString rbc_prntCore::prntName() const { return QStringLiteral("Printout"); }
+
+QString rbc_prntCore::offeredFile() const
+{
+    QString folder = g_lastFolder.value(account());
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = kvJL_core::documentsLocation();
+    return mSaveFile::inFolder(folder, prntName() + QStringLiteral(".pdf"));
 }
 
 bool rbc_prntCore::openFile(const QString &target)
@@ -199,6 +213,7 @@ void rbc_prntCore::close()
         if (painted && !m_stopped) {
             // The whole file takes the place of the one chosen, in one step.
             if (!m_file->commit()) told = unwrittenText();
+            else g_lastFolder.insert(account(), QFileInfo(m_target).absolutePath());
         } else {
             m_file->cancel();
             // Drawn on, yet never begun: the file could not be made.

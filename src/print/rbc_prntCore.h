@@ -97,7 +97,9 @@ public:
     // Shows the page setup over parent, then works the margins out again,
     // whether the person accepted or cancelled.
     void setPrinter(QWidget *parent) override;
-    // Shows the print dialog over parent. True when a job is open: the
+    // Shows the print dialog over parent, offering offeredFile() to print
+    // into; a name typed alone there is a file in that file's folder (the
+    // rule of mSaveFile::refusedName). True when a job is open: the
     // margins are worked out again from the page the dialog leaves the printer
     // with, the print font is set, the pen is one by one and the line position
     // is the page's first line. False (nothing drawn, no font set) when cancelled.
@@ -138,6 +140,14 @@ public:
 
     // True when something was drawn on the page of the moment.
     bool pageUsed() const { return m_drawn; }
+
+    // What is printed, by name: the printout's title ("Printout" here).
+    virtual QString prntName() const;
+    // The file the print dialog offers: the name of what is printed with ".pdf"
+    // in the folder of the account's last printout written into a file in this
+    // run (while that is a folder), else in Documents; never the working or
+    // the home folder unless the person went there.
+    QString offeredFile() const;
 
     // ---- test seam ------------------------------------------------------------
     // A device a print job draws on in place of the printer.

@@ -74,6 +74,8 @@ public:
     // The label texts of the header row, separated by "%".
     static const QString kHeader;
     static const QString kTitle;
+    // "User Health Log".
+    QString prntName() const override { return kTitle; }
     // The text of a cell without a date or category.
     static const QString kNone;
     // The "Ended" cell of an Event that has not ended, and the mark after each date of an entry whose dates are

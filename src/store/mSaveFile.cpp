@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -88,15 +89,34 @@ void mSaveFile::whenPartMade(std::function<void()> made) { g_partMade = std::mov
 
 QString mSaveFile::inFolder(const QString &folder, const QString &name)
 {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/')))
+        return {};
     QString base = QDir::cleanPath(folder);
     if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
     return base + name;
 }
 
+QString mSaveFile::refusedName(const QString &name)
+{
+    if (name.isEmpty()) return QStringLiteral("No file name was given");
+    const QString quoted = QStringLiteral("The file name \"%1\" ").arg(name);
+    const auto all = [&name](auto is) { return std::all_of(name.cbegin(), name.cend(), is); };
+    if (all([](QChar c) { return c.isSpace(); })) return quoted + QStringLiteral("is only blanks");
+    if (all([](QChar c) { return c == QLatin1Char('.'); })) return quoted + QStringLiteral("is only dots");
+    const bool starts = name.front().isSpace(), ends = name.back().isSpace();
+    if (starts && ends) return quoted + QStringLiteral("begins and ends with a blank");
+    if (starts) return quoted + QStringLiteral("begins with a blank");
+    if (ends) return quoted + QStringLiteral("ends with a blank");
+    for (const QLatin1String part : {QLatin1String("/"), QLatin1String("\\"), QLatin1String("..")})
+        if (name.contains(part)) return quoted + QStringLiteral("has \"%1\" in it").arg(part);
+    if (name.contains(QChar(0))) return quoted + QStringLiteral("has a zero character in it");
+    return {};
+}
+
 bool mSaveFile::isRooted(const QString &path) { return path.startsWith(QLatin1Char('/')); }
 
 mSaveFile::mSaveFile(const QString &target)
-    : m_target(target.isEmpty() || isRooted(target) ? target : inFolder(QDir::currentPath(), target))
+    : m_target(target.isEmpty() || isRooted(target) ? target : QDir::currentPath() + QLatin1Char('/') + target)
 {
 }
 

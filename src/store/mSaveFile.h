@@ -86,8 +86,17 @@ public:
     // The words for a system error number met writing `target`.
     static QString causeOf(int error, const QString &target);
 
-    // The file `name` in `folder`, the name taken as it stands (":x", "~x", "-x" are names).
+    // The file `name` in `folder`, the name taken as it stands (":x", "~x", "-x" are names);
+    // empty for a name that is no file in the folder: "", ".", ".." or one holding "/".
     static QString inFolder(const QString &folder, const QString &name);
+    // The one rule for a file name typed alone (the print dialog, the export
+    // assistant): a name is that of a file in the folder chosen, as typed.
+    // Empty when `name` is one; else why not, as a sentence without its full
+    // stop, the name quoted: no name, only blanks, only dots, a blank (any white
+    // space) at its start or end, or "/", "\", ".." or a zero character in it.
+    // A blank at either end is refused, never trimmed: dropping it would write
+    // another name than the one typed, and kept, no list of files shows it.
+    static QString refusedName(const QString &name);
     // A path of the file system from its root ("/…"): a resource or home path is none.
     static bool isRooted(const QString &path);
     // Removes the part files of `target` that a writer killed while it wrote

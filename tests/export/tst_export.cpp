@@ -8,6 +8,7 @@
 #include "Settle.h"
 #include "SessionFixture.h"
 #include "TestMain.h"
+#include "TypedNames.h"
 
 #include "controls/rbc_bbtnDir.h"
 #include "controls/rbc_chkbLink.h"
@@ -196,8 +197,8 @@ private slots:
             << "OOxxxO" << QVariantList{false, 0, false, 2, docs + "/export.ics"};
         QTest::newRow("bio with no section") << QVariantList{false, 8, false, 3, docs} << "export" << none << "OXOOOO"
                                              << QVariantList{false, 0, false, 3, docs + "/export.htm"};
-        QTest::newRow("white space around the name")
-            << QVariantList{false, 0, false, 9, m_out.path()} << "\t my file  " << none << "OOoooO"
+        QTest::newRow("a blank inside the name")
+            << QVariantList{false, 0, false, 9, m_out.path()} << "my file" << none << "OOoooO"
             << QVariantList{false, 0, false, 1, m_out.path() + "/my file.csv"};
     }
     void assistantFromPreferences()
@@ -282,50 +283,48 @@ private slots:
                                     "Next- Go to the next setup panel", "1"}));
     }
 
-    // A name that would leave the chosen folder, or no folder, is refused:
-    // the assistant says why and stays open.
-    void assistantRefusesTargets_data()
+    // A typed name is a file in the chosen folder, exactly as typed, under the
+    // rule the print dialog keeps; any other name, or no folder, is refused in
+    // words that say why, and the assistant stays open.
+    void assistantTargets_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("folder");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << ""
-                               << "out" << wind_xprt::kBadName;
-        QTest::newRow("blanks") << "   "
-                                << "out" << wind_xprt::kBadName;
-        QTest::newRow("slash") << "../x"
-                               << "out" << wind_xprt::kBadName;
-        QTest::newRow("absolute") << "/tmp/x"
-                                  << "out" << wind_xprt::kBadName;
-        QTest::newRow("backslash") << "a\\b"
-                                   << "out" << wind_xprt::kBadName;
-        QTest::newRow("dots") << ".."
-                              << "out" << wind_xprt::kBadName;
-        QTest::newRow("no folder") << "export"
-                                   << "" << wind_xprt::kNoFolder;
-        QTest::newRow("missing folder") << "export"
-                                        << "/no/such/folder" << wind_xprt::kNoFolder;
+        typednames::addColumns();
+        typednames::addRows();
+        QTest::newRow("a full path") << "/tmp/x" << "has \"/\" in it";
+        QTest::newRow("no folder") << "export" << wind_xprt::kNoFolder;         // no folder chosen
+        QTest::newRow("missing folder") << "export" << wind_xprt::kNoFolder;    // one that isn't there
     }
-    void assistantRefusesTargets()
+    void assistantTargets()
     {
         QFETCH(QString, name);
-        QFETCH(QString, folder);
-        App()->prefs()->setValue(mPrefKeys::xpth, folder == "out" ? m_out.path() : folder);
+        QFETCH(QString, refused);
+        const QString folder = QTest::currentDataTag() == QByteArray("no folder")        ? QString()
+                               : QTest::currentDataTag() == QByteArray("missing folder") ? "/no/such/folder"
+                                                                                         : m_out.path();
+        App()->prefs()->setValue(mPrefKeys::xpth, folder);
         m_prefs = *App()->prefs();
         bool stayed = false;
         const Dictionary got = runAssistant(1, [&](wind_xprt &a) {
             child<rbc_efldFile>(&a, "fld_xprtNom")->setString(name);
             pressExport(a);
             stayed = a.isVisible();
-            a.reject();
+            if (stayed) a.reject();
         });
+        App()->prefs()->setValue(mPrefKeys::xpth, kvJL_core::documentsLocation());
+        m_prefs = *App()->prefs();
+        if (refused.isEmpty()) {
+            QVERIFY(!stayed);
+            QCOMPARE(mDialog::shownLog().size(), 0);
+            QCOMPARE(got.text(mPrefKeys::xpth), m_out.path() + '/' + name + ".csv");
+            return;
+        }
         QVERIFY(stayed);
         QVERIFY(got.isEmpty());
         QCOMPARE(mDialog::shownLog().size(), 1);
-        QTEST(mDialog::shownLog().first().text, "message");
+        const QString told = mDialog::shownLog().first().text;
+        QVERIFY2(told.contains(refused), qPrintable(told));
+        if (refused != wind_xprt::kNoFolder && !name.isEmpty()) QVERIFY2(told.contains('"' + name + '"'), qPrintable(told));
         QCOMPARE(QDir(m_out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-        App()->prefs()->setValue(mPrefKeys::xpth, kvJL_core::documentsLocation());
-        m_prefs = *App()->prefs();
     }
 
     // ---- the writer base ---------------------------------------------------------------------

@@ -1,12 +1,16 @@
 // The journal printout: the table, its cells and wrapping, pages, notes,
 // options, the list's order, and the list's Print and Page Setup commands.
 #include "CrashFixture.h"
+#include "DialogDriver.h"
 #include "../journal/JournalFixture.h"
 #include "RecordingDevice.h"
 #include "Settle.h"
 #include "SmallDisk.h"
+#include "TypedNames.h"
 
 #include "core/mDialog.h"
+#include "print/rbc_prntBiod.h"
+#include "print/rbc_prntClas.h"
 #include "print/rbc_prntMain.h"
 #include "print/rbc_prntPage.h"
 #include "store/mColour.h"
@@ -113,6 +117,109 @@ class tst_journalPrint : public QObject {
                                "1.2"}));
         QVERIFY(db.commit());
         w->list_main->update();
+    }
+
+    // The working folder a test prints from: an empty one of its own, put back when it goes.
+    struct InWorkingFolder {
+        QTemporaryDir dir;
+        const QString was = QDir::currentPath();
+        InWorkingFolder() { QDir::setCurrent(dir.path()); }
+        ~InWorkingFolder() { QDir::setCurrent(was); }
+    };
+    // One entry in the journal list, so that a print has something to print.
+    void addOneEntry()
+    {
+        jfix::addEntry({.id = 1, .desc = QStringLiteral("Ankle sprain"), .sdat = QStringLiteral("2024-06-02")});
+        w->list_main->update();
+    }
+
+    // The file the real print dialog offers when `print` shows it (then cancelled).
+    static QString offeredBy(const std::function<void()> &print)
+    {
+        QString offered;
+        bool ran = false;
+        const dialogDriver::Armed armed = dialogDriver::whenShown<QPrintDialog>(
+            [&offered](QPrintDialog *dlg) {
+                auto *file = dlg->findChild<QLineEdit *>(QStringLiteral("filename"));
+                offered = !file ? QStringLiteral("(no file field)")
+                                : file->isEnabled() ? file->text()
+                                                    : QStringLiteral("(a printer chosen)");
+                dlg->reject();
+            },
+            &ran);
+        mSystemDialog::setAnswerer({}); // the real dialog
+        print();
+        mSystemDialog::setAnswerer([](const mSystemDialog::Request &) { return mSystemDialog::Answer{}; });
+        return ran ? offered : QStringLiteral("(no dialog)");
+    }
+
+    // Prints the journal into the file named `name` alone, typed in the real
+    // print dialog (or answered for it), and checks it against the typed-name rule.
+    void printNameAlone(bool typed)
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, refused);
+        if (!typed && name.isEmpty()) QSKIP("an answer without a file prints on the printer");
+        addOneEntry();
+        const InWorkingFolder working;
+        const QString docs = kvJL_core::documentsLocation();
+        const auto entries = [](const QString &folder) {
+            return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        const QStringList docsBefore = entries(docs), homeBefore = entries(QDir::homePath());
+        QString offered;   // the file the dialog offered
+        QString qtRefused; // what the dialog's own check said
+        int shown = 0;
+        QTimer drive;
+        drive.setInterval(10);
+        connect(&drive, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                qtRefused = box->text();
+                box->done(0);
+            } else if (auto *dlg = qobject_cast<QPrintDialog *>(modal)) {
+                auto *printers = dlg->findChild<QComboBox *>(QStringLiteral("printers"));
+                auto *file = dlg->findChild<QLineEdit *>(QStringLiteral("filename"));
+                if (shown++ || !printers || !file) return dlg->reject(); // back from a refusal
+                printers->setCurrentIndex(printers->count() - 1); // Print to File (PDF)
+                offered = file->text();
+                file->setFocus();
+                file->setText(name);
+                // Return: the typed name's rule, then the dialog's own checks and its accept.
+                QTimer::singleShot(0, file, [file] { QTest::keyClick(file, Qt::Key_Return); });
+            }
+        });
+        mDialog::resetLog();
+        if (typed) {
+            drive.start();
+            mSystemDialog::setAnswerer({}); // the real dialog, driven by the timer
+        } else {
+            mSystemDialog::queue({true, name, {}});
+        }
+        w->list_main->print();
+        drive.stop();
+        mSystemDialog::setAnswerer([](const mSystemDialog::Request &) { return mSystemDialog::Answer{}; });
+        const QStringList docsAfter = entries(docs), homeAfter = entries(QDir::homePath());
+        const QString pdf = docs + '/' + name;
+        if (refused.isEmpty()) QFile::remove(pdf);
+        if (typed) {
+            QCOMPARE(shown, refused.isEmpty() ? 1 : 2); // a refused name leaves the dialog open
+            QCOMPARE(offered, docs + QStringLiteral("/User Health Log.pdf"));
+        }
+        QCOMPARE(qtRefused, QString());
+        QCOMPARE(homeAfter, homeBefore);
+        QVERIFY(QDir(working.dir.path()).isEmpty());
+        if (refused.isEmpty()) {
+            QCOMPARE(mDialog::shownLog().size(), 0);
+            QSet<QString> expected(docsBefore.cbegin(), docsBefore.cend());
+            expected.insert(name);
+            QCOMPARE(QSet<QString>(docsAfter.cbegin(), docsAfter.cend()), expected);
+            return;
+        }
+        QCOMPARE(docsAfter, docsBefore);
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        const QString told = mDialog::shownLog().first().text;
+        QVERIFY2(told.contains(refused), qPrintable(told));
     }
 
 private slots:
@@ -837,57 +944,59 @@ private slots:
 
     // A name typed alone in the print dialog itself (which would refuse ":x"
     // as a resource it can't write and put "~x" into the home folder) is a
-    // name in Documents, as a name answered alone is, told nothing.
+    // file in the offered file's folder (Documents, the first time), exactly as
+    // typed. One the rule refuses ("../x", "~/x", only dots or blanks, a blank
+    // at either end) is told in words and the dialog stays open: nothing is
+    // written anywhere, never in the home or the working folder.
     void printDialogNameAlone_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("a home's tilde") << "~notes.pdf";
-        QTest::newRow("a resource's colon") << ":notes.pdf";
+        typednames::addColumns();
+        QTest::newRow("a home's tilde, with .pdf") << "~notes.pdf" << QString();
+        QTest::newRow("a resource's colon, with .pdf") << ":notes.pdf" << QString();
+        typednames::addRows();
     }
-    void printDialogNameAlone()
+    void printDialogNameAlone() { printNameAlone(true); }
+    // A name answered alone goes where one typed alone goes, under the same rule.
+    void printAnsweredNameAlone_data()
     {
-        QFETCH(QString, name);
-        jfix::addEntry({.id = 1, .desc = QStringLiteral("Ankle sprain"), .sdat = QStringLiteral("2024-06-02")});
-        w->list_main->update();
-        QTemporaryDir working;
-        const QString wasWorking = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(working.path()));
-        bool typed = false;
-        QString refused; // what the dialog's own check said
-        QTimer drive;
-        drive.setInterval(10);
-        connect(&drive, &QTimer::timeout, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-                refused = box->text();
-                box->done(0);
-            } else if (auto *dlg = qobject_cast<QPrintDialog *>(modal)) {
-                auto *printers = dlg->findChild<QComboBox *>(QStringLiteral("printers"));
-                auto *file = dlg->findChild<QLineEdit *>(QStringLiteral("filename"));
-                if (typed || !printers || !file) return dlg->reject(); // back from a refusal
-                printers->setCurrentIndex(printers->count() - 1); // Print to File (PDF)
-                file->setFocus();
-                file->setText(name);
-                typed = file->isEnabled();
-                // Return: the dialog's own checks, then its accept.
-                QTimer::singleShot(0, file, [file] { QTest::keyClick(file, Qt::Key_Return); });
-            }
-        });
-        drive.start();
-        mDialog::resetLog();
-        mSystemDialog::setAnswerer({}); // the real dialog, driven by the timer
-        w->list_main->print();
-        mSystemDialog::setAnswerer([](const mSystemDialog::Request &) { return mSystemDialog::Answer{}; });
-        QDir::setCurrent(wasWorking);
-        const QString pdf = kvJL_core::documentsLocation() + '/' + name;
-        const bool printed = QFile::exists(pdf);
-        QFile::remove(pdf);
-        QVERIFY(typed);
-        QCOMPARE(refused, QString());
-        QCOMPARE(mDialog::shownLog().size(), 0);
-        QVERIFY(printed);
-        QVERIFY(!QFile::exists(QDir::homePath() + '/' + name));
-        QVERIFY(QDir(working.path()).isEmpty());
+        typednames::addColumns();
+        typednames::addRows();
+    }
+    void printAnsweredNameAlone() { printNameAlone(false); }
+
+    // The print dialog offers a file named after what is printed in the folder
+    // of the account's last printout, else in Documents: never in the working
+    // or the home folder (the dialog's own choice). A folder gone since, or
+    // another account's printouts, start in Documents again.
+    void printDialogOffersFile()
+    {
+        addOneEntry();
+        const InWorkingFolder working;
+        const QString docs = kvJL_core::documentsLocation();
+        rbc_prntBiod bio;
+        rbc_prntClas categories;
+        const auto journal = [this] { w->list_main->print(); };
+        const auto other = [](rbc_prntCore &p) { return [q = &p] { QVERIFY(!q->open(nullptr)); }; };
+        QStringList offered{offeredBy(journal), offeredBy(other(bio)), offeredBy(other(categories))};
+        auto last = std::make_unique<QTemporaryDir>();
+        mSystemDialog::queue({true, last->filePath(QStringLiteral("mine.pdf")), {}});
+        journal();
+        QVERIFY(QFile::exists(last->filePath(QStringLiteral("mine.pdf"))));
+        offered << offeredBy(journal) << offeredBy(other(categories));
+        const QString first = last->path();
+        last.reset(); // the folder goes
+        offered << offeredBy(other(bio));
+        last = std::make_unique<QTemporaryDir>();
+        mSystemDialog::queue({true, last->filePath(QStringLiteral("mine.pdf")), {}});
+        journal();
+        jfix::end();
+        sessionfix::login(jfix::kUser + 1); // another account
+        offered << offeredBy(other(categories));
+        QCOMPARE(offered, (QStringList{docs + "/User Health Log.pdf", docs + "/Patient Bio Data.pdf",
+                                       docs + "/Custom Health Categories.pdf", first + "/User Health Log.pdf",
+                                       first + "/Custom Health Categories.pdf", docs + "/Patient Bio Data.pdf",
+                                       docs + "/Custom Health Categories.pdf"}));
+        QVERIFY(QDir(working.dir.path()).isEmpty());
     }
 
     // A long print answers the event loop between every two pages; after a
