@@ -2,7 +2,6 @@
 
 #include "core/kvJL_logn.h"
 #include "store/mJournal.h"
-#include "store/mSchema.h"
 #include "details/wind_immu.h"
 
 rbc_bbtnImmu::rbc_bbtnImmu(QWidget *parent) : rbc_bbtnLog(parent)
@@ -22,14 +21,6 @@ void rbc_bbtnImmu::Event_Action()
     holdRecord();
 }
 
-QString rbc_bbtnImmu::dbTable() const { return mSchema::kImmu; }
-
 bool rbc_bbtnImmu::db_hasRecord(qint32 key) { return mJournal::hasImmunisation(App()->session(), key); }
 
 void rbc_bbtnImmu::db_opsDelete(qint32 key) { mJournal::removeImmunisation(App()->session(), key); }
-
-bool rbc_bbtnImmu::db_opsMove(qint32 from, qint32 to, QString &cause)
-{
-    cause.clear();
-    return mJournal::moveImmunisation(App()->session(), from, to);
-}

@@ -19,6 +19,4 @@ public:
 protected:
     bool db_hasRecord(qint32 key) override;
     void db_opsDelete(qint32 key) override;
-    bool db_opsMove(qint32 from, qint32 to, QString &cause) override;
-    QString dbTable() const override;
 };

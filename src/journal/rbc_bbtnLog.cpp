@@ -1,8 +1,5 @@
 #include "rbc_bbtnLog.h"
 
-#include "core/kvJL_logn.h"
-#include "store/mRecordKey.h"
-#include "store/mSchema.h"
 
 rbc_bbtnLog::rbc_bbtnLog(QWidget *parent) : QToolButton(parent) {}
 
@@ -29,15 +26,10 @@ void rbc_bbtnLog::update(qint32 key)
     showFace();
 }
 
-bool rbc_bbtnLog::refile(qint32 key)
+void rbc_bbtnLog::entrySaved(qint32 key)
 {
-    bool moved = true;
-    QString cause;
-    if (pNew != 0 && pNew != key) moved = db_opsMove(pNew, key, cause);
-    if (!moved) App()->alertUser(1, mSchema::kErrorTitle, mSchema::failedIn(mSchema::kUpdateFailed, dbTable(), cause));
     pNew = 0;
     pKey = key;
-    return moved;
 }
 
 void rbc_bbtnLog::deleteRecord()

@@ -10,9 +10,10 @@
 // while the description is typed, so the button holds it under the key it was
 // filed under (heldKey) and works on that key until the window tells it what
 // became of the entry:
-//   - refile(key): the entry was saved for the first time, under `key`; the
-//     held record moves there. Call it right after the entry is stored and
-//     before the editor is cleared.
+//   - entrySaved(key): the entry was saved for the first time, under `key`,
+//     and its save filed the held record under that key in the same
+//     transaction (the window hands heldKey() to the save). Nothing is held
+//     after.
 //   - deleteRecord(): the entry is abandoned (the editor is cleared without
 //     saving it); the record is removed.
 // The button asks its window through entryNew whether the editor holds a new,
@@ -30,11 +31,11 @@
 // refresh calls `update(key)` on both with the entry's key (the record key, or the key a new entry would get now).
 //
 // A record made for a new entry is held under the key it was filed under (`heldKey()`) while the predicted key
-// moves. The journal window must then call, on both buttons: - `refile(key)` right after the entry's first save
-// stored it under `key` (before the editor is cleared); - `deleteRecord()` when it clears a new entry with unsaved
-// changes (abandons it). An entry loaded over the new one without either call counts as abandoned: the next `update`
-// removes the held record. `refile` reports a refused move through `alertUser` and answers false; nothing is held
-// after.
+// moves. The journal window hands both held keys to the entry's first save (`rbc_listMain::addEntry`), which stores
+// the entry and files them under its key in one transaction, then calls `entrySaved(key)` on both; it calls
+// `deleteRecord()` when it clears, replaces (Edit, a drop) or closes a new entry with unsaved changes (abandons it).
+// An entry loaded over the new one without either call counts as abandoned: the next `update` removes the held
+// record.
 //
 // `wind_note` ("Log Notes", `newNotes`/`showNotes`) and `wind_immu` ("Immunization Details", `showDetails`) are made
 // for one use each; a save that fails is reported and the window stays open with its content; so does an immunisation
@@ -57,9 +58,9 @@ public:
     // Records the entry's key and shows the face for the record the button stands for.
     virtual void update(qint32 key);
     using QToolButton::update;
-    // The new entry was saved under `key`: a held record moves there. False
-    // when it could not be moved (the user was told); nothing is held after.
-    virtual bool refile(qint32 key);
+    // The new entry was saved under `key`, with the held record filed under
+    // it by the same save: nothing is held after, and the button stands for `key`.
+    virtual void entrySaved(qint32 key);
     // Removes the account's record of the entry (the held one, else the one
     // of the last key given), without asking; nothing is held after.
     virtual void deleteRecord();
@@ -79,10 +80,6 @@ protected:
     // The subclass's table, rows of the logged-in account only.
     virtual bool db_hasRecord(qint32 key) = 0;
     virtual void db_opsDelete(qint32 key) = 0;
-    // False when the database refused; `cause` then tells why in words where it is known.
-    virtual bool db_opsMove(qint32 from, qint32 to, QString &cause) = 0;
-    // The table's name, for messages.
-    virtual QString dbTable() const = 0;
     // Shows the face for dbKey().
     virtual void showFace() {}
 

@@ -91,8 +91,6 @@ void rbc_bbtnNote::Event_Action()
 
 // ---- the notes table ------------------------------------------------------------------
 
-QString rbc_bbtnNote::dbTable() const { return mSchema::kNote; }
-
 bool rbc_bbtnNote::db_hasNotes(qint32 key) { return mNotes::has(App()->session(), key); }
 
 void rbc_bbtnNote::db_opsDelete(qint32 key) { mNotes::removeSingle(App()->session(), key); }
@@ -104,9 +102,4 @@ bool rbc_bbtnNote::deleteAsked(qint32 key)
     if (mNotes::removeSingle(App()->session(), key, &cause) != mNotes::Result::Failed) return true;
     App()->alertUser(1, mSchema::kErrorTitle, mSchema::failedIn(mSchema::kDeleteFailed, mSchema::kNote, cause));
     return false;
-}
-
-bool rbc_bbtnNote::db_opsMove(qint32 from, qint32 to, QString &cause)
-{
-    return mNotes::move(App()->session(), from, to, &cause);
 }

@@ -42,8 +42,6 @@ protected:
 
     bool db_hasRecord(qint32 key) override { return db_hasNotes(key); }
     void db_opsDelete(qint32 key) override;
-    bool db_opsMove(qint32 from, qint32 to, QString &cause) override;
-    QString dbTable() const override;
     void showFace() override;
 
 private:

@@ -54,6 +54,9 @@ const QString kNotesClosed = QStringLiteral("The entry was not deleted: the note
 const QString kEntryNotFound =
     QStringLiteral("The entry could not be found in the journal file %DBF%. Nothing was deleted.");
 const QString kNothingDeleted = QStringLiteral("Nothing was deleted.");
+const QString kNotesClosedAdd =
+    QStringLiteral("The entry was not saved: the notes file %DBF%, which holds its note, cannot be opened.");
+const QString kNothingSaved = QStringLiteral("Nothing was saved: the entry and what was filed for it are as they were.");
 
 // The conditions of the View items 0 "Private", 1 "Milestones", 2 "Events"
 // (3 "All" has none).
@@ -516,6 +519,42 @@ void rbc_listMain::selectRow(int row)
 {
     setListIndex(row);
     scrollTo(model()->index(row, ColDesc));
+}
+
+// ---- add ------------------------------------------------------------------------------
+
+bool rbc_listMain::add() { return addEntry({}); }
+
+bool rbc_listMain::addEntry(const mJournal::Filed &filed)
+{
+    completeRows();
+    mDatabase *db = dbModel();
+    if (!db) return false;
+    const QSqlRecord rec = dataAdd();
+    if (rec.isEmpty()) return false;
+    QStringList columns;
+    QVariantList values;
+    for (int i = 0; i < rec.count(); ++i) {
+        columns << rec.fieldName(i);
+        values << rec.value(i);
+    }
+    const qint32 key = rec.value(QStringLiteral("id")).toInt();
+    mJournal::AddFailure why = mJournal::AddFailure::Journal;
+    const bool stored = db->connect() && dataCheck(*db) && mJournal::addEntry(*db, App()->session(), key, columns, values, filed, why);
+    db->close();
+    if (stored) return true;
+    // Nothing was stored: the entry stays in the editor, and what was filed for it where it was.
+    const bool alone = filed.note == 0 && filed.immunisation == 0;
+    if (why == mJournal::AddFailure::NotesClosed)
+        App()->alertUser(1, mSchema::kErrorTitle, fill(kNotesClosedAdd, QStringLiteral("%DBF%"), mSchema::kNotesFile));
+    else if (alone)
+        alertFailure(mSchema::kAddFailed, mSchema::kMain);
+    else
+        App()->alertUser(1, mSchema::kErrorTitle,
+                         mSchema::failedIn(why == mJournal::AddFailure::Notes ? mSchema::kUpdateFailed : mSchema::kAddFailed,
+                                           why == mJournal::AddFailure::Notes ? mSchema::kNote : mSchema::kMain, db)
+                             + QLatin1Char(' ') + kNothingSaved);
+    return false;
 }
 
 // ---- delete ---------------------------------------------------------------------------

@@ -100,6 +100,14 @@ public:
     QString viewCondition() const { return db_opsView(); }
     QString orderClause() const { return pOrd; }
 
+    // Stores the entry the window's dataAdd builds, and files under its key
+    // what was filed for it under other keys before this first save (its
+    // note, its immunisation record), in one transaction: all or nothing
+    // (mJournal::addEntry). True when stored; false when dataAdd gave none or
+    // a step failed, which the user was told: then nothing moved.
+    bool addEntry(const mJournal::Filed &filed);
+    bool add() override;
+
     // Deletes, in one transaction, the account's note (notes file) and
     // immunisation record (journal file) filed under an entry key, and with
     // `entry` true the entry itself. Nothing is deleted when the notes file

@@ -53,6 +53,22 @@ const QString wind_main::kClassAmbiguous = QStringLiteral(
     "which.");
 const QString wind_main::kClassDroppedExplanation =
     QStringLiteral("The entry shows UNCATEGORIZED. Choose its category, then Save.");
+const QString wind_main::kLeftOverEntry = QStringLiteral("Unsaved new entry (recovered)");
+const QString wind_main::kLeftOverOne =
+    QStringLiteral("Halvorn ended before a new entry was saved, but what was made for it (%VAL%) was kept: it is now "
+                   "filed under the entry \"%NOM%\", with uncertain dates.");
+const QString wind_main::kLeftOverMany =
+    QStringLiteral("Halvorn ended before %KEY% new entries were saved, but what was made for them (%VAL%) was kept: "
+                   "each one's is now filed under an entry \"%NOM%\" of its own, with uncertain dates.");
+const QString wind_main::kLeftOverExplanation =
+    QStringLiteral("Edit that entry to give it its description and dates, then Save it; or delete it.");
+const QString wind_main::kLeftOverManyExplanation =
+    QStringLiteral("Edit each of those entries to give it its description and dates, then Save it; or delete it.");
+const QString wind_main::kLeftOverFailed =
+    QStringLiteral("Notes or immunization records made for a new entry that was never saved were found, but could not "
+                   "be filed under an entry of their own.");
+const QString wind_main::kLeftOverFailedExplanation =
+    QStringLiteral("They stay as they were, and Halvorn tries again at your next login.");
 const QString wind_main::kDroppedNew = QStringLiteral("The dropped entry is not an entry of this journal.");
 const QString wind_main::kDroppedNewExplanation =
     QStringLiteral("Save adds it as a new entry; none of your entries is changed.");
@@ -339,9 +355,40 @@ void wind_main::dataOpen()
             item->setCheckable(true);
             item->setChecked(i == 3);
         }
+    db_opsLeftOvers();
     list_main->update();
     db_opsReset();
     retitle();
+}
+
+void wind_main::db_opsLeftOvers()
+{
+    mJournal::LeftOvers found;
+    QString cause;
+    const bool done =
+        mJournal::recoverLeftOvers(App()->session(), kLeftOverEntry, found, &cause, rbc_listMain::textCipher());
+    if (done && found.entries == 0) return;
+    QString text, info;
+    if (done) {
+        const bool one = found.entries == 1;
+        QStringList what;
+        if (found.notes) what << (one ? QStringLiteral("its note") : QStringLiteral("notes"));
+        if (found.immunisations)
+            what << (one ? QStringLiteral("its immunization record") : QStringLiteral("immunization records"));
+        text = one ? kLeftOverOne
+                   : mRecordKey::fill(kLeftOverMany, QStringLiteral("%KEY%"), QString::number(found.entries));
+        text = mRecordKey::fill(text, QStringLiteral("%VAL%"), what.join(QStringLiteral(" and ")));
+        text = mRecordKey::fill(text, QStringLiteral("%NOM%"), kLeftOverEntry);
+        info = one ? kLeftOverExplanation : kLeftOverManyExplanation;
+    } else {
+        text = mDatabase::withCause(kLeftOverFailed, cause);
+        info = kLeftOverFailedExplanation;
+    }
+    // Told once the window shows.
+    QTimer::singleShot(0, this, [this, done, text, info] {
+        mDialog::show(this, done ? mDialog::Icon::Note : mDialog::Icon::Stop, done ? QString() : mSchema::kErrorTitle,
+                      text, info, {QStringLiteral("OK")}, false);
+    });
 }
 
 void wind_main::retitle()
@@ -492,6 +539,8 @@ void wind_main::list_main_dataEdit(const QSqlRecord &rs)
         m_loadFailed = true;
         return;
     }
+    // A new entry the person let go takes what was filed for it along, now.
+    db_opsAbandon();
     dbSetKey(key);
     fld_entry->setString(e.desc);
     rb_type[1]->setChecked(e.evnt);
@@ -570,12 +619,13 @@ bool wind_main::saveEntry(bool checkDates)
     if (checkDates && !checkStopDate()) return false;
     const bool added = dbKey() == 0;
     m_addedKey = 0;
-    const bool stored = added ? list_main->add() : list_main->commit(dbKey());
+    // What was filed for a new entry is stored with it, under its key, or nothing is.
+    const bool stored = added ? list_main->addEntry({btn_note->heldKey(), btn_immu->heldKey()})
+                              : list_main->commit(dbKey());
     if (!stored) return false;
     if (added) {
-        // What was filed for the new entry follows it to its key.
-        btn_note->refile(m_addedKey);
-        btn_immu->refile(m_addedKey);
+        btn_note->entrySaved(m_addedKey);
+        btn_immu->entrySaved(m_addedKey);
     }
     setChanged(false);
     list_main->update();
@@ -747,6 +797,9 @@ void wind_main::db_opsDrop(const QMimeData *obj)
     const bool ownJournal = rbc_listMain::dragFromThisJournal(obj);
     const qint32 key = qint32(text("id").toLongLong());
     const bool asNew = !ownJournal || list_main->lacksRecord(key);
+    // The new entry it replaces takes what was filed for it along: none of it
+    // is handed to the dropped entry.
+    db_opsAbandon();
     dbSetKey(asNew ? 0 : key);
     fld_entry->setString(text("desc"));
     const QString unknownClass = db_opsDropClass(obj, text("clas"), ownJournal);

@@ -65,6 +65,17 @@ public:
     // journal (another data folder or account), or this one no longer holds it.
     static const QString kDroppedNew;
     static const QString kDroppedNewExplanation;
+    // What the opening tells of the notes and immunisation records a new entry
+    // left when Halvorn ended before its first save, each key's now under an
+    // entry of its own described kLeftOverEntry ("%VAL%": what was kept; "%NOM%":
+    // that description; "%KEY%": how many entries), or that they could not be.
+    static const QString kLeftOverEntry;
+    static const QString kLeftOverOne;
+    static const QString kLeftOverMany;
+    static const QString kLeftOverExplanation;
+    static const QString kLeftOverManyExplanation;
+    static const QString kLeftOverFailed;
+    static const QString kLeftOverFailedExplanation;
 
     wind_main();
     ~wind_main() override;
@@ -211,6 +222,9 @@ private:
     void db_opsAbandon();
     // Marks a change and arms the refresh.
     void db_opsChanged();
+    // What new entries never saved left behind (a note, an immunisation record
+    // under a key no entry has) gets entries of its own; the person is told.
+    void db_opsLeftOvers();
     // Reloads the category pop-up after the categories editor: the entry keeps
     // its category by key; one that was deleted leaves the entry unsaved,
     // without a category, and the person is told.

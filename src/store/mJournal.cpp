@@ -3,10 +3,13 @@
 #include "mCategories.h"
 #include "mDatabase.h"
 #include "mEncryption.h"
+#include "mNotes.h"
 #include "mRecordKey.h"
 #include "mSchema.h"
 
+#include <QDate>
 #include <QFileInfo>
+#include <QMap>
 #include <QScopeGuard>
 
 namespace mJournal {
@@ -20,6 +23,14 @@ const QString kMoveImmu = QStringLiteral("update immu set id=? where id=? and ow
 const QString kDeleteMain = QStringLiteral("delete from main where id=? and ownr=?");
 const QString kDeleteNotes = QStringLiteral("delete from note.kvJL where main=? and ownr=?");
 const QString kNoteSchema = QStringLiteral("note");
+// The account's notes and immunisation records filed under a key no entry of the account has.
+// Each with the day it tells: a note's first day added, an immunisation's day given.
+const QString kLeftNotes = QStringLiteral("select n.main, min(n.dadd) from note.kvJL n where n.ownr=? and not exists "
+                                          "(select 1 from main m where m.id=n.main and m.ownr=n.ownr) group by n.main");
+const QString kLeftImmu = QStringLiteral("select i.id, i.dimm from immu i where i.ownr=? and not exists "
+                                         "(select 1 from main m where m.id=i.id and m.ownr=i.ownr)");
+// The built-in category of immunisation records.
+constexpr qint32 kImmunisationCategory = 2;
 
 // The stored stop date of an entry: none (NULL) for a Milestone.
 QVariant stopValue(const Entry &e)
@@ -207,6 +218,125 @@ bool categoryNames(mDatabase &db, qint32 owner, QHash<qint32, QString> &names)
     });
 }
 
+// ---- adding ---------------------------------------------------------------------
+
+bool addEntry(mDatabase &db, const mSession &s, qint32 key, const QStringList &columns, const QVariantList &values,
+              const Filed &filed, AddFailure &why)
+{
+    why = AddFailure::None;
+    const bool moveNote = filed.note != 0 && filed.note != key;
+    const bool moveImmu = filed.immunisation != 0 && filed.immunisation != key;
+    // A note that moves puts the notes file into the journal's connection: the
+    // entry and what was filed for it are stored in one transaction or not at all.
+    if (moveNote && (s.files.notes.isEmpty() || !db.attach(s.files.notes, kNoteSchema))) {
+        why = AddFailure::NotesClosed;
+        return false;
+    }
+    bool ok = false;
+    {
+        mTransaction t(db);
+        ok = t.started() && db.insert(mSchema::kMain, columns, values);
+        if (ok && moveImmu) {
+            db.exec(kMoveImmu, {key, filed.immunisation, s.id});
+            ok = !db.error();
+        }
+        if (ok && moveNote && !mNotes::moveIn(db, kNoteSchema, s.id, filed.note, key)) {
+            why = AddFailure::Notes;
+            ok = false;
+        }
+        ok = ok && t.commit();
+    }
+    if (!ok && why == AddFailure::None) why = AddFailure::Journal;
+    if (moveNote) {
+        const mDatabase::Outcome failure = db.outcome();
+        db.exec(QStringLiteral("detach database ") + kNoteSchema);
+        if (!ok) db.restore(failure); // the caller tells the failure, not the detach
+    }
+    if (ok) why = AddFailure::None;
+    return ok;
+}
+
+bool recoverLeftOvers(const mSession &s, const QString &text, LeftOvers &out, QString *cause, const Cipher &cipher)
+{
+    out = {};
+    if (cause) cause->clear();
+    mDatabase db(s.files.journal);
+    // A journal or notes file that can't be opened is told by the list and the notes button.
+    if (!db.connect() || s.files.notes.isEmpty() || !db.attach(s.files.notes, kNoteSchema)) return true;
+    const auto told = qScopeGuard([&] {
+        if (cause && db.error()) *cause = db.cause();
+    });
+    struct Left {
+        bool note = false, immunisation = false;
+        QString noted, given; // the note's day added, the immunisation's day given
+    };
+    QMap<qint32, Left> left; // by the key they are filed under
+    auto readLeft = [&] {
+        left.clear();
+        return db.read(kLeftNotes, {s.id},
+                       [&](const mDatabase::Row &row) {
+                           Left &l = left[row.toInt(0)];
+                           l.note = true;
+                           l.noted = mDatabase::toText(row.value(1));
+                           return true;
+                       })
+               && db.read(kLeftImmu, {s.id}, [&](const mDatabase::Row &row) {
+                      Left &l = left[row.toInt(0)];
+                      l.immunisation = true;
+                      l.given = mDatabase::toText(row.value(1));
+                      return true;
+                  });
+    };
+    // Most logins find nothing: a plain read first. What damage makes look
+    // left behind (its entry's row hidden) is found by the pages' check below,
+    // before anything is written.
+    if (!readLeft()) return false;
+    if (left.isEmpty()) return true;
+    mTransaction t(db);
+    if (!t.started() || !db.checkBeforeDecide(QStringLiteral("main"), mSchema::kMain)
+        || !db.checkBeforeDecide(QStringLiteral("main"), mSchema::kImmu) || !db.checkBeforeDecide(kNoteSchema)
+        || !readLeft())
+        return false;
+    // Keys in use: every entry's, and every immunisation record's but those found left behind.
+    mRecordKey::FreeKeys used;
+    if (!readKeys(db, QStringLiteral("select id from main"), {}, used)
+        || !db.read(QStringLiteral("select id, ownr from immu"), {}, [&](const mDatabase::Row &row) {
+               if (row.toInt(1) != s.id || !left.value(row.toInt(0)).immunisation) used.add(row.toInt(0));
+               return true;
+           }))
+        return false;
+    LeftOvers made;
+    for (auto it = left.cbegin(); it != left.cend(); ++it) {
+        const qint32 key = used.take(it.key());
+        if (key == 0) return false;
+        if (key != it.key()) {
+            // Another account's entry has the key: what was filed moves to the new entry's.
+            if (it->immunisation) {
+                db.exec(kMoveImmu, {key, it.key(), s.id});
+                if (db.error()) return false;
+            }
+            if (it->note && !mNotes::moveIn(db, kNoteSchema, s.id, it.key(), key)) return false;
+        }
+        Entry e;
+        e.desc = text;
+        // Dated by the day what was filed tells (uncertain), else today.
+        e.sdat = mDatabase::today();
+        for (const QString &day : {it->noted, it->given})
+            if (QDate::fromString(day, Qt::ISODate).isValid()) e.sdat = day;
+        e.dunk = true;
+        e.clas = it->immunisation ? kImmunisationCategory : 0;
+        QStringList columns;
+        QVariantList values;
+        if (!newRow(s, key, e, columns, values, cipher) || !db.insert(mSchema::kMain, columns, values)) return false;
+        ++made.entries;
+        made.notes = made.notes || it->note;
+        made.immunisations = made.immunisations || it->immunisation;
+    }
+    if (!t.commit()) return false;
+    out = made;
+    return true;
+}
+
 // ---- deleting -------------------------------------------------------------------
 
 bool removeEntry(mDatabase &db, const mSession &s, qint32 key, bool entry, DeleteFailure &why)
@@ -265,14 +395,6 @@ void removeImmunisation(const mSession &s, qint32 key)
     mDatabase db(s.files.journal);
     if (!db.connect()) return;
     if (db.rows(kSelectImmu, {key, s.id}).size() == 1) db.exec(kDeleteImmu, {key, s.id});
-}
-
-bool moveImmunisation(const mSession &s, qint32 from, qint32 to)
-{
-    mDatabase db(s.files.journal);
-    if (!db.connect()) return false;
-    db.exec(kMoveImmu, {to, from, s.id});
-    return !db.error();
 }
 
 // ---- merging an import ----------------------------------------------------------

@@ -8,8 +8,9 @@
 //
 // Widget-free, on the session value `mSession` (`App()->session()`: id, key, encrypt, files), failures answered to
 // the caller, which shows them. `mJournal`: an entry's row from the editor's `Entry` and back (`newRow`,
-// `editedRow`, `readRow`: texts enciphered as the row says), the list's query and category names, `removeEntry`
-// (entry, immunisation record and note in one transaction), the immunisation record filed under an entry key, and
+// `editedRow`, `readRow`: texts enciphered as the row says), the list's query and category names, `addEntry` and
+// `removeEntry` (entry, immunisation record and note in one transaction each), `recoverLeftOvers` (what a new entry
+// never saved left behind gets an entry of its own), the immunisation record filed under an entry key, and
 // `merge` (the import). `mNotes`: read, add, update, move and delete an entry's note. The journal windows, lists and
 // buttons gather their controls and call them.
 //
@@ -85,6 +86,46 @@ bool keySpan(mDatabase &db, qint64 &low, qint64 &high);
 // (mCategories::check); false (`names` empty) when they can't be read whole.
 bool categoryNames(mDatabase &db, qint32 owner, QHash<qint32, QString> &names);
 
+// ---- adding ---------------------------------------------------------------------
+// What was filed for a new entry before its first save (a note, an immunisation
+// record made while the editor held it): the entry keys they were filed under,
+// 0 for none.
+struct Filed {
+    qint32 note = 0;
+    qint32 immunisation = 0;
+};
+// Notes: the notes file, or the note's move in it, failed; Journal: a step on
+// the journal file failed; NotesClosed: a note is to move and the notes file
+// can't be opened.
+enum class AddFailure { None, NotesClosed, Journal, Notes };
+// Stores a new entry (`newRow`'s columns and values under `key`) and files
+// under its key what was filed for it under other keys, in ONE transaction on
+// the connected journal database with the notes file attached for the while:
+// the entry with its note and immunisation record, or nothing (a kill at any
+// step leaves the files as they were). The notes are moved after a check of
+// the notes file's pages, so none that damage hides stays behind.
+bool addEntry(mDatabase &db, const mSession &s, qint32 key, const QStringList &columns, const QVariantList &values,
+              const Filed &filed, AddFailure &why);
+
+// What a new entry left behind when the program ended before its first save:
+// the account's notes and immunisation records filed under a key that no
+// entry of the account has. `recoverLeftOvers` gives each such key an entry
+// of its own described `text` (enciphered as the account enciphers; dated
+// the day the immunisation was given, else the day the note was added, else
+// today, dates uncertain; the immunisation category where it holds an
+// immunisation record), under that key where no entry of another account has
+// it, else under a free key the records move to, in ONE transaction over
+// both files. `entries` counts the entries made; `notes` and `immunisations`
+// tell what they hold. False when it failed (nothing changed): `cause` then
+// tells why in words (the damaged file, the disk), or is empty.
+struct LeftOvers {
+    int entries = 0;
+    bool notes = false;
+    bool immunisations = false;
+};
+bool recoverLeftOvers(const mSession &s, const QString &text, LeftOvers &out, QString *cause = nullptr,
+                      const Cipher &cipher = {});
+
 // ---- deleting -------------------------------------------------------------------
 // NoRow: the entry's row is not in the file, which its pages' check finds sound.
 enum class DeleteFailure { None, NotesClosed, NoRow, Failed };
@@ -100,8 +141,6 @@ bool removeEntry(mDatabase &db, const mSession &s, qint32 key, bool entry, Delet
 bool hasImmunisation(const mSession &s, qint32 key);
 // Deletes it only when the account has exactly one under the key.
 void removeImmunisation(const mSession &s, qint32 key);
-// Files the account's record of entry `from` under `to`; false when the database refused.
-bool moveImmunisation(const mSession &s, qint32 from, qint32 to);
 
 // ---- merging an import ----------------------------------------------------------
 // How many of `entries` `merge` would store without a category (none this

@@ -10,7 +10,7 @@ const QString kSelectNote = QStringLiteral("select id, desc, hide, dadd, dmod fr
 const QString kSelectHide = QStringLiteral("select hide from kvJL where id=? and main=? and ownr=?");
 const QString kUpdateNote = QStringLiteral("update kvJL set desc=?, dmod=? where id=? and main=? and ownr=?");
 const QString kDeleteNote = QStringLiteral("delete from kvJL where id=? and main=? and ownr=?");
-const QString kMoveNotes = QStringLiteral("update kvJL set main=? where main=? and ownr=?");
+const QString kMoveNotes = QStringLiteral("update %1.kvJL set main=? where main=? and ownr=?");
 
 // The stored form of a text: enciphered under the key when `hide`.
 bool storedText(const mSession &s, bool hide, QString &text)
@@ -126,12 +126,23 @@ Result removeSingle(const mSession &s, qint32 entry, QString *cause)
 
 bool move(const mSession &s, qint32 from, qint32 to, QString *cause)
 {
+    if (cause) cause->clear();
+    mDatabase db(s.files.notes);
+    bool moved = false;
+    if (db.connect()) {
+        mTransaction t(db);
+        moved = t.started() && moveIn(db, QStringLiteral("main"), s.id, from, to) && t.commit();
+    }
+    if (!moved && cause) *cause = db.cause();
+    return moved;
+}
+
+bool moveIn(mDatabase &db, const QString &schema, qint32 owner, qint32 from, qint32 to)
+{
     // Every note of the entry moves: one that damage hides would stay behind under the old key.
-    return checkedWrite(s, cause, [&](mDatabase &db) {
-               db.exec(kMoveNotes, {to, from, s.id});
-               return db.error() ? Result::Failed : Result::Done;
-           })
-           == Result::Done;
+    if (!db.checkBeforeDecide(schema)) return false;
+    db.exec(kMoveNotes.arg(schema), {to, from, owner});
+    return !db.error();
 }
 
 } // namespace mNotes

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+class mDatabase;
+
 namespace mNotes {
 
 // What a write or read came to. CipherFailed: the text could not be enciphered
@@ -55,5 +57,10 @@ Result removeSingle(const mSession &s, qint32 entry, QString *cause = nullptr);
 // the file's pages in the same transaction; false when nothing was moved
 // (`cause` as for add).
 bool move(const mSession &s, qint32 from, qint32 to, QString *cause = nullptr);
+// The same move as one step of a change over several files: on a connection
+// in a transaction, the notes file being its `schema` ("main" when it is the
+// connection's own file, else the name it is attached under). False when the
+// pages' check or the move failed; `db` tells why.
+bool moveIn(mDatabase &db, const QString &schema, qint32 owner, qint32 from, qint32 to);
 
 } // namespace mNotes

@@ -1,21 +1,71 @@
 // A new user's journal entry with a note and an immunisation record made
 // before its first save: both follow the entry while its description (and so
 // the key it will get) changes, are found under its key once it is saved, and
-// go with it when it is deleted; an abandoned new entry leaves nothing behind.
+// go with it when it is deleted; an abandoned new entry leaves nothing behind;
+// a program killed at any step of the save (or before it) comes back, in place
+// or in a moved folder, with the entry and all of it or with what was filed
+// under an entry of its own, never a note under a key no entry has.
 #include "JournalFixture.h"
 
+#include "CrashFixture.h"
 #include "DialogDriver.h"
+#include "Settle.h"
+#include "store/mPrefKeys.h"
 #include "controls/rbc_efldText.h"
 #include "details/wind_immu.h"
 #include "details/wind_note.h"
 #include "dialogs/wind_srchText.h"
 #include "records/rbc_cmboImmu.h"
 
+#include <QDir>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using namespace jfix;
 
 namespace {
+// In a child: the `g_killAt`-th step the engine takes on a file (a write, a
+// truncation, a removal: a journal's, a super-journal's, a database's) kills
+// the process before it is taken.
+int g_killAt = 0, g_steps = 0;
+sqlite3_syscall_ptr g_saved[5] = {};
+void stepTaken()
+{
+    if (++g_steps == g_killAt) ::raise(SIGKILL);
+}
+template <int I, class R, class... A> R counted(A... a)
+{
+    stepTaken();
+    return reinterpret_cast<R (*)(A...)>(g_saved[I])(a...);
+}
+void killAtStep(int step)
+{
+    g_killAt = step;
+    g_steps = 0;
+    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    const auto hook = [vfs](int i, const char *name, sqlite3_syscall_ptr mine) {
+        g_saved[i] = vfs->xGetSystemCall(vfs, name);
+        if (g_saved[i]) vfs->xSetSystemCall(vfs, name, mine);
+    };
+    hook(0, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&counted<0, ssize_t, int, const void *, size_t, off_t>));
+    hook(1, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&counted<1, ssize_t, int, const void *, size_t, off_t>));
+    hook(2, "write", reinterpret_cast<sqlite3_syscall_ptr>(&counted<2, ssize_t, int, const void *, size_t>));
+    hook(3, "ftruncate", reinterpret_cast<sqlite3_syscall_ptr>(&counted<3, int, int, off_t>));
+    hook(4, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&counted<4, int, const char *>));
+}
+
+// Puts the database files of folder `from` (with their journals) in place of
+// those of folder `to`.
+bool putFiles(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to)) return false;
+    for (const QString &f : QDir(to).entryList({"*.dat*"}, QDir::Files | QDir::Hidden))
+        if (!QFile::remove(to + "/" + f)) return false;
+    for (const QString &f : QDir(from).entryList({"*.dat*"}, QDir::Files | QDir::Hidden))
+        if (!QFile::copy(from + "/" + f, to + "/" + f)) return false;
+    return true;
+}
+
 QList<QStringList> noteRows() { return dbfix::texts(App()->path2Note(), "select main, ownr, desc from kvJL"); }
 QList<QStringList> immuRows() { return dbfix::texts(App()->path2Main(), "select id, ownr, name, dimm from immu"); }
 
@@ -78,7 +128,10 @@ private slots:
     void cleanupTestCase() { end(); }
 
     void followTheEntryToItsDeletion();
+    void abandonedEntryLeavesNothing_data();
     void abandonedEntryLeavesNothing();
+    void killedAroundTheFirstSave_data();
+    void killedAroundTheFirstSave();
 };
 
 void tst_entryattachments::followTheEntryToItsDeletion()
@@ -122,10 +175,21 @@ void tst_entryattachments::followTheEntryToItsDeletion()
     QVERIFY(immuRows().isEmpty());
 }
 
+void tst_entryattachments::abandonedEntryLeavesNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Clear") << "clear";
+    QTest::newRow("another entry opened over it") << "edit";
+    QTest::newRow("logged out") << "log out";
+}
+
 void tst_entryattachments::abandonedEntryLeavesNothing()
 {
+    QFETCH(QString, how);
     wind_main *w = start();
     QVERIFY(w);
+    addEntry({.id = 5, .desc = "Measles"});
+    w->list_main->update();
     newEntry(w, "Tetanus");
     addNote(w);
     addImmunisation(w);
@@ -134,13 +198,124 @@ void tst_entryattachments::abandonedEntryLeavesNothing()
     QCOMPARE(noteRows().size(), 1);
     QCOMPARE(immuRows().size(), 1);
 
+    // Discarded without a question; what was filed for it goes at once, not
+    // at some later refresh a kill may never reach.
     App()->prefs()->setValue("mflg", 0);
-    w->btn_bar_Action(3); // Clear
-    QVERIFY(entries().isEmpty());
+    if (how == "clear") {
+        w->btn_bar_Action(3);
+    } else if (how == "edit") {
+        w->list_main->setListIndex(rowOf(w->list_main, 5));
+        w->btn_bar_Action(0);
+        QCOMPARE(w->fld_entry->text(), QString("Measles"));
+    } else {
+        w->close();
+    }
+    QCOMPARE(entries("id, desc"), (QList<QStringList>{{"5", "Measles"}}));
     QVERIFY(noteRows().isEmpty());
     QVERIFY(immuRows().isEmpty());
-    pass(w);
-    QCOMPARE(w->btn_note->text(), QString("Add Notes"));
+    if (how != "log out") {
+        pass(w);
+        QCOMPARE(w->btn_note->text(), QString("Add Notes"));
+    }
+}
+
+void tst_entryattachments::killedAroundTheFirstSave_data()
+{
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("restarted in place") << false;
+    QTest::newRow("restarted with the data folder moved") << true;
+}
+
+void tst_entryattachments::killedAroundTheFirstSave()
+{
+    QFETCH(bool, moved);
+    const QString first = "Flu sh", final = "Flu shot, autumn";
+    const QString elsewhere = QDir::cleanPath(kvJL_core::documentsLocation() + "/../elsewhere");
+    const QString kept = QDir::cleanPath(kvJL_core::documentsLocation() + "/../kept");
+    const auto restoreFolder = qScopeGuard([&] {
+        QDir(kept).removeRecursively();
+        end();
+        App()->prefs()->setValue(mPrefKeys::spth, QString());
+        App()->close();
+        QDir(elsewhere).removeRecursively();
+    });
+    // Step 0: killed with the note and the immunisation record filed, before
+    // Save; step n: killed at the save's n-th step on the files. The last run
+    // is the save that nothing cut short.
+    for (int step = 0;; ++step) {
+        // The note and the immunisation record are filed; the save is made
+        // by a child of this process, killed at the step.
+        wind_main *w = start();
+        QVERIFY(w);
+        newEntry(w, first);
+        addNote(w);
+        addImmunisation(w);
+        w->fld_entry->setText(final);
+        pass(w);
+        const bool killed = crashfix::killedChild([&] {
+            if (step == 0) return;
+            killAtStep(step);
+            QTest::mouseClick(w->btn_bar[2], Qt::LeftButton);
+            if (g_steps < step) ::_exit(0); // the save ended before that step
+        });
+        // The files as the kill left them are kept, this process ends its
+        // session (its editor lets go of the new entry), and the next start
+        // opens the kept files, in place or in a moved folder.
+        QVERIFY(putFiles(sessionfix::dataFolder(), kept));
+        end();
+        if (moved) {
+            App()->prefs()->setValue(mPrefKeys::spth, elsewhere);
+            App()->close();
+            QVERIFY(QDir(sessionfix::dataFolder()).removeRecursively());
+        }
+        QVERIFY(putFiles(kept, moved ? elsewhere + "/Brondwick" : sessionfix::dataFolder()));
+        mDialog::resetLog();
+        App()->open();
+        QVERIFY(!App()->isFatal());
+        QCOMPARE(App()->path2Main().startsWith(elsewhere), moved);
+        sessionfix::login(kUser);
+        w = win();
+        QVERIFY(w);
+        testenv::settle(); // the opening tells what it found
+
+        // One entry, with the note and the immunisation record under its key:
+        // the entry saved, or (killed before its commit) the one made for what
+        // was filed, and the person told.
+        const QList<QStringList> rows = entries("id, desc");
+        const QString key = rows.value(0).value(0), desc = rows.value(0).value(1);
+        const bool saved = desc == final;
+        QStringList told;
+        for (const mDialog::Shown &m : mDialog::shownLog()) told << m.text;
+        const QString at = QString(" (killed at step %1)").arg(step);
+        QCOMPARE(QString::number(rows.size()) + at, "1" + at);
+        QCOMPARE((saved ? final : wind_main::kLeftOverEntry) + at, desc + at);
+        QCOMPARE(QString::number(told.size()) + at, QString(saved ? "0" : "1") + at);
+        if (!saved) {
+            // Dated by the immunisation, its dates uncertain, in its category.
+            QCOMPARE(entries("sdat, dunk, clas"), (QList<QStringList>{{"2024-10-01", "1", "2"}}));
+            QVERIFY2(told[0].contains("its note and its immunization record"), qPrintable(told[0]));
+        }
+        QCOMPARE(noteRows(), (QList<QStringList>{{key, "17", "Flu shot in the right arm"}}));
+        QCOMPARE(immuRows(), (QList<QStringList>{{key, "17", "Seasonal Influenza", "2024-10-01"}}));
+        for (const QString &file : {App()->path2Main(), App()->path2Note()})
+            QVERIFY(mDatabase::probe(file, mDatabase::Check::Full) == mDatabase::State::Ok);
+        if (!killed) {
+            QVERIFY(saved);
+            QVERIFY(step > 2); // every step of the save was cut short once
+            break;
+        }
+        // Opened, the entry shows its note.
+        QCOMPARE(w->list_main->rowCount(), 1);
+        w->list_main->setListIndex(0);
+        w->btn_bar_Action(0);
+        pass(w);
+        QCOMPARE(w->btn_note->text() + at, "Has Notes" + at);
+        if (moved) {
+            end();
+            App()->prefs()->setValue(mPrefKeys::spth, QString());
+            App()->close();
+        }
+    }
 }
 
 HALVORN_TEST_MAIN(tst_entryattachments)

@@ -14,6 +14,8 @@
 #include "journal/rbc_bbtnNote.h"
 #include "records/rbc_cmboImmu.h"
 #include "records/rbc_windData.h"
+#include "store/mDatabase.h"
+#include "store/mJournal.h"
 
 #include <QPushButton>
 
@@ -94,6 +96,16 @@ QString pressImmu(EntryWindow &w, bool save = true)
     w.btn_immu->click();
     return shown;
 }
+
+// A new entry's first save under `key`, with what was filed for it.
+bool firstSave(qint32 key, const mJournal::Filed &filed)
+{
+    mDatabase db(::App()->path2Main());
+    mJournal::AddFailure why = mJournal::AddFailure::None;
+    return db.connect()
+           && mJournal::addEntry(db, ::App()->session(), key, {"id", "ownr", "desc"}, {key, kOwner, "new entry"},
+                                 filed, why);
+}
 } // namespace
 
 class tst_notebuttons : public QObject {
@@ -116,7 +128,7 @@ private slots:
     void immunisationButton();
     void recordsFollowTheNewEntry_data();
     void recordsFollowTheNewEntry();
-    void refileRefused();
+    void firstSaveRefused();
 
 private:
     std::unique_ptr<EntryWindow> w;
@@ -264,8 +276,10 @@ void tst_notebuttons::recordsFollowTheNewEntry()
 
     QFETCH(QString, fate);
     if (fate == "saved") {
-        QVERIFY(w->btn_note->refile(13));
-        QVERIFY(w->btn_immu->refile(13));
+        // The entry's first save files them under its key with it.
+        QVERIFY(firstSave(13, {w->btn_note->heldKey(), w->btn_immu->heldKey()}));
+        w->btn_note->entrySaved(13);
+        w->btn_immu->entrySaved(13);
         w->refresh(14); // the editor is cleared for the next new entry
         QCOMPARE(face(w->btn_note), QString("Add Notes"));
         w->newEntry = false;
@@ -285,15 +299,16 @@ void tst_notebuttons::recordsFollowTheNewEntry()
     QVERIFY(mDialog::shownLog().isEmpty());
 }
 
-void tst_notebuttons::refileRefused()
+void tst_notebuttons::firstSaveRefused()
 {
+    // The record can't go under the entry's key (another account's has it):
+    // the entry isn't stored either, and the record stays held where it was.
     w->refresh(20);
     pressImmu(*w);
     addImmu(21, 1, "theirs", "2000-01-01", kOther);
-    QVERIFY(!w->btn_immu->refile(21));
-    QCOMPARE(mDialog::shownLog().size(), 1);
-    QCOMPARE(mDialog::shownLog().first().text, QString("Failed to update the database file bW7KkvJL.dat."));
-    QCOMPARE(w->btn_immu->heldKey(), 0);
+    QVERIFY(!firstSave(21, {0, w->btn_immu->heldKey()}));
+    QCOMPARE(w->btn_immu->heldKey(), 20);
+    QVERIFY(dbfix::texts(::App()->path2Main(), "select id from main where id=21").isEmpty());
     QCOMPARE(immus("id, ownr, name"), (QStringList{"20 5 MMR", "21 9 theirs"}));
 }
 
