@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -112,6 +113,14 @@ void middleClick(QWidget *field, const QPoint &at)
     QApplication::sendEvent(target, &release);
 }
 
+// A text as its UTF-16 codes, for a fault's message.
+QString codes(const QString &t)
+{
+    QStringList out;
+    for (QChar c : t.left(40)) out << QString::number(c.unicode(), 16);
+    return out.join(QLatin1Char(' '));
+}
+
 bool allDigits(const QString &t)
 {
     for (QChar c : t)
@@ -192,18 +201,30 @@ Outcome run(const QByteArray &bytes)
     QApplication::processEvents();
     base->setString(text);
     const QString before = textOf(field);
-    const int start = int(at(3) % (before.size() + 1));
-    const int length = int(at(4) % (before.size() - start + 1));
+    // A person selects whole characters: never half of a surrogate pair.
+    const auto whole = [&before](int i) {
+        return i > 0 && i < before.size() && before[i].isLowSurrogate() && before[i - 1].isHighSurrogate() ? i - 1 : i;
+    };
+    const int start = whole(int(at(3) % (before.size() + 1)));
+    const int length = whole(start + int(at(4) % (before.size() - start + 1))) - start;
     selectIn(field, start, length);
     QApplication::clipboard()->setText(pasted);
     rbc_efldBase::setSelectionSource([pasted] { return std::optional<QString>(pasted); });
 
+    // A text area holds lines: every line end it is given (CR LF, CR, the
+    // line and paragraph separators) reads back as LF, the platform's form.
+    QString given = pasted;
+    if (kind == 2) {
+        given.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        for (QChar end : {QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
+            given.replace(end, QLatin1Char('\n'));
+    }
     const int notes = int(mDialog::noteLog().size());
     const int beeps = mDialog::beepCount();
     const int changes = w->changes;
     const auto [selStart, selLength] = selectionOf(field);
     QString expected = before;
-    expected.replace(selStart, selLength, pasted);
+    expected.replace(selStart, selLength, given);
     switch (way) {
     case 0: key(field, Qt::Key_V, Qt::ControlModifier); break;
     case 1: key(field, Qt::Key_Insert, Qt::ShiftModifier); break;
@@ -212,13 +233,14 @@ Outcome run(const QByteArray &bytes)
     }
     rbc_efldBase::setSelectionSource({});
     const QString after = textOf(field);
+
     const int told = int(mDialog::noteLog().size()) - notes;
     const int beeped = mDialog::beepCount() - beeps;
     const bool changed = w->changes != changes;
     // Nothing shown stays behind for the next input.
     mDialog::noteLog().clear();
 
-    const bool pastedWhole = way == 3 ? insertedSomewhere(before, pasted, after) : after == expected;
+    const bool pastedWhole = way == 3 ? insertedSomewhere(before, given, after) : after == expected;
     Outcome out;
     const auto fault = [&out](const QString &rule) {
         out.fault = rule;
@@ -234,8 +256,16 @@ Outcome run(const QByteArray &bytes)
         return out;
     }
     out.pasted = pastedWhole;
-    if (!pastedWhole)
-        return fault(QStringLiteral("the field holds neither its text nor the paste: \"%1\"").arg(after.left(80)));
+    if (!pastedWhole) {
+        const QString want = way == 3 ? given : expected;
+        qsizetype at = 0;
+        while (at < after.size() && at < want.size() && after[at] == want[at]) ++at;
+        return fault(QStringLiteral("the field holds neither its text nor the paste: from %1 of %2, %3, not %4 of %5")
+                         .arg(at)
+                         .arg(after.size())
+                         .arg(codes(after.mid(at)), codes(want.mid(at)))
+                         .arg(want.size()));
+    }
     if (told || beeped) return fault(QStringLiteral("a paste that went in was told as refused"));
     if (!changed) return fault(QStringLiteral("a paste raised no coreChanged"));
     if (limit > 0 && after.size() > limit && after.size() > before.size())

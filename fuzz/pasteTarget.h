@@ -16,7 +16,8 @@
 // Rules checked on every input: the field then holds either the text it held
 // (a refusal, told by one note and one beep; or a paste that changed nothing)
 // or that text with the pasted text in place of the selection (for the middle
-// button: at one place), whole, with no note; never anything else. A pasted
+// button: at one place), whole (a text area's line ends as LF), with no
+// note; never anything else. A pasted
 // text keeps the field's limit and rule (a date part holds digits only). A
 // change raises coreChanged; a refusal raises none. In corpus/paste/, ok_*
 // inputs must be pasted and bad_* refused.

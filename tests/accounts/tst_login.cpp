@@ -84,6 +84,16 @@ class tst_login : public QObject {
         w->btn_login(0)->click();
     }
 
+    // The program's own login window, in front: keys reach it as a person's do.
+    static wind_logn *frontLogin()
+    {
+        App()->startLogin(false);
+        auto *lw = qobject_cast<wind_logn *>(App()->loginWindow());
+        if (!lw) return nullptr;
+        lw->activateWindow();
+        return QTest::qWaitForWindowActive(lw) ? lw : nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -455,11 +465,8 @@ private slots:
         QFETCH(bool, inPassword);
         QFETCH(bool, atOnce);
         addAccount(7, "ann", "secret12", kQuestion, "blue");
-        App()->startLogin(false);
-        auto *lw = qobject_cast<wind_logn *>(App()->loginWindow());
+        wind_logn *lw = frontLogin();
         QVERIFY(lw);
-        lw->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(lw));
         lw->fld_password()->setFocus();
         QTest::keyClicks(lw->fld_password(), "secret12");
         lw->fld_user()->setFocus();
@@ -665,11 +672,8 @@ private slots:
     void recoveryByKeyboard()
     {
         addAccount(7, "ann", "old password", kQuestion, "blue");
-        App()->startLogin(false);
-        auto *lw = qobject_cast<wind_logn *>(App()->loginWindow());
+        wind_logn *lw = frontLogin();
         QVERIFY(lw);
-        lw->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(lw));
         auto key = [](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m);
         };
@@ -902,11 +906,8 @@ private slots:
     void returnTwiceKeepsPassword()
     {
         addAccount(7, "ann", "old password", kQuestion, "blue");
-        App()->startLogin(false);
-        auto *lw = qobject_cast<wind_logn *>(App()->loginWindow());
+        wind_logn *lw = frontLogin();
         QVERIFY(lw);
-        lw->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(lw));
         lw->fld_user()->setEditText("ann");
         refresh(*lw);
         lw->btn_sqry(0)->click();

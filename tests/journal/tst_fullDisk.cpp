@@ -74,6 +74,12 @@ class tst_fullDisk : public QObject {
         else if (cause == kReadOnlyJournal) QVERIFY(m_disk.readOnly(mSchema::kJournalFile));
         else QVERIFY(m_disk.readOnly());
     }
+    // The login window's refresh timer run now.
+    static void refreshLogin(wind_logn *w)
+    {
+        w->timr_updt()->stop();
+        w->timr_updt_Action();
+    }
     static QString tag(const QString &cause)
     {
         return cause == kFull ? QStringLiteral("full disk") : cause == kReadOnlyJournal ? QStringLiteral("read-only journal file") : QStringLiteral("read-only");
@@ -288,10 +294,7 @@ private slots:
             end();
             auto *w = qobject_cast<wind_logn *>(App()->loginWindow());
             QVERIFY(w);
-            const auto refresh = [w] {
-                w->timr_updt()->stop();
-                w->timr_updt_Action();
-            };
+            const auto refresh = [w] { refreshLogin(w); };
             w->btn_login(2)->click();
             w->fld_new(0)->setText(QStringLiteral("Bo"));
             w->fld_new(1)->setText(QStringLiteral("Ray"));
@@ -337,10 +340,7 @@ private slots:
             end();
             auto *w = qobject_cast<wind_logn *>(App()->loginWindow());
             QVERIFY(w);
-            const auto refresh = [w] {
-                w->timr_updt()->stop();
-                w->timr_updt_Action();
-            };
+            const auto refresh = [w] { refreshLogin(w); };
             w->fld_user()->setEditText(QStringLiteral("ann"));
             refresh();
             w->btn_sqry(0)->click();
