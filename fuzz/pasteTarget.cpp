@@ -212,12 +212,14 @@ Outcome run(const QByteArray &bytes)
     rbc_efldBase::setSelectionSource([pasted] { return std::optional<QString>(pasted); });
 
     // A text area holds lines: every line end it is given (CR LF, CR, the
-    // line and paragraph separators) reads back as LF, the platform's form.
+    // line and paragraph separators) reads back as LF, the platform's form,
+    // and its plain text gives a no-break space as a space.
     QString given = pasted;
     if (kind == 2) {
         given.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         for (QChar end : {QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
             given.replace(end, QLatin1Char('\n'));
+        given.replace(QChar(QChar::Nbsp), QLatin1Char(' '));
     }
     const int notes = int(mDialog::noteLog().size());
     const int beeps = mDialog::beepCount();

@@ -16,11 +16,22 @@
 // Rules checked on every input: the field then holds either the text it held
 // (a refusal, told by one note and one beep; or a paste that changed nothing)
 // or that text with the pasted text in place of the selection (for the middle
-// button: at one place), whole (a text area's line ends as LF), with no
-// note; never anything else. A pasted
-// text keeps the field's limit and rule (a date part holds digits only). A
-// change raises coreChanged; a refusal raises none. In corpus/paste/, ok_*
-// inputs must be pasted and bad_* refused.
+// button: at one place), whole, with no note; never anything else. A text
+// area gives its line ends (CR LF, CR, the line and paragraph separators) as
+// LF and a no-break space as a space, as its plain text does. A pasted text
+// keeps the field's limit and rule (a date part holds digits only). A change
+// raises coreChanged; a refusal raises none. Selections hold whole characters
+// (never half of a surrogate pair), as a person's do. In corpus/paste/, ok_*
+// inputs must be pasted and bad_* refused; others (found by the fuzzer) may go
+// either way.
+//
+// Running it (set up as for the import targets, importTargets.h; Qt keeps
+// allocations of its own until exit, so leaks are not checked):
+//
+//     cmake --build build-fuzz -j4 --target fuzz_paste
+//     mkdir -p build-fuzz/work/paste
+//     ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz/fuzz_paste build-fuzz/work/paste fuzz/corpus/paste
+//         -max_len=512 -timeout=10 -max_total_time=300
 #include <QByteArray>
 #include <QString>
 

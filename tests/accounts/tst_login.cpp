@@ -920,9 +920,10 @@ private slots:
         // The key held down: its repeats.
         for (int i = 0; i < 3; ++i) {
             QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
-            QApplication::sendEvent(QApplication::focusWidget(), &held);
+            QApplication::sendEvent(lw->fld_chgPass(0), &held);
         }
         QCOMPARE(shownTexts(), QStringList());
+        QCOMPARE(lw->page_login()->currentIndex(), 3);
         QList<mDialog::Shown> asked;
         mDialog::AnswererScope answers([&](const mDialog::Shown &s) {
             asked << s;
