@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
@@ -281,8 +282,13 @@ wind_logn::wind_logn(QWidget *parent) : rbc_windData(parent, windowShell::kFixed
         it.value()->on_coreChanged.bind(this, [this, i = it.key()] { fld_chgPass_coreChanged(i); });
 
     // Return presses the page's default button while it is enabled; Escape the cancel button.
-    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)})
-        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, [this] { pressDefault(); });
+    // A Return held down presses it once: its repeats press nothing, so one
+    // key press never both submits an answer and changes the password.
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this, [this] { pressDefault(); });
+    }
     windowShell::cancelKey(this, [this] { pressCancel(); });
 }
 
@@ -341,6 +347,15 @@ void wind_logn::pressCancel()
     static const int cancel[] = {-1, 1, 4, 5};
     const int page = m_pages->currentIndex();
     if (page > 0 && page < 4) m_btnNew[cancel[page]]->click();
+}
+
+bool wind_logn::leaveWithoutPassword(const QString &name)
+{
+    // Cancel is the default: Return and Escape keep the account from being left open.
+    return mDialog::ask(this, mDialog::Icon::Caution,
+                        QStringLiteral("Leave the account \"%1\" without a password?").arg(name),
+                        QStringLiteral("Anyone using this computer can then open its journal."), QStringLiteral("Yes"),
+                        false, true);
 }
 
 void wind_logn::showRule(const QString &rule)
@@ -466,12 +481,26 @@ void wind_logn::btn_new_Action(int index)
             m_newPass[0]->selectAll();
             return;
         }
+        // An account without a password only when the person says so.
+        const QString name = m_new[3]->text().trimmed();
+        if (!name.isEmpty() && !m_newPass[0]->hasString() && !leaveWithoutPassword(name)) {
+            showPage(2, m_newPass[0], true);
+            return;
+        }
         QString made;
-        if (!login_create(&made)) {
+        switch (login_create(&made)) {
+        case Creation::Made:
+        case Creation::Refused: break;
+        case Creation::NoName:
             // A name of blanks alone was refused: the name is emptied, so
             // "Finish" waits for one that holds text.
             m_new[3]->setText(QString());
             showPage(2, m_new[3], true);
+            return;
+        case Creation::NotStored:
+            // The file refused the write (a full disk, say): the pages keep
+            // what was typed, for Finish once the cause is gone.
+            showPage(2, nullptr, true);
             return;
         }
         showPage(0, m_user, true);
@@ -483,7 +512,7 @@ void wind_logn::btn_new_Action(int index)
     }
 }
 
-bool wind_logn::login_create(QString *made)
+wind_logn::Creation wind_logn::login_create(QString *made)
 {
     const mAccount::NewAccount account{m_new[0]->text(),         m_new[1]->text(),
                                        m_new[3]->text(),         m_popSqry->currentText().trimmed(),
@@ -494,12 +523,12 @@ bool wind_logn::login_create(QString *made)
         // Only a new row changes the list: a refused one leaves it as it is.
         m_user->update();
         *made = account.user.trimmed();
-        break;
+        return Creation::Made;
     case mAccount::Created::NoName:
         // Nothing to log in with: the page stays for a name.
         App()->alertUser(1, kLoginError,
                          QStringLiteral("Type a user name: a name of blanks alone can't be used to log in."));
-        return false;
+        return Creation::NoName;
     case mAccount::Created::Taken: App()->alertUser(1, kLoginError, kTaken); break;
     case mAccount::Created::NoConnect:
         App()->alertUser(1, kLoginError, mRecordKey::fill(kNoConnect, QStringLiteral("%DBF%"), file));
@@ -507,11 +536,20 @@ bool wind_logn::login_create(QString *made)
     case mAccount::Created::Damaged:
         App()->alertUser(1, kLoginError, QStringLiteral("The new account could not be made. The file %1 is damaged.").arg(file));
         break;
-    case mAccount::Created::Failed:
-        if (!error.isEmpty()) App()->alertUser(1, kLoginError, mDatabase::withCause(error, cause));
-        break;
+    case mAccount::Created::Failed: {
+        // A free id of 0 (nothing tried to write) stays as it was.
+        if (error.isEmpty() && cause.isEmpty()) break;
+        // In words, never the engine's, the file named once: the cause names
+        // it where it is the file that can't be written.
+        const QString users = QFileInfo(App()->path2User()).fileName();
+        const QString told = cause.contains(users)
+                                 ? QStringLiteral("The new account was not stored.")
+                                 : QStringLiteral("The new account was not stored in the file %1.").arg(users);
+        App()->alertUser(1, kLoginError, mDatabase::withCause(told, cause) + QStringLiteral("  What you typed is kept."));
+        return Creation::NotStored;
     }
-    return true;
+    }
+    return Creation::Refused;
 }
 
 // ---- password recovery -------------------------------------------------------------
@@ -555,6 +593,12 @@ void wind_logn::btn_sqry_Action(int index)
         break;
     }
     case 2: {
+        // An account without a password only when the person says so.
+        if (pSqry != 0 && m_grp[4]->isEnabled() && !m_chgPass[0]->hasString()
+            && !leaveWithoutPassword(name.trimmed())) {
+            m_chgPass[0]->setFocus();
+            break;
+        }
         QString failure;
         if (login_sqryChange(name, m_chgPass[0]->password(), failure)) {
             mDialog::beep();

@@ -8,7 +8,9 @@
 // Recovery acts on the account that "?" found, whose enciphered texts are
 // re-enciphered under the new password before the new digest is stored; an
 // answer that is blank never unlocks it. A new account never gets an id that
-// still owns rows in any file.
+// still owns rows in any file. An account is left without a password (at
+// Finish, at "Change") only after the person said so. A new account the file
+// refused to store keeps its pages as filled.
 #include "records/rbc_windData.h"
 
 #include <QByteArray>
@@ -78,9 +80,13 @@ private:
     // The account id the name and password stand for, or 0; `unread` tells
     // why when the users file could not be read (empty when it was read).
     qint32 login_checkLogin(const QString &name, const QByteArray &password, QString &unread);
-    // False when the page stays for another try (a login name of blanks alone);
-    // `made` gets the login name of an account that was made.
-    bool login_create(QString *made);
+    // What came of Finish: `made` gets the login name of an account that was
+    // made; NoName and NotStored keep the page for another try (a login name of
+    // blanks alone; a write the file refused, told with its cause).
+    enum class Creation { Made, Refused, NoName, NotStored };
+    Creation login_create(QString *made);
+    // Asks before an account is left without a password (Cancel the default).
+    bool leaveWithoutPassword(const QString &name);
     // Whether "?" may be pressed for the name: it has a question, or the users
     // file could not be read (pressed, it tells why).
     bool login_sqryEnable(const QString &name);

@@ -220,10 +220,12 @@ void wind_biod::_CreateControls0()
     grp_bio[0] = new QGroupBox(QStringLiteral("Gender"), page[0]);
     setUp(grp_bio[0], QStringLiteral("grp_bio_0"), QStringLiteral("What is your gender?"), {110, 92, 249, 50});
     grp_bio[0]->setFont(systemFont(11, true));
-    const char *const genders[2] = {"Male", "Female"};
-    for (int i = 0; i < 2; ++i) {
+    // The third, "Not given", takes a gender once chosen back.
+    const char *const genders[3] = {"Male", "Female", "Not given"};
+    const QRect places[3] = {{15, 22, 65, 20}, {85, 22, 70, 20}, {160, 22, 85, 20}};
+    for (int i = 0; i < 3; ++i) {
         rb_gender[i] = new QRadioButton(QString::fromLatin1(genders[i]), grp_bio[0]);
-        setUp(rb_gender[i], QStringLiteral("rb_gender_%1").arg(i), {}, {15 + 90 * i, 22, 75, 20});
+        setUp(rb_gender[i], QStringLiteral("rb_gender_%1").arg(i), {}, places[i]);
         rb_gender[i]->setFont(systemFont(11, false));
         connect(rb_gender[i], &QRadioButton::clicked, this, [this, i] { rb_gender_Action(i); });
     }
@@ -234,7 +236,7 @@ void wind_biod::_CreateControls0()
     pop_marital->on_rcrdChanged.bind(this, &wind_biod::pop_marital_rcrdChanged);
 
     // The radio buttons' open: "Male" is chosen before anything is loaded.
-    for (int i = 0; i < 2; ++i) rb_gender_Open(i);
+    for (int i = 0; i < 3; ++i) rb_gender_Open(i);
     m_pages[0] = page[0];
     m_pages[1] = page[1];
     m_pages[2] = page[2];
@@ -381,8 +383,9 @@ void wind_biod::rb_gender_Action(int index)
     markChanged();
 }
 
-// No gender is chosen until the person chooses one: none is stored as none.
-void wind_biod::rb_gender_Open(int index) { rb_gender[index]->setChecked(false); }
+// No gender is chosen until the person chooses one: "Not given" is on, and
+// stored as none.
+void wind_biod::rb_gender_Open(int index) { rb_gender[index]->setChecked(index == 2); }
 
 void wind_biod::showGender(const std::optional<bool> &male)
 {
@@ -392,7 +395,7 @@ void wind_biod::showGender(const std::optional<bool> &male)
         b->setChecked(false);
         b->setAutoExclusive(true);
     }
-    if (male) rb_gender[*male ? 0 : 1]->setChecked(true);
+    rb_gender[male ? (*male ? 0 : 1) : 2]->setChecked(true);
 }
 
 void wind_biod::fld_name_coreChanged() { markChanged(); }

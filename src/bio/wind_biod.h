@@ -23,8 +23,9 @@
 // stored by the next Save. Heights and weights show as mBiodata::decimalText
 // and are stored as they show; a stored one nobody converted is stored again
 // as it was (rbc_popmUnit::shownValue). What the person never chose stays
-// unchosen: no gender, no row of the marital status, blood group and
-// relation pop-ups, stored as none (NULL gender, key 0). After a load that failed Save is refused
+// unchosen: gender "Not given", the empty first row of the marital status,
+// blood group and relation pop-ups, stored as none (NULL gender, key 0); a
+// choice is taken back by choosing those again. After a load that failed Save is refused
 // (disabled, told on the menus) until Revert reads the rows.
 //
 // Import, Export, Print and Page Setup call db_biodMprt, db_biodXprt,
@@ -93,7 +94,7 @@ public:
     QTabWidget *tab_bio = nullptr;
     QLabel *lbl_bio[15] = {};
     QGroupBox *grp_bio[2] = {};      // 0 "Gender", 1 "Blood Type"
-    QRadioButton *rb_gender[2] = {}; // 0 "Male", 1 "Female"
+    QRadioButton *rb_gender[3] = {}; // 0 "Male", 1 "Female", 2 "Not given"
     rbc_efldCore *fld_name[3] = {};  // given, middle, family name
     rbc_efldDate *fld_birth[3] = {}; // year, month, day
     rbc_updnDate *updn_birth = nullptr;

@@ -14,6 +14,8 @@ public:
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // The middle button's paste goes through pasteText, at the place clicked.
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
     QString fieldText() const override { return toPlainText(); }
     void assignText(const QString &text) override { setPlainText(text); }

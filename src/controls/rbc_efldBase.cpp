@@ -10,6 +10,9 @@
 #include <QMimeData>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 void rbc_efldBase::Event_TextChange()
 {
     const QString now = fieldText();
@@ -209,6 +212,47 @@ QString rbc_efldBase::keyText(const QKeyEvent *event)
         return QString(event->modifiers().testFlag(Qt::ShiftModifier) ? ch.toUpper() : ch.toLower());
     }
     return {};
+}
+
+void rbc_efldBase::runPlatformEditKey(const QKeyEvent *event)
+{
+    // The bar's own keys reach the field only while their item is disabled.
+    mbar_main *bar = mbar_main::instance();
+    if (bar->isItemShortcut(event)) return;
+    static const std::pair<QKeySequence::StandardKey, int> items[] = {
+        {QKeySequence::Undo, 0}, {QKeySequence::Cut, 1},       {QKeySequence::Copy, 2},
+        {QKeySequence::Paste, 3}, {QKeySequence::SelectAll, 5}, {QKeySequence::Deselect, 6}};
+    for (const auto &[key, index] : items) {
+        if (!event->matches(key)) continue;
+        bar->enableItems();
+        if (QAction *item = mi_edit(index); item && item->isEnabled()) item->trigger();
+        return;
+    }
+}
+
+namespace {
+std::optional<QString> platformSelection()
+{
+    const QClipboard *clip = QGuiApplication::clipboard();
+    if (!clip || !clip->supportsSelection()) return std::nullopt;
+    return clip->text(QClipboard::Selection);
+}
+rbc_efldBase::SelectionSource g_selection = platformSelection;
+} // namespace
+
+void rbc_efldBase::setSelectionSource(SelectionSource source)
+{
+    g_selection = source ? std::move(source) : SelectionSource(platformSelection);
+}
+
+bool rbc_efldBase::pasteSelection()
+{
+    if (fieldReadOnly() || coreNoCopy()) return false;
+    const std::optional<QString> text = g_selection();
+    if (!text) return false;
+    // In place of the selection the press left (none, after a plain press).
+    pasteText(*text, false);
+    return true;
 }
 
 bool rbc_efldBase::isMenuKey(const QKeyEvent *event)

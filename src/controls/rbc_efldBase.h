@@ -16,12 +16,17 @@
 // (setMaxLength) refuses a key, a paste or a drop that would take its text past
 // the limit, whole and visibly: a beep and a note beside the field saying how
 // many characters it keeps; nothing is ever cut. Every way of pasting (the Edit
-// menu and its keys, a contextual menu) goes through pasteText, which keeps the
-// limit and the field's own rule (fieldRule: digits only) as typing does.
+// menu and its keys, the platform's other keys such as Shift+Insert, a
+// contextual menu, the middle button's selection paste) goes through
+// pasteText, which keeps the limit and the field's own rule (fieldRule: digits
+// only) as typing does, and tells a refusal.
 #include "core/Hook.h"
 #include "core/mbar_main.h"
 
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 class QEvent;
 class QKeyEvent;
@@ -55,6 +60,12 @@ public:
     // True for a key that would type its character with Alt held (no Control:
     // AltGr characters are typed).
     static bool isAltCharacter(const QKeyEvent *event);
+
+    // Where the middle button's paste takes its text: the platform's selection
+    // clipboard, none (nullopt) where it has none. Tests give their own; an
+    // empty source puts the platform's back.
+    using SelectionSource = std::function<std::optional<QString>()>;
+    static void setSelectionSource(SelectionSource source);
 
     void menuEnable() override { Event_EnableMenuItems(); }
     bool menuAction(const QString &name, int index) override;
@@ -103,6 +114,16 @@ protected:
     // For the widgets' event(): true when the key event belongs to the menus
     // (the bar's shortcuts and the platform's clipboard and undo keys).
     static bool isMenuKey(const QKeyEvent *event);
+    // For the widgets' keyPressEvent(), with a menu key: a platform key for an
+    // Edit item that is not the item's own key (Shift+Insert, Ctrl+Insert,
+    // Shift+Delete) chooses the item, as its own key would: only when the
+    // enabling pass enables it.
+    static void runPlatformEditKey(const QKeyEvent *event);
+    // The middle button's paste of the selection clipboard (where the platform
+    // has one), in place of what the press left selected (nothing, where it
+    // placed the cursor): through pasteText. True when the release was such a
+    // paste, told or done.
+    bool pasteSelection();
 
 private:
     // The beep and the note of a text refused at the limit.

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTextCursor>
 #include <QValidator>
 
@@ -43,11 +44,26 @@ bool rbc_efldCore::event(QEvent *event)
 
 void rbc_efldCore::keyPressEvent(QKeyEvent *event)
 {
-    if (isMenuKey(event) || refusesKey(event)) {
+    if (isMenuKey(event)) {
+        runPlatformEditKey(event);
+        event->accept();
+        return;
+    }
+    if (refusesKey(event)) {
         event->accept();
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void rbc_efldCore::mouseReleaseEvent(QMouseEvent *event)
+{
+    // The press placed the cursor where it was clicked.
+    if (event->button() == Qt::MiddleButton && pasteSelection()) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 void rbc_efldCore::contextMenuEvent(QContextMenuEvent *event)
@@ -106,11 +122,31 @@ bool rbc_efldArea::event(QEvent *event)
 
 void rbc_efldArea::keyPressEvent(QKeyEvent *event)
 {
-    if (isMenuKey(event) || refusesKey(event)) {
+    if (isMenuKey(event)) {
+        runPlatformEditKey(event);
+        event->accept();
+        return;
+    }
+    if (refusesKey(event)) {
         event->accept();
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void rbc_efldArea::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::MiddleButton && !isReadOnly()) {
+        const QTextCursor at = cursorForPosition(event->position().toPoint());
+        const QTextCursor before = textCursor();
+        setTextCursor(at);
+        if (pasteSelection()) {
+            event->accept();
+            return;
+        }
+        setTextCursor(before);
+    }
+    QPlainTextEdit::mouseReleaseEvent(event);
 }
 
 int rbc_efldArea::selStart() const { return textCursor().selectionStart(); }

@@ -23,6 +23,8 @@ public:
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // The middle button's paste goes through pasteText.
+    void mouseReleaseEvent(QMouseEvent *event) override;
     // The line's own contextual menu; its Paste pastes as the Edit menu does.
     void contextMenuEvent(QContextMenuEvent *event) override;
 

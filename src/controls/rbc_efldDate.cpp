@@ -146,6 +146,14 @@ void rbc_efldDate::focusInEvent(QFocusEvent *event)
 
 void rbc_efldDate::mousePressEvent(QMouseEvent *event)
 {
+    // The middle button's paste replaces a value the part only shows, as
+    // typing and Ctrl+V do: the press leaves it selected.
+    if (event->button() == Qt::MiddleButton && (m_shown || m_filled)) {
+        selectAll();
+        m_selectOnPress = false;
+        event->accept();
+        return;
+    }
     rbc_efldCore::mousePressEvent(event);
     if (m_selectOnPress) selectAll();
     m_selectOnPress = false;

@@ -7,7 +7,7 @@
 //
 // An empty part shows today's value of its component when it gains the focus;
 // then its whole text is selected (on Tab and on a click alike), so the digits
-// typed next replace it. While no part of the date is typed or stepped, such a
+// typed next replace it, and so does any paste (the middle button's too). While no part of the date is typed or stepped, such a
 // value is only shown: it marks nothing changed, every read of the date takes
 // the part as empty, and it goes back to empty when the focus leaves the date.
 // Once a part is typed or stepped, the shown values stay; a part of a date

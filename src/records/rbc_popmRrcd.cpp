@@ -20,6 +20,8 @@ void rbc_popmRrcd::Event_Open()
         rcrdInit();
         return;
     }
+    // A fact about the person can be taken back: its first row, empty, is "not given".
+    if (rcrdNone()) addKeyed(QString(), 0);
     const QStringList items = list.split(QLatin1Char('%'));
     for (int i = 1; i <= items.size(); ++i) {
         const QString &item = items[i - 1];
@@ -36,7 +38,7 @@ void rbc_popmRrcd::showDefault()
     if (!rcrdNone()) return setChoice(rcrdDefault());
     const bool locked = isLocked();
     setLock(true);
-    setCurrentIndex(-1);
+    setCurrentIndex(rowOfKey(0));
     setLock(locked);
 }
 

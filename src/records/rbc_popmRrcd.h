@@ -14,10 +14,11 @@
 // key as the previous key.
 //
 // A pop-up whose key is a fact about the person (the bio sheet's marital
-// status, blood group and the contact's relation) shows no row while none was
-// chosen (rcrdNone): it opens on none, key 0 (a sheet never saved) shows none,
-// and getKey gives 0 until the person chooses a row. The others show their
-// default row for key 0 (a stored export format 0 shows CSV).
+// status, blood group and the contact's relation) has an empty first row, key
+// 0, "not given" (rcrdNone): it opens on it, key 0 (a sheet never saved) shows
+// it, and the person can choose it again to take a choice back (Home, say).
+// The others show their default row for key 0 (a stored export format 0 shows
+// CSV).
 //
 // A user's choice raises rcrdChanged (the owning window binds
 // on_rcrdChanged) while prevKey still gives the key shown before it; the
@@ -36,7 +37,7 @@ public:
     // The key of the chosen row; 0 when no row is chosen.
     virtual qint32 getKey() const;
     // Shows the row of a stored key without raising an event: key 0 shows the
-    // default row (no row where rcrdNone); a key no row carries leaves the
+    // default row (the empty row where rcrdNone); a key no row carries leaves the
     // shown row. The previous key takes the given key in every case.
     virtual void setKey(qint32 key);
     // The row that carries a key (separators carry none); -1 when none does.
@@ -66,7 +67,7 @@ protected:
 
     // Adds a row tagged with its key.
     void addKeyed(const QString &text, qint32 key);
-    // Shows the default row (or none, rcrdNone) under the lock.
+    // Shows the default row (or the empty one, rcrdNone) under the lock.
     void showDefault();
 
 private:
@@ -74,8 +75,8 @@ private:
     bool m_opened = false;
 };
 
-// A pop-up of a fixed keyed list, opened as it is made; default row 0, or no
-// row until one is chosen when `none` is Unchosen::ShowsNone.
+// A pop-up of a fixed keyed list, opened as it is made; default row 0, or the
+// empty row "not given" when `none` is Unchosen::ShowsNone.
 enum class Unchosen { ShowsDefault, ShowsNone };
 class rbc_popmList : public rbc_popmRrcd {
     Q_OBJECT
@@ -107,7 +108,7 @@ public:
     explicit rbc_popmFrmt(QWidget *parent = nullptr) : rbc_popmList(kList, parent) {}
 };
 
-// The relation of a contact: 1 Spouse, 2 Parent, 3 Relative, 4 Legal; 0 none.
+// The relation of a contact: 1 Spouse, 2 Parent, 3 Relative, 4 Legal; 0 none (the empty row).
 class rbc_popmRefr : public rbc_popmList {
     Q_OBJECT
 public:
@@ -115,7 +116,7 @@ public:
     explicit rbc_popmRefr(QWidget *parent = nullptr) : rbc_popmList(kList, parent, Unchosen::ShowsNone) {}
 };
 
-// The blood group: 1 O, 2 A, 3 B, 4 AB; 0 none.
+// The blood group: 1 O, 2 A, 3 B, 4 AB; 0 none (the empty row).
 class rbc_popmBlood : public rbc_popmList {
     Q_OBJECT
 public:
@@ -123,7 +124,7 @@ public:
     explicit rbc_popmBlood(QWidget *parent = nullptr) : rbc_popmList(kList, parent, Unchosen::ShowsNone) {}
 };
 
-// The marital status: 1 Single to 6 Divorced; 0 none.
+// The marital status: 1 Single to 6 Divorced; 0 none (the empty row).
 class rbc_popmMarital : public rbc_popmList {
     Q_OBJECT
 public:

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -81,6 +82,16 @@ class tst_login : public QObject {
         w->fld_password()->setText(password);
         refresh(*w);
         w->btn_login(0)->click();
+    }
+
+    // The program's own login window, in front: keys reach it as a person's do.
+    static wind_logn *frontLogin()
+    {
+        App()->startLogin(false);
+        auto *lw = qobject_cast<wind_logn *>(App()->loginWindow());
+        if (!lw) return nullptr;
+        lw->activateWindow();
+        return QTest::qWaitForWindowActive(lw) ? lw : nullptr;
     }
 
 private slots:
@@ -289,6 +300,7 @@ private slots:
 
         // The same names again get the next id; an id that still owns rows is never handed out.
         addRows(App()->hash("AnnLee") + 2);
+        mDialog::queueAnswers({0, 0}); // Yes, without a password
         typeAccount("Ann", "Lee", "ann2", "", "", "");
         w->btn_new(2)->click();
         typeAccount("Ann", "Lee", "ann3", "", "", "");
@@ -453,11 +465,8 @@ private slots:
         QFETCH(bool, inPassword);
         QFETCH(bool, atOnce);
         addAccount(7, "ann", "secret12", kQuestion, "blue");
-        App()->startLogin(false);
-        auto *lw = qobject_cast<wind_logn *>(App()->loginWindow());
+        wind_logn *lw = frontLogin();
         QVERIFY(lw);
-        lw->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(lw));
         lw->fld_password()->setFocus();
         QTest::keyClicks(lw->fld_password(), "secret12");
         lw->fld_user()->setFocus();
@@ -663,11 +672,8 @@ private slots:
     void recoveryByKeyboard()
     {
         addAccount(7, "ann", "old password", kQuestion, "blue");
-        App()->startLogin(false);
-        auto *lw = qobject_cast<wind_logn *>(App()->loginWindow());
+        wind_logn *lw = frontLogin();
         QVERIFY(lw);
-        lw->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(lw));
         auto key = [](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m);
         };
@@ -834,6 +840,101 @@ private slots:
             QCOMPARE(mDialog::beepCount(), note.isEmpty() ? 2 : 1);
         }
         QCOMPARE(mDialog::noteLog(), note.isEmpty() ? QStringList() : QStringList{note});
+    }
+
+    // An account is left without a password only when the person says so, at
+    // "Finish" and at "Change": the question's Cancel is its default, so Return
+    // and Escape keep the account as it was and the page as filled.
+    void emptyPasswordAsks_data()
+    {
+        QTest::addColumn<QString>("path");   // "new account" or "recovery"
+        QTest::addColumn<QString>("answer"); // "Yes", "Cancel", "Return" or "Escape"
+        for (const char *path : {"new account", "recovery"})
+            for (const char *answer : {"Yes", "Cancel", "Return", "Escape"})
+                QTest::addRow("%s, %s", path, answer) << path << answer;
+    }
+    void emptyPasswordAsks()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, answer);
+        const bool recovery = path == "recovery";
+        if (recovery) addAccount(7, "ann", "old password", kQuestion, "blue");
+        w->show();
+        QList<mDialog::Shown> asked;
+        mDialog::AnswererScope answers([&](const mDialog::Shown &s) {
+            asked << s;
+            if (answer == "Return") return s.defaultButton;
+            if (answer == "Escape") return int(s.buttons.size()) - 1;
+            return int(s.buttons.indexOf(answer));
+        });
+        if (recovery) {
+            answerQuestion("ann", "blue");
+            QVERIFY(w->grp_login(4)->isEnabled());
+            QVERIFY(w->btn_sqry(2)->isEnabled());
+            w->btn_sqry(2)->click();
+        } else {
+            typeAccount("Ann", "Lee", "ann", "", "", "");
+            QVERIFY(w->btn_new(2)->isEnabled());
+            w->btn_new(2)->click();
+        }
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].text, QString("Leave the account \"ann\" without a password?"));
+        QCOMPARE(asked[0].info, QString("Anyone using this computer can then open its journal."));
+        QCOMPARE(asked[0].buttons, (QStringList{"Yes", "Cancel"}));
+        QCOMPARE(asked[0].defaultButton, 1);
+
+        const bool yes = answer == "Yes";
+        const QList<QStringList> digests = dbfix::texts(App()->path2User(), "select hex(pwd) from logn");
+        const QString stored = QString::fromLatin1(md5(yes ? "" : "old password").toHex().toUpper());
+        QCOMPARE(digests, yes || recovery ? QList<QStringList>{{stored}} : QList<QStringList>{});
+        QCOMPARE(w->page_login()->currentIndex(), yes ? 0 : recovery ? 3 : 2);
+        if (yes) return;
+        // Kept as filled, the focus in the password to type one.
+        if (recovery) {
+            QVERIFY(w->grp_login(4)->isEnabled());
+            QCOMPARE(w->focusWidget(), static_cast<QWidget *>(w->fld_chgPass(0)));
+        } else {
+            QCOMPARE(w->fld_new(0)->text() + w->fld_new(1)->text() + w->fld_new(3)->text(), QString("AnnLeeann"));
+            QCOMPARE(w->focusWidget(), static_cast<QWidget *>(w->fld_newPass(0)));
+        }
+        QCOMPARE(mDialog::beepCount(), 0);
+    }
+
+    // Return pressed twice after the right answer (or held down) never stores
+    // the empty password: the first submits, its repeats press nothing, and the
+    // second asks, where Return is Cancel.
+    void returnTwiceKeepsPassword()
+    {
+        addAccount(7, "ann", "old password", kQuestion, "blue");
+        wind_logn *lw = frontLogin();
+        QVERIFY(lw);
+        lw->fld_user()->setEditText("ann");
+        refresh(*lw);
+        lw->btn_sqry(0)->click();
+        QTest::keyClicks(QApplication::focusWidget(), "blue");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(lw->grp_login(4)->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), lw->fld_chgPass(0));
+        lw->timr_updt_Action();
+        QVERIFY(lw->btn_sqry(2)->isEnabled());
+        // The key held down: its repeats.
+        for (int i = 0; i < 3; ++i) {
+            QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+            QApplication::sendEvent(lw->fld_chgPass(0), &held);
+        }
+        QCOMPARE(shownTexts(), QStringList());
+        QCOMPARE(lw->page_login()->currentIndex(), 3);
+        QList<mDialog::Shown> asked;
+        mDialog::AnswererScope answers([&](const mDialog::Shown &s) {
+            asked << s;
+            return s.defaultButton;
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(lw->page_login()->currentIndex(), 3);
+        QCOMPARE(mAccount::verify(App()->path2User(), 7, md5("old password")), mAccount::Verdict::Match);
+        delete lw;
+        QTest::qWait(0);
     }
 
     void recoveryNotStored()

@@ -265,7 +265,7 @@ const QList<std::pair<QString, Window>> &windows()
           {},
           names("fld_name_0 fld_name_1 fld_name_2 fld_birth_0 fld_birth_1 fld_birth_2 rb_gender_0 pop_marital "
                 "btn_bar_2 btn_bar_1 btn_bar_0 tab_bio"),
-          names("btn_birth rb_gender_1")}},
+          names("btn_birth rb_gender_1 rb_gender_2")}},
         {"bio data, Medical",
          {bio(),
           bioPage(1),

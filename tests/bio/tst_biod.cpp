@@ -1038,7 +1038,7 @@ void tst_biod::revertReloads()
     QVERIFY(w.chk_thrm->isChecked());
     // Without rows: the names reload, the bio text fields empty, choices stay.
     init();
-    w.pop_blood->setCurrentIndex(3);
+    w.pop_blood->setCurrentIndex(w.pop_blood->rowOfKey(4));
     w.menuAction("mi_file", 1);
     QCOMPARE(w.dbKey(), 0);
     QCOMPARE(w.fld_medical[3]->text(), QString());

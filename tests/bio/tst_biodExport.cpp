@@ -24,6 +24,7 @@
 #include "store/mSchema.h"
 
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QXmlStreamReader>
 #include <functional>
@@ -386,6 +387,49 @@ private slots:
         QCOMPARE(back.gnrl.value("male", "<missing>"), QString());
         QCOMPARE(back.medi.value("mnum", "<missing>"), QString());
         QCOMPARE(back.medi.value("hval", "<missing>"), QString());
+    }
+
+    // A choice once saved is taken back to "not given" as a person does it:
+    // Home in each pop-up (its empty first row) and "Not given" for the
+    // gender. Stored as none, shown as none again, exported as none.
+    void choicesTakenBack()
+    {
+        addRows();
+        {
+            wind_biod w;
+            w.show();
+            QCOMPARE(w.rb_gender[1]->isChecked(), true);
+            for (rbc_popmRrcd *pop : {static_cast<rbc_popmRrcd *>(w.pop_marital), static_cast<rbc_popmRrcd *>(w.pop_blood),
+                                      static_cast<rbc_popmRrcd *>(w.pop_contact)}) {
+                QVERIFY(pop->getKey() != 0);
+                QTest::keyClick(pop, Qt::Key_Home);
+                QCOMPARE(pop->getKey(), 0);
+                QCOMPARE(pop->currentText(), QString());
+            }
+            QTest::mouseClick(w.rb_gender[2], Qt::LeftButton);
+            QVERIFY(!w.rb_gender[0]->isChecked() && !w.rb_gender[1]->isChecked());
+            QVERIFY(w.isChanged());
+            QVERIFY(w.saveRecord());
+        }
+        const QString bio = App()->path2Biod();
+        QCOMPARE(dbfix::texts(bio, "select quote(g.male), g.stat, m.blut, r.type from gnrl g, medi m, refr r"),
+                 (QList<QStringList>{{"NULL", "0", "0", "0"}}));
+        {
+            wind_biod w;
+            QVERIFY(w.rb_gender[2]->isChecked());
+            for (QComboBox *pop : {static_cast<QComboBox *>(w.pop_marital), static_cast<QComboBox *>(w.pop_blood),
+                                   static_cast<QComboBox *>(w.pop_contact)})
+                QCOMPARE(pop->currentText(), QString());
+        }
+        const QByteArray none = QByteArray(kCsvPart)
+                                    .replace("1970-03-05,false,3", "1970-03-05,,0")
+                                    .replace("2,75.50,2,4,", "2,75.50,2,0,")
+                                    .replace("Ann <Lee>,3,", "Ann <Lee>,0,");
+        QVERIFY(none != kCsvPart);
+        const QString path = exportFromWindow(CSV);
+        QVERIFY(!path.isEmpty());
+        const QByteArray bytes = readFile(path);
+        QVERIFY2(bytes.contains(none), bytes.constData());
     }
 
     // The journal export's bio block on an open CSV stream, by mask.

@@ -518,11 +518,15 @@ void tst_dates::untypedValues_data()
     // A paste is typing, by Ctrl+V (v), the Edit menu (e) or the part's contextual menu (c): the digit a part
     // shows becomes typed; what typing refuses is refused whole, and told.
     QTest::newRow("c: another digit")   << "f0 f1 c3 f2 out"  << QStringList{y, "3", d}   << true  << false << "";
-    for (const char *how : {"v", "e", "c"}) {
+    // Shift+Insert (s) pastes as Ctrl+V does; the middle button (m) pastes the selection where it is clicked.
+    for (const char *how : {"v", "e", "c", "s", "m"}) {
         const QString h = QString::fromLatin1(how);
+        if (*how != 'm')
         QTest::addRow("%s: the digit shown", how)  << "f1 " + h + m + " out"     << QStringList{"", m, ""}   << true  << false << "";
         QTest::addRow("%s: a sign", how)           << "f1 " + h + "+3 out"       << QStringList{"", "", ""}  << false << true  << digitsOnly;
         QTest::addRow("%s: a letter, then typed", how) << "f0 k1999 f1 " + h + "1a kb out" << QStringList{"1999", m, ""} << true << false << digitsOnly;
+        QTest::addRow("%s: past the year's limit", how) << "f0 " + h + "12345 out" << QStringList{"", "", ""} << false << true
+                                                         << "This field keeps at most 4 characters. Nothing was pasted.";
     }
     // clang-format on
 }
@@ -544,6 +548,13 @@ void tst_dates::untypedValues()
         } else if (step.startsWith('c')) {
             QApplication::clipboard()->setText(step.mid(1));
             testmenu::chooseInContextMenu(focused, "Paste");
+        } else if (step.startsWith('s')) {
+            QApplication::clipboard()->setText(step.mid(1));
+            QTest::keyClick(focused, Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (step.startsWith('m')) {
+            rbc_efldBase::setSelectionSource([text = step.mid(1)] { return std::optional<QString>(text); });
+            QTest::mouseClick(focused, Qt::MiddleButton);
+            rbc_efldBase::setSelectionSource({});
         }
         else if (step == "up" || step == "down") QTest::keyClick(focused, step == "up" ? Qt::Key_Up : Qt::Key_Down);
         else if (step == "pick") {

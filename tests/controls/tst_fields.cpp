@@ -84,6 +84,8 @@ private slots:
     void altLettersTypeNothing();
     void lengthLimitRefusesVisibly_data();
     void lengthLimitRefusesVisibly();
+    void everyWayOfPasting_data();
+    void everyWayOfPasting();
     void isControl_data();
     void isControl();
     void passwordLength_data();
@@ -520,3 +522,59 @@ void tst_fields::exportName()
 
 HALVORN_TEST_MAIN(tst_fields)
 #include "tst_fields.moc"
+
+// Every way of pasting pastes, in a line and in a text area, as Ctrl+V does:
+// Shift+Insert (the clipboard) and the middle button (the selection, at the
+// place clicked); and each refusal at a limit is told as Ctrl+V's is.
+void tst_fields::everyWayOfPasting_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("how"); // "ctrl+v", "shift+insert", "middle"
+    QTest::addColumn<int>("limit");   // 0 for none
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("told");
+    const QString keeps = "This field keeps at most 4 characters. Nothing was pasted.";
+    for (const char *field : {"fld_name", "fld_note"})
+        for (const char *how : {"ctrl+v", "shift+insert", "middle"}) {
+            QTest::addRow("%s, %s", field, how) << field << how << 0 << "abcXY" << "";
+            if (QByteArray(field) == "fld_name")
+                QTest::addRow("%s, %s, past the limit", field, how) << field << how << 4 << "abc" << keeps;
+        }
+}
+
+void tst_fields::everyWayOfPasting()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, how);
+    QFETCH(int, limit);
+    QFETCH(QString, told);
+    rbc_efldBase *f = field == "fld_name" ? static_cast<rbc_efldBase *>(w->fld) : w->area;
+    auto *widget = dynamic_cast<QWidget *>(f);
+    if (limit > 0) w->fld->setMaxLength(limit);
+    f->setString("abc");
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_End);
+    QGuiApplication::clipboard()->setText("XY");
+    struct Selection {
+        Selection() { rbc_efldBase::setSelectionSource([] { return std::optional<QString>("XY"); }); }
+        ~Selection() { rbc_efldBase::setSelectionSource({}); }
+    } selection;
+    mDialog::resetLog();
+    const int changes = w->changes;
+    if (how == "ctrl+v") QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+    else if (how == "shift+insert") QTest::keyClick(widget, Qt::Key_Insert, Qt::ShiftModifier);
+    else {
+        // At the end of the text, where the click puts the cursor.
+        QWidget *target = w->area == f ? w->area->viewport() : widget;
+        const QPoint end(target->width() - 4, w->area == f ? 8 : target->height() / 2);
+        QTest::mouseClick(target, Qt::MiddleButton, {}, end);
+    }
+    const QString text = w->area == f ? w->area->toPlainText() : w->fld->text();
+    QTEST(text, "result");
+    QCOMPARE(mDialog::noteLog(), told.isEmpty() ? QStringList() : QStringList{told});
+    QCOMPARE(mDialog::beepCount(), told.isEmpty() ? 0 : 1);
+    QCOMPARE(w->changes - changes, told.isEmpty() ? 1 : 0);
+    // The Edit menu's paste keeps the text before it for Undo; the others leave Undo alone.
+    mbar_main::instance()->enableItems();
+    QCOMPARE(mi_edit(0)->isEnabled(), told.isEmpty() && how != "middle");
+}

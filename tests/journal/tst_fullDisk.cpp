@@ -20,6 +20,7 @@
 #include "store/mImmunisations.h"
 #include "store/mNotes.h"
 #include "prefs/rbc_timrPwrd.h"
+#include "records/rbc_popmRrcd.h"
 #include "prefs/wind_pref.h"
 
 #include <QStackedWidget>
@@ -72,6 +73,12 @@ class tst_fullDisk : public QObject {
         if (cause == kFull) QVERIFY(m_disk.fill(leave));
         else if (cause == kReadOnlyJournal) QVERIFY(m_disk.readOnly(mSchema::kJournalFile));
         else QVERIFY(m_disk.readOnly());
+    }
+    // The login window's refresh timer run now.
+    static void refreshLogin(wind_logn *w)
+    {
+        w->timr_updt()->stop();
+        w->timr_updt_Action();
     }
     static QString tag(const QString &cause)
     {
@@ -218,7 +225,7 @@ private slots:
         QTest::addColumn<QString>("write");
         QTest::addColumn<QString>("cause");
         for (const QString &cause : {kFull, readOnlyFolder()})
-            for (const char *write : {"deleted category", "recovered password", "changed password", "encipher"})
+            for (const char *write : {"deleted category", "recovered password", "changed password", "encipher", "new account"})
                 QTest::addRow("%s, %s", write, qPrintable(tag(cause))) << QString::fromLatin1(write) << cause;
     }
 
@@ -283,14 +290,57 @@ private slots:
             QCOMPARE(lastShown(), QStringLiteral("Your entries and notes were not enciphered. %1  Nothing was changed.")
                                       .arg(cause == kFull ? fullDataFolder() : cause));
             QVERIFY(!App()->userEncrypt());
+        } else if (write == QLatin1String("new account")) {
+            end();
+            auto *w = qobject_cast<wind_logn *>(App()->loginWindow());
+            QVERIFY(w);
+            const auto refresh = [w] { refreshLogin(w); };
+            w->btn_login(2)->click();
+            w->fld_new(0)->setText(QStringLiteral("Bo"));
+            w->fld_new(1)->setText(QStringLiteral("Ray"));
+            refresh();
+            w->btn_new(0)->click();
+            w->pop_sqry()->setChoice(3);
+            const QString typed[] = {QStringLiteral("bo"), QStringLiteral("a password"), QStringLiteral("a password"),
+                                     QStringLiteral("red")};
+            w->fld_new(3)->setText(typed[0]);
+            w->fld_newPass(0)->setText(typed[1]);
+            w->fld_newPass(1)->setText(typed[2]);
+            refresh();
+            w->fld_new(6)->setText(typed[3]);
+            refresh();
+            QVERIFY(w->btn_new(2)->isEnabled());
+            refuse(cause);
+            if (QTest::currentTestFailed()) return;
+            mDialog::resetLog();
+            w->btn_new(2)->click();
+            // Told once, in words, by the file or the folder of the refusal.
+            QCOMPARE(mDialog::shownLog().size(), 1);
+            QCOMPARE(lastShown(),
+                     QStringLiteral("The new account was not stored in the file bW7Kuser.dat. %1  What you typed is kept.")
+                         .arg(cause));
+            // The pages as filled, for Finish once there is room.
+            QCOMPARE(w->page_login()->currentIndex(), 2);
+            QCOMPARE((QStringList{w->fld_new(0)->text(), w->fld_new(1)->text()}),
+                     (QStringList{QStringLiteral("Bo"), QStringLiteral("Ray")}));
+            QCOMPARE((QStringList{w->fld_new(3)->text(), w->fld_newPass(0)->text(), w->fld_newPass(1)->text(),
+                                  w->fld_new(6)->text()}),
+                     QStringList(std::begin(typed), std::end(typed)));
+            QCOMPARE(w->pop_sqry()->currentIndex(), 3);
+            refresh();
+            QVERIFY(w->btn_new(2)->isEnabled());
+            QCOMPARE(stored(), before);
+            m_disk.restore();
+            w->btn_new(2)->click();
+            QCOMPARE(w->page_login()->currentIndex(), 0);
+            QCOMPARE(dbfix::texts(App()->path2User(), QStringLiteral("select user, sask from logn where user='bo'")),
+                     (QList<QStringList>{{QStringLiteral("bo"), w->pop_sqry()->itemText(3)}}));
+            return;
         } else {
             end();
             auto *w = qobject_cast<wind_logn *>(App()->loginWindow());
             QVERIFY(w);
-            const auto refresh = [w] {
-                w->timr_updt()->stop();
-                w->timr_updt_Action();
-            };
+            const auto refresh = [w] { refreshLogin(w); };
             w->fld_user()->setEditText(QStringLiteral("ann"));
             refresh();
             w->btn_sqry(0)->click();

@@ -98,47 +98,56 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<int>("opensOn"); // the row shown after opening and after setKey(0)
+        QTest::addColumn<bool>("none");   // its first row is "not given", key 0
         QStringList sqry;
         for (int i = 0; i < questions().size(); ++i) sqry << questions()[i] + "=" + QString::number(i + 1);
-        QTest::newRow("security question") << "SQry" << sqry << 0;
-        QTest::newRow("export format") << "Frmt" << QStringList{"CSV=1", "iCal=2", "HTML=3", "XML=4"} << 0;
-        // A fact about the person shows no row until one is chosen.
+        QTest::newRow("security question") << "SQry" << sqry << 0 << false;
+        QTest::newRow("export format") << "Frmt" << QStringList{"CSV=1", "iCal=2", "HTML=3", "XML=4"} << 0 << false;
+        // A fact about the person shows its empty first row, "not given",
+        // until one is chosen, and can be taken back to it.
         QTest::newRow("contact relation")
-            << "Refr" << QStringList{"Spouse=1", "Parent=2", "Relative=3", "Legal=4"} << -1;
-        QTest::newRow("blood group") << "Blood" << QStringList{"O=1", "A=2", "B=3", "AB=4"} << -1;
+            << "Refr" << QStringList{"=0", "Spouse=1", "Parent=2", "Relative=3", "Legal=4"} << 0 << true;
+        QTest::newRow("blood group") << "Blood" << QStringList{"=0", "O=1", "A=2", "B=3", "AB=4"} << 0 << true;
         QTest::newRow("marital status") << "Marital"
-                                        << QStringList{"Single=1",  "Married=2",   "Cohabit=3",
+                                        << QStringList{"=0",        "Single=1",    "Married=2",  "Cohabit=3",
                                                        "Widowed=4", "Separated=5", "Divorced=6"}
-                                        << -1;
+                                        << 0 << true;
         QTest::newRow("weight unit, grams hidden")
-            << "Wunt" << QStringList{"kilograms=2", "pounds=3", "stones=4"} << 0;
+            << "Wunt" << QStringList{"kilograms=2", "pounds=3", "stones=4"} << 0 << false;
         QTest::newRow("height unit, meters hidden")
-            << "Hunt" << QStringList{"centimeters=2", "feet=3", "inches=4"} << 0;
+            << "Hunt" << QStringList{"centimeters=2", "feet=3", "inches=4"} << 0 << false;
     }
     void fixedLists()
     {
         QFETCH(QString, kind);
         QFETCH(QStringList, rows);
         QFETCH(int, opensOn);
+        QFETCH(bool, none);
         auto pop = make(kind);
         QCOMPARE(rowsOf(*pop), rows);
-        // It opens on its first row or none; the key shown is the previous key.
-        const qint32 key = opensOn < 0 ? 0 : pop->itemData(opensOn).toInt();
+        // It opens on its first row; the key shown is the previous key.
+        const qint32 key = pop->itemData(opensOn).toInt();
         QCOMPARE(pop->currentIndex(), opensOn);
-        QCOMPARE(pop->getKey(), key);
+        QCOMPARE(pop->getKey(), none ? 0 : key);
         int changes = 0;
         pop->on_rcrdChanged = [&] { ++changes; };
-        pop->setKey(rows.size()); // the last key, then none again
+        pop->setKey(pop->itemData(pop->count() - 1).toInt()); // the last key, then none again
         pop->setKey(0);
         QCOMPARE(pop->currentIndex(), opensOn);
         QCOMPARE(pop->getKey(), key);
         QCOMPARE(changes, 0);
-        // From none, a person's first step down the keyboard chooses the first row.
-        if (opensOn >= 0) return;
+        if (!none) return;
+        // From "not given", a person's first step down the keyboard chooses the
+        // first fact; Home takes it back to "not given", as a choice of theirs.
         QTest::keyClick(pop.get(), Qt::Key_Down);
-        QCOMPARE(pop->currentIndex(), 0);
-        QCOMPARE(pop->getKey(), pop->itemData(0).toInt());
+        QCOMPARE(pop->currentIndex(), 1);
+        QCOMPARE(pop->getKey(), 1);
         QCOMPARE(changes, 1);
+        QTest::keyClick(pop.get(), Qt::Key_Home);
+        QCOMPARE(pop->currentIndex(), 0);
+        QCOMPARE(pop->getKey(), 0);
+        QCOMPARE(pop->currentText(), QString());
+        QCOMPARE(changes, 2);
     }
 
     void setKey_data()
