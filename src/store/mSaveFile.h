@@ -24,6 +24,11 @@
 // (":…") nor a home ("~"). A name a person typed is joined to its folder with
 // `inFolder`, never with QDir::filePath (which takes ":x" for a path of its own).
 //
+// Only a regular file (or nothing) at the target's place is replaced: a link
+// is neither followed into the file it names nor replaced, and a named pipe, a
+// socket or a device is never written through; each is told in words
+// (`targetTakesAFile`, by store/mPathKind).
+//
 // Test seam: `failWritesAfter(bytes, error)` makes every later file's writes
 // fail once it holds `bytes` bytes, with the system's error number `error`.
 #include <QByteArray>
@@ -106,9 +111,12 @@ private:
     bool writeOut(const char *data, qint64 len);
     // Closes and removes the part file.
     void dropPart();
+    // False (cause told) when something other than a file or a folder is at the
+    // target's place; a folder is told by the open itself.
+    bool targetTakesAFile();
 
     QString m_target;   // as given, made absolute
-    QByteArray m_final; // the file replaced (a link's target)
+    QByteArray m_final; // the file replaced
     QByteArray m_part;
     QByteArray m_buffer;
     int m_fd = -1;
