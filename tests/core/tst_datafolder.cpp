@@ -5,6 +5,8 @@
 // journals whose column names need quoting.
 #include "CrashFixture.h"
 #include "DbFixture.h"
+#include "OddPaths.h"
+#include "StartInChild.h"
 #include "TestMain.h"
 
 #include "store/mDataFolder.h"
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <functional>
 #include <sys/stat.h>
 #include <csignal>
@@ -32,46 +35,10 @@ class TestDataFolder : public QObject {
     QString file(const QString &name) const { return folder() + QLatin1Char('/') + name; }
     QStringList files() const { return QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
-    // A whole run of the program's start in a child process (after `setup`
-    // there): its exit status and the messages it showed.
-    struct Run {
-        int status = -1;
-        QList<mDialog::Shown> shown;
-    };
-    Run startInChild(const std::function<void()> &setup, const std::function<void()> &opened = {})
+    using Run = testenv::Run;
+    static Run startInChild(const std::function<void()> &setup, const std::function<void()> &opened = {})
     {
-        QTemporaryDir out;
-        const QString log = out.filePath(QStringLiteral("shown"));
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (setup) setup();
-            mDialog::resetLog();
-            App()->open();
-            if (opened) opened();
-            QFile f(log);
-            if (f.open(QIODevice::WriteOnly)) {
-                QDataStream data(&f);
-                for (const mDialog::Shown &s : mDialog::shownLog()) data << s.title << s.text << s.info;
-            }
-            f.close();
-            const bool fatal = App()->isFatal();
-            App()->close();
-            ::_exit(fatal ? 1 : 0);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        Run run;
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        QFile f(log);
-        if (f.open(QIODevice::ReadOnly)) {
-            QDataStream data(&f);
-            while (!data.atEnd()) {
-                mDialog::Shown s;
-                data >> s.title >> s.text >> s.info;
-                run.shown << s;
-            }
-        }
-        return run;
+        return testenv::startInChild(setup, opened);
     }
 
 private slots:
@@ -596,6 +563,116 @@ private slots:
         QCOMPARE(files(), before);
         QCOMPARE(testenv::readFile(lockFile), lockBytes);
         QVERIFY(!QFileInfo::exists(prefs)); // the preferences stay as they were
+    }
+
+    // Something other than a file at the place of one of the data folder's
+    // own files (a database file, its journal, a backup copy) refuses the
+    // start, told in words; it, and what a link names, stays as it is, and
+    // nothing is read through it or waited on.
+    void oddFileRefusesTheStart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("told"); // %1 the path, %2 what a link names
+        const QString link = QStringLiteral("%1 is a link to \"%2\".");
+        QTest::newRow("the journal file, a link to a file") << kJournalFile << "link" << link;
+        QTest::newRow("the users file, a link to nothing") << kUsersFile << "dangling" << link;
+        QTest::newRow("the notes file, a named pipe") << kNotesFile << "pipe" << "%1 is a named pipe, not a file.";
+        QTest::newRow("the journal file's journal, a named pipe")
+            << kJournalFile + "-journal" << "pipe" << "%1 is a named pipe, not a file.";
+        QTest::newRow("the bio file, a folder") << kBioFile << "folder" << "%1 is a folder, not a file.";
+        QTest::newRow("a backup copy, a link to a file") << kJournalBackup << "link" << link;
+    }
+    void oddFileRefusesTheStart()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, what);
+        QFETCH(QString, told);
+        App()->close();
+        QFile::remove(kvJL_core::prefsFilePath()); // the child starts from the defaults
+        const QString at = file(name);
+        const QString named = QDir::homePath() + QStringLiteral("/elsewhere.dat");
+        QVERIFY(oddpath::make(what, at, named));
+
+        const Run run = testenv::startInChild({}, {}, 20000);
+        const bool stays = oddpath::stays(what, at, named);
+        oddpath::remove(at, named);
+        QVERIFY(!run.hung);
+        QVERIFY(stays);
+        const bool link = what == "link" || what == "dangling";
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.shown.size(), 1);
+        QCOMPARE(run.shown[0].text, QStringLiteral("Halvorn cannot open the data folder %1: ").arg(folder())
+                                        + (link ? told.arg(at, named) : told.arg(at)));
+        QCOMPARE(run.shown[0].info,
+                 (link ? QStringLiteral("Halvorn keeps its files in the data folder itself and follows no link in "
+                                        "their place. Put the file itself there, or remove the link, and start "
+                                        "Halvorn again. ")
+                       : QStringLiteral("Halvorn keeps each of its files there as a file of its own. Move that one "
+                                        "away and start Halvorn again. "))
+                     + QStringLiteral("This copy quits without changing anything."));
+    }
+
+    // A home, settings or Documents folder whose path is not UTF-8 is one Qt
+    // names with U+FFFD: another, new folder beside it. The start is refused
+    // in words before anything is written, there or anywhere else.
+    void homeQtCannotNameRefusesTheStart_data()
+    {
+        QTest::addColumn<QByteArray>("variable"); // "documents": named by the folder settings
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("fix");
+        QTest::newRow("the home folder") << QByteArray("HOME") << "your home folder" << "or set HOME to such a path";
+        QTest::newRow("the settings folder") << QByteArray("XDG_CONFIG_HOME") << "the folder of your settings"
+                                             << "or set XDG_CONFIG_HOME to such a path";
+        QTest::newRow("the Documents folder")
+            << QByteArray("documents") << "your Documents folder"
+            << "or name another in XDG_DOCUMENTS_DIR of your folder settings, \"user-dirs.dirs\"";
+    }
+    void homeQtCannotNameRefusesTheStart()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QString, words);
+        QFETCH(QString, fix);
+        App()->close();
+        QTemporaryDir parent;
+        QTemporaryDir settings; // the folder settings a Documents folder is named in
+        const QByteArray raw = QFile::encodeName(parent.path()) + "/h\xFFme";
+        QCOMPARE(::mkdir(raw.constData(), 0700), 0);
+        const auto entries = [](const QByteArray &dir) {
+            int n = 0;
+            if (DIR *d = ::opendir(dir.constData())) {
+                while (const dirent *e = ::readdir(d))
+                    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) ++n;
+                ::closedir(d);
+            }
+            return n;
+        };
+        const auto setup = [&] {
+            if (variable != "documents") {
+                qputenv(variable.constData(), raw);
+                return;
+            }
+            // Qt reads the folder settings outside its test mode only.
+            QStandardPaths::setTestModeEnabled(false);
+            qputenv("HOME", QFile::encodeName(parent.path()));
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+            testenv::writeFile(settings.filePath("user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"$HOME/h\xFFme\"\n");
+        };
+
+        const Run run = testenv::startInChild(setup, {}, 20000);
+        const int inParent = entries(QFile::encodeName(parent.path()));
+        const int inHome = entries(raw);
+        const int inSettings = entries(QFile::encodeName(settings.path()));
+        ::rmdir(raw.constData());
+        QVERIFY(!run.hung);
+        QCOMPARE(run.status, 1);
+        QCOMPARE(inParent, 1); // the folder itself: no folder named like it was made
+        QCOMPARE(inHome, 0);
+        QCOMPARE(inSettings, variable == "documents" ? 1 : 0); // no preferences made
+        QCOMPARE(run.shown.size(), 1);
+        QCOMPARE(run.shown[0].text, QStringLiteral("Halvorn cannot name %1: its path, \"%2/h\\xFFme\", is not UTF-8 text.")
+                                        .arg(words, parent.path()));
+        QVERIFY2(run.shown[0].info.contains(fix), qPrintable(run.shown[0].info));
     }
 };
 
