@@ -5,6 +5,7 @@
 #include "store/mColour.h"
 #include "store/mDataFolder.h"
 #include "store/mFolderLock.h"
+#include "store/mPathKind.h"
 #include "store/mSaveFile.h"
 #include "store/mPrefKeys.h"
 #include "store/mPrefsFile.h"
@@ -71,6 +72,8 @@ QString kvJL_core::dataFolderIn(const QString &place) { return QDir::cleanPath(p
 
 void kvJL_core::open()
 {
+    // Before anything is read or written: a path Qt can't name names another folder.
+    if (refuseUnnamedHome()) return;
     pPrf = makePrefs();
     if (!pPrf) {
         alertUser(-1, QStringLiteral("Core Failure"), QStringLiteral("Failed to create the preferences buffer."));
@@ -96,6 +99,7 @@ void kvJL_core::open()
     pDoc = dataFolderIn(base);
     QDir().mkpath(pDoc); // a folder that can't be made shows up when the first database is made
     if (!lockDataFolder()) return;
+    if (refuseOddFile()) return;
     // Part files that a kill left beside the backup copies go.
     for (const QString &backup : {mSchema::kJournalBackup, mSchema::kNotesBackup})
         mSaveFile::removeLeftParts(mSaveFile::inFolder(pDoc, backup));
@@ -230,6 +234,84 @@ bool kvJL_core::refuseBlocked(const mFolderLock &lock)
         break;
     }
     return true;
+}
+
+namespace {
+// The Documents folder as the person's folder settings ("user-dirs.dirs", which
+// Qt reads outside its test mode) name it, in the bytes they hold; empty when
+// they name none.
+QByteArray documentsBytes()
+{
+    if (QStandardPaths::isTestModeEnabled()) return {};
+    // Read as Qt reads it, through a link too; never waited on.
+    const QString dirs = QFileInfo(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                   + QStringLiteral("/user-dirs.dirs"))
+                             .canonicalFilePath();
+    QFile f;
+    if (dirs.isEmpty() || !mPathKind::openToRead(f, dirs)) return {};
+    static const QByteArray key("XDG_DOCUMENTS_DIR=\"");
+    for (QByteArray line : f.readAll().split('\n')) {
+        line = line.trimmed();
+        if (!line.startsWith(key) || !line.endsWith('"') || line.size() <= key.size()) continue;
+        QByteArray value = line.mid(key.size(), line.size() - key.size() - 1).replace("\\\"", "\"");
+        if (value.startsWith("$HOME")) value = qgetenv("HOME") + value.mid(5);
+        return value;
+    }
+    return {};
+}
+} // namespace
+
+bool kvJL_core::refuseUnnamedHome()
+{
+    // Qt decodes every path as UTF-8: other bytes come back as U+FFFD, a name
+    // of another folder, where the data and the preferences would be made anew.
+    const struct {
+        QByteArray raw;
+        QString words;
+        QString fix;
+    } places[] = {
+        {qgetenv("HOME"), QStringLiteral("your home folder"), QStringLiteral("(or set HOME to such a path)")},
+        {qgetenv("XDG_CONFIG_HOME"), QStringLiteral("the folder of your settings"),
+         QStringLiteral("(or set XDG_CONFIG_HOME to such a path)")},
+        {documentsBytes(), QStringLiteral("your Documents folder"),
+         QStringLiteral("(or name another in XDG_DOCUMENTS_DIR of your folder settings, \"user-dirs.dirs\")")},
+    };
+    for (const auto &place : places) {
+        if (place.raw.isEmpty() || mPathKind::nameable(place.raw)) continue;
+        refuseStart(QStringLiteral("Halvorn cannot name %1: its path, \"%2\", is not UTF-8 text.")
+                        .arg(place.words, mPathKind::shownBytes(place.raw)),
+                    QStringLiteral("Halvorn names files in UTF-8 only: it would keep its data and preferences in "
+                                   "another folder, one whose name only looks like this one. Give the folder a name "
+                                   "of UTF-8 text %1 and start Halvorn again. This copy quits without changing "
+                                   "anything.")
+                        .arg(place.fix));
+        return true;
+    }
+    return false;
+}
+
+bool kvJL_core::refuseOddFile()
+{
+    QStringList names;
+    for (const QString &file : {mSchema::kJournalFile, mSchema::kBioFile, mSchema::kNotesFile, mSchema::kUsersFile})
+        names << file << file + QStringLiteral("-journal");
+    names << mSchema::kJournalBackup << mSchema::kNotesBackup;
+    for (const QString &name : std::as_const(names)) {
+        const QString path = mSaveFile::inFolder(pDoc, name);
+        const mPathKind::Kind kind = mPathKind::of(path);
+        if (kind == mPathKind::Kind::None || kind == mPathKind::Kind::File) continue;
+        const QString advice =
+            kind == mPathKind::Kind::Link
+                ? QStringLiteral("Halvorn keeps its files in the data folder itself and follows no link in their "
+                                 "place. Put the file itself there, or remove the link, and start Halvorn again. ")
+                : QStringLiteral("Halvorn keeps each of its files there as a file of its own. Move that one away "
+                                 "and start Halvorn again. ");
+        refuseStart(QStringLiteral("Halvorn cannot open the data folder %1: %2 %3.")
+                        .arg(QDir::toNativeSeparators(pDoc), QDir::toNativeSeparators(path), mPathKind::what(path)),
+                    advice + QStringLiteral("This copy quits without changing anything."));
+        return true;
+    }
+    return false;
 }
 
 void kvJL_core::tellNoRoom()
@@ -374,15 +456,23 @@ void kvJL_core::alertUser(int kind, const QString &title, const QString &message
 void kvJL_core::core_prefInit(Dictionary &p) { mPrefKeys::setDefaults(p, documentsLocation()); }
 
 namespace {
-// Keeps a copy of a damaged preferences file beside it; its path, or an empty
-// (not null) text when no copy could be made.
-QString keepDamagedPrefs(const QString &path)
+// Keeps a copy of a damaged preferences file beside it, from the file as it
+// was read (never opened again: it may have been replaced meanwhile); its
+// path, or an empty (not null) text when no copy could be made.
+QString keepDamagedPrefs(const QString &path, QFile &read)
 {
-    // Beside the file, under a name no earlier copy has.
+    // Beside the file, under a name nothing there has (a link included).
     QString copy = path + QStringLiteral(".damaged");
-    for (int n = 2; QFileInfo::exists(copy); ++n) copy = path + QStringLiteral(".damaged-%1").arg(n);
-    if (!QFile::copy(path, copy)) return QStringLiteral("");
-    mDataFolder::makeFilePrivate(copy);
+    for (int n = 2; mPathKind::of(copy) != mPathKind::Kind::None; ++n)
+        copy = path + QStringLiteral(".damaged-%1").arg(n);
+    mSaveFile out(copy);
+    bool done = read.seek(0) && out.open();
+    if (done) out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    while (done && !read.atEnd()) {
+        const QByteArray chunk = read.read(1 << 20);
+        done = !(chunk.isEmpty() && read.error() != QFileDevice::NoError) && out.writeAll(chunk);
+    }
+    if (!done || !out.commit()) return QStringLiteral("");
     return copy;
 }
 } // namespace
@@ -390,19 +480,44 @@ QString keepDamagedPrefs(const QString &path)
 void kvJL_core::core_prefLoad(Dictionary &p)
 {
     const QString path = prefsFilePath();
+    m_prefsTarget = path;
     if (!path.isEmpty()) mSaveFile::removeLeftParts(path); // a kill's part file goes
     QStringList lost; // the settings a damaged file took back to their defaults
     QString kept;     // where the damaged file is kept
-    if (!path.isEmpty()) {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) {
+    QString refused;  // what is at the preferences' place, when it is left as it is
+    using mPathKind::Kind;
+    const Kind kind = mPathKind::of(path);
+    if (kind == Kind::File) {
+        QFile f;
+        if (mPathKind::openToRead(f, path)) {
             const mPrefsFile::Reading r = mPrefsFile::read(f, p);
-            f.close();
             if (!r.whole) {
                 lost = mPrefsFile::settingsOtherThan(p, r.keys);
-                kept = keepDamagedPrefs(path);
+                kept = keepDamagedPrefs(path, f);
             }
         }
+    } else if (kind == Kind::Link) {
+        // Read, and written, as the preferences file it names; a link to
+        // anything else leaves that alone.
+        const QString named = QFileInfo(path).canonicalFilePath();
+        const Kind namedKind = named.isEmpty() ? Kind::None : mPathKind::of(named);
+        QString which = namedKind == Kind::None ? QStringLiteral("is not there") : mPathKind::what(named);
+        QFile f;
+        if (namedKind == Kind::File && mPathKind::openToRead(f, named)) {
+            Dictionary read(p);
+            if (mPrefsFile::read(f, read).whole) {
+                p = read;
+                m_prefsTarget = named;
+            } else {
+                which = QStringLiteral("is not a preferences file");
+            }
+        }
+        if (m_prefsTarget == path)
+            refused = QStringLiteral("The preferences file \"%1\" %2, which %3.")
+                          .arg(QDir::toNativeSeparators(path), mPathKind::what(path), which);
+    } else if (kind != Kind::None) {
+        refused = QStringLiteral("The preferences file \"%1\" %2.")
+                      .arg(QDir::toNativeSeparators(path), mPathKind::what(path));
     }
 
     // The digest lives in the credential store; one found in an older file
@@ -435,6 +550,15 @@ void kvJL_core::core_prefLoad(Dictionary &p)
         m_digestRead = mCredentials::Lookup::NoStore;
     }
 
+    if (!refused.isEmpty()) {
+        const QString left = kind == Kind::Link
+                                 ? QStringLiteral("Halvorn leaves the link and what it names as they are")
+                                 : QStringLiteral("Halvorn leaves it as it is");
+        mDialog::show(nullptr, mDialog::Icon::Caution, QStringLiteral("Preferences"), refused,
+                      left + QStringLiteral(" and starts with the default settings; settings changed in this run are "
+                                            "not kept. Move it away, and Halvorn keeps its preferences there again "
+                                            "from the next start."));
+    }
     if (!kept.isNull()) {
         // Told once: the file is written whole again at once.
         core_prefSave(p);
@@ -461,7 +585,7 @@ bool kvJL_core::core_prefSave(Dictionary &p, DigestWrite how)
     if (!path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath())) {
         mDataFolder::makeFolderPrivate(QFileInfo(path).absolutePath());
         // Written beside the old file and renamed over it: a failed write keeps the old settings.
-        mSaveFile f(path);
+        mSaveFile f(m_prefsTarget.isEmpty() ? path : m_prefsTarget);
         if (f.open()) {
             f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             written = f.writeAll(mPrefsFile::write(p, {kDigestKey})) && f.commit();

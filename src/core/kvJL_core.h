@@ -14,6 +14,11 @@
 // `mDataFolder::setWriteProbeFailure`). A
 // data folder that can't be made is told with where it is made and, for a place chosen in Preferences (which needs
 // a login), the preferences file and key that keep it (`refuseFolder`). The close frees the folder.
+// A home folder (or settings or Documents folder) whose path is not UTF-8 is refused before anything is read or
+// written (`refuseUnnamedHome`), and so is a link, a pipe, a folder or a device in the place of a database file, its
+// journal or a backup copy (`refuseOddFile`). A link at the preferences path is read as the preferences file it names
+// (and that file written); a link to anything else, a pipe or a folder there is told and left as it is, and the run
+// keeps the defaults (store/mPathKind).
 #include "store/Dictionary.h"
 #include "store/mCredentials.h"
 #include "mbar_main.h"
@@ -163,6 +168,13 @@ private:
     // Refuses the start when the data folder can't be made, telling where
     // it is made and what the person can do before a login.
     void refuseFolder();
+    // Refuses the start when a folder the program keeps its files in (the
+    // home folder, the folders of the settings and of Documents) has a path
+    // Qt can't name: it would name another folder, a new one.
+    bool refuseUnnamedHome();
+    // Refuses the start when one of the data folder's own files (a database
+    // file, its journal, a backup copy) is a link, a pipe, a folder or a device.
+    bool refuseOddFile();
 
     std::unique_ptr<mCredentials> m_cred;
     // The automatic-login digest the store holds, as far as this run knows
@@ -180,6 +192,9 @@ private:
     QString m_prefsUnwritten; // why the last save of the preferences failed
     QString m_prefsTold;      // that failure told whole (mSaveFile::told)
     bool m_lossAccepted = false; // the person chose to quit without the unwritten preferences
+    // The file the preferences are written to: their path, or the preferences
+    // file a link at that path names.
+    QString m_prefsTarget;
     bool m_fatal = false;
     bool m_quitting = false;
 };

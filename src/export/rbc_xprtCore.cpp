@@ -6,6 +6,7 @@
 #include "core/mDialog.h"
 #include "formats/mExportStream.h"
 #include "formats/mExportText.h"
+#include "store/mPathKind.h"
 #include "store/mPrefKeys.h"
 #include "store/mRecordKey.h"
 
@@ -61,9 +62,10 @@ bool rbc_xprtCore::open(QWidget *parent)
 bool rbc_xprtCore::mayReplace(QWidget *parent) const
 {
     // Only an existing file is replaced (the new one is moved over it once
-    // whole); a folder of that name makes the export fail and is told.
+    // whole); anything else of that name (a folder, a link, a named pipe)
+    // makes the export fail and is told.
     const QFileInfo target(pPth);
-    if (!target.exists() || target.isDir()) return true;
+    if (mPathKind::of(pPth) != mPathKind::Kind::File) return true;
     const QString question = mRecordKey::fill(kReplaceQuestion, QStringLiteral("%NOM%"), target.fileName());
     const QString where =
         mRecordKey::fill(kReplaceExplanation, QStringLiteral("%DIR%"), QDir::toNativeSeparators(target.absolutePath()));

@@ -1,5 +1,7 @@
 #include "mImportFile.h"
 
+#include "store/mPathKind.h"
+
 #include <QDate>
 #include <QFile>
 #include <QVarLengthArray>
@@ -96,9 +98,11 @@ QStringView lineEnd() { return u"\n"; }
 bool readFile(const QString &path, QByteArray &bytes, Failure &failure)
 {
     bytes.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        failure = {file.errorString()};
+    // A regular file only: never read through a link, never waited on (a named pipe).
+    QFile file;
+    QString why;
+    if (!mPathKind::openToRead(file, path, &why, QIODevice::Unbuffered)) {
+        failure = {mPathKind::of(path) == mPathKind::Kind::File ? why : QStringLiteral("it ") + why};
         return false;
     }
     const qint64 size = file.isSequential() ? -1 : file.size();

@@ -4,7 +4,9 @@
 #include "core/kvJL_type.h"
 #include "core/mSystemDialog.h"
 #include "formats/mExportText.h"
+#include "store/mPathKind.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -20,8 +22,12 @@ bool rbc_mprtCore::open(QWidget *parent)
     req.filters = {kvJL_type::importFilter(), kvJL_type::CSV().filter(), kvJL_type::XML().filter()};
     pPth = mSystemDialog::openFile(parent, req);
     if (pPth.isEmpty()) return false;
+    // Only a file is read: anything else chosen is told, and left as it is.
+    if (mPathKind::of(pPth) != mPathKind::Kind::File) {
+        refuseNotAFile();
+        return false;
+    }
     const QFileInfo info(pPth);
-    if (!info.exists() || !info.isFile()) return false;
     const QString ext = info.fileName().section(QLatin1Char('.'), -1);
     if (ext.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) pTyp = mExportText::CSV;
     else if (ext.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0) pTyp = mExportText::XML;
@@ -58,6 +64,17 @@ void rbc_mprtCore::refuse(const mImportFile::Failure &failure)
         text = QStringLiteral("The file \"%1\" could not be read: %2.").arg(fileName(), failure.text());
         break;
     }
+    App()->alertUser(1, QStringLiteral("Import Alert"), text + QStringLiteral(" Nothing was imported."));
+}
+
+void rbc_mprtCore::refuseNotAFile()
+{
+    const QString what = mPathKind::what(pPth);
+    m_failure = {QStringLiteral("it ") + what};
+    m_failed = true;
+    QString text = QStringLiteral("\"%1\" %2.").arg(QDir::toNativeSeparators(pPth), what);
+    if (mPathKind::of(pPth) == mPathKind::Kind::Link)
+        text += QStringLiteral(" Halvorn imports no file through a link: choose the file itself.");
     App()->alertUser(1, QStringLiteral("Import Alert"), text + QStringLiteral(" Nothing was imported."));
 }
 

@@ -34,7 +34,9 @@ public:
 
     // The dialog "Record Import" over `parent`; true when the chosen file
     // exists, is named .csv or .xml (either case), is not empty and is readable.
-    // importBegin is raised whenever the chosen file exists. An empty file is
+    // importBegin is raised whenever the chosen file exists. Anything chosen
+    // that is not a file (a link, a named pipe, a folder, a device) is told
+    // in words and not read; `failed` then answers true. An empty file is
     // told ("Import Alert" with its name) and `failed` then answers true.
     bool open(QWidget *parent) override;
     // Reads the file by its format. A file that can't be read or is refused by
@@ -66,6 +68,8 @@ protected:
 private:
     // Tells the person that the file was refused, and why.
     void refuse(const mImportFile::Failure &failure);
+    // Tells that what was chosen is no file (a link, a pipe, a folder, a device) or is gone.
+    void refuseNotAFile();
 
     QString pPth;
     int pTyp = 0;

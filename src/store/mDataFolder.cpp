@@ -1,5 +1,7 @@
 #include "store/mDataFolder.h"
 
+#include "store/mPathKind.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,8 +106,8 @@ struct Trailer {
 Trailer trailerOf(const QString &journal)
 {
     Trailer t;
-    QFile f(journal);
-    if (!f.open(QIODevice::ReadOnly)) return t;
+    QFile f;
+    if (!mPathKind::openToRead(f, journal)) return t; // a journal is a file: never waited on as a pipe
     const qint64 size = f.size();
     if (size < 28 || f.read(8) != kJournalMagic) return t; // not a journal a crash left to roll back
     if (!f.seek(size - 16)) return t;

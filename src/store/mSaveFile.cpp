@@ -1,6 +1,7 @@
 #include "store/mSaveFile.h"
 
 #include "store/mDataFolder.h"
+#include "store/mPathKind.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,9 +232,7 @@ bool mSaveFile::open()
         failWith(ENOENT, causeOf(ENOENT, m_target));
         return false;
     }
-    // A link is followed: the file it points at is the one replaced.
-    const QFileInfo info(m_target);
-    if (info.isSymLink() && info.exists()) m_final = QFile::encodeName(info.canonicalFilePath());
+    if (!targetTakesAFile()) return false;
     const QByteArray folder = folderBytes(m_final);
     struct stat earlier {};
     m_mode = -1;
@@ -398,3 +397,12 @@ bool mSaveFile::copy(const QString &from, const QString &to, QString *cause)
 }
 
 void mSaveFile::cancel() { dropPart(); }
+
+bool mSaveFile::targetTakesAFile()
+{
+    using mPathKind::Kind;
+    const Kind kind = mPathKind::of(m_target);
+    if (kind == Kind::None || kind == Kind::File || kind == Kind::Folder) return true;
+    failWith(kind == Kind::Link ? ELOOP : EEXIST, QStringLiteral("it ") + mPathKind::what(m_target));
+    return false;
+}

@@ -26,6 +26,11 @@
 // (":…") nor a home ("~"). A name a person typed is joined to its folder with
 // `inFolder`, never with QDir::filePath (which takes ":x" for a path of its own).
 //
+// Only a regular file (or nothing) at the target's place is replaced: a link
+// is neither followed into the file it names nor replaced, and a named pipe, a
+// socket or a device is never written through; each is told in words
+// (`targetTakesAFile`, by store/mPathKind).
+//
 // Test seams: `failWritesAfter(bytes, error)` makes every later file's writes
 // fail once it holds `bytes` bytes, with the system's error number `error`;
 // `whenPartMade(act)` runs `act` between a part file's making and its lock.
@@ -125,9 +130,12 @@ private:
     // Locks a part file just made at `part`; false when another writer's
     // clean-up removed it before the lock (it is then no file of this writer's).
     static bool ownPart(int fd, const QByteArray &part);
+    // False (cause told) when something other than a file or a folder is at the
+    // target's place; a folder is told by the open itself.
+    bool targetTakesAFile();
 
     QString m_target;   // as given, made absolute
-    QByteArray m_final; // the file replaced (a link's target)
+    QByteArray m_final; // the file replaced
     QByteArray m_part;
     QByteArray m_buffer;
     int m_fd = -1;

@@ -1,8 +1,8 @@
 // The data folder's files: schema and built-in rows, record keys, texts that look
 // like numbers, the upgrade of older journals, and damaged files.
-#include "ChildStart.h"
 #include "DbFixture.h"
 #include "SmallDisk.h"
+#include "StartInChild.h"
 #include "TestMain.h"
 
 #include "store/mRecordKey.h"
@@ -426,7 +426,7 @@ private slots:
         const QByteArray notesBytes = testenv::readFile(file(kNotesFile));
         QVERIFY(disk.fill(leave));
 
-        const childstart::Run run = childstart::run({});
+        const testenv::Run run = testenv::startInChild({});
         const bool refused = run.status != 0;
         if (refused) {
             // The fatal alert, last (after the note that the disk is full, where the lock found no room).

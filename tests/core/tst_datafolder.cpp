@@ -3,9 +3,10 @@
 // journal left by a killed transaction rolled back at start, a change across
 // files killed around its commit point before the folder moved, and older
 // journals whose column names need quoting.
-#include "ChildStart.h"
 #include "CrashFixture.h"
 #include "DbFixture.h"
+#include "OddPaths.h"
+#include "StartInChild.h"
 #include "TestMain.h"
 
 #include "store/mDataFolder.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <functional>
 #include <sys/stat.h>
 #include <csignal>
@@ -32,6 +34,8 @@ class TestDataFolder : public QObject {
     QString folder() const { return kvJL_core::documentsLocation() + QStringLiteral("/Brondwick"); }
     QString file(const QString &name) const { return folder() + QLatin1Char('/') + name; }
     QStringList files() const { return QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+    using Run = testenv::Run;
 
 private slots:
     void init()
@@ -148,7 +152,7 @@ private slots:
         const QString stray = file(kJournalFile + QStringLiteral("-mj0A1B2C3D"));
         if (kill == QLatin1String("none")) {
             testenv::writeFile(stray, QFile::encodeName(file(kNotesFile) + QStringLiteral("-journal")) + '\0');
-            const childstart::Run run = childstart::run({});
+            const Run run = testenv::startInChild({});
             QCOMPARE(run.status, 0);
             QCOMPARE(run.shown.size(), 0);
             QVERIFY(!QFileInfo::exists(stray));
@@ -180,7 +184,7 @@ private slots:
             testenv::writeFile(stray, QFile::encodeName(file(kNotesFile) + QStringLiteral("-journal")) + '\0');
         }
 
-        const childstart::Run run = childstart::run({});
+        const Run run = testenv::startInChild({});
         if (!committed) {
             QCOMPARE(run.status, 1);
             QCOMPARE(run.shown.size(), 1);
@@ -361,7 +365,7 @@ private slots:
         const QByteArray lockBytes = testenv::readFile(lockFile);
         const QStringList before = files();
 
-        const childstart::Run run = childstart::run([writeFails] { mDataFolder::setWriteProbeFailure(writeFails); });
+        const Run run = testenv::startInChild([writeFails] { mDataFolder::setWriteProbeFailure(writeFails); });
         QCOMPARE(run.status, 1);
         QCOMPARE(run.shown.size(), 1);
         QCOMPARE(run.shown[0].text, told.arg(QDir::toNativeSeparators(folder())));
@@ -372,7 +376,7 @@ private slots:
         QCOMPARE(testenv::readFile(lockFile), lockBytes);
 
         // With room again (a sound disk), the lock left by the killed copy is taken over.
-        QCOMPARE(childstart::run({}).status, 0);
+        QCOMPARE(testenv::startInChild({}).status, 0);
     }
 
     // On a full disk the journal still opens, to be read and exported: a lock
@@ -392,7 +396,7 @@ private slots:
         dbfix::lockLeftByKilledCopy(lockFile);
         const QByteArray lockBytes = testenv::readFile(lockFile);
 
-        const childstart::Run run = childstart::run([writeFails] { mDataFolder::setWriteProbeFailure(writeFails); }, [lockFile, lockBytes] {
+        const Run run = testenv::startInChild([writeFails] { mDataFolder::setWriteProbeFailure(writeFails); }, [lockFile, lockBytes] {
             // While it runs: the lock is held, as it was found.
             mFolderLock second(lockFile);
             if (second.take() != mFolderLock::Taken::Held || testenv::readFile(lockFile) != lockBytes) ::_exit(3);
@@ -454,7 +458,7 @@ private slots:
                 ::chmod(path.constData(), (st.st_mode & 07777) | 0055);
             }
         }
-        const childstart::Run run = childstart::run([what] { if (what == "owner" && ::seteuid(65534) != 0) ::_exit(4); },
+        const Run run = testenv::startInChild([what] { if (what == "owner" && ::seteuid(65534) != 0) ::_exit(4); },
                                      [what] { if (what == "owner" && ::seteuid(0) != 0) ::_exit(4); });
         for (const auto &[path, mode] : opened) ::chmod(path.constData(), mode);
         struct stat st {};
@@ -508,7 +512,7 @@ private slots:
             QVERIFY(QDir().rename(docs, docs + ".kept"));
             testenv::writeFile(docs, "not a folder");
         }
-        const childstart::Run run = childstart::run({});
+        const Run run = testenv::startInChild({});
         if (inDocuments) {
             QFile::remove(docs);
             QVERIFY(QDir().rename(docs + ".kept", docs));
@@ -547,7 +551,7 @@ private slots:
         const QString prefs = kvJL_core::prefsFilePath();
         QFile::remove(prefs);
 
-        const childstart::Run run = childstart::run({});
+        const Run run = testenv::startInChild({});
         QCOMPARE(run.status, 1);
         QCOMPARE(run.shown.size(), 1);
         QCOMPARE(run.shown[0].text, QStringLiteral("Halvorn is already running with the data folder %1.")
@@ -555,6 +559,116 @@ private slots:
         QCOMPARE(files(), before);
         QCOMPARE(testenv::readFile(lockFile), lockBytes);
         QVERIFY(!QFileInfo::exists(prefs)); // the preferences stay as they were
+    }
+
+    // Something other than a file at the place of one of the data folder's
+    // own files (a database file, its journal, a backup copy) refuses the
+    // start, told in words; it, and what a link names, stays as it is, and
+    // nothing is read through it or waited on.
+    void oddFileRefusesTheStart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("told"); // %1 the path, %2 what a link names
+        const QString link = QStringLiteral("%1 is a link to \"%2\".");
+        QTest::newRow("the journal file, a link to a file") << kJournalFile << "link" << link;
+        QTest::newRow("the users file, a link to nothing") << kUsersFile << "dangling" << link;
+        QTest::newRow("the notes file, a named pipe") << kNotesFile << "pipe" << "%1 is a named pipe, not a file.";
+        QTest::newRow("the journal file's journal, a named pipe")
+            << kJournalFile + "-journal" << "pipe" << "%1 is a named pipe, not a file.";
+        QTest::newRow("the bio file, a folder") << kBioFile << "folder" << "%1 is a folder, not a file.";
+        QTest::newRow("a backup copy, a link to a file") << kJournalBackup << "link" << link;
+    }
+    void oddFileRefusesTheStart()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, what);
+        QFETCH(QString, told);
+        App()->close();
+        QFile::remove(kvJL_core::prefsFilePath()); // the child starts from the defaults
+        const QString at = file(name);
+        const QString named = QDir::homePath() + QStringLiteral("/elsewhere.dat");
+        QVERIFY(oddpath::make(what, at, named));
+
+        const Run run = testenv::startInChild({}, {}, 20000);
+        const bool stays = oddpath::stays(what, at, named);
+        oddpath::remove(at, named);
+        QVERIFY(!run.hung);
+        QVERIFY(stays);
+        const bool link = what == "link" || what == "dangling";
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.shown.size(), 1);
+        QCOMPARE(run.shown[0].text, QStringLiteral("Halvorn cannot open the data folder %1: ").arg(folder())
+                                        + (link ? told.arg(at, named) : told.arg(at)));
+        QCOMPARE(run.shown[0].info,
+                 (link ? QStringLiteral("Halvorn keeps its files in the data folder itself and follows no link in "
+                                        "their place. Put the file itself there, or remove the link, and start "
+                                        "Halvorn again. ")
+                       : QStringLiteral("Halvorn keeps each of its files there as a file of its own. Move that one "
+                                        "away and start Halvorn again. "))
+                     + QStringLiteral("This copy quits without changing anything."));
+    }
+
+    // A home, settings or Documents folder whose path is not UTF-8 is one Qt
+    // names with U+FFFD: another, new folder beside it. The start is refused
+    // in words before anything is written, there or anywhere else.
+    void homeQtCannotNameRefusesTheStart_data()
+    {
+        QTest::addColumn<QByteArray>("variable"); // "documents": named by the folder settings
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("fix");
+        QTest::newRow("the home folder") << QByteArray("HOME") << "your home folder" << "or set HOME to such a path";
+        QTest::newRow("the settings folder") << QByteArray("XDG_CONFIG_HOME") << "the folder of your settings"
+                                             << "or set XDG_CONFIG_HOME to such a path";
+        QTest::newRow("the Documents folder")
+            << QByteArray("documents") << "your Documents folder"
+            << "or name another in XDG_DOCUMENTS_DIR of your folder settings, \"user-dirs.dirs\"";
+    }
+    void homeQtCannotNameRefusesTheStart()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QString, words);
+        QFETCH(QString, fix);
+        App()->close();
+        QTemporaryDir parent;
+        QTemporaryDir settings; // the folder settings a Documents folder is named in
+        const QByteArray raw = QFile::encodeName(parent.path()) + "/h\xFFme";
+        QCOMPARE(::mkdir(raw.constData(), 0700), 0);
+        const auto entries = [](const QByteArray &dir) {
+            int n = 0;
+            if (DIR *d = ::opendir(dir.constData())) {
+                while (const dirent *e = ::readdir(d))
+                    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) ++n;
+                ::closedir(d);
+            }
+            return n;
+        };
+        const auto setup = [&] {
+            if (variable != "documents") {
+                qputenv(variable.constData(), raw);
+                return;
+            }
+            // Qt reads the folder settings outside its test mode only.
+            QStandardPaths::setTestModeEnabled(false);
+            qputenv("HOME", QFile::encodeName(parent.path()));
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+            testenv::writeFile(settings.filePath("user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"$HOME/h\xFFme\"\n");
+        };
+
+        const Run run = testenv::startInChild(setup, {}, 20000);
+        const int inParent = entries(QFile::encodeName(parent.path()));
+        const int inHome = entries(raw);
+        const int inSettings = entries(QFile::encodeName(settings.path()));
+        ::rmdir(raw.constData());
+        QVERIFY(!run.hung);
+        QCOMPARE(run.status, 1);
+        QCOMPARE(inParent, 1); // the folder itself: no folder named like it was made
+        QCOMPARE(inHome, 0);
+        QCOMPARE(inSettings, variable == "documents" ? 1 : 0); // no preferences made
+        QCOMPARE(run.shown.size(), 1);
+        QCOMPARE(run.shown[0].text, QStringLiteral("Halvorn cannot name %1: its path, \"%2/h\\xFFme\", is not UTF-8 text.")
+                                        .arg(words, parent.path()));
+        QVERIFY2(run.shown[0].info.contains(fix), qPrintable(run.shown[0].info));
     }
 };
 

@@ -1,6 +1,9 @@
+#include "StartInChild.h"
 #include "TestMain.h"
 #include "core/kvJL_type.h"
 #include "store/mColour.h"
+#include "store/mPathKind.h"
+#include "store/mPrefKeys.h"
 #include "store/mPrefsFile.h"
 
 #include <QBuffer>
@@ -9,6 +12,7 @@
 #include <QFile>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -289,6 +293,90 @@ private slots:
         QVERIFY(mDialog::shownLog().isEmpty());
         QCOMPARE(prefs().integer("lsiz"), lsiz);
         QCOMPARE(testenv::readFile(copy), bytes);
+    }
+
+    // What stands at the preferences' place when it is no preferences file of
+    // its own: a link to one is read and written as that file (the link
+    // stays); anything else is told in words, no copy is made and nothing is
+    // written through it, and it (and what a link names) stays as it was.
+    void oddThingsAtThePreferencesPlace_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("told"); // %1 the preferences path, %2 what a link names; empty: nothing told
+        const QString link = QStringLiteral("The preferences file \"%1\" is a link to \"%2\", which ");
+        QTest::newRow("a link to a preferences file") << "link to prefs" << QString();
+        QTest::newRow("a link to another file") << "link to other" << link + "is not a preferences file.";
+        QTest::newRow("a link to nothing") << "dangling" << link + "is not there.";
+        QTest::newRow("a link to a named pipe") << "link to pipe" << link + "is a named pipe, not a file.";
+        QTest::newRow("a named pipe")
+            << "pipe" << QStringLiteral("The preferences file \"%1\" is a named pipe, not a file.");
+        QTest::newRow("a folder") << "folder" << QStringLiteral("The preferences file \"%1\" is a folder, not a file.");
+    }
+    void oddThingsAtThePreferencesPlace()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, told);
+        App()->close();
+        const QString path = file();
+        const QString named = QDir::homePath() + QStringLiteral("/named");
+        for (const QString &p : {path, named, path + QStringLiteral(".damaged")}) {
+            QFile::remove(p);
+            QDir(p).removeRecursively();
+        }
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        const QByteArray prefsBytes = Raw(1).integer("lsiz", 14).bytes;
+        const QByteArray otherBytes("my own notes, not preferences\n");
+        const auto fifo = [](const QString &at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; };
+        if (what == "link to prefs") testenv::writeFile(named, prefsBytes);
+        else if (what == "link to other") testenv::writeFile(named, otherBytes);
+        else if (what == "link to pipe") QVERIFY(fifo(named));
+        if (what.startsWith("link") || what == "dangling") QVERIFY(QFile::link(named, path));
+        else if (what == "pipe") QVERIFY(fifo(path));
+        else if (what == "folder") QVERIFY(QDir().mkdir(path));
+
+        // A start (whose close saves a setting changed while it ran) that a
+        // pipe can't hold up.
+        const testenv::Run run = testenv::startInChild(
+            {},
+            [what] {
+                if (what == "link to prefs" && App()->prefs()->integer("lsiz") != 14) ::_exit(5);
+                App()->prefs()->setValue("psiz", 13);
+            },
+            20000);
+        QVERIFY(!run.hung);
+        QCOMPARE(run.status, 0);
+        QList<mDialog::Shown> shown;
+        for (const mDialog::Shown &s : run.shown)
+            if (s.title == QStringLiteral("Preferences")) shown << s;
+        const QFileInfo stays(path);
+        QCOMPARE(stays.isSymLink(), what.startsWith("link") || what == "dangling");
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".damaged")));
+        if (told.isEmpty()) {
+            QVERIFY(shown.isEmpty());
+            Dictionary back;
+            mPrefKeys::setDefaults(back, kvJL_core::documentsLocation());
+            QFile f(named);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(mPrefsFile::read(f, back).whole);
+            QCOMPARE(back.integer("lsiz"), 14);
+            QCOMPARE(back.integer("psiz"), 13);
+        } else {
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].text, told.contains("%2") ? told.arg(path, named) : told.arg(path));
+            QCOMPARE(shown[0].info.startsWith(what.startsWith("link") || what == "dangling"
+                                                  ? "Halvorn leaves the link and what it names as they are"
+                                                  : "Halvorn leaves it as it is"),
+                     true);
+            if (what == "link to other") QCOMPARE(testenv::readFile(named), otherBytes);
+            if (what == "dangling") QVERIFY(!QFileInfo::exists(named));
+            if (what == "link to pipe") QCOMPARE(mPathKind::of(named), mPathKind::Kind::Pipe);
+            if (what == "pipe") QCOMPARE(mPathKind::of(path), mPathKind::Kind::Pipe);
+            if (what == "folder") QVERIFY(stays.isDir());
+        }
+        for (const QString &p : {path, named}) {
+            QFile::remove(p);
+            QDir(p).removeRecursively();
+        }
     }
 
     void digestInOldFileMovesToCredentialStore()

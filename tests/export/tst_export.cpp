@@ -5,6 +5,7 @@
 #include "CrashFixture.h"
 #include "IcsReaders.h"
 #include "Menus.h"
+#include "OddPaths.h"
 #include "Settle.h"
 #include "SessionFixture.h"
 #include "TestMain.h"
@@ -544,6 +545,13 @@ private slots:
         const QString failed = QStringLiteral("The export file \"%1\" could not be written: ");
         QTest::newRow("target is a folder")
             << "folder" << "export" << failed + "a folder of that name is there. Nothing was written.";
+        // Neither followed into the file it names nor replaced (%2: that file).
+        QTest::newRow("target is a link to a file")
+            << "link" << "export" << failed + "it is a link to \"%2\". Nothing was written.";
+        QTest::newRow("target is a link to nothing")
+            << "dangling" << "export" << failed + "it is a link to \"%2\". Nothing was written.";
+        QTest::newRow("target is a named pipe")
+            << "pipe" << "export" << failed + "it is a named pipe, not a file. Nothing was written.";
         QTest::newRow("file-size limit")
             << "fsize" << "export"
             << failed + "the file is larger than the system allows. Nothing was written; the earlier file is as it was.";
@@ -565,7 +573,10 @@ private slots:
             exec(App()->path2Main(), "insert into clas (id, name, ownr, vers) values (?, ?, 5, '1.0')",
                  {100 + i, QString("category number %1").arg(i)});
         const QString target = outPath(name + ".xml");
-        if (how == "folder") QVERIFY(QDir(m_out.path()).mkdir(name + ".xml"));
+        const QString kept = QDir::homePath() + "/kept.xml";
+        QFile::remove(kept);
+        const bool odd = how == "folder" || how == "link" || how == "dangling" || how == "pipe";
+        if (odd) QVERIFY(oddpath::make(how, target, kept));
         else if (how == "fsize") testenv::writeFile(target, "old");
         wind_clas w;
         w.show();
@@ -589,13 +600,15 @@ private slots:
         if (how == "fsize") QCOMPARE(mDialog::shownLog().takeFirst().buttons, (QStringList{"Replace", "Cancel"}));
         QCOMPARE(mDialog::shownLog().size(), 1);
         QCOMPARE(mDialog::shownLog().first().title, rbc_xprtCore::kAlertTitle);
-        QCOMPARE(mDialog::shownLog().first().text, told.arg(QDir::toNativeSeparators(target)));
-        const QStringList left = QDir(m_out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QString shown = QDir::toNativeSeparators(target);
+        QCOMPARE(mDialog::shownLog().first().text, told.contains("%2") ? told.arg(shown, kept) : told.arg(shown));
+        const QStringList left =
+            QDir(m_out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
         if (how == "fsize") QCOMPARE(readFile(target), QByteArray("old"));
-        if (how == "folder") QVERIFY(QFileInfo(target).isDir());
-        QCOMPARE(left, how == "folder" || how == "fsize" ? QStringList{name + ".xml"} : QStringList{});
-        if (how == "folder") QDir(target).removeRecursively();
-        QFile::remove(target);
+        // What stands there stays, and what a link names is as it was (or still not there).
+        if (odd) QVERIFY(oddpath::stays(how, target, kept));
+        QCOMPARE(left, how == "new" || how == "fsize-new" ? QStringList{} : QStringList{name + ".xml"});
+        oddpath::remove(target, kept);
     }
 };
 

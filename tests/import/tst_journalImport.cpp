@@ -18,6 +18,7 @@
 #include "store/mEncryption.h"
 
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace {
 using jfix::kOther;
@@ -518,6 +519,52 @@ private slots:
                      qPrintable(m.text));
         }
         QCOMPARE(mDialog::beepCount(), beeps);
+    }
+
+    // What is chosen that is not a file is told in words and never read: a
+    // link (not followed into the file it names), a named pipe (never waited
+    // on), a folder. Nothing is imported, there is no beep, and it stays as it is.
+    void notAFile_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("told"); // %1 the path chosen, %2 the file a link names
+        QTest::newRow("a link to an export") << "link"
+                                             << "\"%1\" is a link to \"%2\". Halvorn imports no file through a "
+                                                "link: choose the file itself. Nothing was imported.";
+        QTest::newRow("a named pipe") << "pipe" << "\"%1\" is a named pipe, not a file. Nothing was imported.";
+        QTest::newRow("a folder") << "folder" << "\"%1\" is a folder, not a file. Nothing was imported.";
+    }
+    void notAFile()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, told);
+        startJournal();
+        const QString chosen = fileFor(CSV);
+        const QString named = m_dir.filePath(QStringLiteral("export.csv"));
+        const QByteArray exported("table,clas\rid,ownr,name\r3,17,x\rtable,end\r");
+        QFile::remove(chosen);
+        QDir(chosen).removeRecursively();
+        testenv::writeFile(named, exported);
+        if (what == "link") QVERIFY(QFile::link(named, chosen));
+        else if (what == "pipe") QCOMPARE(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
+        else QVERIFY(QDir().mkdir(chosen));
+        const QStringList before = entryRows(kUser);
+
+        QVERIFY(runImport(w, chosen));
+
+        QCOMPARE(entryRows(kUser), before);
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        const mDialog::Shown &m = mDialog::shownLog().first();
+        QCOMPARE(m.title, QStringLiteral("Import Alert"));
+        QCOMPARE(m.icon, mDialog::Icon::Stop);
+        QCOMPARE(m.text, told.arg(chosen, named));
+        QCOMPARE(mDialog::beepCount(), 0);
+        const QFileInfo stays(chosen);
+        QCOMPARE(stays.isSymLink(), what == "link");
+        QCOMPARE(stays.isDir(), what == "folder");
+        QCOMPARE(testenv::readFile(named), exported);
+        if (what == "folder") QDir(chosen).removeRecursively();
+        else QFile::remove(chosen);
     }
 
     // A cancelled file dialog ends the command without a word or a beep; a

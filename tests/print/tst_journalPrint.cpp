@@ -2,6 +2,7 @@
 // options, the list's order, and the list's Print and Page Setup commands.
 #include "CrashFixture.h"
 #include "DialogDriver.h"
+#include "OddPaths.h"
 #include "../journal/JournalFixture.h"
 #include "RecordingDevice.h"
 #include "Settle.h"
@@ -104,6 +105,16 @@ class tst_journalPrint : public QObject {
         p->setFilter({}, order);
         p->printMain(&db, jfix::kUser);
         p->close();
+    }
+
+    // The print dialog's next answer: a 300-point square page, printed into `pdf`.
+    static void answerPrintInto(const QString &pdf)
+    {
+        mSystemDialog::Answer answer;
+        answer.accepted = true;
+        answer.path = pdf;
+        answer.layout = pointsPage(300, 300, QMarginsF(20, 20, 20, 20));
+        mSystemDialog::queue(answer);
     }
 
     // 300 entries of the account, shown in the list: a print of many pages.
@@ -1018,11 +1029,7 @@ private slots:
         QFile earlier(pdf);
         QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("an earlier printout") > 0);
         earlier.close();
-        mSystemDialog::Answer answer;
-        answer.accepted = true;
-        answer.path = pdf;
-        answer.layout = pointsPage(300, 300, QMarginsF(20, 20, 20, 20));
-        mSystemDialog::queue(answer);
+        answerPrintInto(pdf);
 
         // A zero timer runs at every pass of the event loop.
         int passes = 0;
@@ -1102,11 +1109,7 @@ private slots:
         if (earlier) testenv::writeFile(pdf, before);
         if (disk == "small") QVERIFY(small.fill(4096));
         else mSaveFile::failWritesAfter(after, ENOSPC);
-        mSystemDialog::Answer answer;
-        answer.accepted = true;
-        answer.path = pdf;
-        answer.layout = pointsPage(300, 300, QMarginsF(20, 20, 20, 20));
-        mSystemDialog::queue(answer);
+        answerPrintInto(pdf);
         mDialog::resetLog();
         w->list_main->print();
         mSaveFile::failWritesAfter(-1, 0);
@@ -1122,6 +1125,43 @@ private slots:
                                 "printed%2")
                      .arg(pdf, earlier ? QStringLiteral("; the earlier file is as it was.") : QStringLiteral(".")));
         QCOMPARE(mDialog::beepCount(), 0);
+        QVERIFY(!printNote());
+    }
+
+    // A printout's file chosen where something other than a file stands: a
+    // link is neither followed into the file it names nor replaced, a named
+    // pipe is never written through (nor waited on), a folder stays. Each is
+    // told in words, and nothing is printed.
+    void targetNotAFile_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("cause"); // %1 the file a link names
+        QTest::newRow("a link to a file") << "link" << "it is a link to \"%1\"";
+        QTest::newRow("a link to nothing") << "dangling" << "it is a link to \"%1\"";
+        QTest::newRow("a named pipe") << "pipe" << "it is a named pipe, not a file";
+        QTest::newRow("a folder") << "folder" << "a folder of that name is there";
+    }
+    void targetNotAFile()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, cause);
+        jfix::addEntry({.id = 1, .desc = QStringLiteral("Knee")});
+        QTemporaryDir tmp;
+        const QString pdf = tmp.filePath(QStringLiteral("p.pdf"));
+        const QString named = tmp.filePath(QStringLiteral("mine.txt"));
+        QVERIFY(oddpath::make(what, pdf, named));
+        answerPrintInto(pdf);
+        mDialog::resetLog();
+        w->list_main->print();
+
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog()[0].icon, mDialog::Icon::Stop);
+        QCOMPARE(mDialog::shownLog()[0].text, QStringLiteral("The printout could not be written to \"%1\": %2. Nothing "
+                                                             "was printed.")
+                                                  .arg(pdf, cause.contains("%1") ? cause.arg(named) : cause));
+        QVERIFY(oddpath::stays(what, pdf, named));
+        QStringList left = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
+        QCOMPARE(left, what == "link" ? QStringList({"mine.txt", "p.pdf"}) : QStringList{"p.pdf"});
         QVERIFY(!printNote());
     }
 

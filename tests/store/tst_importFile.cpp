@@ -15,6 +15,8 @@ class tst_importFile : public QObject {
 private slots:
     void readFile_data();
     void readFile();
+    void readFileTakesOnlyAFile_data();
+    void readFileTakesOnlyAFile();
     void lineEnds();
     void journalRoundTrip_data();
     void journalRoundTrip();
@@ -55,6 +57,37 @@ void tst_importFile::readFile()
     QVERIFY(read == written);
     QVERIFY(!mImportFile::readFile(dir.filePath(QStringLiteral("none.xml")), read, f));
     QVERIFY(f.isSet());
+    QVERIFY(read.isEmpty());
+}
+
+void tst_importFile::readFileTakesOnlyAFile_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("why"); // %1 the file a link names
+    QTest::newRow("a link to a file") << "link" << "it is a link to \"%1\"";
+    QTest::newRow("a folder") << "folder" << "it is a folder, not a file";
+    QTest::newRow("a device") << "device" << "it is a device, not a file";
+}
+
+// Anything but a regular file is refused in words, not read: a link is not
+// followed into the file it names, a device is not opened.
+void tst_importFile::readFileTakesOnlyAFile()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    const QString named = dir.filePath(QStringLiteral("export.csv"));
+    QString path = dir.filePath(QStringLiteral("chosen.csv"));
+    QFile file(named);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("table,clas\r") > 0);
+    file.close();
+    if (what == "link") QVERIFY(QFile::link(named, path));
+    else if (what == "folder") QVERIFY(QDir().mkdir(path));
+    else path = QStringLiteral("/dev/null");
+    QByteArray read("stale");
+    mImportFile::Failure f;
+    QVERIFY(!mImportFile::readFile(path, read, f));
+    QCOMPARE(f.what, why.contains("%1") ? why.arg(named) : why);
     QVERIFY(read.isEmpty());
 }
 

@@ -1,26 +1,31 @@
 #pragma once
-// A whole run of the program's start in a child process, for a start that
-// ends the application object's run (a fatal alert) or must not touch this
-// process's: `childstart::run(setup, opened)` runs `setup`, the open, then
-// `opened` in a child and hands back its exit status (1 after a fatal alert)
-// and the messages it showed.
+// A whole run of the program's start (App()->open(), then its close) in a
+// child process, after `setup` there and `opened` once it opened: the child's
+// exit status (1 when the start was fatal or refused) and the messages it
+// showed. A child that has not ended after `boundMs` is killed: a start that
+// hangs (blocked on a pipe, say) ends as `hung`, never the test run.
 #include "TestMain.h"
 
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace childstart {
+namespace testenv {
 
 struct Run {
     int status = -1;
+    bool hung = false;
     QList<mDialog::Shown> shown;
 };
 
-inline Run run(const std::function<void()> &setup, const std::function<void()> &opened = {})
+inline Run startInChild(const std::function<void()> &setup, const std::function<void()> &opened = {},
+                        int boundMs = 60000)
 {
     QTemporaryDir out;
     const QString log = out.filePath(QStringLiteral("shown"));
@@ -40,9 +45,19 @@ inline Run run(const std::function<void()> &setup, const std::function<void()> &
         App()->close();
         ::_exit(fatal ? 1 : 0);
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
     Run run;
+    int status = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (waited.elapsed() > boundMs) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            run.hung = true;
+            return run;
+        }
+        QThread::msleep(5);
+    }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     QFile f(log);
     if (f.open(QIODevice::ReadOnly)) {
@@ -56,4 +71,4 @@ inline Run run(const std::function<void()> &setup, const std::function<void()> &
     return run;
 }
 
-} // namespace childstart
+} // namespace testenv
