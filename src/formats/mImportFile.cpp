@@ -15,6 +15,7 @@ namespace mImportFile {
 
 namespace {
 constexpr int kMaxDepth = 32; // the program's files nest four elements deep
+const QString kDocumentType = QStringLiteral("The document has a document type declaration, which is not accepted");
 
 // XML's own white space: blank, tab, line feed, carriage return (not every
 // character Unicode calls a space: a no-break space is text).
@@ -696,7 +697,7 @@ bool qtStream(const QByteArray &bytes, XmlHandler &handler, Failure &failure)
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::DTD:
-            return fail(QStringLiteral("The document has a document type declaration, which is not accepted"));
+            return fail(kDocumentType);
         case QXmlStreamReader::EntityReference: return fail(QStringLiteral("The document names an undeclared entity"));
         case QXmlStreamReader::StartElement: {
             if (depth >= kMaxDepth) return fail(QStringLiteral("The elements nest too deeply"));
@@ -758,11 +759,13 @@ bool qtStream(const QByteArray &bytes, XmlHandler &handler, Failure &failure)
     return true;
 }
 
-// ---- the attribute limit ----
-// A reader compares each attribute of an element with those before it, so an
-// element of very many attributes takes time in their square: the elements of
-// a document are counted first, in one pass, and one with more attributes than
-// any element of the program's files has is refused at its start ('<').
+// ---- the refusals made before a reader runs ----
+// A reader compares each attribute of an element with those before it, and
+// each declaration of a document type with those before it, so an element of
+// very many attributes, or a document type of very many declarations, takes
+// time in their square. One pass over the document first refuses an element
+// with more attributes than any element of the program's files has, at its
+// start ('<'), and a document type, which is never accepted, at its start.
 
 // The document's characters as code units of 1, 2 or 4 bytes.
 template <int Width, bool Big>
@@ -818,60 +821,69 @@ std::pair<int, int> placeOf(const U &u, qsizetype at, bool utf8, bool utf16)
     return {line, column};
 }
 
-// The start ('<') of the first element with more than kMaxAttributes
-// attributes; -1 when none. Comments, processing instructions, CDATA and
-// declarations are passed over, and so are quoted values: only an equals sign
-// between an element's name and its end counts.
+enum class Refused { Nothing, DocumentType, Attributes };
+
+// The first refusal and its start ('<'): a document type before the first
+// element, or an element with more than kMaxAttributes attributes. Comments,
+// processing instructions, CDATA and declarations are passed over, and so are
+// quoted values: only an equals sign between an element's name and its end
+// counts.
 template <class U>
-qsizetype overfullElement(const U &u)
+std::pair<Refused, qsizetype> firstRefused(const U &u)
 {
     const qsizetype n = u.n;
+    bool inProlog = true; // no element yet
     for (qsizetype i = u.find(0, '<'); i < n; i = u.find(i, '<')) {
         const qsizetype tag = i;
         if (u.at(i, "<!--")) i = u.after(i + 4, "-->");
         else if (u.at(i, "<![CDATA[")) i = u.after(i + 9, "]]>");
         else if (u.at(i, "<?")) i = u.after(i + 2, "?>");
+        else if (inProlog && u.at(i, "<!DOCTYPE")) return {Refused::DocumentType, tag};
         else {
             // an element's start or end, or a declaration: up to its '>'
             const bool element = i + 1 < n && u[i + 1] != '/' && u[i + 1] != '!';
+            inProlog = inProlog && !element;
             int attributes = 0;
             for (++i; i < n && u[i] != '>'; ++i) {
                 const char32_t c = u[i];
                 if (c == '"' || c == '\'') i = u.find(i + 1, c);
-                else if (c == '=' && element && ++attributes > kMaxAttributes) return tag;
+                else if (c == '=' && element && ++attributes > kMaxAttributes) return {Refused::Attributes, tag};
                 else if (c == '<') break; // no '>' closed it: the reader tells that
             }
         }
     }
-    return -1;
+    return {Refused::Nothing, -1};
 }
 
 template <class U>
-bool attributesWithin(const U &u, bool utf8, bool utf16, Failure &failure)
+bool refusedFirst(const U &u, bool utf8, bool utf16, Failure &failure)
 {
-    const qsizetype at = overfullElement(u);
-    if (at < 0) return true;
+    const auto [refused, at] = firstRefused(u);
+    if (refused == Refused::Nothing) return false;
     const auto [line, column] = placeOf(u, at, utf8, utf16);
-    failure = {QStringLiteral("The element has more than %1 attributes, more than any element of Halvorn's files")
-                   .arg(kMaxAttributes),
-               line, column};
-    return false;
+    const QString what =
+        refused == Refused::DocumentType
+            ? kDocumentType
+            : QStringLiteral("The element has more than %1 attributes, more than any element of Halvorn's files")
+                  .arg(kMaxAttributes);
+    failure = {what, line, column};
+    return true;
 }
 
-// The attribute limit over the document in the encoding its first bytes show
-// (UTF-16 or UTF-32 by their byte-order mark or a first '<'; else bytes, UTF-8
-// or another ASCII-based encoding).
-bool attributesWithinLimit(const QByteArray &bytes, bool utf8, Failure &failure)
+// The refusals made first, over the document in the encoding its first bytes
+// show (UTF-16 or UTF-32 by their byte-order mark or a first '<'; else bytes,
+// UTF-8 or another ASCII-based encoding).
+bool refusedFirst(const QByteArray &bytes, bool utf8, Failure &failure)
 {
     const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
     const qsizetype n = bytes.size();
     using E = QStringConverter::Encoding;
     switch (QStringConverter::encodingForData(bytes, u'<').value_or(E::Utf8)) {
-    case E::Utf16LE: return attributesWithin(Units<2, false>{b, n / 2}, false, true, failure);
-    case E::Utf16BE: return attributesWithin(Units<2, true>{b, n / 2}, false, true, failure);
-    case E::Utf32LE: return attributesWithin(Units<4, false>{b, n / 4}, false, false, failure);
-    case E::Utf32BE: return attributesWithin(Units<4, true>{b, n / 4}, false, false, failure);
-    default: return attributesWithin(Units<1, false>{b, n}, utf8, false, failure);
+    case E::Utf16LE: return refusedFirst(Units<2, false>{b, n / 2}, false, true, failure);
+    case E::Utf16BE: return refusedFirst(Units<2, true>{b, n / 2}, false, true, failure);
+    case E::Utf32LE: return refusedFirst(Units<4, false>{b, n / 4}, false, false, failure);
+    case E::Utf32BE: return refusedFirst(Units<4, true>{b, n / 4}, false, false, failure);
+    default: return refusedFirst(Units<1, false>{b, n}, utf8, false, failure);
     }
 }
 
@@ -880,7 +892,7 @@ bool attributesWithinLimit(const QByteArray &bytes, bool utf8, Failure &failure)
 bool xmlStream(const QByteArray &bytes, XmlHandler &handler, Failure &failure, XmlReader reader)
 {
     const bool utf8 = firstInvalidUtf8(bytes) < 0;
-    if (!attributesWithinLimit(bytes, utf8, failure)) return false;
+    if (refusedFirst(bytes, utf8, failure)) return false;
     if (reader == XmlReader::Fastest && utf8) {
         if (PlainXml(bytes, handler).read()) return true;
         handler.restart();

@@ -19,15 +19,15 @@
 // empty lines dropped; each line keeps its number in the file; a byte that is not UTF-8, or a NUL, which no stored text
 // keeps, is refused at its line and column), `fields`, `tableBlock` (a value line must have as many fields as its
 // column line), `blocksClosed` (every block closes with "table,end"; the bio blocks of one line each share one),
-// `xmlStream(bytes, handler)` (hands each element's start and end with its text to an `XmlHandler` as it is read: a
-// DOCTYPE, an entity reference or nesting past 32 is refused; an element with more attributes than any of the program's
-// files has (four) is refused at its start before a reader compares them, one pass over the document in its own
-// encoding, so that no file takes time in the square of its attributes; a byte that is not UTF-8 is told at its own
-// line and column, not where the reader stopped; white space between elements is dropped, a leaf's text is kept whole;
-// the plain XML the export writes is read by a reader of its own, anything else by QXmlStreamReader, and the fuzz
-// target xml_sections checks both hand over the same), `xmlDocument` (the `Node` tree made from it, for the small bio
-// file), `section(root, "/Halvorn/...")` (exactly one match), and the strict values `readKey`/`readBool`/`readDate`/
-// `readOptionalDate` ("" and "----" are none)/`readNumber`.
+// `xmlStream(bytes, handler)` (hands each element's start and end with its text to an `XmlHandler` as it is read: an
+// entity reference or nesting past 32 is refused; a DOCTYPE, and an element with more attributes than any
+// of the program's files has (four), are refused at their start before a reader compares their declarations or
+// attributes, in one pass over the document in its own encoding, so that no file takes time in the square of its size;
+// a byte that is not UTF-8 is told at its own line and column, not where the reader stopped; white space between
+// elements is dropped, a leaf's text is kept whole; the plain XML the export writes is read by a reader of its own,
+// anything else by QXmlStreamReader, and the fuzz target xml_sections checks both hand over the same), `xmlDocument`
+// (the `Node` tree made from it, for the small bio file), `section(root, "/Halvorn/...")` (exactly one match), and the
+// strict values `readKey`/`readBool`/`readDate`/ `readOptionalDate` ("" and "----" are none)/`readNumber`.
 #include <QList>
 #include <QPair>
 #include <QString>

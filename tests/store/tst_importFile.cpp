@@ -251,6 +251,14 @@ void tst_importFile::refused_data()
         "<Halvorn><UserBio id=\"12\">\r<Login" + many + "/></UserBio></Halvorn>", 2, 1);
     row("xml, 100,000 attributes on the root, not well-formed after", "journal", 4,
         "<Halvorn" + many + "><LogEntries ownr=\"5\"></Halvorn>", 1, 1);
+    // A document type, never accepted, is refused at its start, before a
+    // reader compares its declarations with one another.
+    QByteArray declarations;
+    for (int k = 0; k < 20000; ++k) declarations += " a" + QByteArray::number(k) + " CDATA #IMPLIED";
+    row("a document type of 20,000 attribute declarations", "categories", 4,
+        "<?xml version=\"1.0\"?>\r\n<!-- <!DOCTYPE --> <!DOCTYPE Halvorn [<!ATTLIST Category" + declarations
+            + ">]><Halvorn/>",
+        2, 20);
     const QString utf16 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<Halvorn>\n<LogEntries")
                           + QString::fromLatin1(attributes(5)) + QStringLiteral("/></Halvorn>");
     row("utf-16 xml, five attributes", "journal", 4,
