@@ -42,11 +42,16 @@ void checkOutcome(const QByteArray &bytes, Outcome &out)
     else if (out.records != 0) out.fault = QStringLiteral("refused but kept %1 records").arg(out.records);
 }
 
-// A text read from a file, written again as a CSV value, reads back the same
-// (each line end as the one the line-end escape stands for).
+// A text read from a file holds no NUL, which no stored text keeps, and,
+// written again as a CSV value, reads back the same (each line end as the one
+// the line-end escape stands for).
 void checkCsvValue(const QString &text, Outcome &out)
 {
     if (!out.fault.isEmpty()) return;
+    if (text.contains(QChar(0))) {
+        out.fault = QStringLiteral("a text read holds a NUL: ") + text.left(40);
+        return;
+    }
     const QString end = lineEnd().toString();
     QString expected = text;
     expected.replace(QStringLiteral("\r\n"), end).replace(QStringLiteral("\r"), end).replace(QStringLiteral("\n"), end);
@@ -91,6 +96,11 @@ Outcome csvBlocks(const QByteArray &bytes)
                         return out;
                     }
                 }
+                for (int row : block.rows)
+                    if (lines[row].text.contains(QChar(0))) {
+                        out.fault = QStringLiteral("a value line of line %1 holds a NUL").arg(lines[row].number);
+                        return out;
+                    }
                 column(block.columns, QLatin1StringView("id"));
                 column(block.columns, QLatin1StringView("desc"), false);
                 if (block.next <= from) {
@@ -110,8 +120,10 @@ Outcome csvBlocks(const QByteArray &bytes)
 class Recorder : public XmlHandler {
 public:
     QStringList events;
+    qsizetype mostAttributes = 0;
     bool start(const XmlStart &e) override
     {
+        mostAttributes = qMax(mostAttributes, e.attributeCount);
         QString event = QStringLiteral("<%1 %2 %3:%4").arg(e.name).arg(e.depth).arg(e.line).arg(e.column);
         for (qsizetype k = 0; k < e.attributeCount; ++k)
             event += u' ' + e.attributes[k].first.toString() + u'=' + e.attributes[k].second.toString();
@@ -119,7 +131,11 @@ public:
         return true;
     }
     void end(int depth, QString &text) override { events << QStringLiteral(">%1 %2").arg(depth).arg(text); }
-    void restart() override { events.clear(); }
+    void restart() override
+    {
+        events.clear();
+        mostAttributes = 0;
+    }
 };
 
 // The document and its sections; the fastest reader hands over what
@@ -133,6 +149,10 @@ Outcome xmlSections(const QByteArray &bytes)
     if (fastestRead != xmlStream(bytes, qt, qtFailure, XmlReader::QtOnly) || fastestFailure.text() != qtFailure.text()
         || fastest.events != qt.events) {
         out.fault = QStringLiteral("the readers of XML differ");
+        return out;
+    }
+    if (fastestRead && fastest.mostAttributes > kMaxAttributes) {
+        out.fault = QStringLiteral("an element of %1 attributes was read").arg(fastest.mostAttributes);
         return out;
     }
     Node root;
@@ -186,6 +206,8 @@ Outcome bio(const QByteArray &bytes, int format)
     out.read = mImportRecords::readBio(bytes, format, b, out.failure);
     out.records = b.logn.size() + b.gnrl.size() + b.medi.size() + b.refr.size();
     if (b.hasLogin && !b.logn.contains(QStringLiteral("id"))) out.fault = QStringLiteral("an owner without a login id");
+    for (const mImportRecords::Section *sec : {&b.logn, &b.gnrl, &b.medi, &b.refr})
+        for (const QString &value : *sec) checkCsvValue(value, out);
     checkOutcome(bytes, out);
     return out;
 }

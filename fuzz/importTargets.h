@@ -10,8 +10,10 @@
 //   refused whole as empty has no bytes; nothing of a refused input is kept;
 // - an accepted input keeps only what the parser's own rules allow (every value
 //   line of a table block has as many fields as its column line, the note of an
-//   entry is the first one filed under it), and every text read comes back the
-//   same from the CSV value the export would write for it.
+//   entry is the first one filed under it), no element read has more
+//   attributes than mImportFile::kMaxAttributes, no text read holds a NUL, and
+//   every text read comes back the same from the CSV value the export would
+//   write for it.
 // A broken rule is a fault of the parser: `fault` names it.
 //
 // fuzz/importTargets.cpp is the one driver: `importTargets::run(target, bytes)` hands the bytes to a parser entry

@@ -1,5 +1,6 @@
 #include "mExportJournal.h"
 #include "mExportText.h"
+#include "store/mJournal.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -188,6 +189,18 @@ QByteArrayView orNone(QByteArrayView date, QByteArrayView none) { return date.is
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr QByteArrayView kNoDate = "----";      // XML
 constexpr QByteArrayView kNoDateHtml = "-----"; // XHTML
+// After a date of an entry whose dates are uncertain, in XHTML: in words, for
+// a reader who can't tell the row's colour.
+constexpr QByteArrayView kUncertainHtml = " (uncertain)";
+
+// A date of an entry in XHTML: "-----" when it holds none; marked in words
+// when the entry's dates are uncertain.
+QByteArray htmlDate(QByteArrayView date, bool uncertain)
+{
+    QByteArray out = (date.isEmpty() ? kNoDateHtml : date).toByteArray();
+    if (uncertain && !date.isEmpty()) out.append(kUncertainHtml);
+    return out;
+}
 constexpr QByteArrayView kPlainRow = "e6e6e6";
 constexpr QByteArrayView kNotImplemented = "*NOT IMPLEMENTED*";
 
@@ -351,15 +364,12 @@ void appendEntry(ByteSink &out, int format, const Entry &e, const Colours &colou
             ByteSink sink(marker);
             kHtmlMarker.append(sink, {n.value(), n.value(), n.value()});
         }
-        kHtmlEntry.append(out, {{hue},
-                                {hue},
-                                {hue},
-                                {hue},
-                                {e.ctag, Esc::Html},
-                                {e.desc, Esc::Html},
-                                {marker},
-                                {orNone(e.sdat, kNoDateHtml)},
-                                {orNone(e.edat, kNoDateHtml)}});
+        const QByteArray start = htmlDate(e.sdat, e.dunk);
+        const QByteArray stop =
+            mJournal::stopShown(e.evnt, QString::fromLatin1(e.edat), QString::fromLatin1(htmlDate(e.edat, e.dunk)))
+                .toLatin1();
+        kHtmlEntry.append(
+            out, {{hue}, {hue}, {hue}, {hue}, {e.ctag, Esc::Html}, {e.desc, Esc::Html}, {marker}, {start}, {stop}});
         return;
     }
     case XML: {

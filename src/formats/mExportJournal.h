@@ -15,6 +15,10 @@
 // the start of the day the record was added (changed), in UTC. A date the
 // record doesn't hold, and a stop date in the year 9999 (no end), is left out.
 //
+// XHTML, the form people read: an Event that has not ended shows "Continuing" as its stop date, as the list and the
+// printout do (mJournal::stopShown), and each date of an entry whose dates are uncertain is followed by
+// " (uncertain)" besides the row's colour. The bytes of the other formats are read back and stay as they are.
+//
 // Values: CSV texts through appendCsvDescription (entries) or appendCsvValue
 // (notes), so a text with a comma, a double quote, a line end or a backslash
 // stays one field, which any CSV reader takes as it stands, and reads back

@@ -423,26 +423,48 @@ void appendIcalLine(QByteArray &out, QByteArrayView line)
     if (!line.isEmpty()) out.append("\r\n", 2);
 }
 
-QString unescape(QStringView text, QStringView lineEnd)
+namespace {
+// Calls `f(i, c)` for each escape of `text` as unescape reads them (at offset
+// i, standing for c), from left to right; stops when f answers false.
+template <class F>
+void eachEscape(QStringView text, F f)
 {
-    QString out;
-    out.reserve(text.size());
     const qsizetype n = text.size();
-    qsizetype done = 0; // text before `done` is in out
     for (qsizetype i = text.indexOf(u'\\'); i >= 0 && i < n; i = text.indexOf(u'\\', i)) {
         if (!isEscapeAt(text, i)) {
             ++i;
             continue;
         }
+        if (!f(i, char16_t(hexValue(text[i + 2]) * 16 + hexValue(text[i + 3])))) return;
+        i += 4;
+    }
+}
+} // namespace
+
+QString unescape(QStringView text, QStringView lineEnd)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype done = 0; // text before `done` is in out
+    eachEscape(text, [&](qsizetype i, char16_t c) {
         out += text.mid(done, i - done);
-        const char16_t c = char16_t(hexValue(text[i + 2]) * 16 + hexValue(text[i + 3]));
         if (c == 0x0D && !lineEnd.isNull()) out += lineEnd;
         else out += QChar(c);
-        i += 4;
-        done = i;
-    }
+        done = i + 4;
+        return true;
+    });
     out += text.mid(done);
     return out;
+}
+
+qsizetype escapedNulAt(QStringView text)
+{
+    qsizetype at = -1;
+    eachEscape(text, [&](qsizetype i, char16_t c) {
+        if (c == 0) at = i;
+        return at < 0;
+    });
+    return at;
 }
 
 QString unescape(const QString &text, QStringView lineEnd)

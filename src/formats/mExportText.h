@@ -169,6 +169,9 @@ void appendIcalLine(QByteArray &out, QByteArrayView line);
 // With a `lineEnd`, the line-end escape "\x0D" gives that text instead of a CR.
 QString unescape(const QString &text, QStringView lineEnd = {});
 QString unescape(QStringView text, QStringView lineEnd = {});
+// The offset of the first escape that unescape turns into a NUL (U+0000),
+// which no stored text keeps; -1 when there is none.
+qsizetype escapedNulAt(QStringView text);
 
 // ---- templates -------------------------------------------------------------------------
 // Fills a template in one pass over the template only: each placeholder

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QStringConverter>
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
 
@@ -16,6 +17,7 @@ namespace mImportFile {
 
 namespace {
 constexpr int kMaxDepth = 32; // the program's files nest four elements deep
+const QString kDocumentType = QStringLiteral("The document has a document type declaration, which is not accepted");
 
 // XML's own white space: blank, tab, line feed, carriage return (not every
 // character Unicode calls a space: a no-break space is text).
@@ -66,10 +68,10 @@ qsizetype firstInvalidUtf8(QByteArrayView bytes)
     return -1;
 }
 
-// The refusal of a byte that is no UTF-8, at its line (CR, LF and CR LF each
+// A refusal at the byte `at` of UTF-8 bytes: its line (CR, LF and CR LF each
 // end one, as an editor counts them) and column (characters before it on its
 // line, plus one).
-Failure notUtf8(QByteArrayView bytes, qsizetype at)
+Failure refusedAt(QByteArrayView bytes, qsizetype at, const QString &what)
 {
     int line = 1;
     qsizetype lineStart = 0;
@@ -82,7 +84,13 @@ Failure notUtf8(QByteArrayView bytes, qsizetype at)
     int column = 1;
     for (qsizetype i = lineStart; i < at; ++i)
         if (!isContinuation(uchar(bytes[i]))) ++column;
-    return {QStringLiteral("The file holds a byte that is not UTF-8 text"), line, column};
+    return {what, line, column};
+}
+
+// The refusal of a byte that is no UTF-8, at its own place.
+Failure notUtf8(QByteArrayView bytes, qsizetype at)
+{
+    return refusedAt(bytes, at, QStringLiteral("The file holds a byte that is not UTF-8 text"));
 }
 } // namespace
 
@@ -155,7 +163,16 @@ bool csvLines(const QByteArray &bytes, Lines &out, Failure &failure)
         i = j + 1;
         ++number;
     }
+    // A NUL is no character of any text the program keeps (a stored text
+    // would end at it): refused as a byte that is no UTF-8 is, whichever
+    // comes first.
     const qsizetype bad = firstInvalidUtf8(bytes);
+    const char *nul = static_cast<const char *>(memchr(bytes.constData(), 0, size_t(bad < 0 ? n : bad)));
+    if (nul) {
+        failure = refusedAt(bytes, nul - bytes.constData(),
+                            QStringLiteral("The file holds a NUL character, which no stored text can keep"));
+        return false;
+    }
     if (bad < 0) return true;
     failure = notUtf8(bytes, bad);
     return false;
@@ -684,7 +701,7 @@ bool qtStream(const QByteArray &bytes, XmlHandler &handler, Failure &failure)
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::DTD:
-            return fail(QStringLiteral("The document has a document type declaration, which is not accepted"));
+            return fail(kDocumentType);
         case QXmlStreamReader::EntityReference: return fail(QStringLiteral("The document names an undeclared entity"));
         case QXmlStreamReader::StartElement: {
             if (depth >= kMaxDepth) return fail(QStringLiteral("The elements nest too deeply"));
@@ -746,11 +763,141 @@ bool qtStream(const QByteArray &bytes, XmlHandler &handler, Failure &failure)
     return true;
 }
 
+// ---- the refusals made before a reader runs ----
+// A reader compares each attribute of an element with those before it, and
+// each declaration of a document type with those before it, so an element of
+// very many attributes, or a document type of very many declarations, takes
+// time in their square. One pass over the document first refuses an element
+// with more attributes than any element of the program's files has, at its
+// start ('<'), and a document type, which is never accepted, at its start.
+
+// The document's characters as code units of 1, 2 or 4 bytes.
+template <int Width, bool Big>
+struct Units {
+    const uchar *b;
+    qsizetype n; // units
+    char32_t operator[](qsizetype k) const
+    {
+        const uchar *p = b + k * Width;
+        char32_t u = 0;
+        for (int m = 0; m < Width; ++m) u |= char32_t(p[Big ? Width - 1 - m : m]) << (8 * m);
+        return u;
+    }
+    // The first `c` at `from` or later; n when none.
+    qsizetype find(qsizetype from, char32_t c) const
+    {
+        if constexpr (Width == 1) {
+            const void *at = from < n ? memchr(b + from, int(c), size_t(n - from)) : nullptr;
+            return at ? static_cast<const uchar *>(at) - b : n;
+        } else {
+            while (from < n && (*this)[from] != c) ++from;
+            return from;
+        }
+    }
+    bool at(qsizetype k, const char *text) const
+    {
+        for (; *text; ++text, ++k)
+            if (k >= n || (*this)[k] != char32_t(uchar(*text))) return false;
+        return true;
+    }
+    // The index after the first `text` at `from` or later; n when none.
+    qsizetype after(qsizetype from, const char *text) const
+    {
+        for (qsizetype k = find(from, uchar(text[0])); k < n; k = find(k + 1, uchar(text[0])))
+            if (at(k, text)) return k + qsizetype(strlen(text));
+        return n;
+    }
+};
+
+// The line and column of unit `at` (CR, LF and CR LF each end a line; a
+// column counts characters: `utf8` bytes and UTF-16 units that start one).
+template <class U>
+std::pair<int, int> placeOf(const U &u, qsizetype at, bool utf8, bool utf16)
+{
+    int line = 1, column = 1;
+    for (qsizetype k = 0; k < at; ++k) {
+        const char32_t c = u[k];
+        if (c == '\n' || (c == '\r' && (k + 1 >= u.n || u[k + 1] != '\n'))) {
+            ++line;
+            column = 1;
+        } else if (c != '\r' && !(utf8 && (c & 0xC0) == 0x80) && !(utf16 && c >= 0xDC00 && c <= 0xDFFF)) ++column;
+    }
+    return {line, column};
+}
+
+enum class Refused { Nothing, DocumentType, Attributes };
+
+// The first refusal and its start ('<'): a document type before the first
+// element, or an element with more than kMaxAttributes attributes. Comments,
+// processing instructions, CDATA and declarations are passed over, and so are
+// quoted values: only an equals sign between an element's name and its end
+// counts.
+template <class U>
+std::pair<Refused, qsizetype> firstRefused(const U &u)
+{
+    const qsizetype n = u.n;
+    bool inProlog = true; // no element yet
+    for (qsizetype i = u.find(0, '<'); i < n; i = u.find(i, '<')) {
+        const qsizetype tag = i;
+        if (u.at(i, "<!--")) i = u.after(i + 4, "-->");
+        else if (u.at(i, "<![CDATA[")) i = u.after(i + 9, "]]>");
+        else if (u.at(i, "<?")) i = u.after(i + 2, "?>");
+        else if (inProlog && u.at(i, "<!DOCTYPE")) return {Refused::DocumentType, tag};
+        else {
+            // an element's start or end, or a declaration: up to its '>'
+            const bool element = i + 1 < n && u[i + 1] != '/' && u[i + 1] != '!';
+            inProlog = inProlog && !element;
+            int attributes = 0;
+            for (++i; i < n && u[i] != '>'; ++i) {
+                const char32_t c = u[i];
+                if (c == '"' || c == '\'') i = u.find(i + 1, c);
+                else if (c == '=' && element && ++attributes > kMaxAttributes) return {Refused::Attributes, tag};
+                else if (c == '<') break; // no '>' closed it: the reader tells that
+            }
+        }
+    }
+    return {Refused::Nothing, -1};
+}
+
+template <class U>
+bool refusedFirst(const U &u, bool utf8, bool utf16, Failure &failure)
+{
+    const auto [refused, at] = firstRefused(u);
+    if (refused == Refused::Nothing) return false;
+    const auto [line, column] = placeOf(u, at, utf8, utf16);
+    const QString what =
+        refused == Refused::DocumentType
+            ? kDocumentType
+            : QStringLiteral("The element has more than %1 attributes, more than any element of Halvorn's files")
+                  .arg(kMaxAttributes);
+    failure = {what, line, column};
+    return true;
+}
+
+// The refusals made first, over the document in the encoding its first bytes
+// show (UTF-16 or UTF-32 by their byte-order mark or a first '<'; else bytes,
+// UTF-8 or another ASCII-based encoding).
+bool refusedFirst(const QByteArray &bytes, bool utf8, Failure &failure)
+{
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    using E = QStringConverter::Encoding;
+    switch (QStringConverter::encodingForData(bytes, u'<').value_or(E::Utf8)) {
+    case E::Utf16LE: return refusedFirst(Units<2, false>{b, n / 2}, false, true, failure);
+    case E::Utf16BE: return refusedFirst(Units<2, true>{b, n / 2}, false, true, failure);
+    case E::Utf32LE: return refusedFirst(Units<4, false>{b, n / 4}, false, false, failure);
+    case E::Utf32BE: return refusedFirst(Units<4, true>{b, n / 4}, false, false, failure);
+    default: return refusedFirst(Units<1, false>{b, n}, utf8, false, failure);
+    }
+}
+
 } // namespace
 
 bool xmlStream(const QByteArray &bytes, XmlHandler &handler, Failure &failure, XmlReader reader)
 {
-    if (reader == XmlReader::Fastest && firstInvalidUtf8(bytes) < 0) {
+    const bool utf8 = firstInvalidUtf8(bytes) < 0;
+    if (refusedFirst(bytes, utf8, failure)) return false;
+    if (reader == XmlReader::Fastest && utf8) {
         if (PlainXml(bytes, handler).read()) return true;
         handler.restart();
     }

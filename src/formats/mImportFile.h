@@ -15,17 +15,19 @@
 // its whole text, even one of blanks only. The document is read as a stream
 // (xmlStream); xmlDocument builds the tree of a small one from it.
 //
-// Bytes (widget-free, src/formats): `mImportFile` reads the terms of the files: `csvLines` (CR, LF or CR LF end a
-// line; empty lines dropped; each line keeps its number in the file; a byte that is not UTF-8 is refused at its line
-// and column), `fields`, `tableBlock` (a value line must have as many fields as its column line), `blocksClosed`
-// (every block closes with "table,end"; the bio blocks of one line each share one), `xmlStream(bytes, handler)`
-// (hands each element's start and end with its text to an `XmlHandler` as it is read: a DOCTYPE, an entity reference
-// or nesting past 32 is refused; a byte that is not UTF-8 is told at its own line and column, not where the reader
-// stopped; white space between elements is dropped, a leaf's text is kept whole; the plain XML the export writes is
-// read by a reader of its own, anything else by QXmlStreamReader, and the fuzz target xml_sections checks both hand
-// over the same), `xmlDocument` (the `Node` tree made from it, for the small bio file), `section(root,
-// "/Halvorn/...")` (exactly one match), and the strict values `readKey`/`readBool`/`readDate`/ `readOptionalDate`
-// ("" and "----" are none)/`readNumber`.
+// Bytes (widget-free, src/formats): `mImportFile` reads the terms of the files: `csvLines` (CR, LF or CR LF end a line;
+// empty lines dropped; each line keeps its number in the file; a byte that is not UTF-8, or a NUL, which no stored text
+// keeps, is refused at its line and column), `fields`, `tableBlock` (a value line must have as many fields as its
+// column line), `blocksClosed` (every block closes with "table,end"; the bio blocks of one line each share one),
+// `xmlStream(bytes, handler)` (hands each element's start and end with its text to an `XmlHandler` as it is read: an
+// entity reference or nesting past 32 is refused; a DOCTYPE, and an element with more attributes than any
+// of the program's files has (four), are refused at their start before a reader compares their declarations or
+// attributes, in one pass over the document in its own encoding, so that no file takes time in the square of its size;
+// a byte that is not UTF-8 is told at its own line and column, not where the reader stopped; white space between
+// elements is dropped, a leaf's text is kept whole; the plain XML the export writes is read by a reader of its own,
+// anything else by QXmlStreamReader, and the fuzz target xml_sections checks both hand over the same), `xmlDocument`
+// (the `Node` tree made from it, for the small bio file), `section(root, "/Halvorn/...")` (exactly one match), and the
+// strict values `readKey`/`readBool`/`readDate`/ `readOptionalDate` ("" and "----" are none)/`readNumber`.
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -69,7 +71,7 @@ struct Line {
 using Lines = QList<Line>;
 
 // The non-empty lines of UTF-8 bytes (a byte-order mark is skipped). False
-// with `failure` at the first byte that is no UTF-8 (its line and column);
+// with `failure` at the first byte that is no UTF-8 or a NUL (its line and column);
 // the lines are read all the same, such bytes as U+FFFD, so that the caller
 // can first tell whether the file is of its kind at all.
 bool csvLines(const QByteArray &bytes, Lines &lines, Failure &failure);
@@ -110,6 +112,10 @@ bool tableBlock(const Lines &lines, QLatin1StringView name, int from, BlockEnd e
 int column(const QStringList &columns, QLatin1StringView name, bool last = true);
 
 // ---- XML ----------------------------------------------------------------------------
+// The most attributes an element of the program's files has (a journal's
+// section, entry and note elements); an element with more is refused.
+constexpr int kMaxAttributes = 4;
+
 struct Node {
     QString name;
     QList<QPair<QString, QString>> attributes;
@@ -123,7 +129,8 @@ struct Node {
     bool hasAttribute(QLatin1StringView name) const;
 };
 // The root element of the document. False with `failure` (line, column) when
-// the bytes are no well-formed XML, hold a DOCTYPE or nest too deep; a UTF-8
+// the bytes are no well-formed XML, hold a DOCTYPE, nest too deep or give an
+// element more attributes than the program's files (at its start); a UTF-8
 // document with a byte that is no UTF-8 is refused at that byte's line and column.
 bool xmlDocument(const QByteArray &bytes, Node &root, Failure &failure);
 

@@ -20,6 +20,15 @@ QString text(QStringView value)
     return out;
 }
 
+// The column of the character at `at` of a line: the characters before it, plus one.
+int columnAt(QStringView line, qsizetype at)
+{
+    int column = 1;
+    for (qsizetype k = 0; k < at; ++k)
+        if (!line[k].isLowSurrogate()) ++column;
+    return column;
+}
+
 QString failText(QLatin1StringView what, QLatin1StringView column, const QString &value)
 {
     return QStringLiteral("The %1 \"%2\" is not %3").arg(QString(column), value, QString(what));
@@ -47,6 +56,25 @@ struct Checker {
     {
         return readOptionalDate(v, out) || fail(QLatin1StringView("a date that exists"), name, v);
     }
+    // A text value as it is stored (its escapes undone), refused when it holds
+    // the escape of a NUL, which no stored text keeps: at the escape's own
+    // column when the value is a field of the CSV line `csvLine`.
+    bool text(QLatin1StringView name, QStringView v, QString &out)
+    {
+        const qsizetype at = mExportText::escapedNulAt(v);
+        if (at >= 0) {
+            int column = col;
+            if (!csvLine.isEmpty() && v.data() >= csvLine.data() && v.data() <= csvLine.data() + csvLine.size())
+                column = columnAt(csvLine, v.data() - csvLine.data() + at);
+            failure = {QStringLiteral("The %1 holds \"\\x00\", a NUL character, which no stored text can keep")
+                           .arg(QString(name)),
+                       line, column};
+            return false;
+        }
+        out = mImportRecords::text(v);
+        return true;
+    }
+    QStringView csvLine = {};
 };
 
 // Column indices of a block, all required.
@@ -313,10 +341,11 @@ bool csvJournal(const Lines &lines, Journal &out, Failure &failure)
         QList<QStringView> f;
         for (int row : block.rows) {
             fields(lines[row].text, f);
-            Checker check{failure, lines[row].number};
+            Checker check{failure, lines[row].number, 0, lines[row].text};
             Entry e;
             if (!check.key(QLatin1StringView("id"), f[c[0]], e.id)
                 || !check.key(QLatin1StringView("ownr"), f[c[1]], e.ownr)
+                || !check.text(QLatin1StringView("desc"), f[c[2]], e.desc)
                 || !check.flag(QLatin1StringView("evnt"), f[c[3]], e.evnt)
                 || !check.optionalDate(QLatin1StringView("sdat"), f[c[4]], e.sdat)
                 || !check.optionalDate(QLatin1StringView("edat"), f[c[5]], e.edat)
@@ -324,7 +353,6 @@ bool csvJournal(const Lines &lines, Journal &out, Failure &failure)
                 || !check.key(QLatin1StringView("clas"), f[c[7]], e.clas)
                 || !check.flag(QLatin1StringView("priv"), f[c[8]], e.priv))
                 return false;
-            e.desc = text(f[c[2]]);
             out.entries.append(std::move(e));
         }
     }
@@ -339,13 +367,13 @@ bool csvJournal(const Lines &lines, Journal &out, Failure &failure)
         QList<QStringView> f;
         for (int row : block.rows) {
             fields(lines[row].text, f);
-            Checker check{failure, lines[row].number};
+            Checker check{failure, lines[row].number, 0, lines[row].text};
             Note n;
             if (!check.key(QLatin1StringView("id"), f[c[0]], n.id)
                 || !check.key(QLatin1StringView("ownr"), f[c[1]], n.ownr)
-                || !check.key(QLatin1StringView("main"), f[c[2]], n.main))
+                || !check.key(QLatin1StringView("main"), f[c[2]], n.main)
+                || !check.text(QLatin1StringView("desc"), f[c[3]], n.desc))
                 return false;
-            n.desc = text(f[c[3]]);
             out.notes.append(std::move(n));
         }
     }
@@ -408,14 +436,13 @@ private:
         case Field::Category:
             if (!check.key(QLatin1StringView("clas"), m_attribute, m_entry.clas)) return false;
             m_entry.hasClasName = true;
-            m_entry.clasName = text(value);
-            return true;
+            return check.text(QLatin1StringView("category name"), value, m_entry.clasName);
         case Field::Start:
             m_haveSdat = true;
             return check.optionalDate(QLatin1StringView("sdat"), value, m_entry.sdat)
                    && check.flag(QLatin1StringView("dunk"), m_attribute, m_entry.dunk);
         case Field::End: return check.optionalDate(QLatin1StringView("edat"), value, m_entry.edat);
-        case Field::Text: m_entry.desc = text(value); return true;
+        case Field::Text: return check.text(QLatin1StringView("desc"), value, m_entry.desc);
         case Field::Other: return true;
         }
         return true;
@@ -424,7 +451,7 @@ private:
     bool recordEnd(int k, QString &value, Checker &check) override
     {
         if (k == Notes) {
-            m_note.desc = text(noteText(value));
+            if (!check.text(QLatin1StringView("desc"), noteText(value), m_note.desc)) return false;
             m_out.notes.append(std::move(m_note));
             return true;
         }
@@ -466,12 +493,12 @@ bool csvCategories(const Lines &lines, QList<Category> &out, Failure &failure)
     QList<QStringView> f;
     for (int row : block.rows) {
         fields(lines[row].text, f);
-        Checker check{failure, lines[row].number};
+        Checker check{failure, lines[row].number, 0, lines[row].text};
         Category cat;
         if (!check.key(QLatin1StringView("id"), f[c[0]], cat.id)
-            || !check.key(QLatin1StringView("ownr"), f[c[1]], cat.ownr))
+            || !check.key(QLatin1StringView("ownr"), f[c[1]], cat.ownr)
+            || !check.text(QLatin1StringView("name"), f[c[2]], cat.name))
             return false;
-        cat.name = text(f[c[2]]);
         out.append(std::move(cat));
     }
     return true;
@@ -490,9 +517,9 @@ private:
         wantText = true;
         return check.key(QLatin1StringView("id"), e.attribute(QLatin1StringView("id")), m_category.id);
     }
-    bool recordEnd(int, QString &value, Checker &) override
+    bool recordEnd(int, QString &value, Checker &check) override
     {
-        m_category.name = text(value);
+        if (!check.text(QLatin1StringView("name"), value, m_category.name)) return false;
         m_out.append(std::move(m_category));
         return true;
     }
@@ -522,39 +549,39 @@ Kind kindOf(const QString &name)
 }
 
 // Checks one bio value by its column's kind and stores its canonical text.
-bool bioValue(Section &sec, const QString &key, const QString &value, bool keepFirst, Checker &check)
+bool bioValue(Section &sec, const QString &key, QStringView value, bool keepFirst, Checker &check)
 {
     const QString name = key.toLower();
     if (keepFirst && sec.contains(name)) return true;
-    const QLatin1StringView label("bio value");
-    QString out = value;
+    auto bad = [&](const char *what) {
+        return check.fail(QLatin1StringView(what), QLatin1StringView("bio value"), name + u'=' + value.toString());
+    };
+    QString out = value.toString();
     switch (kindOf(name)) {
-    case Kind::Text: out = text(value); break;
+    case Kind::Text:
+        if (!check.text(QLatin1StringView(name.toLatin1()), value, out)) return false;
+        break;
     case Kind::Key: {
         qint32 v;
-        if (!readKey(value, v)) return check.fail(QLatin1StringView("a whole number"), label, name + u'=' + value);
+        if (!readKey(value, v)) return bad("a whole number");
         break;
     }
     case Kind::Whole: { // a 32-bit whole number, or none (a unit or blood group the export wrote for NULL)
         qint32 v;
-        if (!value.isEmpty() && !readKey(value, v))
-            return check.fail(QLatin1StringView("a whole number"), label, name + u'=' + value);
+        if (!value.isEmpty() && !readKey(value, v)) return bad("a whole number");
         break;
     }
     case Kind::Flag: { // "true", "false", or none (a column without a value)
         bool v;
-        if (!value.isEmpty() && !readBool(value, v))
-            return check.fail(QLatin1StringView("\"true\" or \"false\""), label, name + u'=' + value);
+        if (!value.isEmpty() && !readBool(value, v)) return bad("\"true\" or \"false\"");
         break;
     }
     case Kind::Date:
-        if (!readOptionalDate(value, out))
-            return check.fail(QLatin1StringView("a date that exists"), label, name + u'=' + value);
+        if (!readOptionalDate(value, out)) return bad("a date that exists");
         break;
     case Kind::Number: {
         double v;
-        if (!value.isEmpty() && !readNumber(value, v))
-            return check.fail(QLatin1StringView("a number"), label, name + u'=' + value);
+        if (!value.isEmpty() && !readNumber(value, v)) return bad("a number");
         break;
     }
     }
@@ -565,8 +592,9 @@ bool bioValue(Section &sec, const QString &key, const QString &value, bool keepF
 bool csvBioBlock(const Lines &lines, const Block &block, Section &sec, Failure &failure)
 {
     const int row = block.rows.first();
-    const QStringList f = fields(lines[row].text);
-    Checker check{failure, lines[row].number};
+    QList<QStringView> f;
+    fields(lines[row].text, f);
+    Checker check{failure, lines[row].number, 0, lines[row].text};
     for (int k = 0; k < block.columns.size(); ++k)
         if (!bioValue(sec, block.columns[k], f[k], true, check)) return false;
     return true;

@@ -7,16 +7,17 @@
 // rule is refused whole, with the line it broke it on; nothing of it is handed out.
 //
 // `mImportRecords::readJournal/readCategories/readBio(bytes, format, out, failure)` give typed, checked records (XML
-// journal and category records are checked as the stream goes by, as a walk of the whole tree would check them: a
-// fault of the XML is told before a bad value, entries before notes), or refuse the whole file with a
-// `mImportFile::Failure` and hand out nothing: `Kind::Damaged` (`text()`: "what (line N, column M)"), or the whole
-// file as `Empty` (0 bytes) or `Foreign` (a CSV file without a block of the program's tables, an XML file that does
-// not start with markup or whose root is not `Halvorn`). Texts are unescaped in one pass (`mExportText::unescape`,
-// "\x0D" as the system's line end) and are never null, so an empty text is stored as one. An XML note's text drops
-// only the layout the export writes around it (line end and three tabs before, line end and indentation after); its
-// own blanks stay. A bio Boolean, physician number, unit or blood group may be empty (the export's form of a column
-// without a value; the window reads it as none) because its block must be closed. An XML entry also hands over its
-// category's name (`hasClasName`, `clasName`: the Category element's text, "-----" for none); CSV carries keys only.
+// journal and category records are checked as the stream goes by, as a walk of the whole tree would check them: a fault
+// of the XML is told before a bad value, entries before notes), or refuse the whole file with a `mImportFile::Failure`
+// and hand out nothing: `Kind::Damaged` (`text()`: "what (line N, column M)"), or the whole file as `Empty` (0 bytes)
+// or `Foreign` (a CSV file without a block of the program's tables, an XML file that does not start with markup or
+// whose root is not `Halvorn`). Texts are unescaped in one pass (`mExportText::unescape`, "\x0D" as the system's line
+// end) and are never null, so an empty text is stored as one; a text holding the escape of a NUL ("\x00"), which no
+// stored text keeps, is refused at the escape (CSV) or its element (XML). An XML note's text drops only the layout the
+// export writes around it (line end and three tabs before, line end and indentation after); its own blanks stay. A bio
+// Boolean, physician number, unit or blood group may be empty (the export's form of a column without a value; the
+// window reads it as none) because its block must be closed. An XML entry also hands over its category's name
+// (`hasClasName`, `clasName`: the Category element's text, "-----" for none); CSV carries keys only.
 #include "formats/mImportFile.h"
 #include "store/mImported.h"
 

@@ -41,7 +41,7 @@ using namespace mainRowTag;
 const QString rbc_listMain::kMark = QStringLiteral("*");
 const QString rbc_listMain::kNoCategory = QStringLiteral("----");
 const QString rbc_listMain::kUnreadCategory = QStringLiteral("(not read)");
-const QString rbc_listMain::kContinuing = QStringLiteral("Continuing");
+const QString &rbc_listMain::kContinuing = mJournal::kContinuing;
 const QStringList rbc_listMain::kDragTypes{QStringLiteral("id"),   QStringLiteral("clas"), QStringLiteral("dunk"),
                                            QStringLiteral("desc"), QStringLiteral("evnt"), QStringLiteral("priv"),
                                            QStringLiteral("sdat"), QStringLiteral("edat")};
@@ -111,8 +111,7 @@ mJournal::Cipher rbc_listMain::textCipher()
 
 QString rbc_listMain::stopCell(bool event, const QString &edat)
 {
-    if (!event) return {};
-    return mJournal::isOngoing(edat) ? kContinuing : edat;
+    return event ? mJournal::stopShown(event, edat, edat) : QString();
 }
 
 QString rbc_listMain::query() const { return mJournal::listQuery(viewCondition(), orderClause()); }

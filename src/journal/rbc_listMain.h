@@ -54,7 +54,7 @@ public:
     static const QString kNoCategory;
     // The category cell of an entry filed under a category while the names could not be read.
     static const QString kUnreadCategory;
-    static const QString kContinuing;
+    static const QString &kContinuing; // mJournal::kContinuing
     // What a search over rows read from a damaged journal file is told: it went only through the `count`
     // entries `which` ("read before the damage"), the file named by `db`'s damage.
     static QString searchedOnly(const mDatabase &db, int count, const QString &which);

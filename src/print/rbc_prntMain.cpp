@@ -19,7 +19,7 @@
 const QString rbc_prntMain::kHeader = QStringLiteral("Log Entries%Began%Ended%Category");
 const QString rbc_prntMain::kTitle = QStringLiteral("User Health Log");
 const QString rbc_prntMain::kNone = QStringLiteral("-----");
-const QString rbc_prntMain::kContinuing = QStringLiteral("Continuing");
+const QString &rbc_prntMain::kContinuing = mJournal::kContinuing;
 const QString rbc_prntMain::kUncertain = QStringLiteral("*");
 
 namespace {
@@ -57,8 +57,7 @@ QString dateCell(const QString &stored, bool uncertain)
 // stores (none, or a year of 9999 or later); a Milestone has no stop date.
 QString stopCell(bool event, const QString &stored, bool uncertain)
 {
-    if (event && mJournal::isOngoing(stored)) return rbc_prntMain::kContinuing;
-    return dateCell(stored, uncertain);
+    return mJournal::stopShown(event, stored, dateCell(stored, uncertain));
 }
 
 // The paragraphs of a note: its text cut at every line end (CR LF, CR or LF).

@@ -80,7 +80,7 @@ public:
     static const QString kNone;
     // The "Ended" cell of an Event that has not ended, and the mark after each date of an entry whose dates are
     // uncertain: as the journal list shows them.
-    static const QString kContinuing;
+    static const QString &kContinuing; // mJournal::kContinuing
     static const QString kUncertain;
 
     // Reads the account's journal for the next printMain (call it before

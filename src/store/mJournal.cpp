@@ -121,12 +121,18 @@ bool readKeys(mDatabase &db, const QString &sql, const QVariantList &values, mRe
 } // namespace
 
 const QString kOpenEnd = QStringLiteral("9999-01-01");
+const QString kContinuing = QStringLiteral("Continuing");
 
 bool isOngoing(const QString &edat)
 {
     if (edat.isEmpty()) return true;
     const int dash = edat.indexOf(QLatin1Char('-'), 1);
     return edat.left(dash < 0 ? edat.size() : dash).toInt() >= 9999;
+}
+
+QString stopShown(bool event, const QString &edat, const QString &shown)
+{
+    return event && isOngoing(edat) ? kContinuing : shown;
 }
 
 // ---- entry rows -------------------------------------------------------------------

@@ -47,6 +47,11 @@ using Cipher = std::function<bool(const QString &text, bool encrypt, QString &ou
 extern const QString kOpenEnd;
 // Whether a stored stop date means "not ended": none, or a year of 9999 or later.
 bool isOngoing(const QString &edat);
+// The stop date of an entry where a person reads it (the journal list, the
+// printout, the HTML export): kContinuing, "Continuing", for an Event that has
+// not ended; else `shown`, the stored date as the caller shows it.
+extern const QString kContinuing;
+QString stopShown(bool event, const QString &edat, const QString &shown);
 
 // An entry as the editor shows it.
 struct Entry {

@@ -387,7 +387,7 @@ private slots:
         const QString name = kTypedFirst + QLatin1Char(' ') + kTypedLast;
         QCOMPARE(headings, (QStringList{"Patient: " + name, name + "'s Health Log", name + "'s Health Notes"}));
         const QString entry = QString(kTypedEntry).replace("\r\n", "\n");
-        QCOMPARE(cells.mid(4, 4), (QStringList{entry, "2024-01-01", "9999-01-01", "-----"})); // after the head row
+        QCOMPARE(cells.mid(4, 4), (QStringList{entry, "2024-01-01", "Continuing", "-----"})); // after the head row
         QCOMPARE(cells.mid(8, 4),
                  (QStringList{"beta, with \"comma\"\nand a line", "2024-02-01", "2024-02-10", "Zeta & <Co>"}));
         QCOMPARE(items, (QStringList{QString(kTypedNote).replace("\r\n", "\n"), "note two"}));

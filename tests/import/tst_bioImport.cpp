@@ -232,6 +232,14 @@ private slots:
             << int(CSV)
             << QByteArray("table,logn\rid,phn\r31,1\rtable,medi\rid,mphy,mnum\r31,Dr,99999999999\rtable,end\r")
             << "(line 6)";
+        QTest::newRow("csv, \\x00 in a contact's name")
+            << int(CSV) << QByteArray("table,logn\rid,pnom\r31,A\rtable,refr\rid,name,type\r31,Ann\\x00,1\rtable,end\r")
+            << "(line 6, column 7)";
+        QByteArray attributes;
+        for (int k = 0; k < 100000; ++k) attributes += " a" + QByteArray::number(k) + "=\"x\"";
+        QTest::newRow("xml, a Login of 100,000 attributes")
+            << int(XML) << "<Halvorn>\n<UserBio id=\"31\">\n<Login" + attributes + "/></UserBio></Halvorn>"
+            << "(line 3, column 1)";
         QTest::newRow("xml cut off") << int(XML)
                                      << QByteArray("<Halvorn>\n<UserBio id=\"31\">\n<Login>\n<ProName field=\"pnom\">A")
                                      << "(line 4, column";

@@ -193,6 +193,16 @@ private slots:
         QTest::newRow("xml cut off") << int(
             XML) << QByteArray("<Halvorn>\n<CustomCategories ownr=\"5\">\n<Category id=\"1\">a</Cat")
                                      << false << "(line 3, column" << 0;
+        QTest::newRow("csv, a NUL in a name")
+            << int(CSV) << QByteArray("table,clas\rid,ownr,name\r1,5,a\0b\rtable,end\r", 42) << false
+            << "(line 3, column 6)" << 0;
+        QByteArray attributes;
+        for (int k = 0; k < 100000; ++k) attributes += " a" + QByteArray::number(k) + "=\"x\"";
+        QTest::newRow("xml, a Category of 100,000 attributes")
+            << int(XML)
+            << "<Halvorn>\n<CustomCategories ownr=\"5\">\n<Category id=\"1\"" + attributes
+                   + ">a</Category></CustomCategories></Halvorn>"
+            << false << "(line 3, column 1)" << 0;
         QTest::newRow("refused part-way")
             << int(CSV) << categoryFile(CSV, kOwner, {{1, "one"}, {2, "two"}, {3, "three"}}) << true
             << "Nothing was imported" << 0;

@@ -486,6 +486,22 @@ private slots:
                    + "\t\t<Log id=\"1\" priv=\"false\"><Description "
                      "field=\"desc\">caf\xE9</Description></Log>\r\t</LogEntries>\r</Halvorn>\r"
             << "(line 22, column 57)" << 0;
+        // A NUL, which no text keeps (one stored shows only what stands
+        // before it), at its line and column: a byte, or its escape.
+        QTest::newRow("csv, a NUL in a description")
+            << int(CSV) << head + row + QByteArray("2,17,a\0b,false,2024-01-01,,false,0,false\rtable,end\r", 51)
+            << "(line 4, column 7)" << 0;
+        QTest::newRow("csv, \\x00 in a note")
+            << int(CSV) << head + row + "table,end\rtable,kvJL\rid,ownr,main,desc\r5,17,1,n\\x00\rtable,end\r"
+            << "(line 7, column 9)" << 0;
+        // An element with more attributes than the export writes on any.
+        QByteArray attributes;
+        for (int k = 0; k < 100000; ++k) attributes += " a" + QByteArray::number(k) + "=\"x\"";
+        QTest::newRow("xml, a Log of 100,000 attributes")
+            << int(XML)
+            << "<?xml version=\"1.0\"?>\r<Halvorn>\r\t<LogEntries ownr=\"17\">\r\t\t<Log" + attributes
+                   + "/>\r\t</LogEntries>\r</Halvorn>\r"
+            << "(line 4, column 3)" << 0;
         QTest::newRow("empty") << int(CSV) << QByteArray() << "is empty." << 0;
         QByteArray noise;
         for (int k = 0; k < 600; ++k) noise += char((k * 73 + 41) % 256);

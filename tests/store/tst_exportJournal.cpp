@@ -105,13 +105,13 @@ private slots:
         QTest::newRow("html") << 3 << 0
                               << "\t<tr>\r\t\t<td  align=\"left\" bgcolor=\"#e6e6e6\">\r\t\t\tFlu, \"mild\"\r\t\t\t\r"
                                  "\t\t</td>\r\t\t<td  align=\"center\" bgcolor=\"#e6e6e6\">2024-03-01</td>\r"
-                                 "\t\t<td  align=\"center\" bgcolor=\"#e6e6e6\">9999-01-01</td>\r"
+                                 "\t\t<td  align=\"center\" bgcolor=\"#e6e6e6\">Continuing</td>\r"
                                  "\t\t<td  align=\"center\" bgcolor=\"#e6e6e6\">Illness</td>\r\t</tr>\r";
         QTest::newRow("html note 3") << 3 << 3
                                      << "\t<tr>\r\t\t<td  align=\"left\" bgcolor=\"#e6e6e6\">\r\t\t\tFlu, \"mild\"\r"
                                         "\t\t\t<sup id=\"log3\"><a href=\"#note3\">[3]</a></sup>\r\r"
                                         "\t\t</td>\r\t\t<td  align=\"center\" bgcolor=\"#e6e6e6\">2024-03-01</td>\r"
-                                        "\t\t<td  align=\"center\" bgcolor=\"#e6e6e6\">9999-01-01</td>\r"
+                                        "\t\t<td  align=\"center\" bgcolor=\"#e6e6e6\">Continuing</td>\r"
                                         "\t\t<td  align=\"center\" bgcolor=\"#e6e6e6\">Illness</td>\r\t</tr>\r";
         QTest::newRow("xml") << 4 << 0
                              << "\t\t<Log id=\"40\" priv=\"false\" dadd=\"2024-03-02\" dmod=\"----\">\r"
@@ -130,6 +130,52 @@ private slots:
         Entry e = entry();
         e.ntag = ntag;
         QCOMPARE(entryRecord(format, e, Colours()), record);
+    }
+
+    // The dates of an XHTML row as a person reads them: an Event that has not
+    // ended (none, or a stop year of 9999 or later) is "Continuing", as in
+    // the list and the printout; uncertain dates say so in words as well as
+    // by the row's colour. The formats read back keep the stored dates.
+    void htmlDates_data()
+    {
+        QTest::addColumn<bool>("event");
+        QTest::addColumn<bool>("uncertain");
+        QTest::addColumn<QByteArray>("stored"); // the stop date
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("stop");
+        const QString at = QStringLiteral("2024-03-01");
+        const QString unsure = QStringLiteral("2024-03-01 (uncertain)");
+        QTest::newRow("open end") << true << false << QByteArray("9999-01-01") << at << "Continuing";
+        QTest::newRow("last day of 9999") << true << false << QByteArray("9999-12-31") << at << "Continuing";
+        QTest::newRow("no stop date") << true << false << QByteArray() << at << "Continuing";
+        QTest::newRow("ended") << true << false << QByteArray("2024-03-09") << at << "2024-03-09";
+        QTest::newRow("uncertain, ended")
+            << true << true << QByteArray("2024-03-09") << unsure << "2024-03-09 (uncertain)";
+        QTest::newRow("uncertain, open end") << true << true << QByteArray("9999-01-01") << unsure << "Continuing";
+        QTest::newRow("milestone") << false << false << QByteArray() << at << "-----";
+        QTest::newRow("uncertain milestone") << false << true << QByteArray() << unsure << "-----";
+    }
+    void htmlDates()
+    {
+        QFETCH(bool, event);
+        QFETCH(bool, uncertain);
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, start);
+        QFETCH(QString, stop);
+        Entry e = entry();
+        e.evnt = event;
+        e.dunk = uncertain;
+        e.edat = stored;
+        const QString hue = uncertain ? QStringLiteral("0000ff") : QStringLiteral("e6e6e6");
+        const QString cells = QStringLiteral("\t\t<td  align=\"center\" bgcolor=\"#%1\">%2</td>\r"
+                                             "\t\t<td  align=\"center\" bgcolor=\"#%1\">%3</td>\r")
+                                  .arg(hue, start, stop);
+        const QString html = entryRecord(3, e, Colours{"00ff00", "0000ff"});
+        QVERIFY2(html.contains(cells), qPrintable(html));
+        QCOMPARE(html.count(QStringLiteral("#") + hue), 4);
+        const QString edat = stored.isEmpty() ? QStringLiteral("----") : QString::fromLatin1(stored);
+        QVERIFY(entryRecord(4, e, Colours()).contains("<EndDate field=\"edat\">" + edat + "</EndDate>"));
+        QVERIFY(entryRecord(1, e, Colours()).contains(",2024-03-01," + QString::fromLatin1(stored) + ","));
     }
 
     // A milestone without stop date, private and uncertain, without category:

@@ -231,6 +231,74 @@ void tst_importFile::refused_data()
     row("stray continuation byte", "categories", 1, cat + "\xC3\xA9\x80\rtable,end\r", 3, 6);
     row("sequence cut by the line end", "categories", 1, cat + "\xE6\x97\rtable,end\r", 3, 5);
 
+    // A NUL, which no text keeps, at its own column: as a byte anywhere in a
+    // CSV file, or as the escape "\x00" in a text of any file (in XML at its
+    // element, whose place is the end of its start tag).
+    const QByteArray nul("\0", 1);
+    row("csv, a NUL in a description", "journal", 1,
+        head + "1,5,a" + nul + "b,true,2023-01-01,,false,0,false\rtable,end\r", 3, 6);
+    row("csv, a NUL after a four-byte character", "journal", 1,
+        head + "1,5,\xF0\x9F\x98\x80" + nul + ",true,2023-01-01,,false,0,false\rtable,end\r", 3, 6);
+    row("csv, a NUL in a key", "journal", 1, head + "1" + nul + ",5,a,true,2023-01-01,,false,0,false\rtable,end\r", 3,
+        2);
+    row("csv, a NUL in a category name", "categories", 1, cat + "a" + nul + "b\rtable,end\r", 3, 6);
+    row("csv, a NUL in a bio text", "bio", 1, "table,logn\rid,pnom\r12,A" + nul + "\rtable,end\r", 3, 5);
+    row("csv, a NUL before a byte that is no UTF-8", "categories", 1, cat + nul + "\xE9\rtable,end\r", 3, 5);
+    row("csv, \\x00 in a description", "journal", 1, head + "1,5,ab\\x00,true,2023-01-01,,false,0,false\rtable,end\r",
+        3, 7);
+    row("csv, \\X00 in a note", "journal", 1,
+        head + entry + "table,end\rtable,kvJL\rid,ownr,main,desc\r2,5,1,\xC3\xA9\\X00\rtable,end\r", 7, 8);
+    row("csv, \\x00 in a category name", "categories", 1, cat + "\\x2C\\x00\rtable,end\r", 3, 9);
+    row("csv, \\x00 in a bio text", "bio", 1, "table,logn\rid,pnom\r12,\\x00\rtable,end\r", 3, 4);
+    row("xml, \\x00 in a description", "journal", 4,
+        "<Halvorn>\n<LogEntries ownr=\"5\">\n<Log id=\"1\" priv=\"false\"><Description field=\"desc\">a\\x00"
+        "</Description><Type evnt=\"false\"/><StartDate field=\"sdat\" dunk=\"false\">2024-01-01</StartDate></Log>"
+        "</LogEntries></Halvorn>",
+        3, 51);
+    row("xml, \\x00 in a note", "journal", 4,
+        "<Halvorn>\n<LogNotes ownr=\"5\">\n\n<Note id=\"1\" main=\"1\">\\x00</Note></LogNotes></Halvorn>", 4, 22);
+    row("xml, \\x00 in a category name", "categories", 4,
+        "<Halvorn><CustomCategories ownr=\"5\"><Category id=\"1\">\\x00</Category></CustomCategories></Halvorn>", 1,
+        53);
+    row("xml, \\x00 in a bio text", "bio", 4,
+        "<Halvorn><UserBio id=\"12\"><Login>\n<ProName field=\"pnom\">\\x00</ProName></Login></UserBio></Halvorn>", 2,
+        22);
+
+    // An element with more attributes than any element of the program's files
+    // (four) is refused at its start, before a reader compares them all.
+    auto attributes = [](int n) {
+        QByteArray out;
+        for (int k = 0; k < n; ++k) out += " a" + QByteArray::number(k) + "=\"" + QByteArray::number(k) + '"';
+        return out;
+    };
+    const QByteArray many = attributes(100000);
+    const QByteArray logs = "<?xml version=\"1.0\"?>\n<Halvorn>\n<LogEntries ownr=\"5\">\n  <Log";
+    row("xml, a Log of 100,000 attributes", "journal", 4, logs + many + "/></LogEntries></Halvorn>", 4, 3);
+    row("xml, 100,000 attributes and a comment", "journal", 4,
+        "<Halvorn><!-- x -->\r\n<LogEntries" + many + "></LogEntries></Halvorn>", 2, 1);
+    row("xml, a Category of five attributes", "categories", 4,
+        "<Halvorn><CustomCategories ownr=\"5\">\n<Category id=\"1\" b=\"\" c=\"\" d='' e=\"x=y\">c</Category>"
+        "</CustomCategories></Halvorn>",
+        2, 1);
+    row("xml, a bio section of 100,000 attributes", "bio", 4,
+        "<Halvorn><UserBio id=\"12\">\r<Login" + many + "/></UserBio></Halvorn>", 2, 1);
+    row("xml, 100,000 attributes on the root, not well-formed after", "journal", 4,
+        "<Halvorn" + many + "><LogEntries ownr=\"5\"></Halvorn>", 1, 1);
+    // A document type, never accepted, is refused at its start, before a
+    // reader compares its declarations with one another.
+    QByteArray declarations;
+    for (int k = 0; k < 20000; ++k) declarations += " a" + QByteArray::number(k) + " CDATA #IMPLIED";
+    row("a document type of 20,000 attribute declarations", "categories", 4,
+        "<?xml version=\"1.0\"?>\r\n<!-- <!DOCTYPE --> <!DOCTYPE Halvorn [<!ATTLIST Category" + declarations
+            + ">]><Halvorn/>",
+        2, 20);
+    const QString utf16 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<Halvorn>\n<LogEntries")
+                          + QString::fromLatin1(attributes(5)) + QStringLiteral("/></Halvorn>");
+    row("utf-16 xml, five attributes", "journal", 4,
+        QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2), 3, 1);
+    row("latin-1 xml, five attributes", "journal", 4,
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Halvorn\xE9" + attributes(5) + "/>", 2, 1);
+
     // Refused whole: no place to name.
     QByteArray noise;
     for (int k = 0; k < 600; ++k) noise += char((k * 73 + 41) % 256);
@@ -343,6 +411,16 @@ void tst_importFile::xmlReadOrder_data()
         "\xC3\xA9\" "
         "id=\"x\" priv=\"false\"/>\r\n</LogEntries></Halvorn>\r\n",
         "The id \"x\" is not a whole number (line 5, column 44)", 0);
+    // Only attributes count towards an element's limit: an equals sign in a
+    // comment, an instruction, a quoted value, text or CDATA is none.
+    row("equals signs beside four attributes", "journal",
+        head
+            + "<!-- <x a=\"\" b=\"\" c=\"\" d=\"\" e=\"\"> --><?pi a=\"\" b=\"\" c=\"\" d=\"\" e=\"\"?>\n"
+              "<LogEntries ownr=\"5\">\n<Log id=\"1\" priv=\"false\" note='a=b=c=d=e' other=\"&quot;=>=\">"
+              "<Description field=\"desc\">=a=b=c=d=e<![CDATA[<y f=\"\" g=\"\" h=\"\" i=\"\" j=\"\">]]></Description>"
+              "<Type evnt=\"false\">t</Type><StartDate field=\"sdat\" dunk=\"false\">2024-01-01</StartDate></Log>"
+              "</LogEntries></Halvorn>",
+        "", 1, "=a=b=c=d=e<y f=\"\" g=\"\" h=\"\" i=\"\" j=\"\">|");
     row("categories, bad key then cut short", "categories",
         head + "<CustomCategories ownr=\"5\"><Category id=\"z\">c</Category></CustomCategories>\n<a",
         "The file is not well-formed XML (Premature end of document) (line 4, column 2)", 0);
@@ -379,8 +457,8 @@ void tst_importFile::xmlReadOrder()
         texts = (j.entries.isEmpty() ? QString() : j.entries.first().desc) + u'|'
                 + (j.notes.isEmpty() ? QString() : j.notes.first().desc);
     }
-    QCOMPARE(ok, told.isEmpty());
     QCOMPARE(f.text(), told);
+    QCOMPARE(ok, told.isEmpty());
     QCOMPARE(read, records);
     if (records) QCOMPARE(texts, first);
 }
