@@ -573,7 +573,7 @@ private slots:
         const mDialog::Shown &m = mDialog::shownLog().first();
         QCOMPARE(m.title, QStringLiteral("Import Alert"));
         QCOMPARE(m.icon, mDialog::Icon::Stop);
-        QCOMPARE(m.text, told.arg(chosen, named));
+        QCOMPARE(m.text, QString(told).replace(QLatin1String("%1"), chosen).replace(QLatin1String("%2"), named));
         QCOMPARE(mDialog::beepCount(), 0);
         const QFileInfo stays(chosen);
         QCOMPARE(stays.isSymLink(), what == "link");
