@@ -8,6 +8,8 @@
 #include "export/rbc_xprtMain.h"
 #include "export/wind_xprt.h"
 #include "formats/mExportText.h"
+#include "journal/rbc_listMain.h"
+#include "journal/wind_main.h"
 #include "store/mDatabase.h"
 #include "store/mEncryption.h"
 #include "store/mPrefKeys.h"
@@ -18,6 +20,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimer>
+#include <cstdio>
 
 namespace benchjournal {
 inline const int kRows = benchsize::rows(100000);
@@ -165,6 +168,21 @@ inline qint64 exportJournal(qint32 owner, int format, const QString &folder, qin
     const qint64 ms = clock.elapsed();
     if (commit) *commit = ms - written;
     return ms;
+}
+
+// The owner's session started and its journal window shown, every row in; null (told) when no window came.
+inline wind_main *openJournal(qint32 owner, const QString &user, const QByteArray &password)
+{
+    App()->startSession(owner, user, password);
+    auto *w = qobject_cast<wind_main *>(App()->journalWindow());
+    if (!w) {
+        std::printf("no journal window\n");
+        return nullptr;
+    }
+    w->show();
+    QCoreApplication::processEvents();
+    w->list_main->completeRows();
+    return w;
 }
 
 // The file exportJournal writes.

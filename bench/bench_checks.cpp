@@ -1,5 +1,8 @@
 // The page checks before a decision, at a journal of 100,000 entries and
-// 20,000 notes. Prints, interleaved rounds, min/median/max in ms:
+// 20,000 notes. Every file here is as the store left it (the program's own
+// writes), so each check is a comparison of the file's stamp; a file someone
+// else changed is checked in full (bench_ownSave has the reads after a Save).
+// Prints, interleaved rounds, min/median/max in ms:
 // - the bio window's open (its load reads the names and the bio rows after
 //   checking the users and bio files) beside those two checks alone;
 // - the categories window's open (its list reads the account's categories
@@ -11,8 +14,8 @@
 // - an entry's open (Edit: its row read, the notes button's face decided after
 //   the notes file's check, which runs only when the file changed since it last
 //   passed one) and a note's open (its read, checked the same way), each beside
-//   that check alone on the unchanged notes file, and the first open after a
-//   note was written (the check runs).
+//   that check alone on the unchanged notes file, and the first open after the
+//   program wrote a note (the store left the file so: no check runs).
 #include "BenchFigures.h"
 #include "BenchHome.h"
 #include "BenchJournal.h"
@@ -79,7 +82,7 @@ int main(int argc, char **argv)
         if (!db.connect() || !db.checkWhole()) std::printf("  (check failed: %s)\n", qPrintable(db.errorText()));
     };
     const auto touchNotes = [session, entry] {
-        // A note written and taken back: the file changed since it last passed a check.
+        // A note written and taken back by the program itself: the file is as the store left it.
         mNotes::add(session, 999999, entry, QStringLiteral("x"), QStringLiteral("2024-01-01"));
         benchhome::exec(App()->path2Note(), QStringLiteral("delete from kvJL where id=?"), {999999});
     };

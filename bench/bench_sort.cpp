@@ -169,16 +169,9 @@ void rightAfterLogin(const char *what, qint32 owner, const QByteArray &password,
 
 void measure(const char *what, qint32 owner, const QByteArray &password, double goal)
 {
-    App()->startSession(owner, QStringLiteral("bench"), password);
-    auto *w = qobject_cast<wind_main *>(App()->journalWindow());
-    if (!w) {
-        std::printf("no journal window\n");
-        return;
-    }
-    w->show();
-    QCoreApplication::processEvents();
+    wind_main *w = benchjournal::openJournal(owner, QStringLiteral("bench"), password);
+    if (!w) return;
     rbc_listMain *list = w->list_main;
-    list->completeRows();
     const QList<QPair<int, const char *>> columns{{rbc_listMain::ColDesc, "Log Entries"},
                                                   {rbc_listMain::ColSdat, "Began"},
                                                   {rbc_listMain::ColEdat, "Ended"},

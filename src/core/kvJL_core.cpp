@@ -4,6 +4,7 @@
 #include "mModal.h"
 #include "store/mColour.h"
 #include "store/mDataFolder.h"
+#include "store/mDatabase.h"
 #include "store/mFolderLock.h"
 #include "store/mPathKind.h"
 #include "store/mSaveFile.h"
@@ -416,6 +417,7 @@ void kvJL_core::close()
     // The data folder is free for the next copy.
     m_lock.reset();
     m_lockedFolder.clear();
+    mDatabase::forgetLeft();
 }
 
 bool kvJL_core::savePrefs()

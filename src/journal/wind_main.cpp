@@ -439,7 +439,9 @@ bool wind_main::isEvent() const { return rb_type[1]->isChecked(); }
 qint32 wind_main::db_newKey()
 {
     if (!fld_entry->hasString()) return 0;
-    return list_main->checkKey(dbHash(fld_entry->text()));
+    // No key known free is none: nothing is filed, kept or deleted under a key a hidden entry may hold.
+    const qint32 key = list_main->checkKey(dbHash(fld_entry->text()));
+    return list_main->keyUnknown() ? 0 : key;
 }
 
 QString wind_main::startText() { return fld_start[0]->getDate().toString(Qt::ISODate); }

@@ -551,16 +551,28 @@ QString rbc_listData::table()
 
 void rbc_listData::alertFailure(const QString &message, const QString &table, const mDatabase *db)
 {
+    const mDatabase *told = db ? db : pRDB.get();
+    alertFailure(message, table, told ? told->cause() : QString());
+}
+
+void rbc_listData::alertFailure(const QString &message, const QString &table, const QString &cause)
+{
     // A write the disk or the file refused tells that cause too.
-    mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle,
-                  mSchema::failedIn(message, table, db ? db : pRDB.get()));
+    mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle, mSchema::failedIn(message, table, cause));
 }
 
 bool rbc_listData::add()
 {
     completeRows();
     if (!pRDB) return false;
+    m_keyFailure.reset();
     const QSqlRecord rec = dataAdd();
+    if (m_keyFailure) {
+        // No key is free until the table can be read: nothing is added, and the person is told why.
+        pRDB->restore(*std::exchange(m_keyFailure, std::nullopt));
+        alertFailure(mSchema::kAddFailed, dataTable());
+        return false;
+    }
     if (rec.isEmpty()) return false;
     const QString name = table();
     QStringList columns;
@@ -583,26 +595,38 @@ void rbc_listData::edit()
     const qint32 key = getKey();
     if (key == 0) return;
     const QString name = table();
-    if (name.isEmpty() || !pRDB->connect()) return;
+    if (name.isEmpty()) return;
     QSqlRecord row;
-    const bool found = readShown(name, key, row);
-    const bool damaged = !found && pRDB->damaged();
+    const bool found = pRDB->connect() && readShown(name, key, row);
+    const QString cause = found ? QString() : shownCause();
     pRDB->close(); // the window may read the file again while it loads the row
-    if (damaged) {
+    if (!found) {
         // Nothing is loaded: the editor stays as it was, and what it holds is not taken for the row.
-        alertFailure(mSchema::kReadFailed, name);
+        alertFailure(mSchema::kReadFailed, name, cause);
         return;
     }
-    if (found) dataEdit(row);
+    dataEdit(row);
     dataFinal(1);
 }
 
 bool rbc_listData::readShown(const QString &name, qint32 key, QSqlRecord &row)
 {
+    m_notHeld = false;
+    // The file is what the store left, or is checked in full first: a row missing from a file someone else
+    // changed (damage hides rows from a plain read), removed or replaced is no answer.
+    if (!pRDB->checkBeforeDecide(QStringLiteral("main"), name)) return false;
     if (mRecords::readRow(*pRDB, name, key, dataSession().id, row)) return true;
-    // A row the list shows that a read doesn't give back may be hidden by damage: the table's pages tell.
-    if (!pRDB->error()) pRDB->checkBeforeDecide(QStringLiteral("main"), name);
+    // A sound file that lacks a row the list shows: that is the cause.
+    if (!pRDB->error()) {
+        m_notHeld = true;
+        pRDB->restore({true, QStringLiteral("no such row"), 0, QString(), QString()});
+    }
     return false;
+}
+
+QString rbc_listData::shownCause() const
+{
+    return m_notHeld ? QStringLiteral("The record is no longer in the file.") : pRDB->cause();
 }
 
 bool rbc_listData::commit(qint32 key)
@@ -611,6 +635,7 @@ bool rbc_listData::commit(qint32 key)
     if (!pRDB || key == 0) return false;
     const QString name = table();
     if (name.isEmpty()) return false;
+    m_notHeld = false;
     if (!pRDB->connect()) {
         alertFailure(mSchema::kUpdateFailed, name);
         return false;
@@ -629,8 +654,9 @@ bool rbc_listData::commit(qint32 key)
         return mRecords::updateRow(*pRDB, name, key, owner, stored, edited) ? Outcome::Stored : Outcome::Failed;
     };
     const Outcome outcome = write();
+    const QString cause = outcome == Outcome::Failed ? shownCause() : QString();
     pRDB->close();
-    if (outcome == Outcome::Failed) alertFailure(mSchema::kUpdateFailed, name);
+    if (outcome == Outcome::Failed) alertFailure(mSchema::kUpdateFailed, name, cause);
     return outcome == Outcome::Stored;
 }
 
@@ -652,9 +678,9 @@ bool rbc_listData::lacksRecord(qint32 key)
     const QString name = table();
     if (name.isEmpty() || !pRDB->connect()) return false;
     bool found = true;
-    bool read = mRecords::hasRow(*pRDB, name, key, dataSession().id, found);
-    // No row found is no answer until the table's pages are checked: damage may hide it.
-    if (read && !found) read = pRDB->checkBeforeDecide(QStringLiteral("main"), name);
+    // No row found is no answer in a file someone else changed until its pages are checked: damage may hide it.
+    const bool read =
+        pRDB->checkBeforeDecide(QStringLiteral("main"), name) && mRecords::hasRow(*pRDB, name, key, dataSession().id, found);
     pRDB->close();
     return read && !found;
 }
@@ -662,10 +688,15 @@ bool rbc_listData::lacksRecord(qint32 key)
 qint32 rbc_listData::checkKey(qint32 start)
 {
     if (!pRDB) return start;
+    m_keyFailure.reset();
     const QString name = table();
-    if (name.isEmpty() || !pRDB->connect()) return start;
+    if (name.isEmpty()) return start;
     qint32 key = start;
-    if (!mRecordKey::freeKey(*pRDB, name, start, key)) key = start;
+    if (!pRDB->connect() || !mRecordKey::freeKey(*pRDB, name, start, key)) {
+        // No key is known free: an add that asked for this one tells why and adds nothing.
+        key = start;
+        m_keyFailure = pRDB->outcome();
+    }
     pRDB->close();
     return key;
 }

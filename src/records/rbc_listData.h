@@ -67,6 +67,7 @@
 #include "controls/rbc_listCore.h"
 #include "controls/rbc_listModel.h"
 #include "core/Hook.h"
+#include "store/mDatabase.h"
 #include "store/mSession.h"
 
 #include <QHash>
@@ -74,11 +75,11 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMenu;
 class QAction;
-class mDatabase;
 class mDatabaseWatch;
 class Dictionary;
 class rbc_listDataExporter;
@@ -173,6 +174,9 @@ public:
     // never handed out; past 2147483647 comes -2147483648); `start` itself
     // when the table can't be read.
     virtual qint32 checkKey(qint32 start);
+    // Whether the last checkKey could not tell a free key (the file gone, damaged, replaced or unreadable): its
+    // answer is then no key to file anything under.
+    bool keyUnknown() const { return m_keyFailure.has_value(); }
     // True when the table surely holds no record of `key` owned by the
     // logged-in account; false when it holds one or can't be read.
     virtual bool lacksRecord(qint32 key);
@@ -262,9 +266,15 @@ protected:
     // Tells the user that a write failed on `table` (message: a failedIn
     // template), with its cause: that of `db`, else of the list's database.
     void alertFailure(const QString &message, const QString &table, const mDatabase *db = nullptr);
-    // The stored row of `key` owned by the account, on the connected database; false when there is none. A row
-    // the list shows that the read does not give back is checked for: damage that hides it leaves pRDB damaged().
+    void alertFailure(const QString &message, const QString &table, const QString &cause);
+    // The stored row of `key` owned by the account, on the connected database; false when there is none. The
+    // file is what the store left, or checked in full first (mDatabase::checkWhole): one removed, replaced or
+    // damaged is told by pRDB's cause(). A row the list shows that the read does not give back is checked for:
+    // damage that hides it leaves pRDB damaged(); a sound file that lacks it is told by shownCause().
     bool readShown(const QString &name, qint32 key, QSqlRecord &row);
+    // Why the last readShown gave no row, in a person's words (the file's cause, or that it no longer holds
+    // the row); empty when that is not known.
+    QString shownCause() const;
     // The database object (null when the list opened without one), the
     // printer (null for a table without one) and the selection buffer (key to row).
     mDatabase *dbModel() const { return pRDB.get(); }
@@ -333,6 +343,9 @@ private:
     void applyFont();
 
     std::unique_ptr<mDatabase> pRDB;
+    bool m_notHeld = false; // the last readShown found the file sound and without the row
+    // Why the last checkKey found no key free (the table could not be read), until an add tells it.
+    std::optional<mDatabase::Outcome> m_keyFailure;
     std::unique_ptr<rbc_listDataPrinter> pPrt;
     mutable QHash<qint32, int> pBuf;
     mutable bool m_bufDirty = false;

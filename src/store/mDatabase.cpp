@@ -12,6 +12,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QStringEncoder>
 #include <cmath>
 #include <utility>
@@ -22,6 +23,15 @@ namespace {
 QAtomicInteger<quint64> g_serial;
 
 const QString kDriver = QStringLiteral("QSQLITE");
+
+// The engine's statement of a query the QSQLITE driver prepared; null when none.
+void *statementOf(const QSqlQuery &q)
+{
+    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
+        return *static_cast<sqlite3_stmt *const *>(handle.constData());
+    return nullptr;
+}
 
 // SQLite codes that mean the file is no (sound) database.
 bool isDamageCode(const QSqlError &e)
@@ -98,6 +108,13 @@ QString mDatabase::goneCause(const QString &file)
     return {};
 }
 
+QString mDatabase::replacedCause(const QString &file)
+{
+    return QStringLiteral("The file %1 was replaced while Halvorn was running. Quit Halvorn and start it again to "
+                          "use the file now in its place.")
+        .arg(QFileInfo(file).fileName());
+}
+
 QString mDatabase::causeNow() const
 {
     // The files this connection works on: its own and each attached one.
@@ -107,6 +124,11 @@ QString mDatabase::causeNow() const
     for (const auto &entry : std::as_const(files)) {
         const QString gone = goneCause(entry.second);
         if (!gone.isEmpty()) return gone;
+    }
+    // A file put in the place of the one the connection opened, or of the one the store left.
+    for (const auto &[schema, file] : std::as_const(files)) {
+        const QString replaced = replacedNow(schema, file);
+        if (!replaced.isEmpty()) return replaced;
     }
     // A table that is not there: a data file replaced by another's copy.
     if (m_errorText.contains(QLatin1String("no such table"))) {
@@ -212,6 +234,7 @@ bool mDatabase::openConnection(bool mayCreate)
     }
     // No statement of this connection writes a file found damaged in this run.
     if (auto *handle = static_cast<sqlite3 *>(engine())) sqlite3_set_authorizer(handle, &mDatabase::authorize, this);
+    noteOpened(QStringLiteral("main"));
     // A new file is the person's alone; its journals take its mode.
     if (mayCreate) mDataFolder::makeFilePrivate(m_path);
     // A file that isn't a database opens without complaint: the first read fails.
@@ -235,7 +258,10 @@ bool mDatabase::create()
         setError(true, QStringLiteral("the file exists already"));
         return false;
     }
-    return openConnection(true);
+    if (!openConnection(true)) return false;
+    // A file made now holds what the store put there.
+    passedCheck(schemaFile(QStringLiteral("main")));
+    return true;
 }
 
 void mDatabase::close()
@@ -247,6 +273,8 @@ void mDatabase::close()
     }
     QSqlDatabase::removeDatabase(m_name);
     m_open = false;
+    m_opened.clear();
+    m_written.clear();
 }
 
 QSqlQuery mDatabase::exec(const QString &sql, const QVariantList &values)
@@ -257,13 +285,11 @@ QSqlQuery mDatabase::exec(const QString &sql, const QVariantList &values)
     }
     QSqlQuery q(QSqlDatabase::database(m_name, false));
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        setError(true, q.lastError().text());
-        return q;
-    }
+    if (!prepared(q, sql)) return q;
     for (const QVariant &v : values) q.addBindValue(mText::bindable(v));
     const bool ok = q.exec();
     setError(!ok, ok ? QString() : q.lastError().text());
+    if (ok) keepStampsIfCommitted(statementOf(q));
     return q;
 }
 
@@ -293,6 +319,28 @@ bool mDatabase::insert(const QString &table, const QStringList &columns, const Q
     return !m_error;
 }
 
+bool mDatabase::prepared(QSqlQuery &q, const QString &sql)
+{
+    // The authorizer names the schemas the statement writes as it is prepared.
+    m_naming.clear();
+    m_collecting = true;
+    const bool ok = q.prepare(sql);
+    m_collecting = false;
+    if (!ok) {
+        m_naming.clear();
+        setError(true, q.lastError().text());
+        return false;
+    }
+    if (!mayRun(statementOf(q))) {
+        const Outcome why = outcome();
+        q.finish();
+        q.clear();
+        restore(why);
+        return false;
+    }
+    return true;
+}
+
 bool mDatabase::finish(bool (QSqlDatabase::*step)())
 {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -305,10 +353,19 @@ bool mDatabase::transaction() { return finish(&QSqlDatabase::transaction); }
 bool mDatabase::commit()
 {
     // A commit writes the pages the transaction changed, and may read others:
-    // damage it meets is pinned as any statement's.
-    return finish(&QSqlDatabase::commit);
+    // damage it meets is pinned as any statement's. What it leaves is what the
+    // store left: no check is needed before the next decision.
+    const bool ok = finish(&QSqlDatabase::commit);
+    if (ok) keepStamps();
+    return ok;
 }
-bool mDatabase::rollback() { return finish(&QSqlDatabase::rollback); }
+bool mDatabase::rollback()
+{
+    // The files as they were before the transaction: as the store left them.
+    const bool ok = finish(&QSqlDatabase::rollback);
+    if (ok) keepStamps();
+    return ok;
+}
 
 QStringList mDatabase::tables()
 {
@@ -362,7 +419,9 @@ quint32 bigEndian(const QByteArray &b, int at, int size)
 // The file's header: a database's first 100 bytes, its page size a power of two
 // from 512 to 65536, and a file no shorter than the page count the header gives
 // (when the header's count is current).
-bool headerSound(const QString &path)
+} // namespace
+
+bool mDatabase::headerSound(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
@@ -375,7 +434,6 @@ bool headerSound(const QString &path)
     const bool countCurrent = bigEndian(h, 92, 4) == bigEndian(h, 24, 4);
     return !countCurrent || pages == 0 || quint64(f.size()) >= quint64(pages) * pageSize;
 }
-} // namespace
 
 mDatabase::State mDatabase::probe(const QString &path, Check depth)
 {
@@ -450,8 +508,7 @@ QSqlQuery mDatabase::prepare(const QString &sql)
     }
     QSqlQuery q(QSqlDatabase::database(m_name, false));
     q.setForwardOnly(true);
-    const bool ok = q.prepare(sql);
-    setError(!ok, ok ? QString() : q.lastError().text());
+    if (prepared(q, sql)) setError(false);
     return q;
 }
 
@@ -464,6 +521,7 @@ bool mDatabase::run(QSqlQuery &query, const QVariantList &values)
     for (int i = 0; i < values.size(); ++i) query.bindValue(i, mText::bindable(values[i]));
     const bool ok = query.exec();
     setError(!ok, ok ? QString() : query.lastError().text());
+    if (ok) keepStampsIfCommitted(statementOf(query));
     return ok;
 }
 
@@ -478,6 +536,7 @@ bool mDatabase::attach(const QString &file, const QString &schema)
     m_attaching = file;
     exec(QStringLiteral("attach database ? as %1").arg(schema), {file});
     m_attaching.clear();
+    if (!m_error) noteOpened(schema);
     return !m_error;
 }
 
@@ -705,8 +764,16 @@ bool mDatabase::read(const QString &sql, const QVariantList &values, const std::
     }
     sqlite3_stmt *st = nullptr;
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(engine, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK || !st) {
+    m_naming.clear();
+    m_collecting = true;
+    const int prepared = sqlite3_prepare_v2(engine, text.constData(), int(text.size()), &st, nullptr);
+    m_collecting = false;
+    if (prepared != SQLITE_OK || !st) {
         setError(true, QString::fromUtf8(sqlite3_errmsg(engine)));
+        sqlite3_finalize(st);
+        return false;
+    }
+    if (!mayRun(st)) {
         sqlite3_finalize(st);
         return false;
     }
@@ -727,6 +794,7 @@ bool mDatabase::read(const QString &sql, const QVariantList &values, const std::
     const bool ok = rc == SQLITE_DONE;
     // A file found damaged while reading is pinned and marked there (checked in full at the next start).
     setError(!ok, ok ? QString() : QString::fromUtf8(sqlite3_errmsg(engine)));
+    if (ok) keepStampsIfCommitted(st);
     sqlite3_finalize(st);
     return ok;
 }
@@ -752,10 +820,17 @@ mDatabase::Statement mDatabase::statement(const QString &sql)
     }
     sqlite3_stmt *st = nullptr;
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v3(engine, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr)
-            != SQLITE_OK
-        || !st) {
+    m_naming.clear();
+    m_collecting = true;
+    const int prepared =
+        sqlite3_prepare_v3(engine, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    m_collecting = false;
+    if (prepared != SQLITE_OK || !st) {
         setError(true, QString::fromUtf8(sqlite3_errmsg(engine)));
+        sqlite3_finalize(st);
+        return Statement(this, nullptr);
+    }
+    if (!mayRun(st)) {
         sqlite3_finalize(st);
         return Statement(this, nullptr);
     }
@@ -800,6 +875,7 @@ bool mDatabase::Statement::run(std::initializer_list<QVariant> values)
     if (rc == SQLITE_OK) rc = sqlite3_step(st);
     const bool ok = rc == SQLITE_DONE;
     m_db->setError(!ok, ok ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))));
+    if (ok) m_db->keepStampsIfCommitted(st);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     return ok;

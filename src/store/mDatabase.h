@@ -48,6 +48,14 @@
 // (`mDatabase::passedCheck` notes it). Before a whole read: `checkWhole`; before a whole rewrite (every row of an
 // account rewritten or deleted): `checkBeforeRewrite`, every file of the connection, always. The page checks and the marks of damage are defined in mDatabaseCheck.cpp;
 // whether a file changed since a mark is mDatabaseWatch.h.
+//
+// The store knows what it left in each file: the file's stamp (device, inode, size, change time, the engine's change
+// counter) after the start's check, after each commit of its own (any connection) and after each check that passed.
+// Before a statement that writes a file (VACUUM and writing pragmas included), in `checkWhole` (a whole read) and in
+// `checkBeforeDecide` (a decision; of one table when named), a file whose stamp differs was changed by someone else
+// and is checked first (in full; a decision on one table: that table); one removed, or put in the place of the file
+// this connection opened or of the one the store left, is refused in those words (cause()). A file the store left
+// itself costs a stamp's comparison, no check. The stamps are forgotten when the data folder's lock is released.
 #include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -128,11 +136,17 @@ public:
     // errorText() names it.
     QString damagedFile() const { return m_damagedFile; }
 
-    // Checks every page of a file of this connection ("main", or the schema of
-    // an attached one) before it is read whole: the engine's quick check, run
-    // only when the file changed since it last passed one in this program (the
-    // start's check included). False when it finds damage: the file is marked,
-    // and error(), damaged() and errorText() tell it as a read that found it.
+    // Before a file of this connection ("main", or the schema of an attached
+    // one) is read whole or a decision is taken from a read of it: the file is
+    // what the store left there (its stamp after the start's check, the
+    // store's own commits, a check that passed), or every page of it is checked
+    // now (the engine's quick check and the header). False when it finds
+    // damage (the file marked; error(), damaged() and errorText() tell it as a
+    // read that found it, also for a file found damaged before and unchanged
+    // since), when the file was removed, or put in the place of the one this
+    // connection opened or of the one the store left (cause() tells it), and
+    // when the check could not run. A sound file found marked loses its mark:
+    // it may be written again.
     bool checkWhole(const QString &schema = QStringLiteral("main"));
     // Checks every page of every file of this connection (its own and each
     // attached one) before a whole rewrite (every row of an account rewritten
@@ -143,22 +157,24 @@ public:
     // the first is damagedFile() and named in errorText(), and error() and
     // damaged() tell it; false too (not damaged()) when the check could not run.
     bool checkBeforeRewrite();
-    // Checks the pages a decision rests on before it is told or acted on: a
-    // read that found nothing, or fewer rows than there are (a page whose cells
-    // damage hides passes a plain read), is no answer. The engine's quick check
-    // of one file of this connection ("main" or an attached schema), always,
-    // whatever its stamp; with `table`, that table and its indexes alone (a
-    // large file's small table). False when it finds damage: the file is
-    // marked, damagedFile() names it, and error() and damaged() tell it; false
-    // too (not damaged()) when the check could not run.
+    // Before a decision rests on a read of a file of this connection (a key
+    // found free, no row found, fewer rows than there are: a page whose cells
+    // damage hides passes a plain read): as checkWhole; with `table`, a file
+    // not as the store left it has that table and its indexes checked (a large
+    // file's small table), and one found damaged before too (damage elsewhere
+    // in the file is no part of the decision).
     bool checkBeforeDecide(const QString &schema = QStringLiteral("main"), const QString &table = QString());
     // Whether a file was found damaged in this run (pinned by any connection):
     // from then on no statement of this program writes it. A statement that
-    // would (insert, update, delete, a change of its tables) is refused as it
-    // is prepared, told as damage of that file (damaged(), damagedFile(),
-    // cause()); reads go on. Until its mark is taken away (mDataFolder::clearDamaged,
-    // when a check of every page finds it sound).
+    // would (insert, update, delete, a change of its tables, VACUUM, a pragma
+    // that writes) is refused as it is prepared, told as damage of that file
+    // (damaged(), damagedFile(), cause()); reads go on. Until its mark is taken
+    // away: a check of every page finds the file sound (a sound copy put in its
+    // place is checked so before the first write to it).
     static bool foundDamagedInRun(const QString &file);
+    // Forgets what the store left in every file: the data folder is free for
+    // others (its lock released); the next start's check notes it again.
+    static void forgetLeft();
     // Notes that a file passed a check of every page just now (the start's).
     static void passedCheck(const QString &file);
     // True when the file passed a check of every page and has not changed since.
@@ -182,6 +198,9 @@ public:
     // The cause a folder or a file that is no longer where it was gives; empty
     // while the file (and its folder) is there.
     static QString goneCause(const QString &file);
+    // The cause a file put in the place of another gives: "The file <name> was
+    // replaced while Halvorn was running. …".
+    static QString replacedCause(const QString &file);
     // The outcome of the last operation, kept across a step that follows a
     // failure (a rollback, a detach): what a person is told is the failure.
     struct Outcome {
@@ -303,6 +322,9 @@ private:
     void *engine() const;
     bool openConnection(bool mayCreate);
     bool finish(bool (QSqlDatabase::*step)());
+    // Prepares `sql` on `q` (the authorizer naming the schemas it writes) and
+    // lets it run only when mayRun does; false with the error set otherwise.
+    bool prepared(QSqlQuery &q, const QString &sql);
     // Sets the outcome of the last operation; a failure takes the engine's
     // result code of the connection when it is open. The one place where damage
     // the engine reports (any statement, its prepare step, a commit) is pinned
@@ -318,14 +340,39 @@ private:
     // Damage pinned: the files marked damaged (each checked in full at the next
     // start), the first one named the damaged file, `text` the error text.
     void pinDamage(const QStringList &files, const QString &text);
-    // One file's check of every page; unless `always`, skipped while the file's
-    // stamp shows it unchanged since it last passed one. False when the check
-    // could not run (the error set); else `found` is empty when the file is
-    // sound, or holds what the engine found.
-    bool checkFile(const QString &schema, const QString &file, bool always, QStringList &found,
+    // One file's check of every page, always (a whole rewrite's). False when
+    // the check could not run (the error set); else `found` is empty when the
+    // file is sound (its stamp noted, its mark taken away), or holds what the
+    // engine found.
+    bool checkFile(const QString &schema, const QString &file, QStringList &found);
+    // The file of `schema` is what the store left there, or is checked in full
+    // now (`checked` then true); false (the error set) when it is damaged,
+    // gone or replaced, or the check could not run.
+    // With `table`, a file not as the store left it has its header and that table checked (nothing noted).
+    bool checkLeft(const QString &schema, const QString &file, bool *checked = nullptr,
                    const QString &table = QString());
     // checkWhole and checkBeforeDecide: one file of the connection (one table of it, when named).
-    bool checkOne(const QString &schema, const QString &table, bool always);
+    bool checkOne(const QString &schema, const QString &table);
+    // Before a statement just prepared runs: one that writes (the engine's
+    // answer) passes checkLeft for each file it writes (those the authorizer
+    // named, every file of the connection when it named none) and writes no
+    // file found damaged in this run. False (the error set) refuses it.
+    bool mayRun(void *statement);
+    // After a commit of this connection (its own, or a statement's alone) or
+    // its rollback: the stamps of the files it wrote are what the store left.
+    void keepStamps();
+    void keepStampsIfCommitted(void *statement);
+    // Notes the file of `schema` as this connection opened it.
+    void noteOpened(const QString &schema);
+    // The cause a file of this connection gives that is no longer the one it
+    // opened, or not the one the store left (and not one found damaged, whose
+    // sound copy may take its place); empty otherwise.
+    QString replacedNow(const QString &schema, const QString &file) const;
+    // A step refused before any statement ran: `cause` is what cause() tells.
+    void refuse(const QString &cause);
+    // The header of a database file: its first 100 bytes, a page size the
+    // engine makes, and a file no shorter than the pages the header counts.
+    static bool headerSound(const QString &path);
     // A failure found damage: find the file of this connection that holds it,
     // mark it and name it in the error text.
     void foundDamage();
@@ -352,6 +399,15 @@ private:
     QString m_cause;
     QString m_attaching; // the file being attached, while it is
     QString m_refused;   // the damaged file the authorizer kept a statement from writing
+    // The files this connection has open, by schema: where each was (device, inode) when it was opened.
+    struct Opened {
+        QString schema;
+        quint64 device = 0, inode = 0;
+    };
+    QList<Opened> m_opened;
+    QStringList m_written;      // the files this connection wrote: their stamps are kept after its commits
+    QStringList m_naming;       // the schemas a statement being prepared writes, as the authorizer names them
+    bool m_collecting = false;  // the authorizer names them (while our own statement is prepared)
 };
 
 // A transaction that rolls back when it goes out of scope unless commit() was

@@ -1,24 +1,26 @@
-// The checks of a database file's pages: mDatabase::checkWhole before a
-// whole read (the engine's quick check, skipped while the file's stamp shows
-// it unchanged since it last passed one, the start's check included:
-// passedCheck, unchangedSinceCheck), mDatabase::checkBeforeRewrite before a
-// whole rewrite (every file of the connection, always), and the marks of damage
-// a statement found (foundDamage), pinned on the file that holds it, also an
-// attached one. The start's check of each file is mDatabase::probe (mDatabase.cpp).
+// The checks of a database file's pages and what the store left in each file.
+// The store keeps each file's stamp (device, inode, size, change time, the
+// header's change counter) after the start's check (passedCheck), after each of
+// its own commits (any connection: keepStamps) and after each full check that
+// passed. `checkLeft` is the one test before a decision (checkBeforeDecide),
+// a whole read (checkWhole) and a statement that writes (mayRun, right after
+// it is prepared): a file gone or not the one the connection opened or the
+// store left is refused in those words; one whose stamp is as left needs no
+// check; any other is checked (its header, then every page, or the one table a
+// decision reads), and a full check that passes lifts the file's damage mark.
+// A whole rewrite (a password change, enciphering on or off, an account's
+// deletion) calls `db.checkBeforeRewrite()` inside its transaction: every file
+// of the connection, always (damage a failing disk leaves changes no stamp,
+// and such a rewrite is rare).
 //
-// A whole read (export, printout, report, import merge) calls `db.checkWhole(schema)` first: the engine's quick
-// check, run only when the file changed since it last passed one. A whole rewrite (a password change, enciphering
-// on or off, an account's deletion: every row of an account rewritten or deleted) calls `db.checkBeforeRewrite()`
-// inside its transaction, before it changes anything: the quick check of every file of the connection, always
-// (damage a failing disk leaves changes no stamp, and such a rewrite is rare). Damage found by any statement
-// (`exec`, `rows`, `read`, `prepare`/`run`, `statement`/`Statement::run`, `commit`, also their prepare steps) is
-// pinned in `mDatabase::setError`, the one place, on the file that holds it, also an attached one (`damagedFile()`,
-// named in `errorText()` by its name alone: what the engine found is no person's reading), and marked there; from
-// then on, until its mark is taken away, the engine's authorizer (`authorize`, installed on every connection) refuses
-// every statement that would write that file, as it is prepared, told as that damage (`foundDamagedInRun`). A
-// step that decides from what a read did not find calls `db.checkBeforeDecide(schema, table)` first, always. A
-// statement that met no such table names a data file that holds another's tables (`strangerCause`, in cause()). Read rows with `read` or `rows`, never a bare `QSqlQuery::next()`
-// loop: its failure part-way is not recorded.
+// Damage found by any statement (`exec`, `rows`, `read`, `prepare`/`run`, `statement`/`Statement::run`, `commit`,
+// also their prepare steps) is pinned in `mDatabase::setError`, the one place, on the file that holds it, also an
+// attached one (`damagedFile()`, named in `errorText()` by its name alone: what the engine found is no person's
+// reading), and marked there; from then on, until a full check finds it sound, the engine's authorizer (`authorize`,
+// installed on every connection) and `mayRun` refuse every statement that would write that file (VACUUM and writing
+// pragmas included, which raise no write the authorizer names), told as that damage (`foundDamagedInRun`). A
+// statement that met no such table names a data file that holds another's tables (`strangerCause`, in cause()).
+// Read rows with `read` or `rows`, never a bare `QSqlQuery::next()` loop: its failure part-way is not recorded.
 #include "store/mDatabase.h"
 #include "store/mDatabaseWatch.h"
 
@@ -78,44 +80,83 @@ struct Stamp {
     bool operator==(const Stamp &o) const = default;
 };
 
+// A file too short to hold the counter stamps with none (its header is no
+// database's: the check finds it so).
 bool stampOf(const QString &file, Stamp &s)
 {
     if (!mDatabaseWatch::fileState(file, s.file)) return false;
+    s.counter = 0;
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(24)) return false;
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    if (!f.seek(24)) return true;
     const QByteArray b = f.read(4);
-    if (b.size() != 4) return false;
-    s.counter = qFromBigEndian<quint32>(b.constData());
+    if (b.size() == 4) s.counter = qFromBigEndian<quint32>(b.constData());
     return true;
 }
 
-// The files that passed a check of every page, as they were then.
-struct Passed {
-    QMutex lock;
-    QHash<QString, Stamp> files;
+// What the store left in each file: its stamp after the start's check, after
+// each commit of the store's own (any connection) and after each check that
+// passed; and whether it was found damaged then. Full checks of files are
+// made one at a time (`checking`): a connection that waited finds the stamp
+// the check before it noted.
+struct Left {
+    Stamp stamp;
+    bool damaged = false;
 };
-Passed &passed()
+struct Known {
+    QMutex lock;
+    QHash<QString, Left> files;
+    QMutex checking;
+};
+Known &known()
 {
-    static Passed p;
-    return p;
+    static Known k;
+    return k;
 }
 
 QString fileKey(const QString &file) { return mDataFolder::canonicalPath(file); }
 
-bool stillPassed(const QString &file, const Stamp &now)
+bool leftOf(const QString &file, Left &out)
 {
-    Passed &p = passed();
-    QMutexLocker locker(&p.lock);
-    const auto it = p.files.constFind(fileKey(file));
-    return it != p.files.cend() && *it == now;
+    Known &k = known();
+    QMutexLocker locker(&k.lock);
+    const auto it = k.files.constFind(fileKey(file));
+    if (it == k.files.cend()) return false;
+    out = *it;
+    return true;
 }
 
-void notePassed(const QString &file, const Stamp *stamp)
+void noteLeft(const QString &file, const Stamp &stamp, bool damaged)
 {
-    Passed &p = passed();
-    QMutexLocker locker(&p.lock);
-    if (stamp) p.files.insert(fileKey(file), *stamp);
-    else p.files.remove(fileKey(file));
+    Known &k = known();
+    QMutexLocker locker(&k.lock);
+    k.files.insert(fileKey(file), {stamp, damaged});
+}
+
+void forget(const QString &file)
+{
+    Known &k = known();
+    QMutexLocker locker(&k.lock);
+    k.files.remove(fileKey(file));
+}
+
+bool stillPassed(const QString &file, const Stamp &now)
+{
+    Left left;
+    return leftOf(file, left) && !left.damaged && left.stamp == now;
+}
+
+// Whether a file is as the store last left it (its stamp unchanged).
+bool sameAsLeft(const QString &file)
+{
+    Left left;
+    Stamp now;
+    return leftOf(file, left) && stampOf(file, now) && left.stamp == now;
+}
+
+bool sameFile(const mDatabaseWatch::FileState &a, const mDatabaseWatch::FileState &b)
+{
+    return a.device == b.device && a.inode == b.inode;
 }
 
 // The files found damaged in this run: no statement writes them any more.
@@ -129,6 +170,15 @@ FoundDamaged &foundDamaged()
 {
     static FoundDamaged f;
     return f;
+}
+
+// A file found sound in full again: its mark goes, and it may be written.
+void soundAgain(const QString &file)
+{
+    mDataFolder::clearDamaged(file);
+    FoundDamaged &found = foundDamaged();
+    QMutexLocker locker(&found.lock);
+    found.files.remove(fileKey(file));
 }
 
 // Whether an authorizer's action writes the file of its schema, and which schema.
@@ -253,7 +303,10 @@ void mDatabase::pinDamage(const QStringList &files, const QString &text)
     FoundDamaged &found = foundDamaged();
     for (const QString &file : files) {
         mDataFolder::markDamaged(file);
-        notePassed(file, nullptr);
+        // As the store leaves it: damaged, until it changes and a check finds it sound.
+        Stamp now;
+        if (stampOf(file, now)) noteLeft(file, now, true);
+        else forget(file);
         mDatabaseWatch::FileState state;
         if (!mDatabaseWatch::fileState(file, state)) continue;
         QMutexLocker locker(&found.lock);
@@ -264,33 +317,165 @@ void mDatabase::pinDamage(const QStringList &files, const QString &text)
     m_damagedFile = files.first();
 }
 
-bool mDatabase::checkFile(const QString &schema, const QString &file, bool always, QStringList &found,
-                          const QString &table)
+bool mDatabase::checkFile(const QString &schema, const QString &file, QStringList &found)
 {
     found.clear();
     auto *handle = static_cast<sqlite3 *>(engine());
     Stamp before;
     const bool stamped = stampOf(file, before);
-    // A check of one table says nothing of the file's other pages: it is neither skipped nor noted.
-    const bool whole = table.isEmpty();
-    if (!always && whole && stamped && stillPassed(file, before)) return true;
-    const QStringList result = quickCheck(handle, schema, table);
+    const QStringList result = quickCheck(handle, schema);
     if (result.isEmpty()) {
         // The check could not run (the file busy, no memory): no finding either way, and nothing may be
-        // read or rewritten unchecked.
+        // rewritten unchecked.
         setError(true, QString::fromUtf8(sqlite3_errmsg(handle)));
         return false;
     }
     if (!sound(result)) found = result;
-    else if (whole) notePassed(file, stamped ? &before : nullptr);
+    else if (stamped) {
+        soundAgain(file);
+        noteLeft(file, before, false);
+    }
     return true;
 }
 
-bool mDatabase::checkWhole(const QString &schema) { return checkOne(schema, QString(), false); }
+void mDatabase::refuse(const QString &cause)
+{
+    m_error = true;
+    m_errorText = cause;
+    m_errorCode = 0;
+    m_damagedFile.clear();
+    m_cause = cause;
+    m_refused.clear();
+}
 
-bool mDatabase::checkBeforeDecide(const QString &schema, const QString &table) { return checkOne(schema, table, true); }
+void mDatabase::noteOpened(const QString &schema)
+{
+    mDatabaseWatch::FileState state;
+    const QString file = schemaFile(schema);
+    m_opened.removeIf([&](const Opened &o) { return o.schema == schema; });
+    if (!file.isEmpty() && mDatabaseWatch::fileState(file, state)) m_opened.append({schema, state.device, state.inode});
+}
 
-bool mDatabase::checkOne(const QString &schema, const QString &table, bool always)
+QString mDatabase::replacedNow(const QString &schema, const QString &file) const
+{
+    mDatabaseWatch::FileState now;
+    if (file.isEmpty() || !mDatabaseWatch::fileState(file, now)) return {};
+    for (const Opened &o : m_opened)
+        if (o.schema == schema && (o.device != now.device || o.inode != now.inode)) return replacedCause(file);
+    Left left;
+    if (leftOf(file, left) && !left.damaged && !sameFile(left.stamp.file, now) && !mDataFolder::isMarkedDamaged(file))
+        return replacedCause(file);
+    return {};
+}
+
+bool mDatabase::checkLeft(const QString &schema, const QString &file, bool *checked, const QString &table)
+{
+    if (checked) *checked = false;
+    auto *handle = static_cast<sqlite3 *>(engine());
+    if (!handle || file.isEmpty()) {
+        setError(true, QStringLiteral("not connected"));
+        return false;
+    }
+    const QString gone = goneCause(file);
+    if (!gone.isEmpty()) {
+        refuse(gone);
+        return false;
+    }
+    // Nothing is written to a file no longer at its place, nor decided from it.
+    const QString replaced = replacedNow(schema, file);
+    if (!replaced.isEmpty()) {
+        refuse(replaced);
+        return false;
+    }
+    QMutexLocker serial(&known().checking);
+    Stamp now;
+    if (!stampOf(file, now)) {
+        setError(true, QStringLiteral("the file can't be read"));
+        return false;
+    }
+    Left left;
+    const bool known = leftOf(file, left);
+    const bool unchanged = known && left.stamp == now;
+    if (unchanged && !left.damaged) return true;
+    // Changed by someone else (or never known, or found damaged): the pages are checked before anything rests on
+    // them. A decision on one table of a large file checks that table, its other pages being no part of it; a
+    // file found damaged before and changed since is checked whole: a sound copy put in its place loses the mark.
+    if (checked) *checked = true;
+    if (!headerSound(file)) {
+        checkFound({file});
+        return false;
+    }
+    const bool whole = table.isEmpty() || (known && left.damaged && !unchanged);
+    // Found damaged before and not changed since: told as it was, without a check of the whole file.
+    const QStringList result = unchanged && whole ? QStringList(QStringLiteral("damaged"))
+                                                  : quickCheck(handle, schema, whole ? QString() : table);
+    if (result.isEmpty()) {
+        setError(true, QString::fromUtf8(sqlite3_errmsg(handle)));
+        return false;
+    }
+    if (sound(result)) {
+        if (whole) {
+            soundAgain(file);
+            noteLeft(file, now, false);
+        }
+        return true;
+    }
+    checkFound({file});
+    // Damage elsewhere in the file: the table the decision reads may still be sound (the file stays marked).
+    if (table.isEmpty() || !whole) return false;
+    const QStringList own = quickCheck(handle, schema, table);
+    if (!sound(own)) {
+        if (own.isEmpty()) setError(true, QString::fromUtf8(sqlite3_errmsg(handle)));
+        return false;
+    }
+    return true;
+}
+
+bool mDatabase::mayRun(void *statement)
+{
+    const QStringList named = std::exchange(m_naming, QStringList());
+    auto *st = static_cast<sqlite3_stmt *>(statement);
+    if (!st || sqlite3_stmt_readonly(st)) return true;
+    // The files it writes: those the authorizer named, else (VACUUM, a pragma) every file of the connection.
+    QList<std::pair<QString, QString>> files;
+    if (named.isEmpty()) files = schemaFiles();
+    else
+        for (const QString &schema : named) files.append({schema, schemaFile(schema)});
+    for (const auto &[schema, file] : std::as_const(files)) {
+        if (file.isEmpty()) continue;
+        if (!m_written.contains(file)) {
+            if (!checkLeft(schema, file)) return false;
+            m_written << file;
+        }
+        if (foundDamagedInRun(file)) {
+            checkFound({file});
+            return false;
+        }
+    }
+    return true;
+}
+
+void mDatabase::keepStamps()
+{
+    for (const QString &file : std::as_const(m_written)) {
+        Stamp now;
+        if (!foundDamagedInRun(file) && stampOf(file, now)) noteLeft(file, now, false);
+    }
+}
+
+void mDatabase::keepStampsIfCommitted(void *statement)
+{
+    auto *st = static_cast<sqlite3_stmt *>(statement);
+    auto *handle = static_cast<sqlite3 *>(engine());
+    if (st && handle && !m_written.isEmpty() && !sqlite3_stmt_readonly(st) && sqlite3_get_autocommit(handle))
+        keepStamps();
+}
+
+bool mDatabase::checkWhole(const QString &schema) { return checkOne(schema, QString()); }
+
+bool mDatabase::checkBeforeDecide(const QString &schema, const QString &table) { return checkOne(schema, table); }
+
+bool mDatabase::checkOne(const QString &schema, const QString &table)
 {
     if (!engine()) {
         setError(true, QStringLiteral("not connected"));
@@ -301,14 +486,9 @@ bool mDatabase::checkOne(const QString &schema, const QString &table, bool alway
         setError(true, QStringLiteral("no database file %1").arg(schema));
         return false;
     }
-    QStringList found;
-    if (!checkFile(schema, file, always, found, table)) return false;
-    if (found.isEmpty()) {
-        setError(false);
-        return true;
-    }
-    checkFound({file});
-    return false;
+    if (!checkLeft(schema, file, nullptr, table)) return false;
+    setError(false);
+    return true;
 }
 
 bool mDatabase::checkBeforeRewrite()
@@ -320,8 +500,15 @@ bool mDatabase::checkBeforeRewrite()
     }
     QStringList bad;
     for (const auto &[schema, file] : files) {
+        bool checked = false;
+        if (!checkLeft(schema, file, &checked)) {
+            if (!damaged()) return false;
+            bad << file;
+            continue;
+        }
+        if (checked) continue;
         QStringList result;
-        if (!checkFile(schema, file, true, result)) return false;
+        if (!checkFile(schema, file, result)) return false;
         if (!result.isEmpty()) bad << file;
     }
     if (bad.isEmpty()) {
@@ -338,11 +525,18 @@ bool mDatabase::unchangedSinceCheck(const QString &file)
     return stampOf(file, now) && stillPassed(file, now);
 }
 
+void mDatabase::forgetLeft()
+{
+    Known &k = known();
+    QMutexLocker locker(&k.lock);
+    k.files.clear();
+}
+
 void mDatabase::passedCheck(const QString &file)
 {
     Stamp now;
-    if (stampOf(file, now)) notePassed(file, &now);
-    else notePassed(file, nullptr);
+    if (stampOf(file, now)) noteLeft(file, now, false);
+    else forget(file);
 }
 
 bool mDatabase::foundDamagedInRun(const QString &file)
@@ -365,12 +559,21 @@ int mDatabase::authorize(void *self, int action, const char *a, const char *b, c
 {
     Q_UNUSED(b);
     Q_UNUSED(view);
-    if (!foundDamaged().any.loadAcquire()) return SQLITE_OK;
-    const char *written = writtenSchema(action, a, schema);
-    if (!written || qstrcmp(written, "temp") == 0) return SQLITE_OK;
     auto *db = static_cast<mDatabase *>(self);
+    const char *written = writtenSchema(action, a, schema);
+    // The schemas a statement of ours writes, for the check before it runs (a pragma: the one it names).
+    const char *named = action == SQLITE_PRAGMA ? schema : written;
+    if (db->m_collecting && named && qstrcmp(named, "temp") != 0) {
+        const QString name = QString::fromUtf8(named);
+        if (!db->m_naming.contains(name)) db->m_naming << name;
+    }
+    if (!foundDamaged().any.loadAcquire()) return SQLITE_OK;
+    if (!written || qstrcmp(written, "temp") == 0) return SQLITE_OK;
     const QString file = db->schemaFile(QString::fromUtf8(written));
     if (!foundDamagedInRun(file)) return SQLITE_OK;
+    // A file changed since it was found damaged (a copy put in its place) is checked whole before our own
+    // statement runs (mayRun): sound, it loses its mark.
+    if (db->m_collecting && !sameAsLeft(file)) return SQLITE_OK;
     db->m_refused = file;
     return SQLITE_DENY;
 }

@@ -78,6 +78,9 @@ bool freeKey(mDatabase &db, const QString &table, qint32 start, qint32 &key)
     // One ordered walk over the keys at or above the candidate finds the first gap;
     // only when every key up to 2147483647 is taken does a second walk start over
     // from -2147483648, ending where the first one began.
+    // A key no row is found to hold is free only in a file that is what the store left, or whose table passes a
+    // check of its pages now: a row that damage hides would lose its key to the new one.
+    if (!db.checkBeforeDecide(QStringLiteral("main"), table)) return false;
     const QString sql = QStringLiteral("select id from %1 where id>=? order by id").arg(table);
     const qint32 first = start == 0 ? 1 : start;
     qint32 k = first;

@@ -28,8 +28,9 @@ QString key2str(qint32 key);
 qint32 nextKey(qint32 key);
 // The first key from `start` on (0 counts as 1) that no row of `table` has in
 // column `id`, found by one ordered query over the keys at or above it (a second
-// one from -2147483648 after the wrap); false when the table can't be read or
-// every key is taken. The table name must be a constant.
+// one from -2147483648 after the wrap), in a file that is what the store left
+// or whose table passes a check first (mDatabase::checkBeforeDecide); false when the
+// table can't be read or every key is taken. The table name must be a constant.
 bool freeKey(mDatabase &db, const QString &table, qint32 start, qint32 &key);
 // The same probe over keys already read: the first key from `start` on (0
 // counts as 1) that `used` lacks; 0 when every key is taken.

@@ -151,8 +151,8 @@ private slots:
         QTest::newRow("changes discarded") << false << QList<int>{1} << true << 0 << loadBob << 20 << "Bob";
         QTest::newRow("changes kept") << false << QList<int>{1} << true << 1 << cancelled << 0 << "draft";
         QTest::newRow("no row") << false << QList<int>{} << false << -1 << cancelled << 0 << "draft";
-        QTest::newRow("another account's key")
-            << false << QList<int>{3} << false << -1 << QStringList{"dataConfirm 2", "dataFinal 1"} << 0 << "draft";
+        // A row the list shows that the file no longer holds is told, and nothing is loaded.
+        QTest::newRow("another account's key") << false << QList<int>{3} << false << -1 << cancelled << 0 << "draft";
     }
     void doubleClick()
     {
@@ -177,7 +177,11 @@ private slots:
             s.list()->Event_DoubleClick();
         }
         QCOMPARE(s.win->log, log);
-        QCOMPARE(mDialog::shownLog().size(), answer >= 0 ? 1 : 0);
+        const bool notHeld = QByteArrayView(QTest::currentDataTag()) == "another account's key";
+        QCOMPARE(mDialog::shownLog().size(), answer >= 0 || notHeld ? 1 : 0);
+        if (notHeld)
+            QCOMPARE(mDialog::shownLog()[0].text, QStringLiteral("Failed to read the database file bW7KkvJL.dat. "
+                                                                 "The record is no longer in the file."));
         QCOMPARE(s.win->dbKey(), key);
         QCOMPARE(s.win->fld_name->text(), editor);
         QCOMPARE(s.win->isChanged(), log.contains("dataFinal 1") ? false : changed);
@@ -288,7 +292,8 @@ private slots:
                  QList<QStringList>{{"4"}}); // columns the window left alone stay as they were
         QCOMPARE(mDialog::shownLog().size(), reported ? 1 : 0);
         if (reported)
-            QCOMPARE(mDialog::shownLog()[0].text, QStringLiteral("Failed to update the database file bW7KkvJL.dat."));
+            QCOMPARE(mDialog::shownLog()[0].text, QStringLiteral("Failed to update the database file bW7KkvJL.dat. "
+                                                                 "The record is no longer in the file."));
         QVERIFY(!s.list()->dbModel()->isOpen());
     }
 

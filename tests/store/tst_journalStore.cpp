@@ -388,7 +388,8 @@ void tst_journalStore::noWritesOnceFoundDamaged_data()
     QTest::addColumn<bool>("notesDamaged");
     QTest::addColumn<QString>("step");
     QTest::addColumn<bool>("refused");
-    for (const char *step : {"insert", "update", "statement", "remove entry"})
+    for (const char *step : {"insert", "update", "statement", "remove entry", "vacuum", "pragma user_version=3",
+                             "pragma main.journal_mode=wal"})
         QTest::newRow(qPrintable(QStringLiteral("journal damaged: %1").arg(QLatin1String(step))))
             << false << QString::fromLatin1(step) << true;
     QTest::newRow("notes damaged: note") << true << QStringLiteral("note") << true;
@@ -425,6 +426,10 @@ void tst_journalStore::noWritesOnceFoundDamaged()
             ok = db.insert(mSchema::kMain, {QStringLiteral("id"), QStringLiteral("ownr")}, {9, 5});
         } else if (step == QLatin1String("update")) {
             db.exec(QStringLiteral("update main set desc='x' where id=3"));
+            ok = !db.error();
+        } else if (step.startsWith(QLatin1String("vacuum")) || step.startsWith(QLatin1String("pragma"))) {
+            // Statements that rewrite the file or its header, raising no write the authorizer names.
+            db.exec(step);
             ok = !db.error();
         } else if (step == QLatin1String("statement")) {
             mDatabase::Statement st = db.statement(QStringLiteral("insert into main (id,ownr) values (?,?)"));
