@@ -235,9 +235,14 @@ bool removeEntry(mDatabase &db, const mSession &s, qint32 key, bool entry, Delet
                 rowGone = db.checkBeforeDecide(QStringLiteral("main"), mSchema::kMain);
             }
         }
-        for (const QString &sql : {kDeleteImmu, kDeleteNotes}) {
-            if (!ok) break;
-            db.exec(sql, {key, s.id});
+        if (ok) {
+            // The record goes by its key; none given back is "no record" only over sound pages of its table: one
+            // that damage hides would stay behind, filed under a key a later entry may take.
+            const int removed = db.exec(kDeleteImmu, {key, s.id}).numRowsAffected();
+            ok = !db.error() && (removed == 1 || db.checkBeforeDecide(QStringLiteral("main"), mSchema::kImmu));
+        }
+        if (ok) {
+            db.exec(kDeleteNotes, {key, s.id});
             ok = !db.error();
         }
         ok = ok && t.commit();
