@@ -446,7 +446,14 @@ void rbc_listData::exportRecords()
 {
     const mBusy busy;
     completeRows();
-    if (!pRDB || !pRDB->connect()) return;
+    if (!pRDB) return;
+    if (!pRDB->connect()) {
+        // A file that can't be opened (gone, damaged) is told, before the assistant asks anything.
+        mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle,
+                      mSchema::failedIn(mSchema::kReadFailed, table(), pRDB.get())
+                          + QStringLiteral(" Nothing was exported."));
+        return;
+    }
     if (std::unique_ptr<rbc_listDataExporter> writer = makeExporter(); writer && writer->open(window())) {
         writer->writeRecords();
         writer->close();

@@ -2,6 +2,7 @@
 // options, the list's order, and the list's Print and Page Setup commands.
 #include "CrashFixture.h"
 #include "../journal/JournalFixture.h"
+#include "PageDamage.h"
 #include "RecordingDevice.h"
 #include "Settle.h"
 #include "SmallDisk.h"
@@ -10,9 +11,11 @@
 #include "print/rbc_prntMain.h"
 #include "print/rbc_prntPage.h"
 #include "store/mColour.h"
+#include "store/mDataFolder.h"
 #include "store/mEncryption.h"
 #include "store/mPrefKeys.h"
 #include "store/mSaveFile.h"
+#include "store/mSchema.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -1161,6 +1164,103 @@ private slots:
         w->list_main->print();
         QVERIFY(dev->drawn.isEmpty());
         QCOMPARE(dev->pages, 1);
+    }
+
+    // A file the printout needs that is removed, cut short, replaced by one that is no database or holds a row that
+    // damage hides (with the file's time put back or not) while the program runs: nothing is printed (a file
+    // already at the chosen path stays as it was), and the person is told once, naming the file and why, with
+    // "Nothing was printed."; the data files are as they were and a damaged one is marked. The notes file counts
+    // only when the notes are printed ("pnte").
+    void fileLostWhileRunning_data()
+    {
+        QTest::addColumn<QString>("which"); // journal, notes
+        QTest::addColumn<QString>("how");   // removed, cut short, replaced, hidden (a row), with the time put back
+        QTest::addColumn<bool>("notes");
+        QTest::addColumn<QString>("told"); // empty: the printout is written
+        const QString removed = QStringLiteral("Failed to read the database file %1. The file %1 was moved or removed "
+                                               "while Halvorn was running. Nothing was printed.");
+        const QString damaged = QStringLiteral("Failed to read the database file %1: it is %2. Nothing was printed.");
+        QTest::newRow("notes removed") << "notes" << "removed" << true << removed.arg("bW7Knote.dat");
+        QTest::newRow("notes removed, notes not printed") << "notes" << "removed" << false << QString();
+        QTest::newRow("notes cut short") << "notes" << "cut short" << true << damaged.arg("bW7Knote.dat", "damaged");
+        QTest::newRow("notes replaced") << "notes" << "replaced" << true
+                                        << damaged.arg("bW7Knote.dat", "not a database");
+        const QString hidden = QStringLiteral("The %1 file is damaged: its records could not all be read from %2. "
+                                              "Nothing was %3.");
+        for (const bool keepTime : {false, true}) {
+            const QString how = keepTime ? QStringLiteral("hidden, time put back") : QStringLiteral("hidden");
+            QTest::newRow(qPrintable("notes " + how)) << "notes" << how << true
+                                                      << hidden.arg("notes", "bW7Knote.dat", "printed");
+            QTest::newRow(qPrintable("journal " + how)) << "journal" << how << true
+                                                        << hidden.arg("journal", "bW7KkvJL.dat", "printed");
+        }
+        QTest::newRow("journal removed") << "journal" << "removed" << true << removed.arg("bW7KkvJL.dat");
+        QTest::newRow("journal cut short") << "journal" << "cut short" << true
+                                           << damaged.arg("bW7KkvJL.dat", "damaged");
+        QTest::newRow("journal replaced") << "journal" << "replaced" << true
+                                          << damaged.arg("bW7KkvJL.dat", "not a database");
+    }
+    void fileLostWhileRunning()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, how);
+        QFETCH(bool, notes);
+        QFETCH(QString, told);
+        setPref(mPrefKeys::pnte, notes);
+        jfix::addEntry({.id = 1, .desc = QStringLiteral("Flu shot"), .sdat = QStringLiteral("2024-03-01")});
+        jfix::exec(App()->path2Note(),
+                   QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)"),
+                   {11, QStringLiteral("Sore arm"), jfix::kUser, 1, 0, QStringLiteral("2024-03-01"),
+                    QStringLiteral("1.2")});
+        w->list_main->update();
+        const QString file = which == QLatin1String("notes") ? App()->path2Note() : App()->path2Main();
+        if (how.startsWith(QLatin1String("hidden"))) {
+            // A row that every plain read passes over: the last of its table.
+            pagedamage::hideLastRow(file, which == QLatin1String("notes") ? mSchema::kNote : mSchema::kMain,
+                                    how.endsWith(QLatin1String("put back")));
+        } else if (how == QLatin1String("removed")) {
+            QVERIFY(QFile::remove(file));
+        } else {
+            QFile f(file);
+            if (how == QLatin1String("cut short")) {
+                // Its first pages only: the header and the schema stay, the tables' pages go.
+                const qint64 pages = f.size() / 4096;
+                QVERIFY(pages >= 2);
+                QVERIFY(f.resize((pages + 1) / 2 * 4096 - (pages == 2 ? 0 : 4096)));
+            } else {
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                QVERIFY(f.write(QByteArray(8192, 'x')) == 8192);
+            }
+        }
+        QFile data[] = {QFile(App()->path2Main()), QFile(App()->path2Note())};
+        QList<QByteArray> before;
+        for (QFile &d : data) before << (d.open(QIODevice::ReadOnly) ? d.readAll() : QByteArray()), d.close();
+
+        QTemporaryDir tmp;
+        const QString pdf = tmp.filePath(QStringLiteral("earlier.pdf"));
+        QFile e(pdf);
+        QVERIFY(e.open(QIODevice::WriteOnly) && e.write("an earlier printout") > 0);
+        e.close();
+        mDialog::resetLog();
+        mSystemDialog::queue({true, pdf, {}});
+        w->list_main->print();
+        QStringList shown;
+        for (const mDialog::Shown &m : mDialog::shownLog()) shown << m.text;
+        QVERIFY(e.open(QIODevice::ReadOnly));
+        const QByteArray printed = e.readAll();
+        e.close();
+        if (told.isEmpty()) {
+            QVERIFY(shown.isEmpty());
+            QVERIFY(printed.startsWith("%PDF"));
+            return;
+        }
+        QCOMPARE(shown, QStringList{told});
+        QCOMPARE(printed, QByteArray("an earlier printout"));
+        QList<QByteArray> after;
+        for (QFile &d : data) after << (d.open(QIODevice::ReadOnly) ? d.readAll() : QByteArray()), d.close();
+        QVERIFY(after == before);
+        QCOMPARE(mDataFolder::isMarkedDamaged(file), how != QLatin1String("removed"));
+        mDataFolder::clearDamaged(file);
     }
 };
 
