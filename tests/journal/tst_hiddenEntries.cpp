@@ -9,6 +9,7 @@
 #include "PageDamage.h"
 #include "RecordingDevice.h"
 
+#include "controls/contextMenu.h"
 #include "controls/rbc_efldText.h"
 #include "details/wind_note.h"
 #include "dialogs/wind_srchMain.h"
@@ -192,6 +193,77 @@ private slots:
         QVERIFY(mDataFolder::isMarkedDamaged(damaged));
         const QList<QByteArray> after = bytesOf(files);
         for (qsizetype i = 0; i < files.size(); ++i) QVERIFY2(after[i] == before[i], qPrintable(files[i]));
+    }
+
+    // A press of the notes button whose face was decided before a file was lost (a row hidden, the journal removed
+    // or cut short) opens no editor: the loss is told once, naming the file, and nothing is written.
+    void notesButtonPressAfterTheFaceWasShown_data()
+    {
+        QTest::addColumn<QString>("which"); // journal, notes
+        QTest::addColumn<QString>("how");   // hidden, hidden with the time put back, removed, cut short
+        QTest::addColumn<bool>("edit");     // "Has Notes" > "Edit...", else "Add Notes"
+        QTest::addColumn<QString>("told");
+        const QString notes = QStringLiteral("Failed to read the database file bW7Knote.dat: it is damaged.");
+        const QString journal = QStringLiteral("Failed to read the database file bW7KkvJL.dat: it is damaged.");
+        for (const char *how : {"hidden", "hidden, time put back"}) {
+            QTest::newRow(qPrintable(QStringLiteral("notes %1, add").arg(how))) << "notes" << how << false << notes;
+            QTest::newRow(qPrintable(QStringLiteral("notes %1, edit").arg(how))) << "notes" << how << true << notes;
+            QTest::newRow(qPrintable(QStringLiteral("journal %1, add").arg(how))) << "journal" << how << false << journal;
+        }
+        QTest::newRow("journal removed, add") << "journal" << "removed" << false
+                                              << QStringLiteral("Failed to read the database file bW7KkvJL.dat. The "
+                                                                "file bW7KkvJL.dat was moved or removed while Halvorn "
+                                                                "was running.");
+        QTest::newRow("journal cut short, add") << "journal" << "cut short" << false << journal;
+    }
+    void notesButtonPressAfterTheFaceWasShown()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, how);
+        QFETCH(bool, edit);
+        QFETCH(QString, told);
+        wind_main *w = start({}, seed);
+        QVERIFY(w);
+        w->timr_updt->stop();
+        w->btn_note->update(edit ? kNoted : kLastEntry);
+        QCOMPARE(w->btn_note->text(), edit ? QStringLiteral("Has Notes") : QStringLiteral("Add Notes"));
+        w->btn_note->setEnabled(true);
+        const bool isNotes = which == QLatin1String("notes");
+        const QString file = isNotes ? App()->path2Note() : App()->path2Main();
+        if (how.startsWith(QLatin1String("hidden"))) {
+            pagedamage::hideLastRow(file, isNotes ? QStringLiteral("kvJL") : QStringLiteral("main"),
+                                    how.endsWith(QLatin1String("put back")));
+        } else if (how == QLatin1String("removed")) {
+            QVERIFY(QFile::remove(file));
+        } else {
+            QFile f(file);
+            QVERIFY(f.size() >= 2 * 4096);
+            QVERIFY(f.resize(4096));
+        }
+        const QStringList files{App()->path2Main(), App()->path2Note(), App()->path2User(), App()->path2Biod()};
+        const QList<QByteArray> before = bytesOf(files);
+        mDialog::resetLog();
+        // An editor that opens all the same gets a note typed and saved.
+        bool opened = false;
+        const auto armed = dialogDriver::whenShown<wind_note>([&opened](wind_note *e) {
+            opened = true;
+            QTest::keyClicks(e->fld_note, QStringLiteral("a new note"));
+            e->timr_updt_Action();
+            e->btn_bar[0]->click();
+            e->close();
+        });
+        contextMenu::setChooser([](const QStringList &) { return int(rbc_bbtnNote::RowEdit); });
+        w->btn_note->click();
+        contextMenu::setChooser({});
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QVERIFY(!opened);
+        QStringList shown;
+        for (const mDialog::Shown &m : mDialog::shownLog()) shown << m.text;
+        QCOMPARE(shown, QStringList{told});
+        QVERIFY(bytesOf(files) == before);
+        QCOMPARE(mDataFolder::isMarkedDamaged(file), how != QLatin1String("removed"));
+        mDataFolder::clearDamaged(file);
     }
 };
 
