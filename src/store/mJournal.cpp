@@ -373,13 +373,18 @@ bool merge(const mSession &s, const QList<mImported::Entry> &entries,
         return cipher ? cipher(text, true, out) : own->encrypt(text, out);
     };
 
-    // One statement each, prepared once for every row.
+    // One statement each, prepared once for every row. A statement refused is told at once: the next
+    // prepare would clear its cause.
     mDatabase::Statement insertMain = db.statement(
         QStringLiteral("insert into main (id, ownr, desc, hide, evnt, sdat, edat, dunk, clas, priv, dadd, vers) "
                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    if (!insertMain.isValid()) {
+        why = db.errorText();
+        return false;
+    }
     mDatabase::Statement insertNote = db.statement(
         QStringLiteral("insert into note.kvJL (id, main, ownr, desc, hide, dadd, vers) values (?, ?, ?, ?, ?, ?, ?)"));
-    if (!insertMain.isValid() || !insertNote.isValid()) {
+    if (!insertNote.isValid()) {
         why = db.errorText();
         return false;
     }
