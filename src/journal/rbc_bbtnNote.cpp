@@ -123,7 +123,8 @@ bool rbc_bbtnNote::deleteAsked(qint32 key)
     // No single note (none, or two shown as none) deletes nothing; a delete that failed is told.
     QString cause;
     if (mNotes::removeSingle(App()->session(), key, &cause) != mNotes::Result::Failed) return true;
-    App()->alertUser(1, mSchema::kErrorTitle, mSchema::failedIn(mSchema::kDeleteFailed, mSchema::kNote, cause));
+    App()->alertUser(1, mSchema::kErrorTitle,
+                     mSchema::failedIn(mSchema::kDeleteFailed, mSchema::kNote, cause) + QStringLiteral(" Nothing was deleted."));
     return false;
 }
 

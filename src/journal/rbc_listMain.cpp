@@ -527,7 +527,7 @@ bool rbc_listMain::deleteEntry(qint32 key, bool entry)
     completeRows();
     mDatabase *db = dbModel();
     if (!db || !db->connect()) {
-        alertFailure(mSchema::kDeleteFailed, mSchema::kMain);
+        alertFailure(mSchema::kDeleteFailed, mSchema::kMain, nullptr, kNothingDeleted);
         return false;
     }
     const bool done = db_deleRows(*db, key, entry);

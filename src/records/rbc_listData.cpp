@@ -556,11 +556,12 @@ QString rbc_listData::table()
     return mRecords::isPlainName(name) ? name : QString();
 }
 
-void rbc_listData::alertFailure(const QString &message, const QString &table, const mDatabase *db)
+void rbc_listData::alertFailure(const QString &message, const QString &table, const mDatabase *db,
+                                const QString &after)
 {
     // A write the disk or the file refused tells that cause too.
     mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle,
-                  mSchema::failedIn(message, table, db ? db : pRDB.get()));
+                  mDatabase::withCause(mSchema::failedIn(message, table, db ? db : pRDB.get()), after));
 }
 
 bool rbc_listData::add()

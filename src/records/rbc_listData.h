@@ -260,8 +260,9 @@ public:
 
 protected:
     // Tells the user that a write failed on `table` (message: a failedIn
-    // template), with its cause: that of `db`, else of the list's database.
-    void alertFailure(const QString &message, const QString &table, const mDatabase *db = nullptr);
+    // template), with its cause: that of `db`, else of the list's database; then `after` ("Nothing was deleted.").
+    void alertFailure(const QString &message, const QString &table, const mDatabase *db = nullptr,
+                      const QString &after = {});
     // The stored row of `key` owned by the account, on the connected database; false when there is none. A row
     // the list shows that the read does not give back is checked for: damage that hides it leaves pRDB damaged().
     bool readShown(const QString &name, qint32 key, QSqlRecord &row);
