@@ -8,11 +8,14 @@
 #include "JournalFixture.h"
 #include "PageDamage.h"
 #include "RecordingDevice.h"
+#include "Settle.h"
 
 #include "controls/contextMenu.h"
 #include "controls/rbc_efldText.h"
 #include "details/wind_note.h"
 #include "dialogs/wind_srchMain.h"
+#include "dialogs/wind_goto.h"
+#include "controls/rbc_efldCore.h"
 #include "journal/rbc_bbtnNote.h"
 #include "print/rbc_prntCore.h"
 #include "store/mDataFolder.h"
@@ -264,6 +267,86 @@ private slots:
         QVERIFY(bytesOf(files) == before);
         QCOMPARE(mDataFolder::isMarkedDamaged(file), how != QLatin1String("removed"));
         mDataFolder::clearDamaged(file);
+    }
+
+    // Search and Go To over a list read whole before a row of the journal was hidden: the step tells the damage
+    // once (no refresh after it tells it again) and the row it found stays selected.
+    void searchAndGoToOverALaterDamage_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("keepTime");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("info");
+        const QString damaged = QStringLiteral("The journal file is damaged: its records could not all be read from "
+                                               "bW7KkvJL.dat. ");
+        const QString searched = damaged + QStringLiteral("The search went only through the 2 entries that could be read.");
+        for (const bool keepTime : {false, true}) {
+            const char *how = keepTime ? ", time put back" : "";
+            QTest::addRow("search finds a row%s", how) << "Flu" << keepTime << "Database Error" << searched << "";
+            QTest::addRow("search finds none%s", how) << "Root" << keepTime << "Find"
+                                                      << "No entry found that starts with \"Root\"." << searched;
+            QTest::addRow("go to line 2%s", how) << "go to" << keepTime << "Database Error"
+                                                 << damaged + QStringLiteral("The list shows only the 2 entries that "
+                                                                             "could be read.")
+                                                 << "";
+        }
+    }
+    void searchAndGoToOverALaterDamage()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, keepTime);
+        wind_main *w = start({}, seed);
+        QVERIFY(w);
+        rbc_listMain *list = w->list_main;
+        list->completeRows();
+        QCOMPARE(list->rowCount(), 3);
+        const QStringList files{App()->path2Main(), App()->path2Note()};
+        pagedamage::hideLastRow(App()->path2Main(), QStringLiteral("main"), keepTime);
+        const QList<QByteArray> before = bytesOf(files);
+        mDialog::resetLog();
+        const bool goTo = step == QLatin1String("go to");
+        qint32 found = 0;
+        if (goTo) {
+            const auto armed = dialogDriver::whenShown<wind_goto>([](wind_goto *d) {
+                d->fld_goto->setText(QStringLiteral("2"));
+                d->btn_bar[0]->click();
+            });
+            list->jumpTo();
+            QCOMPARE(list->listIndex(), 1);
+            found = list->getKey();
+        } else {
+            const auto armed = dialogDriver::whenShown<wind_srchMain>([step](wind_srchMain *d) {
+                d->pop_srch[0]->setCurrentIndex(0);
+                d->fld_srch[0]->setText(step);
+                d->btn_srch[0]->click();
+            });
+            list->search(0);
+            if (step == QLatin1String("Flu")) {
+                found = kNoted;
+                QCOMPARE(list->getKey(), found);
+            } else {
+                QCOMPARE(list->listIndex(), -1);
+            }
+        }
+        // The refreshes that follow: the window's timer, its activation.
+        for (int i = 0; i < 3; ++i) {
+            testenv::settle();
+            if (w->timr_updt->isActive()) testenv::fireTimer(w->timr_updt);
+            list->refresh();
+        }
+        testenv::settle();
+        QCOMPARE(list->rowCount(), 2);
+        if (found != 0) QCOMPARE(list->getKey(), found);
+        else QCOMPARE(list->listIndex(), -1);
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        const mDialog::Shown &shown = mDialog::shownLog().first();
+        QTEST(shown.title, "title");
+        QTEST(shown.text, "told");
+        QTEST(shown.info, "info");
+        QVERIFY(mDataFolder::isMarkedDamaged(App()->path2Main()));
+        QVERIFY(bytesOf(files) == before);
+        mDataFolder::clearDamaged(App()->path2Main());
     }
 };
 
