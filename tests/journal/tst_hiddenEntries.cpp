@@ -286,7 +286,8 @@ private slots:
             QTest::addRow("search finds a row%s", how) << "Flu" << keepTime << "Database Error" << searched << "";
             QTest::addRow("search finds none%s", how) << "Root" << keepTime << "Find"
                                                       << "No entry found that starts with \"Root\"." << searched;
-            QTest::addRow("go to line 2%s", how) << "go to" << keepTime << "Database Error"
+            // Line 3 was the hidden entry's: the last line the file gives is selected, and stays.
+            QTest::addRow("go to line 3%s", how) << "go to" << keepTime << "Database Error"
                                                  << damaged + QStringLiteral("The list shows only the 2 entries that "
                                                                              "could be read.")
                                                  << "";
@@ -309,7 +310,7 @@ private slots:
         qint32 found = 0;
         if (goTo) {
             const auto armed = dialogDriver::whenShown<wind_goto>([](wind_goto *d) {
-                d->fld_goto->setText(QStringLiteral("2"));
+                d->fld_goto->setText(QStringLiteral("3"));
                 d->btn_bar[0]->click();
             });
             list->jumpTo();
