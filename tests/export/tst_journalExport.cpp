@@ -504,32 +504,7 @@ private slots:
     // as they were and a damaged one is marked. The notes file counts only when the notes are asked for.
     void fileLostWhileRunning_data()
     {
-        QTest::addColumn<QString>("which"); // journal, notes
-        QTest::addColumn<QString>("how");   // removed, cut short, replaced, hidden (a row), with the time put back
-        QTest::addColumn<bool>("notes");
-        QTest::addColumn<QString>("told"); // empty: the export is written
-        const QString removed = QStringLiteral("Failed to read the database file %1. The file %1 was moved or removed "
-                                               "while Halvorn was running. Nothing was exported.");
-        QTest::newRow("notes removed") << "notes" << "removed" << true << removed.arg("bW7Knote.dat");
-        QTest::newRow("notes removed, notes not asked for") << "notes" << "removed" << false << QString();
-        const QString damaged = QStringLiteral("Failed to read the database file %1: it is %2. Nothing was exported.");
-        QTest::newRow("notes cut short") << "notes" << "cut short" << true << damaged.arg("bW7Knote.dat", "damaged");
-        QTest::newRow("notes replaced") << "notes" << "replaced" << true
-                                        << damaged.arg("bW7Knote.dat", "not a database");
-        const QString hidden = QStringLiteral("The %1 file is damaged: its records could not all be read from %2. "
-                                              "Nothing was %3.");
-        for (const bool keepTime : {false, true}) {
-            const QString how = keepTime ? QStringLiteral("hidden, time put back") : QStringLiteral("hidden");
-            QTest::newRow(qPrintable("notes " + how)) << "notes" << how << true
-                                                      << hidden.arg("notes", "bW7Knote.dat", "exported");
-            QTest::newRow(qPrintable("journal " + how)) << "journal" << how << true
-                                                        << hidden.arg("journal", "bW7KkvJL.dat", "exported");
-        }
-        QTest::newRow("journal removed") << "journal" << "removed" << true << removed.arg("bW7KkvJL.dat");
-        QTest::newRow("journal cut short") << "journal" << "cut short" << true
-                                           << damaged.arg("bW7KkvJL.dat", "damaged");
-        QTest::newRow("journal replaced") << "journal" << "replaced" << true
-                                          << damaged.arg("bW7KkvJL.dat", "not a database");
+        pagedamage::lostFileRows(QStringLiteral("exported"), "notes removed, notes not asked for");
     }
     void fileLostWhileRunning()
     {
@@ -538,24 +513,7 @@ private slots:
         QFETCH(bool, notes);
         QFETCH(QString, told);
         const QString file = which == QLatin1String("notes") ? App()->path2Note() : App()->path2Main();
-        if (how.startsWith(QLatin1String("hidden"))) {
-            // A row that every plain read passes over: the last of its table.
-            pagedamage::hideLastRow(file, which == QLatin1String("notes") ? mSchema::kNote : mSchema::kMain,
-                                    how.endsWith(QLatin1String("put back")));
-        } else if (how == QLatin1String("removed")) {
-            QVERIFY(QFile::remove(file));
-        } else {
-            QFile f(file);
-            if (how == QLatin1String("cut short")) {
-                // Its first pages only: the header and the schema stay, the tables' pages go.
-                const qint64 pages = f.size() / 4096;
-                QVERIFY(pages >= 2);
-                QVERIFY(f.resize((pages + 1) / 2 * 4096 - (pages == 2 ? 0 : 4096)));
-            } else {
-                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                QVERIFY(f.write(QByteArray(8192, 'x')) == 8192);
-            }
-        }
+        pagedamage::lose(file, which == QLatin1String("notes") ? mSchema::kNote : mSchema::kMain, how);
         const QStringList files{App()->path2Main(), App()->path2Note()};
         const QList<QByteArray> before = pagedamage::bytesOf(files);
         mDialog::resetLog();

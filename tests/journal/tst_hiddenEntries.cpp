@@ -233,16 +233,7 @@ private slots:
         w->btn_note->setEnabled(true);
         const bool isNotes = which == QLatin1String("notes");
         const QString file = isNotes ? App()->path2Note() : App()->path2Main();
-        if (how.startsWith(QLatin1String("hidden"))) {
-            pagedamage::hideLastRow(file, isNotes ? QStringLiteral("kvJL") : QStringLiteral("main"),
-                                    how.endsWith(QLatin1String("put back")));
-        } else if (how == QLatin1String("removed")) {
-            QVERIFY(QFile::remove(file));
-        } else {
-            QFile f(file);
-            QVERIFY(f.size() >= 2 * 4096);
-            QVERIFY(f.resize(4096));
-        }
+        pagedamage::lose(file, isNotes ? QStringLiteral("kvJL") : QStringLiteral("main"), how);
         const QStringList files{App()->path2Main(), App()->path2Note(), App()->path2User(), App()->path2Biod()};
         const QList<QByteArray> before = bytesOf(files);
         mDialog::resetLog();
