@@ -118,14 +118,18 @@ QString breakable(const QString &text)
 int show(QWidget *parent, Icon icon, const QString &title, const QString &text, const QString &info,
          const QStringList &buttons, bool appModal, int defaultButton)
 {
-    Shown s{icon, title, text, info, buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons};
+    // Every box has a title: the one given, else that of the window it stands over, else the program's.
+    QString titled = title;
+    if (titled.isEmpty() && parent) titled = parent->window()->windowTitle();
+    if (titled.isEmpty()) titled = QStringLiteral("Halvorn");
+    Shown s{icon, titled, text, info, buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons};
     s.defaultButton = defaultButton >= 0 && defaultButton < s.buttons.size() ? defaultButton : 0;
     if (g_answerer || !g_queue.isEmpty()) {
         g_log.append(s);
         if (!g_queue.isEmpty()) return g_queue.takeFirst();
         return g_answerer(s);
     }
-    QMessageBox box(toQt(icon), title, breakable(text), QMessageBox::NoButton, parent);
+    QMessageBox box(toQt(icon), s.title, breakable(text), QMessageBox::NoButton, parent);
     if (!info.isEmpty()) box.setInformativeText(breakable(info));
     QList<QAbstractButton *> made;
     for (int i = 0; i < s.buttons.size(); ++i) {

@@ -29,7 +29,8 @@ struct Shown {
 // Shows a message box and waits; returns the index of the button pressed.
 // Return presses button `defaultButton`; Escape (or closing the box) answers
 // the last button. With appModal false and a parent given, the box is modal
-// within that window only.
+// within that window only. A box without a title takes that of the window it
+// stands over (`parent`), else "Halvorn".
 int show(QWidget *parent, Icon icon, const QString &title, const QString &text, const QString &info = {},
          const QStringList &buttons = {QStringLiteral("OK")}, bool appModal = true, int defaultButton = 0);
 

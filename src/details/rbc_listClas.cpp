@@ -73,7 +73,7 @@ void rbc_listClas::dataDelete(mDatabase &db, qint32 key)
     // A category the query doesn't find is left alone without a word; a
     // delete the file refused is told with its cause, and the rows stay.
     if (!mCategories::remove(db, key, dataSession().id) && db.error())
-        alertFailure(mSchema::kDeleteFailed, mSchema::kClas, &db);
+        alertFailure(mSchema::kDeleteFailed, mSchema::kClas, &db, QStringLiteral("Nothing was deleted."));
 }
 
 std::unique_ptr<rbc_listDataPrinter> rbc_listClas::makePrinter()

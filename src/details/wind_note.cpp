@@ -290,14 +290,14 @@ bool wind_note::db_opsMake()
     QString cause;
     return stored(key == 0 ? mNotes::Result::Failed
                            : mNotes::add(App()->session(), key, logKey(), text, shownDate(0), &cause),
-                  cause);
+                  true, cause);
 }
 
 bool wind_note::db_opsUpdt(qint32 key)
 {
     QString cause;
     return stored(mNotes::update(App()->session(), key, logKey(), fld_note->toPlainText(), shownDate(1), &cause),
-                  cause);
+                  false, cause);
 }
 
 // ---- helpers ------------------------------------------------------------------------
@@ -316,10 +316,12 @@ QString wind_note::shownDate(int index) const
     return d.isValid() ? d.toString(Qt::ISODate) : mDatabase::today();
 }
 
-bool wind_note::stored(mNotes::Result result, const QString &cause) const
+bool wind_note::stored(mNotes::Result result, bool added, const QString &cause) const
 {
     if (result == mNotes::Result::CipherFailed) mEncryption::reportFailure();
-    else if (result != mNotes::Result::Done) saveFailed(cause);
+    else if (result != mNotes::Result::Done)
+        App()->alertUser(1, mSchema::kErrorTitle,
+                         mSchema::failedIn(added ? mSchema::kAddFailed : mSchema::kUpdateFailed, mSchema::kNote, cause));
     return result == mNotes::Result::Done;
 }
 
@@ -329,7 +331,3 @@ void wind_note::readFailed(const QString &cause) const
                      mSchema::failedIn(mSchema::kReadFailed, mSchema::kNote, cause));
 }
 
-void wind_note::saveFailed(const QString &cause) const
-{
-    App()->alertUser(1, mSchema::kErrorTitle, mSchema::failedIn(mSchema::kUpdateFailed, mSchema::kNote, cause));
-}

@@ -73,10 +73,9 @@ private:
     void showDate(int index, const QString &date);
     // The date a label shows, or today when it shows none.
     QString shownDate(int index) const;
-    // Whether a write was done; a failure is told (a cipher failure as such).
-    // Tells a failed save (with `cause`, the disk's or the file's part, when known).
-    bool stored(mNotes::Result result, const QString &cause = {}) const;
-    void saveFailed(const QString &cause = {}) const;
+    // Whether a write was done; a failure is told (a cipher failure as such): a new note's add (`added`) or
+    // an update, with `cause`, the disk's or the file's part, when known.
+    bool stored(mNotes::Result result, bool added, const QString &cause = {}) const;
     // Tells a failed read (with `cause`, the file's or the folder's part, when known).
     void readFailed(const QString &cause = {}) const;
 

@@ -8,6 +8,7 @@
 #include "store/mJournalOrder.h"
 #include "store/mJournalRows.h"
 #include "store/mPrefKeys.h"
+#include "store/mSchema.h"
 
 #include <QColor>
 #include <QHash>
@@ -112,10 +113,15 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
     if (!out) return;
     const int format = xoutFormat();
     const bool opened = !db->isOpen();
-    if (opened && !db->connect()) return;
+    const QString nothing = QStringLiteral("Nothing was exported.");
+    // A file the export needs that can't be opened (gone, damaged) gives it up: never written without that file.
+    const auto unopened = [&](const QString &table, const mDatabase &failed) {
+        abandon(mSchema::failedIn(mSchema::kReadFailed, table, &failed) + QLatin1Char(' ') + nothing);
+    };
+    if (opened && !db->connect()) return unopened(mSchema::kMain, *db);
     // A read that stops part-way is no end of the rows: the export is given up whole.
     const auto giveUp = [&](const QString &file, const mDatabase &failed) {
-        abandon(mJournalRows::damaged(file, failed, QStringLiteral("Nothing was exported.")));
+        abandon(mJournalRows::damaged(file, failed, nothing));
         if (opened) db->close();
     };
 
@@ -140,6 +146,11 @@ void rbc_xprtMain::exportMain(mDatabase *db, qint32 userID)
     QHash<qint32, qint32> noteOf;
     mDatabase nd(App()->path2Note());
     const bool notesOpen = notes && nd.connect();
+    if (notes && !notesOpen) {
+        unopened(mSchema::kNote, nd);
+        if (opened) db->close();
+        return;
+    }
     if (notesOpen) {
         QSet<qint32> twice;
         const bool read = mJournalRows::noteKeys(nd, userID, [&](const mDatabase::Row &r) {

@@ -1,6 +1,7 @@
 #include "rbc_bbtnNote.h"
 
 #include "core/kvJL_logn.h"
+#include "store/mDatabase.h"
 #include "store/mNotes.h"
 #include "store/mSchema.h"
 #include "details/wind_note.h"
@@ -70,9 +71,29 @@ void rbc_bbtnNote::showFace()
     setText(kHas);
 }
 
+bool rbc_bbtnNote::mayOpen(qint32 key)
+{
+    // A note is filed under an entry of the journal: a journal that can't be read whole (gone, damaged) takes none.
+    mDatabase journal(App()->session().files.journal);
+    if (!journal.connect() || !journal.checkWhole()) {
+        App()->alertUser(1, mSchema::kErrorTitle, mSchema::failedIn(mSchema::kReadFailed, mSchema::kMain, &journal));
+        return false;
+    }
+    journal.close();
+    // Notes that can't be read whole open no editor: the face that ends the press tells it, once.
+    QList<qint32> ids;
+    return mNotes::keys(App()->session(), key, ids);
+}
+
 void rbc_bbtnNote::Event_Action()
 {
     const qint32 key = dbKey();
+    const bool opens = text() == kAdd || (text() == kHas && pRow == RowEdit);
+    if (opens && !mayOpen(key)) {
+        holdRecord();
+        showFace();
+        return;
+    }
     if (text() == kAdd) {
         wind_note editor;
         editor.newNotes(key);
@@ -100,6 +121,7 @@ bool rbc_bbtnNote::deleteAsked(qint32 key)
     // No single note (none, or two shown as none) deletes nothing; a delete that failed is told.
     QString cause;
     if (mNotes::removeSingle(App()->session(), key, &cause) != mNotes::Result::Failed) return true;
-    App()->alertUser(1, mSchema::kErrorTitle, mSchema::failedIn(mSchema::kDeleteFailed, mSchema::kNote, cause));
+    App()->alertUser(1, mSchema::kErrorTitle,
+                     mSchema::failedIn(mSchema::kDeleteFailed, mSchema::kNote, cause) + QStringLiteral(" Nothing was deleted."));
     return false;
 }

@@ -48,6 +48,9 @@ private:
     bool db_hasNotes(qint32 key);
     // The menu's "Delete...", confirmed: deletes the entry's one note and tells a delete that failed (false).
     bool deleteAsked(qint32 key);
+    // Before an editor opens for the entry `key`: false when the journal can't be read whole (told) or the
+    // entry's notes can't (told by the face that follows).
+    bool mayOpen(qint32 key);
     int menuChoice();
 
     QMenu *pMenu = nullptr;

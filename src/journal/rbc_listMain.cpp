@@ -167,7 +167,8 @@ void rbc_listMain::dataLoaded(const QVariant &result)
     if (!categories.isEmpty() && rbc_popmClass::untold(categories))
         QTimer::singleShot(0, this, [categories] { App()->alertUser(1, mSchema::kErrorTitle, categories); });
     if (!damage.isEmpty()) {
-        QTimer::singleShot(0, this, [damage] { App()->alertUser(1, mSchema::kErrorTitle, damage); });
+        if (!m_damageToldByStep)
+            QTimer::singleShot(0, this, [damage] { App()->alertUser(1, mSchema::kErrorTitle, damage); });
         return;
     }
     // One message for texts that newly failed; the same failures on the next
@@ -435,15 +436,11 @@ QString rbc_listMain::searchedOnly(const mDatabase &db, int count, const QString
 void rbc_listMain::db_opsSrch(int direction, const Dictionary &args)
 {
     completeRows();
+    // The rows searched were read from the journal file: damage since (it hides an entry from a plain read) is
+    // found before "No entry found" is told, and the rows are read again; the search tells it, once.
+    readAgainOverDamage(true);
     const int n = rowCount();
     if (n == 0) return;
-    // The rows searched were read from the journal file: when it changed since it last passed a check of its
-    // pages (damage that hides an entry passes a plain read), it is checked before "No entry found" is told.
-    if (m_partial.isEmpty()) {
-        mDatabase db(dataPath());
-        if (db.connect() && !db.checkWhole() && db.damaged())
-            m_partial = searchedOnly(db, n, QStringLiteral("the list shows"));
-    }
     const bool backwards = direction == FindPrevious;
     // From the selected row on, around to it; with no row selected, every row
     // from the first (or, backwards, the last). Each row is tried once.
@@ -502,9 +499,24 @@ bool rbc_listMain::db_opsTest(int row, int type, int flag, const QString &value)
     }
 }
 
+bool rbc_listMain::readAgainOverDamage(bool quiet)
+{
+    if (!m_partial.isEmpty()) return false; // read part-way, told: the rows are what the file gave
+    {
+        mDatabase db(dataPath());
+        if (!db.connect() || db.checkWhole() || !db.damaged()) return false;
+    }
+    m_damageToldByStep = quiet;
+    update();
+    completeRows();
+    m_damageToldByStep = false;
+    return true;
+}
+
 void rbc_listMain::jumpTo()
 {
     completeRows();
+    readAgainOverDamage(false);
     const int n = rowCount();
     wind_goto dialog(window());
     dialog.setRow(listIndex());
@@ -565,7 +577,7 @@ bool rbc_listMain::deleteEntry(qint32 key, bool entry)
     completeRows();
     mDatabase *db = dbModel();
     if (!db || !db->connect()) {
-        alertFailure(mSchema::kDeleteFailed, mSchema::kMain);
+        alertFailure(mSchema::kDeleteFailed, mSchema::kMain, nullptr, kNothingDeleted);
         return false;
     }
     const bool done = db_deleRows(*db, key, entry);

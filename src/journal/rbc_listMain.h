@@ -239,4 +239,11 @@ private:
     // What a search tells while the last reload could read only part of the
     // journal (a damaged file); empty after a whole read.
     QString m_partial;
+    // A reload whose damage the step that asked for it tells itself.
+    bool m_damageToldByStep = false;
+    // Before Search and Go To act on the rows: rows read whole from a file that damage has since reached (a
+    // check of its pages, when it changed since it last passed one) are read again now, so that the step
+    // acts on what the file gives and no later refresh tells the damage again or moves the row it found.
+    // `quiet`: the step tells the damage itself (m_partial). True when the rows were read again.
+    bool readAgainOverDamage(bool quiet);
 };

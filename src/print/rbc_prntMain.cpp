@@ -147,6 +147,13 @@ bool rbc_prntMain::loadMain(mDatabase *db, qint32 userID)
     QHash<qint32, qint32> noteOf;
     mDatabase nd(App()->path2Note());
     const bool notesOpen = notes && nd.connect();
+    if (notes && !notesOpen) {
+        // The notes are asked for: a notes file that can't be opened (gone, damaged) is never printed as none.
+        abandon(mSchema::failedIn(mSchema::kReadFailed, mSchema::kNote, &nd) + QStringLiteral(" Nothing was printed."));
+        if (opened) db->close();
+        m_load = {};
+        return false;
+    }
     if (notesOpen) {
         QHash<qint32, int> count;
         if (!mJournalRows::noteKeys(nd, userID, [&](const mDatabase::Row &r) {

@@ -446,7 +446,14 @@ void rbc_listData::exportRecords()
 {
     const mBusy busy;
     completeRows();
-    if (!pRDB || !pRDB->connect()) return;
+    if (!pRDB) return;
+    if (!pRDB->connect()) {
+        // A file that can't be opened (gone, damaged) is told, before the assistant asks anything.
+        mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle,
+                      mSchema::failedIn(mSchema::kReadFailed, table(), pRDB.get())
+                          + QStringLiteral(" Nothing was exported."));
+        return;
+    }
     if (std::unique_ptr<rbc_listDataExporter> writer = makeExporter(); writer && writer->open(window())) {
         writer->writeRecords();
         writer->close();
@@ -549,16 +556,19 @@ QString rbc_listData::table()
     return mRecords::isPlainName(name) ? name : QString();
 }
 
-void rbc_listData::alertFailure(const QString &message, const QString &table, const mDatabase *db)
+void rbc_listData::alertFailure(const QString &message, const QString &table, const mDatabase *db,
+                                const QString &after)
 {
     const mDatabase *told = db ? db : pRDB.get();
-    alertFailure(message, table, told ? told->cause() : QString());
+    alertFailure(message, table, told ? told->cause() : QString(), after);
 }
 
-void rbc_listData::alertFailure(const QString &message, const QString &table, const QString &cause)
+void rbc_listData::alertFailure(const QString &message, const QString &table, const QString &cause,
+                                const QString &after)
 {
     // A write the disk or the file refused tells that cause too.
-    mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle, mSchema::failedIn(message, table, cause));
+    mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle,
+                  mDatabase::withCause(mSchema::failedIn(message, table, cause), after));
 }
 
 bool rbc_listData::add()

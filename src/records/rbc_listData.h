@@ -264,9 +264,11 @@ public:
 
 protected:
     // Tells the user that a write failed on `table` (message: a failedIn
-    // template), with its cause: that of `db`, else of the list's database.
-    void alertFailure(const QString &message, const QString &table, const mDatabase *db = nullptr);
-    void alertFailure(const QString &message, const QString &table, const QString &cause);
+    // template), with its cause: that of `db`, else of the list's database (or the `cause` given); then
+    // `after` ("Nothing was deleted.").
+    void alertFailure(const QString &message, const QString &table, const mDatabase *db = nullptr,
+                      const QString &after = {});
+    void alertFailure(const QString &message, const QString &table, const QString &cause, const QString &after = {});
     // The stored row of `key` owned by the account, on the connected database; false when there is none. The
     // file is what the store left, or checked in full first (mDatabase::checkWhole): one removed, replaced or
     // damaged is told by pRDB's cause(). A row the list shows that the read does not give back is checked for:

@@ -371,9 +371,14 @@ bool removeEntry(mDatabase &db, const mSession &s, qint32 key, bool entry, Delet
                 rowGone = db.checkBeforeDecide(QStringLiteral("main"), mSchema::kMain);
             }
         }
-        for (const QString &sql : {kDeleteImmu, kDeleteNotes}) {
-            if (!ok) break;
-            db.exec(sql, {key, s.id});
+        if (ok) {
+            // The record goes by its key; none given back is "no record" only over sound pages of its table: one
+            // that damage hides would stay behind, filed under a key a later entry may take.
+            const int removed = db.exec(kDeleteImmu, {key, s.id}).numRowsAffected();
+            ok = !db.error() && (removed == 1 || db.checkBeforeDecide(QStringLiteral("main"), mSchema::kImmu));
+        }
+        if (ok) {
+            db.exec(kDeleteNotes, {key, s.id});
             ok = !db.error();
         }
         ok = ok && t.commit();
@@ -496,13 +501,18 @@ bool merge(const mSession &s, const QList<mImported::Entry> &entries,
         return cipher ? cipher(text, true, out) : own->encrypt(text, out);
     };
 
-    // One statement each, prepared once for every row.
+    // One statement each, prepared once for every row. A statement refused is told at once: the next
+    // prepare would clear its cause.
     mDatabase::Statement insertMain = db.statement(
         QStringLiteral("insert into main (id, ownr, desc, hide, evnt, sdat, edat, dunk, clas, priv, dadd, vers) "
                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    if (!insertMain.isValid()) {
+        why = db.errorText();
+        return false;
+    }
     mDatabase::Statement insertNote = db.statement(
         QStringLiteral("insert into note.kvJL (id, main, ownr, desc, hide, dadd, vers) values (?, ?, ?, ?, ?, ?, ?)"));
-    if (!insertMain.isValid() || !insertNote.isValid()) {
+    if (!insertNote.isValid()) {
         why = db.errorText();
         return false;
     }

@@ -140,6 +140,9 @@ enum class DeleteFailure { None, NotesClosed, NoRow, Failed };
 // under it only when its row was deleted. Nothing is deleted when the notes
 // file can't be opened, a step fails, or the entry's row is not given back
 // (its table's pages are then checked: damage there is told as any, else NoRow).
+// The notes file's pages are checked before its notes go; an immunisation
+// record not given back is no record only when its table's pages are sound
+// (damage there is told as any, and nothing is deleted).
 bool removeEntry(mDatabase &db, const mSession &s, qint32 key, bool entry, DeleteFailure &why);
 
 // ---- the immunisation record filed under an entry --------------------------------

@@ -123,7 +123,14 @@ QString failedIn(const QString &message, const QString &table, const QString &ca
     if (!damaged.isEmpty() && message.contains(QLatin1String("%DBF%")) && message.endsWith(QLatin1Char('.')))
         return mRecordKey::fill(message.chopped(1), QStringLiteral("%DBF%"), damaged)
                + QStringLiteral(": it is %1.").arg(what);
-    return mDatabase::withCause(mRecordKey::fill(message, QStringLiteral("%DBF%"), fileOf(table)), cause);
+    // A data file that can't be written is the one named, before any other the step touched.
+    static const QString head = QStringLiteral("The file "), tail = QStringLiteral(" cannot be written.");
+    QString file = fileOf(table);
+    if (cause.startsWith(head) && cause.endsWith(tail)) {
+        const QString name = cause.mid(head.size(), cause.size() - head.size() - tail.size());
+        if (!tablesOf(name).isEmpty()) file = name;
+    }
+    return mDatabase::withCause(mRecordKey::fill(message, QStringLiteral("%DBF%"), file), cause);
 }
 
 QString failedIn(const QString &message, const QString &table, const mDatabase *db)

@@ -94,6 +94,8 @@ QString upgradeFailed(const QStringList &files, const QString &cause, const QStr
 // A message template whose "%DBF%" is filled with the file of the data folder
 // that holds `table` (a constant of this file; the table's own name for a
 // table of none), followed by `cause` when there is one (mDatabase::withCause).
+// A cause that names a data file (damaged, not a database, can't be written)
+// puts that file in the message: the file at fault is named first.
 QString failedIn(const QString &message, const QString &table, const QString &cause = {});
 // The same with the cause of `db`'s last failure (none without a `db`).
 QString failedIn(const QString &message, const QString &table, const mDatabase *db);

@@ -319,7 +319,7 @@ private slots:
         const QString taken = "Login Error: This username is already taken.  Please use a different name.";
         QTest::newRow("7 bytes") << "ann"
                                  << "1234567" << 2
-                                 << QStringList{": Your account password is too short.  Please use a longer password."};
+                                 << QStringList{"Login: Your account password is too short.  Please use a longer password."};
         QTest::newRow("8 bytes, name taken") << "ann"
                                              << "12345678" << 0 << QStringList{taken};
         // Names that read alike: the same without the white space at their ends.
@@ -590,7 +590,7 @@ private slots:
         QCOMPARE(w->grp_login(4)->isEnabled(), accepted);
         QCOMPARE(w->grp_login(3)->isEnabled(), !accepted);
         // A refused answer is told.
-        QCOMPARE(shownTexts(), accepted ? QStringList() : QStringList{": The answer does not match the one on file."});
+        QCOMPARE(shownTexts(), accepted ? QStringList() : QStringList{"Login: The answer does not match the one on file."});
         QCOMPARE(mDialog::beepCount(), 0);
         // "Change" can't be used until an answer was accepted.
         QCOMPARE(w->btn_sqry(2)->isEnabled(), accepted);
@@ -691,7 +691,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), lw->btn_sqry(1));
         key(Qt::Key_Space);
         // Refused: the answer is selected for typing again.
-        QCOMPARE(shownTexts(), QStringList{": The answer does not match the one on file."});
+        QCOMPARE(shownTexts(), QStringList{"Login: The answer does not match the one on file."});
         QCOMPARE(QApplication::focusWidget(), lw->fld_new(7));
         type("blue");
         QCOMPARE(lw->fld_new(7)->text(), QString("blue"));

@@ -1,6 +1,6 @@
 // Message boxes as they show on screen: a text whose word is longer than a
 // line (a long file name) wraps inside the box, never cut at its edge; what
-// was shown is logged as it was given.
+// was shown is logged as it was given; every box and question has a title.
 #include "TestMain.h"
 
 #include "core/mDialog.h"
@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+
+#include <memory>
 
 class tst_dialog : public QObject {
     Q_OBJECT
@@ -68,6 +70,56 @@ private slots:
         mDialog::show(nullptr, mDialog::Icon::Caution, QStringLiteral("Halvorn"), text, info);
         QCOMPARE(mDialog::shownLog().value(0).text, text);
         QCOMPARE(mDialog::shownLog().value(0).info, info);
+    }
+
+    // A question or a box given no title takes the title of the window it stands over, else the program's.
+    void everyBoxHasATitle_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("window"); // the parent's title; none: no parent
+        QTest::addColumn<bool>("question");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("a title given") << "Import Alert" << "Ann Lee" << false << "Import Alert";
+        QTest::newRow("none, over a window") << "" << "Ann Lee" << false << "Ann Lee";
+        QTest::newRow("a question over a window") << "" << "Ann Lee" << true << "Ann Lee";
+        QTest::newRow("a question over an untitled window") << "" << "" << true << "Halvorn";
+        QTest::newRow("none, no window") << "" << QString() << false << "Halvorn";
+    }
+    void everyBoxHasATitle()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, window);
+        QFETCH(bool, question);
+        QFETCH(QString, title);
+        std::unique_ptr<QWidget> parent;
+        if (!window.isNull()) {
+            parent = std::make_unique<QWidget>();
+            parent->setWindowTitle(window);
+            parent->show();
+        }
+        // The real box, then the log.
+        mDialog::setAnswerer({});
+        QString onScreen = QStringLiteral("<not shown>");
+        QTimer look;
+        look.setInterval(10);
+        connect(&look, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box) return;
+            look.stop();
+            onScreen = box->windowTitle();
+            box->done(0);
+        });
+        look.start();
+        const auto ask = [&] {
+            if (question) mDialog::ask(parent.get(), mDialog::Icon::Caution, QStringLiteral("Delete it?"), {});
+            else mDialog::show(parent.get(), mDialog::Icon::Note, given, QStringLiteral("Done."));
+        };
+        ask();
+        mDialog::setAnswerer([](const mDialog::Shown &s) { return int(s.buttons.size()) - 1; });
+        QCOMPARE(onScreen, title);
+        mDialog::resetLog();
+        ask();
+        QCOMPARE(mDialog::shownLog().value(0).title, title);
     }
 };
 

@@ -303,10 +303,11 @@ void tst_note::failedSaveKeepsEditor_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
     const QString db = "Failed to update the database file bW7Knote.dat.";
+    const QString added = "Failed to add the record to the database file bW7Knote.dat.";
     const QString cipher = "String Encryption Failed ...";
     QTest::newRow("new note, cipher fails") << false << "cipher" << cipher;
     QTest::newRow("enciphered note, cipher fails") << true << "cipher" << cipher;
-    QTest::newRow("new note, table refuses") << false << "table" << db;
+    QTest::newRow("new note, table refuses") << false << "table" << added;
     QTest::newRow("stored note deleted meanwhile") << true << "gone" << db;
 }
 

@@ -5,14 +5,17 @@
 // deciphered told once and never written as "Fail".
 #include "../journal/JournalFixture.h"
 #include "IcsReaders.h"
+#include "PageDamage.h"
 
 #include "export/rbc_xprtMain.h"
 #include "export/wind_xprt.h"
 #include "formats/mExportBiod.h"
 #include "store/mBiodata.h"
 #include "formats/mExportText.h"
+#include "store/mDataFolder.h"
 #include "store/mEncryption.h"
 #include "store/mPrefKeys.h"
+#include "store/mSchema.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -102,7 +105,10 @@ class tst_journalExport : public QObject {
         prefs->setValue(mPrefKeys::xpth, m_out.path());
         const QString path = m_out.filePath(QStringLiteral("export") + mExportText::extension(format));
         QFile::remove(path);
-        QTimer::singleShot(0, [] {
+        // The assistant answered once it shows; an export refused before it shows leaves the timer unfired.
+        QTimer answer;
+        answer.setSingleShot(true);
+        QObject::connect(&answer, &QTimer::timeout, [] {
             wind_xprt *a = nullptr;
             for (QWidget *t : QApplication::topLevelWidgets())
                 if (auto *x = qobject_cast<wind_xprt *>(t); x && x->isVisible()) a = x;
@@ -111,6 +117,7 @@ class tst_journalExport : public QObject {
             next->click(); // Next
             next->click(); // Export
         });
+        answer.start(0);
         w->list_main->exportRecords();
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -489,6 +496,42 @@ private slots:
             QVERIFY(mDialog::shownLog()[0].text.endsWith(QStringLiteral("Nothing was exported.")));
             QCOMPARE(mDialog::beepCount(), 0);
         }
+    }
+
+    // A file the export needs that is removed, cut short, replaced by one that is no database or holds a row that
+    // damage hides (with the file's time put back or not) while the program runs: the export is refused, told once
+    // naming the file and why, with "Nothing was exported."; no file is written, there is no beep, the data files are
+    // as they were and a damaged one is marked. The notes file counts only when the notes are asked for.
+    void fileLostWhileRunning_data()
+    {
+        pagedamage::lostFileRows(QStringLiteral("exported"), "notes removed, notes not asked for");
+    }
+    void fileLostWhileRunning()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, how);
+        QFETCH(bool, notes);
+        QFETCH(QString, told);
+        const QString file = which == QLatin1String("notes") ? App()->path2Note() : App()->path2Main();
+        pagedamage::lose(file, which == QLatin1String("notes") ? mSchema::kNote : mSchema::kMain, how);
+        const QStringList files{App()->path2Main(), App()->path2Note()};
+        const QList<QByteArray> before = pagedamage::bytesOf(files);
+        mDialog::resetLog();
+        const QByteArray written = exportAs(mExportText::CSV, true, notes);
+        QStringList shown;
+        for (const mDialog::Shown &m : mDialog::shownLog()) shown << m.text;
+        if (told.isEmpty()) {
+            QVERIFY2(written.contains("Charlie"), written.constData());
+            QVERIFY(shown.isEmpty());
+            QCOMPARE(mDialog::beepCount(), 1);
+            return;
+        }
+        QCOMPARE(written, QByteArray("<missing>"));
+        QCOMPARE(shown, QStringList{told});
+        QCOMPARE(mDialog::beepCount(), 0);
+        QVERIFY(pagedamage::bytesOf(files) == before);
+        QCOMPARE(mDataFolder::isMarkedDamaged(file), how != QLatin1String("removed"));
+        mDataFolder::clearDamaged(file);
     }
 
     void cancelled()

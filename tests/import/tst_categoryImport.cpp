@@ -4,6 +4,7 @@
 // fails part-way told, nothing added and no beep; and the category export
 // read back, CSV and XML, into the same and another account.
 #include "Menus.h"
+#include "PageDamage.h"
 #include "ExportAssistant.h"
 #include "SessionFixture.h"
 #include "TestMain.h"
@@ -182,19 +183,19 @@ private slots:
     {
         QTest::addColumn<int>("format");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("refuseSecond"); // the journal file refuses "two"
+        QTest::addColumn<QString>("refuse"); // "two": the journal file refuses it; "guard": found damaged in the run
         QTest::addColumn<QString>("told");
         QTest::addColumn<int>("beeps");
-        QTest::newRow("no categories") << int(CSV) << QByteArray("table,clas\rid,ownr,name\rtable,end\r") << false
+        QTest::newRow("no categories") << int(CSV) << QByteArray("table,clas\rid,ownr,name\rtable,end\r") << QString()
                                        << "There are no categories available for import." << 1;
         QTest::newRow("a comma splits a name")
-            << int(CSV) << QByteArray("table,clas\rid,ownr,name\r1,5,a\r2,5,b,c\rtable,end\r") << false << "(line 4)"
+            << int(CSV) << QByteArray("table,clas\rid,ownr,name\r1,5,a\r2,5,b,c\rtable,end\r") << QString() << "(line 4)"
             << 0;
         QTest::newRow("xml cut off") << int(
             XML) << QByteArray("<Halvorn>\n<CustomCategories ownr=\"5\">\n<Category id=\"1\">a</Cat")
-                                     << false << "(line 3, column" << 0;
+                                     << QString() << "(line 3, column" << 0;
         QTest::newRow("csv, a NUL in a name")
-            << int(CSV) << QByteArray("table,clas\rid,ownr,name\r1,5,a\0b\rtable,end\r", 42) << false
+            << int(CSV) << QByteArray("table,clas\rid,ownr,name\r1,5,a\0b\rtable,end\r", 42) << QString()
             << "(line 3, column 6)" << 0;
         QByteArray attributes;
         for (int k = 0; k < 100000; ++k) attributes += " a" + QByteArray::number(k) + "=\"x\"";
@@ -202,21 +203,35 @@ private slots:
             << int(XML)
             << "<Halvorn>\n<CustomCategories ownr=\"5\">\n<Category id=\"1\"" + attributes
                    + ">a</Category></CustomCategories></Halvorn>"
-            << false << "(line 3, column 1)" << 0;
+            << QString() << "(line 3, column 1)" << 0;
         QTest::newRow("refused part-way")
-            << int(CSV) << categoryFile(CSV, kOwner, {{1, "one"}, {2, "two"}, {3, "three"}}) << true
+            << int(CSV) << categoryFile(CSV, kOwner, {{1, "one"}, {2, "two"}, {3, "three"}}) << "two"
             << "Nothing was imported" << 0;
+        // The journal file found damaged in this run: its guard refuses the write, told by its cause.
+        QTest::newRow("refused by the guard")
+            << int(CSV) << categoryFile(CSV, kOwner, {{1, "one"}}) << "guard"
+            << "could not be imported. The file bW7KkvJL.dat is damaged. Nothing was imported." << 0;
     }
     void refused()
     {
         QFETCH(int, format);
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, refuseSecond);
+        QFETCH(QString, refuse);
         QFETCH(QString, told);
         QFETCH(int, beeps);
-        if (refuseSecond)
+        if (refuse == QLatin1String("two"))
             dbfix::exec(journal(), QStringLiteral("create trigger refuse before insert on clas when new.name='two' "
                                                   "begin select raise(abort, 'refused'); end"));
+        if (refuse == QLatin1String("guard")) {
+            // Found damaged (a row hidden), then put back sound in place: the file stays marked for the run.
+            const QByteArray sound = testenv::readFile(journal());
+            pagedamage::hideLastRow(journal(), QStringLiteral("clas"));
+            mDatabase db(journal());
+            QVERIFY(db.connect());
+            QVERIFY(!db.checkWhole());
+            db.close();
+            pagedamage::writeBack(journal(), sound, false);
+        }
         testenv::writeFile(fileFor(format), bytes);
         const QByteArray before = testenv::readFile(journal());
 

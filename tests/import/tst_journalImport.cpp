@@ -9,6 +9,7 @@
 #include "../journal/JournalFixture.h"
 #include "ExportAssistant.h"
 #include "Menus.h"
+#include "PageDamage.h"
 
 #include "details/wind_clas.h"
 #include "core/mSystemDialog.h"
@@ -407,6 +408,8 @@ private slots:
                                                        << "The file bW7Knote.dat is not a database.";
             QTest::addRow("%s: cipher fails on entry 2", f) << format << "cipher"
                                                             << "entry 2 could not be enciphered";
+            QTest::addRow("%s: journal refused by the guard", f)
+                << format << "guard" << "could not be imported. The file bW7KkvJL.dat is damaged.";
         }
     }
     void failurePartWay()
@@ -425,6 +428,16 @@ private slots:
                                       "begin select raise(abort, 'refused'); end"));
         if (cause == QLatin1String("damaged")) testenv::writeFile(App()->path2Note(), QByteArray(4096, 'x'));
         if (cause == QLatin1String("cipher")) app()->failOn = QStringLiteral("two");
+        if (cause == QLatin1String("guard")) {
+            const QByteArray sound = testenv::readFile(App()->path2Main());
+            pagedamage::hideLastRow(App()->path2Main(), QStringLiteral("main"));
+            {
+                mDatabase db(App()->path2Main());
+                QVERIFY(db.connect());
+                QVERIFY(!db.checkWhole());
+            }
+            pagedamage::writeBack(App()->path2Main(), sound, false);
+        }
         testenv::writeFile(fileFor(format),
                            journalFile(format, kUser, {entry(1, "one"), entry(2, "two"), entry(3, "three")}, kUser,
                                        {note(1, 1, "note one"), note(2, 2, "note two"), note(3, 3, "note three")}));

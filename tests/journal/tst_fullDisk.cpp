@@ -4,6 +4,7 @@
 // "The file bW7KkvJL.dat cannot be written."), and every stored row stays as it was. The data folder is a
 // small RAM-backed mount of the test's own, filled or made read-only; where
 // mounting is not permitted the test is skipped with the reason.
+#include "DialogDriver.h"
 #include "ExportAssistant.h"
 #include "JournalFixture.h"
 #include "Menus.h"
@@ -12,10 +13,14 @@
 
 #include "accounts/rbc_cmboLogn.h"
 #include "accounts/wind_logn.h"
+#include "controls/contextMenu.h"
 #include "controls/rbc_efldPass.h"
+#include "controls/rbc_efldText.h"
 #include "core/mSystemDialog.h"
 #include "details/rbc_listClas.h"
 #include "details/wind_clas.h"
+#include "details/wind_note.h"
+#include "journal/rbc_bbtnNote.h"
 #include "formats/mExportText.h"
 #include "store/mImmunisations.h"
 #include "store/mNotes.h"
@@ -46,6 +51,7 @@ QString readOnlyFolder()
     return QStringLiteral("The data folder %1 cannot be written.").arg(QDir::toNativeSeparators(sessionfix::dataFolder()));
 }
 const QString kReadOnlyJournal = QStringLiteral("The file bW7KkvJL.dat cannot be written.");
+const QString kReadOnlyNotes = QStringLiteral("The file bW7Knote.dat cannot be written.");
 // A full disk under a step that writes several files of the data folder: the folder is its place.
 QString fullDataFolder()
 {
@@ -72,6 +78,7 @@ class tst_fullDisk : public QObject {
     {
         if (cause == kFull) QVERIFY(m_disk.fill(leave));
         else if (cause == kReadOnlyJournal) QVERIFY(m_disk.readOnly(mSchema::kJournalFile));
+        else if (cause == kReadOnlyNotes) QVERIFY(m_disk.readOnly(mSchema::kNotesFile));
         else QVERIFY(m_disk.readOnly());
     }
     // The login window's refresh timer run now.
@@ -82,7 +89,10 @@ class tst_fullDisk : public QObject {
     }
     static QString tag(const QString &cause)
     {
-        return cause == kFull ? QStringLiteral("full disk") : cause == kReadOnlyJournal ? QStringLiteral("read-only journal file") : QStringLiteral("read-only");
+        return cause == kFull              ? QStringLiteral("full disk")
+               : cause == kReadOnlyJournal ? QStringLiteral("read-only journal file")
+               : cause == kReadOnlyNotes   ? QStringLiteral("read-only notes file")
+                                           : QStringLiteral("read-only");
     }
 
 private slots:
@@ -114,6 +124,10 @@ private slots:
             QTest::addRow("%s, edited entry", qPrintable(tag(cause))) << "edit" << cause << update;
             QTest::addRow("%s, deleted entry", qPrintable(tag(cause))) << "delete" << cause << remove;
         }
+        // The entry's note can't go: the notes file is the one named, first.
+        QTest::addRow("%s, deleted entry", qPrintable(tag(kReadOnlyNotes)))
+            << "delete" << kReadOnlyNotes
+            << QStringLiteral("Failed to delete the record from the database file bW7Knote.dat.");
     }
 
     // The editor's Save and the Delete button: the message with its cause, the
@@ -126,8 +140,11 @@ private slots:
         wind_main *w = start();
         QVERIFY(w);
         addEntry({.id = 5, .desc = "five"});
+        exec(App()->path2Note(), "insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)",
+             {1, QStringLiteral("its note"), kUser, 5, 0, mDatabase::today(), mDatabase::text(QStringLiteral("1.2"))});
         w->list_main->update();
         const QList<QStringList> before = entries();
+        const QByteArray notes = testenv::readFile(App()->path2Note());
 
         if (operation == QLatin1String("edit")) {
             w->list_main->setListIndex(0);
@@ -157,6 +174,7 @@ private slots:
 
         m_disk.restore();
         QCOMPARE(entries(), before);
+        QCOMPARE(testenv::readFile(App()->path2Note()), notes);
         if (operation != QLatin1String("delete")) QVERIFY(w->fld_entry->text().endsWith(QStringLiteral(" more")));
     }
 
@@ -225,11 +243,13 @@ private slots:
         QTest::addColumn<QString>("write");
         QTest::addColumn<QString>("cause");
         for (const QString &cause : {kFull, readOnlyFolder()})
-            for (const char *write : {"deleted category", "recovered password", "changed password", "encipher", "new account"})
+            for (const char *write : {"deleted category", "new note", "deleted note", "recovered password",
+                                      "changed password", "encipher", "new account"})
                 QTest::addRow("%s, %s", write, qPrintable(tag(cause))) << QString::fromLatin1(write) << cause;
     }
 
-    // Deleting a category in the categories window, the new password of the
+    // Deleting a category in the categories window, a note added in the notes editor or deleted by the notes
+    // button ("Failed to add …", never "Failed to update …"; "Nothing was deleted."), the new password of the
     // login window's recovery or of Preferences, and enciphering: the message
     // with its cause (a full disk by the data folder it holds, once, in
     // words), the files as they were, the category still listed, the
@@ -240,14 +260,18 @@ private slots:
         QFETCH(QString, cause);
         QVERIFY(start());
         addEntry({.id = 5, .clas = 101});
+        addEntry({.id = 6}); // without a note
         exec(App()->path2Main(),
              QStringLiteral("insert into clas (id, name, ownr, vers) values (101, 'Diet', ?, '1.0')"), {kUser});
         const QByteArray oldDigest = QCryptographicHash::hash("old password", QCryptographicHash::Md5);
         exec(App()->path2User(), QStringLiteral("update logn set pwd=?, sask='Colour?', sans=? where id=?"),
              {oldDigest, QCryptographicHash::hash("blue", QCryptographicHash::Md5), kUser});
+        exec(App()->path2Note(), "insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)",
+             {1, QStringLiteral("its note"), kUser, 5, 0, mDatabase::today(), mDatabase::text(QStringLiteral("1.2"))});
         const auto stored = [] {
             return dbfix::texts(App()->path2Main(), QStringLiteral("select id, name, ownr from clas where ownr<>0"))
                    + dbfix::texts(App()->path2Main(), QStringLiteral("select id, clas from main"))
+                   + dbfix::texts(App()->path2Note(), QStringLiteral("select id, main, desc from kvJL"))
                    + dbfix::texts(App()->path2User(), QStringLiteral("select id, hex(pwd) from logn"));
         };
         const QList<QStringList> before = stored();
@@ -263,10 +287,38 @@ private slots:
             mDialog::resetLog();
             mDialog::queueAnswers({0}); // Yes, delete
             w->btn_bar[1]->click();
-            QCOMPARE(lastShown(),
-                     QStringLiteral("Failed to delete the record from the database file bW7KkvJL.dat. ") + cause);
+            QCOMPARE(lastShown(), QStringLiteral("Failed to delete the record from the database file bW7KkvJL.dat. ")
+                                      + cause + QStringLiteral(" Nothing was deleted."));
             QCOMPARE(w->list_category->rowCount(), 1);
             QCOMPARE(w->list_category->cell(0, 2), QStringLiteral("Diet"));
+        } else if (write == QLatin1String("new note")) {
+            App()->prefs()->setValue(QStringLiteral("mflg"), 0); // the editor closes without a question
+            refuse(cause);
+            if (QTest::currentTestFailed()) return;
+            mDialog::resetLog();
+            const auto armed = dialogDriver::whenShown<wind_note>([](wind_note *e) {
+                QTest::keyClicks(e->fld_note, QStringLiteral("a new note"));
+                e->timr_updt_Action();
+                e->btn_bar[0]->click();
+                e->close();
+            });
+            wind_note editor;
+            editor.newNotes(6);
+            QCOMPARE(lastShown(),
+                     QStringLiteral("Failed to add the record to the database file bW7Knote.dat. ") + cause);
+        } else if (write == QLatin1String("deleted note")) {
+            wind_main *w = win();
+            App()->prefs()->setValue(QStringLiteral("mflg"), 0);
+            w->btn_note->update(5);
+            QCOMPARE(w->btn_note->text(), QStringLiteral("Has Notes"));
+            refuse(cause);
+            if (QTest::currentTestFailed()) return;
+            mDialog::resetLog();
+            contextMenu::setChooser([](const QStringList &) { return int(rbc_bbtnNote::RowDelete); });
+            w->btn_note->click();
+            contextMenu::setChooser({});
+            QCOMPARE(lastShown(), QStringLiteral("Failed to delete the record from the database file bW7Knote.dat. ")
+                                      + cause + QStringLiteral(" Nothing was deleted."));
         } else if (write == QLatin1String("changed password")) {
             auto w = std::make_unique<wind_pref>();
             w->open();

@@ -1,7 +1,7 @@
 // A row that damage hides (its page's cell count lowered by one: a plain read
 // skips it without an error) is never taken for a row that isn't there: the
 // bio window's load and Save, every category list and change, a category
-// delete's entries, a note's delete and an entry's (with its notes) are each refused and told naming the
+// delete's entries, a note's delete and an entry's (with its notes or its immunisation record) are each refused and told naming the
 // damaged file, the file is marked, nothing is written and no shorter list is
 // shown as if whole. And the category delete's question counts the entries it
 // moves to UNCATEGORIZED.
@@ -31,7 +31,7 @@ constexpr qint32 kNoted = 50;
 // The entry filed under kOwnLast that is the last row of `main`.
 constexpr qint32 kLastEntry = 900;
 
-enum class Step { BioLoad, BioSave, Popup, Window, List, New, Rename, Delete, Notes, Entry, EntryRow, SaveAfter };
+enum class Step { BioLoad, BioSave, Popup, Window, List, New, Rename, Delete, Notes, Entry, EntryRow, EntryImmu, SaveAfter };
 
 void seed()
 {
@@ -49,6 +49,11 @@ void seed()
     exec(bio, "insert into refr (id,name,phon,type,dadd,vers) values (?,?,?,?,?,?)",
          {kUser, mDatabase::text(QStringLiteral("Bo")), mDatabase::text(QStringLiteral("555 0100")), 1,
           mDatabase::today(), mDatabase::text(QStringLiteral("1.2"))});
+    // Immunisation records of two entries; the last entry's is the last row of `immu`.
+    for (const qint32 id : {10, kLastEntry})
+        exec(journal, "insert into immu (id,ownr,immu,name,dimm,dadd,vers) values (?,?,?,?,?,?,?)",
+             {id, kUser, 3, mDatabase::text(QStringLiteral("Tetanus booster")), QStringLiteral("2024-01-02"),
+              mDatabase::today(), mDatabase::text(QStringLiteral("1.0"))});
     // The last entry's note: it stays while its entry can't be deleted.
     exec(App()->path2Note(), "insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)",
          {3, QStringLiteral("note 3"), kUser, kLastEntry, 0, mDatabase::today(), mDatabase::text(QStringLiteral("1.0"))});
@@ -104,6 +109,7 @@ private slots:
             {"notes delete", Step::Notes, "notes", "kvJL"},
             {"entry delete, its notes", Step::Entry, "notes", "kvJL"},
             {"entry delete, its row", Step::EntryRow, "journal", "main"},
+            {"entry delete, its immunisation record", Step::EntryImmu, "journal", "immu"},
             {"entry save after the categories were found damaged", Step::SaveAfter, "journal", "clas"},
         };
         for (const auto &r : rows)
@@ -235,7 +241,8 @@ private slots:
             QVERIFY(rowOf(w->list_main, kNoted) >= 0);
             break;
         }
-        case Step::EntryRow: {
+        case Step::EntryRow:
+        case Step::EntryImmu: {
             hide();
             kept();
             w->list_main->setListIndex(rowOf(w->list_main, kLastEntry));

@@ -4,6 +4,7 @@
 #include "DialogDriver.h"
 #include "OddPaths.h"
 #include "../journal/JournalFixture.h"
+#include "PageDamage.h"
 #include "RecordingDevice.h"
 #include "Settle.h"
 #include "SmallDisk.h"
@@ -15,9 +16,11 @@
 #include "print/rbc_prntMain.h"
 #include "print/rbc_prntPage.h"
 #include "store/mColour.h"
+#include "store/mDataFolder.h"
 #include "store/mEncryption.h"
 #include "store/mPrefKeys.h"
 #include "store/mSaveFile.h"
+#include "store/mSchema.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -1310,6 +1313,61 @@ private slots:
         w->list_main->print();
         QVERIFY(dev->drawn.isEmpty());
         QCOMPARE(dev->pages, 1);
+    }
+
+    // A file the printout needs that is removed, cut short, replaced by one that is no database or holds a row that
+    // damage hides (with the file's time put back or not) while the program runs: nothing is printed (a file
+    // already at the chosen path stays as it was), and the person is told once, naming the file and why, with
+    // "Nothing was printed."; the data files are as they were and a damaged one is marked. The notes file counts
+    // only when the notes are printed ("pnte").
+    void fileLostWhileRunning_data()
+    {
+        pagedamage::lostFileRows(QStringLiteral("printed"), "notes removed, notes not printed");
+    }
+    void fileLostWhileRunning()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, how);
+        QFETCH(bool, notes);
+        QFETCH(QString, told);
+        setPref(mPrefKeys::pnte, notes);
+        jfix::addEntry({.id = 1, .desc = QStringLiteral("Flu shot"), .sdat = QStringLiteral("2024-03-01")});
+        jfix::exec(App()->path2Note(),
+                   QStringLiteral("insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)"),
+                   {11, QStringLiteral("Sore arm"), jfix::kUser, 1, 0, QStringLiteral("2024-03-01"),
+                    QStringLiteral("1.2")});
+        w->list_main->update();
+        const QString file = which == QLatin1String("notes") ? App()->path2Note() : App()->path2Main();
+        pagedamage::lose(file, which == QLatin1String("notes") ? mSchema::kNote : mSchema::kMain, how);
+        QFile data[] = {QFile(App()->path2Main()), QFile(App()->path2Note())};
+        QList<QByteArray> before;
+        for (QFile &d : data) before << (d.open(QIODevice::ReadOnly) ? d.readAll() : QByteArray()), d.close();
+
+        QTemporaryDir tmp;
+        const QString pdf = tmp.filePath(QStringLiteral("earlier.pdf"));
+        QFile e(pdf);
+        QVERIFY(e.open(QIODevice::WriteOnly) && e.write("an earlier printout") > 0);
+        e.close();
+        mDialog::resetLog();
+        mSystemDialog::queue({true, pdf, {}});
+        w->list_main->print();
+        QStringList shown;
+        for (const mDialog::Shown &m : mDialog::shownLog()) shown << m.text;
+        QVERIFY(e.open(QIODevice::ReadOnly));
+        const QByteArray printed = e.readAll();
+        e.close();
+        if (told.isEmpty()) {
+            QVERIFY(shown.isEmpty());
+            QVERIFY(printed.startsWith("%PDF"));
+            return;
+        }
+        QCOMPARE(shown, QStringList{told});
+        QCOMPARE(printed, QByteArray("an earlier printout"));
+        QList<QByteArray> after;
+        for (QFile &d : data) after << (d.open(QIODevice::ReadOnly) ? d.readAll() : QByteArray()), d.close();
+        QVERIFY(after == before);
+        QCOMPARE(mDataFolder::isMarkedDamaged(file), how != QLatin1String("removed"));
+        mDataFolder::clearDamaged(file);
     }
 };
 

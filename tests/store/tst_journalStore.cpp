@@ -342,33 +342,41 @@ void tst_journalStore::removeEntry()
     QTEST(texts(notesFile(), "select id, ownr from kvJL order by id"), "notesLeft");
 }
 
-// An entry whose row damage hides (its page's last row) deletes nothing: not
-// its note, not its immunisation record, not a byte of either file; the damage
-// is told naming the journal file and marked.
+// An entry whose row damage hides (its page's last row), or whose immunisation
+// record it hides, deletes nothing: not the entry, not its note, not its
+// record, not a byte of either file; the damage is told naming the journal
+// file and marked. With the record alone asked for (an abandoned new entry),
+// the same.
 void tst_journalStore::removeHiddenEntry_data()
 {
-    QTest::addColumn<bool>("hidden"); // else the row is gone from a sound file
+    QTest::addColumn<QString>("table"); // whose row 7 damage hides; empty: the entry is gone from a sound file
     QTest::addColumn<bool>("keepTime");
-    QTest::newRow("time changed") << true << false;
-    QTest::newRow("time put back") << true << true;
-    QTest::newRow("no row, the file sound") << false << false;
+    QTest::addColumn<bool>("entry");
+    QTest::newRow("entry, time changed") << mSchema::kMain << false << true;
+    QTest::newRow("entry, time put back") << mSchema::kMain << true << true;
+    QTest::newRow("no row, the file sound") << QString() << false << true;
+    QTest::newRow("immunisation record, time changed") << mSchema::kImmu << false << true;
+    QTest::newRow("immunisation record, time put back") << mSchema::kImmu << true << true;
+    QTest::newRow("immunisation record alone, time put back") << mSchema::kImmu << true << false;
 }
 
 void tst_journalStore::removeHiddenEntry()
 {
-    QFETCH(bool, hidden);
+    QFETCH(QString, table);
     QFETCH(bool, keepTime);
+    QFETCH(bool, entry);
+    const bool hidden = !table.isEmpty();
     exec(journalFile(), QStringLiteral("insert into main (id,ownr,desc) values (3,5,'3'),(7,5,'7')"));
-    exec(journalFile(), QStringLiteral("insert into immu (id,ownr) values (7,5)"));
+    exec(journalFile(), QStringLiteral("insert into immu (id,ownr) values (3,5),(7,5)"));
     exec(notesFile(), QStringLiteral("insert into kvJL (id,ownr,main) values (1,5,7)"));
     mDataFolder::clearDamaged(journalFile());
-    if (hidden) pagedamage::hideRow(journalFile(), mSchema::kMain, 7, keepTime);
+    if (hidden) pagedamage::hideRow(journalFile(), table, 7, keepTime);
     else exec(journalFile(), QStringLiteral("delete from main where id=7"));
     const QByteArray journal = bytes(journalFile()), notes = bytes(notesFile());
     mDatabase db(journalFile());
     QVERIFY(db.connect());
     mJournal::DeleteFailure why = mJournal::DeleteFailure::None;
-    QVERIFY(!mJournal::removeEntry(db, session(false), 7, true, why));
+    QVERIFY(!mJournal::removeEntry(db, session(false), 7, entry, why));
     QCOMPARE(why, hidden ? mJournal::DeleteFailure::Failed : mJournal::DeleteFailure::NoRow);
     QCOMPARE(db.damaged(), hidden);
     if (hidden) QCOMPARE(db.cause(), QStringLiteral("The file %1 is damaged.").arg(mSchema::kJournalFile));

@@ -22,7 +22,9 @@
 // The cell count of the leaf page that holds the row lowered by one: every plain
 // read then passes over that page's last row without an error (the row must be
 // its page's last: the test fails otherwise). `bytesOf(files)` reads files
-// whole, to compare before and after a step.
+// whole, to compare before and after a step. `lose(file, table, how)` removes,
+// cuts short, replaces or hides a row of a file while the program runs, and
+// `lostFileRows` is the table of those losses for a step that refuses over them.
 #include "store/mAccount.h"
 #include "store/mDataFolder.h"
 #include "store/mDatabase.h"
@@ -319,6 +321,58 @@ inline QList<QByteArray> bytesOf(const QStringList &files)
         out << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
     }
     return out;
+}
+
+// A data file lost while the program runs, as `how` says: "removed", "cut short" (its first pages only: the header
+// and the schema stay, the tables' pages go), "replaced" (by bytes that are no database), "hidden" (the last row of
+// `table` hidden; "hidden, time put back" with the file's time put back).
+inline void lose(const QString &file, const QString &table, const QString &how)
+{
+    if (how.startsWith(QLatin1String("hidden"))) {
+        hideLastRow(file, table, how.endsWith(QLatin1String("put back")));
+        return;
+    }
+    if (how == QLatin1String("removed")) {
+        QVERIFY(QFile::remove(file));
+        return;
+    }
+    QFile f(file);
+    if (how == QLatin1String("cut short")) {
+        const qint64 pages = f.size() / 4096;
+        QVERIFY(pages >= 2);
+        QVERIFY(f.resize((pages + 1) / 2 * 4096 - (pages == 2 ? 0 : 4096)));
+        return;
+    }
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(f.write(QByteArray(8192, 'x')) == 8192);
+}
+
+// The rows of a step over the journal and the notes (the notes asked for, column "notes", or not) that refuses when
+// a file it needs is lost (lose): columns "which" (journal, notes), "how", "notes", "told" (empty: the step is done),
+// each told with "Nothing was <done>." (exported, printed); `notesOff` names the row without the notes.
+inline void lostFileRows(const QString &done, const char *notesOff)
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("notes");
+    QTest::addColumn<QString>("told");
+    const QString nothing = QStringLiteral(" Nothing was %1.").arg(done);
+    const QString removed =
+        QStringLiteral("Failed to read the database file %1. The file %1 was moved or removed while Halvorn was running.")
+        + nothing;
+    const QString damaged = QStringLiteral("Failed to read the database file %1: it is %2.") + nothing;
+    const QString hidden = QStringLiteral("The %1 file is damaged: its records could not all be read from %2.") + nothing;
+    QTest::newRow("notes removed") << "notes" << "removed" << true << removed.arg("bW7Knote.dat");
+    QTest::newRow(notesOff) << "notes" << "removed" << false << QString();
+    for (const auto &[which, file] : {std::pair{"notes", "bW7Knote.dat"}, std::pair{"journal", "bW7KkvJL.dat"}}) {
+        const QString w = QString::fromLatin1(which);
+        if (w == QLatin1String("journal"))
+            QTest::newRow("journal removed") << w << "removed" << true << removed.arg(file);
+        QTest::newRow(qPrintable(w + " cut short")) << w << "cut short" << true << damaged.arg(file, "damaged");
+        QTest::newRow(qPrintable(w + " replaced")) << w << "replaced" << true << damaged.arg(file, "not a database");
+        for (const char *how : {"hidden", "hidden, time put back"})
+            QTest::newRow(qPrintable(w + ' ' + how)) << w << how << true << hidden.arg(w, file);
+    }
 }
 
 } // namespace pagedamage
