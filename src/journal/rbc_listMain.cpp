@@ -541,7 +541,7 @@ bool rbc_listMain::addEntry(const mJournal::Filed &filed)
     completeRows();
     mDatabase *db = dbModel();
     if (!db) return false;
-    const QSqlRecord rec = dataAdd();
+    const QSqlRecord rec = newRecord();
     if (rec.isEmpty()) return false;
     QStringList columns;
     QVariantList values;

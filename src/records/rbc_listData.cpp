@@ -575,14 +575,7 @@ bool rbc_listData::add()
 {
     completeRows();
     if (!pRDB) return false;
-    m_keyFailure.reset();
-    const QSqlRecord rec = dataAdd();
-    if (m_keyFailure) {
-        // No key is free until the table can be read: nothing is added, and the person is told why.
-        pRDB->restore(*std::exchange(m_keyFailure, std::nullopt));
-        alertFailure(mSchema::kAddFailed, dataTable());
-        return false;
-    }
+    const QSqlRecord rec = newRecord();
     if (rec.isEmpty()) return false;
     const QString name = table();
     QStringList columns;
@@ -596,6 +589,17 @@ bool rbc_listData::add()
     pRDB->close();
     if (!stored) alertFailure(mSchema::kAddFailed, name.isEmpty() ? dataTable() : name);
     return stored;
+}
+
+QSqlRecord rbc_listData::newRecord()
+{
+    m_keyFailure.reset();
+    const QSqlRecord rec = dataAdd();
+    if (!m_keyFailure) return rec;
+    // No key is free until the table can be read: nothing is added, and the person is told why.
+    pRDB->restore(*std::exchange(m_keyFailure, std::nullopt));
+    alertFailure(mSchema::kAddFailed, dataTable());
+    return {};
 }
 
 void rbc_listData::edit()

@@ -236,6 +236,9 @@ public:
     virtual void dataSelect() { on_dataSelect(); }
     // The new record from the window's editor, its key found with checkKey; empty adds nothing.
     virtual QSqlRecord dataAdd() { return on_dataAdd(); }
+    // The row an add stores (dataAdd); empty when none: when no key was known free (the table could not be
+    // read), that is told and nothing is added.
+    QSqlRecord newRecord();
     // The list's table.
     virtual QString dataTable() { return on_dataTable(); }
     // Load the stored record into the editor and take its key.

@@ -223,14 +223,12 @@ private slots:
             dbfix::exec(journal(), QStringLiteral("create trigger refuse before insert on clas when new.name='two' "
                                                   "begin select raise(abort, 'refused'); end"));
         if (refuse == QLatin1String("guard")) {
-            // Found damaged (a row hidden), then put back sound in place: the file stays marked for the run.
-            const QByteArray sound = testenv::readFile(journal());
+            // Found damaged (a row hidden) in this run: the file stays marked, and every write to it is refused.
             pagedamage::hideLastRow(journal(), QStringLiteral("clas"));
             mDatabase db(journal());
             QVERIFY(db.connect());
             QVERIFY(!db.checkWhole());
             db.close();
-            pagedamage::writeBack(journal(), sound, false);
         }
         testenv::writeFile(fileFor(format), bytes);
         const QByteArray before = testenv::readFile(journal());

@@ -429,14 +429,12 @@ private slots:
         if (cause == QLatin1String("damaged")) testenv::writeFile(App()->path2Note(), QByteArray(4096, 'x'));
         if (cause == QLatin1String("cipher")) app()->failOn = QStringLiteral("two");
         if (cause == QLatin1String("guard")) {
-            const QByteArray sound = testenv::readFile(App()->path2Main());
             pagedamage::hideLastRow(App()->path2Main(), QStringLiteral("main"));
             {
                 mDatabase db(App()->path2Main());
                 QVERIFY(db.connect());
                 QVERIFY(!db.checkWhole());
             }
-            pagedamage::writeBack(App()->path2Main(), sound, false);
         }
         testenv::writeFile(fileFor(format),
                            journalFile(format, kUser, {entry(1, "one"), entry(2, "two"), entry(3, "three")}, kUser,
