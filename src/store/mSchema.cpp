@@ -123,8 +123,17 @@ QString failedIn(const QString &message, const QString &table, const QString &ca
     if (!damaged.isEmpty() && message.contains(QLatin1String("%DBF%")) && message.endsWith(QLatin1Char('.')))
         return mRecordKey::fill(message.chopped(1), QStringLiteral("%DBF%"), damaged)
                + QStringLiteral(": it is %1.").arg(what);
-    // A data file that can't be written is the one named, before any other the step touched.
+    // So is a data file moved, removed or replaced while running: named once, as the file the step failed on.
     static const QString head = QStringLiteral("The file "), tail = QStringLiteral(" cannot be written.");
+    if (cause.startsWith(head) && message.contains(QLatin1String("%DBF%")) && message.endsWith(QLatin1Char('.'))) {
+        const qsizetype space = cause.indexOf(QLatin1Char(' '), head.size());
+        const QString name = space > 0 ? cause.mid(head.size(), space - head.size()) : QString();
+        const QString rest = space > 0 ? cause.mid(space + 1) : QString();
+        if (!tablesOf(name).isEmpty()
+            && (rest.startsWith(QLatin1String("was moved or removed ")) || rest.startsWith(QLatin1String("was replaced "))))
+            return mRecordKey::fill(message.chopped(1), QStringLiteral("%DBF%"), name) + QStringLiteral(": it ") + rest;
+    }
+    // A data file that can't be written is the one named, before any other the step touched.
     QString file = fileOf(table);
     if (cause.startsWith(head) && cause.endsWith(tail)) {
         const QString name = cause.mid(head.size(), cause.size() - head.size() - tail.size());

@@ -78,8 +78,8 @@ void change(Change c)
 QString causeOf(Change c)
 {
     switch (c) {
-    case Change::Removed: return QStringLiteral("The file bW7KkvJL.dat was moved or removed while Halvorn was running.");
-    case Change::Replaced: return QStringLiteral("The file bW7KkvJL.dat was replaced while Halvorn was running.");
+    case Change::Removed: return QStringLiteral("bW7KkvJL.dat: it was moved or removed while Halvorn was running.");
+    case Change::Replaced: return QStringLiteral("bW7KkvJL.dat: it was replaced while Halvorn was running.");
     default: return QStringLiteral("bW7KkvJL.dat: it is damaged.");
     }
 }

@@ -214,9 +214,8 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("journal %1, add").arg(how))) << "journal" << how << false << journal;
         }
         QTest::newRow("journal removed, add") << "journal" << "removed" << false
-                                              << QStringLiteral("Failed to read the database file bW7KkvJL.dat. The "
-                                                                "file bW7KkvJL.dat was moved or removed while Halvorn "
-                                                                "was running.");
+                                              << QStringLiteral("Failed to read the database file bW7KkvJL.dat: it "
+                                                                "was moved or removed while Halvorn was running.");
         QTest::newRow("journal cut short, add") << "journal" << "cut short" << false << journal;
     }
     void notesButtonPressAfterTheFaceWasShown()

@@ -358,7 +358,7 @@ inline void lostFileRows(const QString &done, const char *notesOff)
     QTest::addColumn<QString>("told");
     const QString nothing = QStringLiteral(" Nothing was %1.").arg(done);
     const QString removed =
-        QStringLiteral("Failed to read the database file %1. The file %1 was moved or removed while Halvorn was running.")
+        QStringLiteral("Failed to read the database file %1: it was moved or removed while Halvorn was running.")
         + nothing;
     const QString damaged = QStringLiteral("Failed to read the database file %1: it is %2.") + nothing;
     const QString hidden = QStringLiteral("The %1 file is damaged: its records could not all be read from %2.") + nothing;
