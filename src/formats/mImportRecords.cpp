@@ -61,7 +61,9 @@ struct Checker {
     // column when the value is a field of the CSV line `csvLine`.
     bool text(QLatin1StringView name, QStringView v, QString &out)
     {
-        const qsizetype at = mExportText::escapedNulAt(v);
+        out = mImportRecords::text(v);
+        // Only a text that came out holding a NUL is looked at again for the escape that made it.
+        const qsizetype at = out.contains(QChar(0)) ? mExportText::escapedNulAt(v) : -1;
         if (at >= 0) {
             int column = col;
             if (!csvLine.isEmpty() && v.data() >= csvLine.data() && v.data() <= csvLine.data() + csvLine.size())
@@ -71,7 +73,6 @@ struct Checker {
                        line, column};
             return false;
         }
-        out = mImportRecords::text(v);
         return true;
     }
     QStringView csvLine = {};

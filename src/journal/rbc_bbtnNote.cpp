@@ -89,21 +89,18 @@ void rbc_bbtnNote::Event_Action()
 {
     const qint32 key = dbKey();
     const bool opens = text() == kAdd || (text() == kHas && pRow == RowEdit);
-    if (opens && !mayOpen(key)) {
-        holdRecord();
-        showFace();
-        return;
-    }
-    if (text() == kAdd) {
-        wind_note editor;
-        editor.newNotes(key);
-    } else if (text() == kHas) {
-        if (pRow == RowDelete) {
-            // A delete refused and told over damage is not told again by the face that follows.
-            if (confirmDelete() && !deleteAsked(key)) m_unreadTold = true;
-        } else if (pRow == RowEdit) {
+    if (!opens || mayOpen(key)) {
+        if (text() == kAdd) {
             wind_note editor;
-            editor.showNotes(key);
+            editor.newNotes(key);
+        } else if (text() == kHas) {
+            if (pRow == RowDelete) {
+                // A delete refused and told over damage is not told again by the face that follows.
+                if (confirmDelete() && !deleteAsked(key)) m_unreadTold = true;
+            } else if (pRow == RowEdit) {
+                wind_note editor;
+                editor.showNotes(key);
+            }
         }
     }
     holdRecord();

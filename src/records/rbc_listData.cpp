@@ -449,9 +449,7 @@ void rbc_listData::exportRecords()
     if (!pRDB) return;
     if (!pRDB->connect()) {
         // A file that can't be opened (gone, damaged) is told, before the assistant asks anything.
-        mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle,
-                      mSchema::failedIn(mSchema::kReadFailed, table(), pRDB.get())
-                          + QStringLiteral(" Nothing was exported."));
+        alertFailure(mSchema::kReadFailed, table(), nullptr, QStringLiteral("Nothing was exported."));
         return;
     }
     if (std::unique_ptr<rbc_listDataExporter> writer = makeExporter(); writer && writer->open(window())) {
@@ -612,7 +610,7 @@ void rbc_listData::edit()
     if (name.isEmpty()) return;
     QSqlRecord row;
     const bool found = pRDB->connect() && readShown(name, key, row);
-    const QString cause = found ? QString() : shownCause();
+    const QString cause = found ? QString() : pRDB->cause();
     pRDB->close(); // the window may read the file again while it loads the row
     if (!found) {
         // Nothing is loaded: the editor stays as it was, and what it holds is not taken for the row.
@@ -625,22 +623,14 @@ void rbc_listData::edit()
 
 bool rbc_listData::readShown(const QString &name, qint32 key, QSqlRecord &row)
 {
-    m_notHeld = false;
     // The file is what the store left, or is checked in full first: a row missing from a file someone else
     // changed (damage hides rows from a plain read), removed or replaced is no answer.
     if (!pRDB->checkBeforeDecide(QStringLiteral("main"), name)) return false;
     if (mRecords::readRow(*pRDB, name, key, dataSession().id, row)) return true;
     // A sound file that lacks a row the list shows: that is the cause.
-    if (!pRDB->error()) {
-        m_notHeld = true;
-        pRDB->restore({true, QStringLiteral("no such row"), 0, QString(), QString()});
-    }
+    if (!pRDB->error())
+        pRDB->restore({true, QStringLiteral("no such row"), 0, QString(), QStringLiteral("The record is no longer in the file.")});
     return false;
-}
-
-QString rbc_listData::shownCause() const
-{
-    return m_notHeld ? QStringLiteral("The record is no longer in the file.") : pRDB->cause();
 }
 
 bool rbc_listData::commit(qint32 key)
@@ -649,7 +639,6 @@ bool rbc_listData::commit(qint32 key)
     if (!pRDB || key == 0) return false;
     const QString name = table();
     if (name.isEmpty()) return false;
-    m_notHeld = false;
     if (!pRDB->connect()) {
         alertFailure(mSchema::kUpdateFailed, name);
         return false;
@@ -668,7 +657,7 @@ bool rbc_listData::commit(qint32 key)
         return mRecords::updateRow(*pRDB, name, key, owner, stored, edited) ? Outcome::Stored : Outcome::Failed;
     };
     const Outcome outcome = write();
-    const QString cause = outcome == Outcome::Failed ? shownCause() : QString();
+    const QString cause = outcome == Outcome::Failed ? pRDB->cause() : QString();
     pRDB->close();
     if (outcome == Outcome::Failed) alertFailure(mSchema::kUpdateFailed, name, cause);
     return outcome == Outcome::Stored;

@@ -275,11 +275,9 @@ protected:
     // The stored row of `key` owned by the account, on the connected database; false when there is none. The
     // file is what the store left, or checked in full first (mDatabase::checkWhole): one removed, replaced or
     // damaged is told by pRDB's cause(). A row the list shows that the read does not give back is checked for:
-    // damage that hides it leaves pRDB damaged(); a sound file that lacks it is told by shownCause().
+    // damage that hides it leaves pRDB damaged(); a sound file that lacks it leaves the cause "The record is no longer
+    // in the file."
     bool readShown(const QString &name, qint32 key, QSqlRecord &row);
-    // Why the last readShown gave no row, in a person's words (the file's cause, or that it no longer holds
-    // the row); empty when that is not known.
-    QString shownCause() const;
     // The database object (null when the list opened without one), the
     // printer (null for a table without one) and the selection buffer (key to row).
     mDatabase *dbModel() const { return pRDB.get(); }
@@ -348,7 +346,6 @@ private:
     void applyFont();
 
     std::unique_ptr<mDatabase> pRDB;
-    bool m_notHeld = false; // the last readShown found the file sound and without the row
     // Why the last checkKey found no key free (the table could not be read), until an add tells it.
     std::optional<mDatabase::Outcome> m_keyFailure;
     std::unique_ptr<rbc_listDataPrinter> pPrt;
