@@ -14,6 +14,10 @@ rbc_bbtnImmu::rbc_bbtnImmu(QWidget *parent) : rbc_bbtnLog(parent)
 
 void rbc_bbtnImmu::Event_Action()
 {
+    if (dbKey() == 0) {
+        noKey(); // no entry to file a record under: nothing opens, and the window says why
+        return;
+    }
     {
         wind_immu details;
         details.showDetails(dbKey(), window());

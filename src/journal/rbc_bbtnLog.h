@@ -27,7 +27,9 @@
 // immunisation record by `id` and `ownr`.
 //
 // The journal window binds `on_entryNew` of both buttons to a handler answering whether the editor holds a new,
-// never saved entry (`dbKey() == 0`), and `btn_note->on_confirmDelete` to `dbConfirm(ConfirmDeleteNotes)`. Every
+// never saved entry (`dbKey() == 0`), `on_noKey` of both to a handler telling why an entry without a key files
+// nothing (no description yet: a note beside the button; no key known free: the journal's cause), and
+// `btn_note->on_confirmDelete` to `dbConfirm(ConfirmDeleteNotes)`. Every
 // refresh calls `update(key)` on both with the entry's key (the record key, or the key a new entry would get now).
 //
 // A record made for a new entry is held under the key it was filed under (`heldKey()`) while the predicted key
@@ -54,6 +56,9 @@ public:
 
     // entryNew: true while the editor holds a new entry that was never saved.
     Hook<bool()> on_entryNew;
+    // noKey: pressed while the entry has no key to file a record under (no description yet, or no key known
+    // free in a file that can't be read): the window tells why.
+    Hook<void()> on_noKey;
 
     // Records the entry's key and shows the face for the record the button stands for.
     virtual void update(qint32 key);
@@ -71,6 +76,7 @@ public:
 protected:
     // Events.
     virtual bool entryNew() { return on_entryNew(); }
+    virtual void noKey() { on_noKey(); }
 
     // The key the button works on: the held key, else the last key given.
     qint32 dbKey() const { return pNew != 0 ? pNew : pKey; }

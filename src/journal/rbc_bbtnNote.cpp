@@ -89,7 +89,9 @@ void rbc_bbtnNote::Event_Action()
 {
     const qint32 key = dbKey();
     const bool opens = text() == kAdd || (text() == kHas && pRow == RowEdit);
-    if (!opens || mayOpen(key)) {
+    if (key == 0) {
+        noKey(); // no entry to file a note under: nothing opens, and the window says why
+    } else if (!opens || mayOpen(key)) {
         if (text() == kAdd) {
             wind_note editor;
             editor.newNotes(key);

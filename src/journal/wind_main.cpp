@@ -38,6 +38,11 @@
 #include <memory>
 
 const QString wind_main::kTitle = QStringLiteral("%NOM%'s Health Journal");
+
+namespace {
+const QString kDescribeFirst =
+    QStringLiteral("Type the entry's description first: its notes and immunisation record are filed under it.");
+}
 const QString wind_main::kTitleNoName = QStringLiteral("Halvorn Health Journal");
 const QString wind_main::kStopMessage =
     QStringLiteral("Your journal entry has an invalid stop date.  Please use the correct date value.");
@@ -308,6 +313,7 @@ void wind_main::CreateControls()
     btn_note->setGeometry(475, 125, 110, 22);
     btn_note->on_confirmDelete.bind(this, &wind_main::btn_note_confirmDelete);
     btn_note->on_entryNew.bind(this, &wind_main::btn_note_entryNew);
+    btn_note->on_noKey.bind(this, &wind_main::btn_note_noKey);
 
     fld_entry = new rbc_efldCore(panel);
     setUp(fld_entry, "fld_entry", QStringLiteral("Describe the activity"), {95, 30, 489, 22});
@@ -317,6 +323,7 @@ void wind_main::CreateControls()
     btn_immu = new rbc_bbtnImmu(panel);
     btn_immu->setGeometry(475, 95, 110, 22);
     btn_immu->on_entryNew.bind(this, &wind_main::btn_immu_entryNew);
+    btn_immu->on_noKey.bind(this, &wind_main::btn_immu_noKey);
 
     shw_main = new QToolButton(body);
     shw_main->setObjectName(QStringLiteral("shw_main"));
@@ -728,6 +735,22 @@ bool wind_main::btn_note_confirmDelete() { return dbConfirm(ConfirmDeleteNotes);
 bool wind_main::btn_note_entryNew() { return dbKey() == 0; }
 
 bool wind_main::btn_immu_entryNew() { return dbKey() == 0; }
+
+void wind_main::btn_note_noKey() { tellNoKey(btn_note); }
+
+void wind_main::btn_immu_noKey() { tellNoKey(btn_immu); }
+
+void wind_main::tellNoKey(QWidget *button)
+{
+    // A record is filed under its entry's key, made from the description; without one nothing is filed.
+    if (!fld_entry->hasString()) {
+        mDialog::note(button, kDescribeFirst);
+        return;
+    }
+    // No key known free: the journal could not be read (the refresh told what it found).
+    mDialog::show(this, mDialog::Icon::Stop, mSchema::kErrorTitle,
+                  mSchema::failedIn(mSchema::kReadFailed, mSchema::kMain, list_main->keyCause()));
+}
 
 // ---- the disclosure triangle ---------------------------------------------------------------------
 

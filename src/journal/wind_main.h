@@ -141,6 +141,9 @@ public:
     // Both buttons ask whether the editor holds a new, never saved entry.
     virtual bool btn_note_entryNew();
     virtual bool btn_immu_entryNew();
+    // Either button pressed while the entry has no key: told why.
+    virtual void btn_note_noKey();
+    virtual void btn_immu_noKey();
     virtual void fld_entry_coreChanged();
     // ---- the disclosure triangle ----------------------------------------------------
     virtual void shw_main_Action();
@@ -213,6 +216,8 @@ protected:
 private:
     // The title from the account's full name of the moment.
     void retitle();
+    // Tells, beside `button`, why the entry has no key to file its record under.
+    void tellNoKey(QWidget *button);
     void Layout();
     void CreateControls();
     // Clears the editor for a new entry.

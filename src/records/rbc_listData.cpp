@@ -688,6 +688,17 @@ bool rbc_listData::lacksRecord(qint32 key)
     return read && !found;
 }
 
+QString rbc_listData::keyCause() const
+{
+    if (!m_keyFailure || !pRDB) return {};
+    // The cause as the database words it for that outcome (a damaged file named), the list's own left as it was.
+    const mDatabase::Outcome now = pRDB->outcome();
+    pRDB->restore(*m_keyFailure);
+    const QString cause = pRDB->cause();
+    pRDB->restore(now);
+    return cause;
+}
+
 qint32 rbc_listData::checkKey(qint32 start)
 {
     if (!pRDB) return start;

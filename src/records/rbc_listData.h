@@ -177,6 +177,8 @@ public:
     // Whether the last checkKey could not tell a free key (the file gone, damaged, replaced or unreadable): its
     // answer is then no key to file anything under.
     bool keyUnknown() const { return m_keyFailure.has_value(); }
+    // Why the last checkKey knew no key free; empty when it did.
+    QString keyCause() const;
     // True when the table surely holds no record of `key` owned by the
     // logged-in account; false when it holds one or can't be read.
     virtual bool lacksRecord(qint32 key);

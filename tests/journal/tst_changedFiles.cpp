@@ -242,6 +242,48 @@ private slots:
         list->completeRows();
         QCOMPARE(list->rowCount(), 4);
     }
+
+    // The notes and immunisation buttons pressed while the new entry has no key to file under: no description
+    // yet, or no key known free over a row damage hides. Nothing opens or is written, and the person is told why.
+    void recordButtonsTellWhyNothingIsFiled_data()
+    {
+        QTest::addColumn<bool>("described");
+        QTest::addColumn<bool>("immunisation");
+        QTest::newRow("no description, notes") << false << false;
+        QTest::newRow("hidden row, notes") << true << false;
+        QTest::newRow("hidden row, immunisation") << true << true;
+    }
+    void recordButtonsTellWhyNothingIsFiled()
+    {
+        QFETCH(bool, described);
+        QFETCH(bool, immunisation);
+        wind_main *w = start({}, seed);
+        QVERIFY(w);
+        w->list_main->completeRows();
+        w->list_main->clearSelection();
+        if (described) ::change(Change::Hidden);
+        const QList<QByteArray> before = bytesNow();
+        typeNewEntry(w);
+        if (!described) w->fld_entry->setText(QString());
+        if (immunisation) w->pop_class->setKey(2); // the immunisation category
+        pass(w);
+        mDialog::resetLog();
+        rbc_bbtnLog *button = immunisation ? static_cast<rbc_bbtnLog *>(w->btn_immu) : w->btn_note;
+        QVERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        if (described) {
+            QCOMPARE(mDialog::shownLog().size(), 1);
+            QVERIFY2(mDialog::shownLog().first().text.contains(causeOf(Change::Hidden)),
+                     qPrintable(mDialog::shownLog().first().text));
+        } else {
+            QVERIFY(mDialog::shownLog().isEmpty());
+            QCOMPARE(mDialog::noteLog().size(), 1);
+            QVERIFY(mDialog::noteLog().first().startsWith(QStringLiteral("Type the entry's description first")));
+        }
+        QCOMPARE(button->heldKey(), 0);
+        QCOMPARE(bytesNow(), before);
+    }
 };
 
 HALVORN_TEST_MAIN(TestChangedFiles)
