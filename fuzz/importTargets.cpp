@@ -3,6 +3,10 @@
 
 #include "formats/mExportText.h"
 #include "formats/mImportRecords.h"
+#include "store/mPrefKeys.h"
+#include "store/mPrefsFile.h"
+
+#include <QBuffer>
 
 #include <functional>
 
@@ -212,6 +216,44 @@ Outcome bio(const QByteArray &bytes, int format)
     return out;
 }
 
+// The preferences file: read over the defaults, a file is whole only when it
+// ends with its last entry (one byte more makes it not whole), a whole one
+// written again reads back whole to the same values, and no reading adds a key.
+Outcome prefsFile(const QByteArray &bytes)
+{
+    Outcome out;
+    const auto readInto = [](const QByteArray &from, Dictionary &prefs) {
+        QByteArray copy = from;
+        QBuffer in(&copy);
+        in.open(QIODevice::ReadOnly);
+        return mPrefsFile::read(in, prefs);
+    };
+    Dictionary defaults;
+    mPrefKeys::setDefaults(defaults, QStringLiteral("/home/someone/Documents"));
+    Dictionary prefs = defaults;
+    const mPrefsFile::Reading reading = readInto(bytes, prefs);
+    if (prefs.keys() != defaults.keys()) {
+        out.fault = QStringLiteral("the reading changed the set of keys");
+        return out;
+    }
+    out.read = reading.whole;
+    if (!out.read) {
+        out.failure = {QStringLiteral("The file is no whole preferences file"), 0, 0, Failure::Kind::Foreign};
+        return out;
+    }
+    out.records = qMax<qsizetype>(reading.keys.size(), 1);
+    Dictionary again = defaults;
+    for (const char after : {'\0', 'x', '\x04'})
+        if (readInto(bytes + after, again).whole) {
+            out.fault = QStringLiteral("a file with a byte after its last entry read as whole");
+            return out;
+        }
+    again = defaults;
+    if (!readInto(mPrefsFile::write(prefs, {}), again).whole || !(again == prefs))
+        out.fault = QStringLiteral("a whole file written again does not read back the same");
+    return out;
+}
+
 struct Entry {
     const char *name;
     std::function<Outcome(const QByteArray &)> run;
@@ -229,6 +271,7 @@ const QList<Entry> &targets()
         {"bio_csv", [](const QByteArray &b) { return bio(b, kCSV); }},
         {"bio_xml", [](const QByteArray &b) { return bio(b, kXML); }},
         {"typed_names", typedNames},
+        {"prefs_file", prefsFile},
     };
     return all;
 }

@@ -18,7 +18,8 @@
 //
 // fuzz/importTargets.cpp is the one driver: `importTargets::run(target, bytes)` hands the bytes to a parser entry
 // (csv_blocks: the CSV line list, fields and table blocks; xml_sections: the XML document and its sections;
-// journal_csv/xml, categories_csv/xml, bio_csv/xml: the record parsers of formats/mImportRecords) and checks the
+// journal_csv/xml, categories_csv/xml, bio_csv/xml: the record parsers of formats/mImportRecords; prefs_file: the
+// preferences file's reader, store/mPrefsFile: whole only where the file ends with its last entry) and checks the
 // rules every outcome keeps: a refusal has a reason, a damaged file's refusal a line within the file, and keeps
 // nothing; a text read comes back from its CSV value. A new parser entry gets a target there, a folder
 // fuzz/corpus/<target>/ and a line in fuzz/CMakeLists.txt.
@@ -58,7 +59,7 @@ struct Outcome {
 };
 
 // The target names: csv_blocks, xml_sections, journal_csv, journal_xml,
-// categories_csv, categories_xml, bio_csv, bio_xml; typed_names (typedNamesTarget.h).
+// categories_csv, categories_xml, bio_csv, bio_xml, prefs_file; typed_names (typedNamesTarget.h).
 QStringList names();
 Outcome run(const QString &target, const QByteArray &bytes);
 

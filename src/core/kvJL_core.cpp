@@ -62,9 +62,37 @@ QString kvJL_core::prefsFilePath()
     return base + QLatin1Char('/') + kMaker + QLatin1Char('/') + kPrefsFile;
 }
 
+namespace {
+// The desktop's folder settings, where Qt reads them outside its test mode.
+QString folderSettingsPath()
+{
+    QString config = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
+    if (config.isEmpty()) config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/user-dirs.dirs");
+}
+} // namespace
+
+QString kvJL_core::folderSettingsOdd()
+{
+    if (QStandardPaths::isTestModeEnabled()) return {}; // Qt reads none then
+    const QString path = folderSettingsPath();
+    using mPathKind::Kind;
+    const Kind kind = mPathKind::of(path);
+    if (kind == Kind::None || kind == Kind::File) return {};
+    if (kind != Kind::Link) return mPathKind::what(path);
+    // Qt's open follows a link: what it names counts.
+    const QString named = QFileInfo(path).canonicalFilePath();
+    const QString which = named.isEmpty() ? QString() : mPathKind::what(named);
+    return which.isEmpty() ? QString() : mPathKind::what(path) + QStringLiteral(", which ") + which;
+}
+
 QString kvJL_core::documentsLocation()
 {
-    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // Qt reads the folder settings with an open that waits on a named pipe
+    // (and reads a device without end): it is asked only when they are a file,
+    // else its own default, "Documents" in the home folder, stands.
+    QString docs = folderSettingsOdd().isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                                 : QDir::homePath() + QStringLiteral("/Documents");
     if (docs.isEmpty()) docs = QDir::homePath();
     return QDir::cleanPath(docs);
 }
@@ -82,6 +110,16 @@ void kvJL_core::open()
     }
     core_prefInit(*pPrf);
     core_prefLoad(*pPrf);
+    if (const QString odd = folderSettingsOdd(); !odd.isEmpty()) {
+        // Told once: the run goes on with Qt's own default.
+        mDialog::show(nullptr, mDialog::Icon::Caution, QStringLiteral("Halvorn"),
+                      QStringLiteral("The folder settings file \"%1\" %2.")
+                          .arg(QDir::toNativeSeparators(folderSettingsPath()), odd),
+                      QStringLiteral("Halvorn does not read it, and takes your Documents folder to be %1. Put a file "
+                                     "of folder settings there (or remove what is there) and start Halvorn again to have "
+                                     "it read.")
+                          .arg(QDir::toNativeSeparators(documentsLocation())));
+    }
 
     // The data folder: "Brondwick" in the folder that "spth" names, else in Documents.
     const QString spth = pPrf->text(mPrefKeys::spth);
@@ -245,9 +283,7 @@ QByteArray documentsBytes()
 {
     if (QStandardPaths::isTestModeEnabled()) return {};
     // Read as Qt reads it, through a link too; never waited on.
-    const QString dirs = QFileInfo(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                                   + QStringLiteral("/user-dirs.dirs"))
-                             .canonicalFilePath();
+    const QString dirs = QFileInfo(folderSettingsPath()).canonicalFilePath();
     QFile f;
     if (dirs.isEmpty() || !mPathKind::openToRead(f, dirs)) return {};
     static const QByteArray key("XDG_DOCUMENTS_DIR=\"");
@@ -394,8 +430,11 @@ bool kvJL_core::event(QEvent *event)
 
 bool kvJL_core::mayQuit()
 {
-    // Preferences the disk refused were promised another try at Quit.
-    if (m_prefsUnwritten.isEmpty() || !pPrf || m_keepPrefs || core_prefSave(*pPrf)) return true;
+    // Preferences the disk refused were promised another try at Quit; the
+    // question comes only when a setting changed since they were last written
+    // (and never for a place left as it was found, told at the start).
+    if (m_prefsUnwritten.isEmpty() || !pPrf || m_keepPrefs || !m_prefsLeft.isEmpty()) return true;
+    if (core_prefSave(*pPrf) || !m_prefsChanged) return true;
     const int choice = mDialog::show(
         activeWindow(), mDialog::Icon::Caution, QStringLiteral("Preferences Warning"),
         QStringLiteral("The preferences could not be written to \"%1\": %2.")
@@ -409,10 +448,15 @@ bool kvJL_core::mayQuit()
 
 void kvJL_core::close()
 {
-    // A copy that found the data folder in use leaves the preferences as they are.
-    // A write that fails is told, unless the person chose to quit without it.
-    if (pPrf && !m_keepPrefs && !core_prefSave(*pPrf) && !m_lossAccepted)
+    // A copy that found the data folder in use leaves the preferences as they
+    // are, and so does a run that found no preferences file of its own at
+    // their place (told at the start). A write that fails is told when a
+    // setting changed since the preferences were last written, unless the
+    // person chose to quit without them.
+    if (pPrf && !m_keepPrefs && m_prefsLeft.isEmpty() && !core_prefSave(*pPrf) && m_prefsChanged && !m_lossAccepted) {
         mDialog::show(activeWindow(), mDialog::Icon::Caution, QStringLiteral("Preferences Warning"), m_prefsTold);
+        m_prefsLost = mPrefsFile::write(*pPrf, {kDigestKey}); // told once
+    }
     m_lossAccepted = false;
     // The data folder is free for the next copy.
     m_lock.reset();
@@ -552,6 +596,10 @@ void kvJL_core::core_prefLoad(Dictionary &p)
         m_digestRead = mCredentials::Lookup::NoStore;
     }
 
+    // What the file holds now, as far as this run knows: a close that can't
+    // write loses no setting while the preferences still read so.
+    m_prefsKept = mPrefsFile::write(p, {kDigestKey});
+    m_prefsLeft = refused;
     if (!refused.isEmpty()) {
         const QString left = kind == Kind::Link
                                  ? QStringLiteral("Halvorn leaves the link and what it names as they are")
@@ -584,14 +632,23 @@ bool kvJL_core::core_prefSave(Dictionary &p, DigestWrite how)
     const QString failed =
         QStringLiteral("The preferences could not be written to \"%1\"").arg(QDir::toNativeSeparators(path));
     static const QString kNotKept = QStringLiteral("The settings changed since they were last written are not kept");
+    const QByteArray bytes = mPrefsFile::write(p, {kDigestKey});
+    m_prefsChanged = bytes != m_prefsKept && bytes != m_prefsLost;
+    if (!m_prefsLeft.isEmpty()) {
+        // What stands at their place is left as it is: nothing is written.
+        m_prefsUnwritten = QStringLiteral("Halvorn leaves what is there as it is");
+        m_prefsTold = m_prefsLeft;
+        return false;
+    }
     if (!path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath())) {
         mDataFolder::makeFolderPrivate(QFileInfo(path).absolutePath());
         // Written beside the old file and renamed over it: a failed write keeps the old settings.
         mSaveFile f(m_prefsTarget.isEmpty() ? path : m_prefsTarget);
         if (f.open()) {
             f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            written = f.writeAll(mPrefsFile::write(p, {kDigestKey})) && f.commit();
+            written = f.writeAll(bytes) && f.commit();
         }
+        if (written) m_prefsKept = bytes;
         m_prefsUnwritten = written ? QString() : f.cause();
         m_prefsTold = written ? QString() : f.told(failed, kNotKept);
     } else {

@@ -17,8 +17,10 @@
 // A home folder (or settings or Documents folder) whose path is not UTF-8 is refused before anything is read or
 // written (`refuseUnnamedHome`), and so is a link, a pipe, a folder or a device in the place of a database file, its
 // journal or a backup copy (`refuseOddFile`). A link at the preferences path is read as the preferences file it names
-// (and that file written); a link to anything else, a pipe or a folder there is told and left as it is, and the run
-// keeps the defaults (store/mPathKind).
+// (and that file written) when that reads whole (mPrefsFile::Reading); a link to anything else, a pipe or a folder
+// there is told once, at the start, and left as it is: the run keeps the defaults and writes nothing there
+// (`prefsLeft`, store/mPathKind). The close's warning that settings are not kept comes only when a setting changed
+// since the preferences were last written.
 #include "store/Dictionary.h"
 #include "store/mCredentials.h"
 #include "mbar_main.h"
@@ -51,6 +53,11 @@ public:
     // (prefsUnwritten then tells why, in words: "the disk is full").
     bool savePrefs();
     QString prefsUnwritten() const { return m_prefsUnwritten; }
+    // What the start found at the preferences' place that is no preferences
+    // file of its own (a link to another file, a pipe, a folder), in the words
+    // it was told; empty when there is none. Such a place is left as it is:
+    // no save writes there.
+    QString prefsLeft() const { return m_prefsLeft; }
     // The Preferences command; true when it was handled.
     virtual bool _mi_prefs_Action();
 
@@ -90,8 +97,14 @@ public:
 
     // Where the preferences file lives.
     static QString prefsFilePath();
-    // The saved-location text of the user's Documents folder.
+    // The saved-location text of the user's Documents folder. Qt is asked for
+    // it only while the desktop's folder settings ("user-dirs.dirs", which Qt
+    // reads with an open that waits on a pipe) are a file or not there; else
+    // it is "Documents" in the home folder.
     static QString documentsLocation();
+    // What the folder settings are when they are no file (a named pipe, a
+    // device, a link to one): "is a named pipe, not a file"; empty otherwise.
+    static QString folderSettingsOdd();
     // The data folder that a place ("spth") holds: its "Brondwick" folder.
     static QString dataFolderIn(const QString &place);
 
@@ -192,6 +205,10 @@ private:
     QString m_prefsUnwritten; // why the last save of the preferences failed
     QString m_prefsTold;      // that failure told whole (mSaveFile::told)
     bool m_lossAccepted = false; // the person chose to quit without the unwritten preferences
+    QByteArray m_prefsKept;      // the preferences as the file holds them, as far as this run knows
+    QByteArray m_prefsLost;      // the preferences whose loss a close told
+    bool m_prefsChanged = false; // the last save had a setting to keep that the file does not hold (nor was told lost)
+    QString m_prefsLeft;         // see prefsLeft()
     // The file the preferences are written to: their path, or the preferences
     // file a link at that path names.
     QString m_prefsTarget;

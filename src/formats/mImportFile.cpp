@@ -3,12 +3,14 @@
 #include "store/mPathKind.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QFile>
 #include <QStringConverter>
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
 
 #include <cstring>
+#include <new>
 #if defined(Q_OS_LINUX)
 #include <sys/mman.h>
 #endif
@@ -103,7 +105,46 @@ QString Failure::text() const
 
 QStringView lineEnd() { return u"\n"; }
 
-bool readFile(const QString &path, QByteArray &bytes, Failure &failure)
+namespace {
+// Where the reading of bytes [from, to) of a file of `kind` stops: the offset
+// just after the first byte that is no text (a NUL; in UTF-8 also a byte that
+// starts no sequence), or -1 when none is there. A sequence cut at `to` is
+// no fault while more is to come (`more`): `from` is moved back to it.
+qsizetype textStop(const QByteArray &bytes, TextKind kind, qsizetype &from, qsizetype to, bool more)
+{
+    const char *b = bytes.constData();
+    if (kind == TextKind::Markup) {
+        const void *nul = memchr(b + from, 0, size_t(to - from));
+        from = to;
+        return nul ? static_cast<const char *>(nul) - b + 1 : -1;
+    }
+    qsizetype bad = firstInvalidUtf8(QByteArrayView(b + from, to - from));
+    if (bad >= 0) bad += from;
+    const void *nul = memchr(b + from, 0, size_t((bad < 0 ? to : bad) - from));
+    if (nul) return static_cast<const char *>(nul) - b + 1;
+    if (bad < 0) {
+        from = to;
+        return -1;
+    }
+    if (more && to - bad < 4) {
+        from = bad; // perhaps a sequence the next part completes
+        return -1;
+    }
+    return bad + 1;
+}
+
+QString sizeText(qint64 bytes) { return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat); }
+} // namespace
+
+Failure tooLarge(qint64 bytes)
+{
+    return {QStringLiteral("The file is %1, larger than any file Halvorn imports (1 GB at most)").arg(sizeText(bytes)), 0,
+            0, Failure::Kind::TooLarge};
+}
+
+Failure outOfMemory() { return {QStringLiteral("There is not enough memory to read it")}; }
+
+bool readFile(const QString &path, QByteArray &bytes, Failure &failure, TextKind kind)
 {
     bytes.clear();
     // A regular file only: never read through a link, never waited on (a named pipe).
@@ -113,32 +154,80 @@ bool readFile(const QString &path, QByteArray &bytes, Failure &failure)
         failure = {mPathKind::of(path) == mPathKind::Kind::File ? why : QStringLiteral("it ") + why};
         return false;
     }
-    const qint64 size = file.isSequential() ? -1 : file.size();
-    constexpr qint64 kLarge = qint64(8) << 20;
-    if (size >= kLarge && size <= (qint64(1) << 30)) {
+    // Told by its size before a byte is read.
+    const qint64 size = file.size();
+    if (size > kMaxFileBytes) {
+        failure = tooLarge(size);
+        return false;
+    }
+    try {
         bytes.resize(qsizetype(size));
+    } catch (const std::bad_alloc &) {
+        failure = outOfMemory();
+        return false;
+    }
 #if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr qint64 kLarge = qint64(8) << 20;
+    if (size >= kLarge) {
         // Advice only: the whole 2 MB pages inside the buffer, before the
         // first write touches them.
         constexpr quintptr kPage = quintptr(2) << 20;
         const quintptr from = (quintptr(bytes.data()) + kPage - 1) & ~(kPage - 1);
         const quintptr to = (quintptr(bytes.data()) + quintptr(size)) & ~(kPage - 1);
         if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+    }
 #endif
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
+    // In parts, each looked at as it comes: the first byte that is no text ends the reading.
+    constexpr qsizetype kPart = qsizetype(4) << 20;
+    bool check = kind != TextKind::Bytes, first = true;
+    qsizetype got = 0, checked = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            // All its size held: it may have grown since, within the bound.
+            char next = 0;
+            const qint64 n = file.read(&next, 1);
             if (n <= 0) break;
-            got += qsizetype(n);
+            if (qint64(got) + 1 > kMaxFileBytes) {
+                failure = tooLarge(qint64(got) + 1);
+                bytes.clear();
+                return false;
+            }
+            try {
+                bytes.resize(qsizetype(qMin<qint64>(kMaxFileBytes, qint64(got) + kPart)) + 1);
+            } catch (const std::bad_alloc &) {
+                failure = outOfMemory();
+                bytes.clear();
+                return false;
+            }
+            bytes[got++] = next;
         }
-        bytes.truncate(got);
-        if (got == qsizetype(size) && file.error() == QFileDevice::NoError) bytes += file.readAll(); // it grew
-    } else bytes = file.readAll();
+        const qint64 n = file.read(bytes.data() + got, qMin<qsizetype>(kPart, bytes.size() - got));
+        if (n < 0) break;
+        got += qsizetype(n);
+        const bool end = n == 0;
+        if (first && kind == TextKind::Markup) {
+            // A document in UTF-16 or UTF-32 (by its first bytes) has NULs of its own.
+            using E = QStringConverter::Encoding;
+            const E e = QStringConverter::encodingForData(QByteArrayView(bytes.constData(), qMin<qsizetype>(got, 4)), u'<')
+                            .value_or(E::Utf8);
+            check = e != E::Utf16LE && e != E::Utf16BE && e != E::Utf32LE && e != E::Utf32BE;
+        }
+        first = false;
+        if (check) {
+            const qsizetype stop = textStop(bytes, kind, checked, got, !end);
+            if (stop >= 0) {
+                got = stop;
+                break;
+            }
+        }
+        if (end) break;
+    }
     if (file.error() != QFileDevice::NoError) {
         failure = {file.errorString()};
         bytes.clear();
         return false;
     }
+    bytes.truncate(got);
     return true;
 }
 
@@ -151,26 +240,28 @@ Failure foreignFile() { return {QStringLiteral("The file is not an export of Hal
 bool csvLines(const QByteArray &bytes, Lines &out, Failure &failure)
 {
     out.clear();
+    // A NUL is no character of any text the program keeps (a stored text
+    // would end at it): refused as a byte that is no UTF-8 is, whichever
+    // comes first. Either ends the reading where it stands: the lines before
+    // it are read (so that the caller can tell whether the file is of its
+    // kind at all), nothing after it.
+    const qsizetype bad = firstInvalidUtf8(bytes);
+    const qsizetype n = bad < 0 ? bytes.size() : bad;
+    const char *nul = static_cast<const char *>(memchr(bytes.constData(), 0, size_t(n)));
+    const qsizetype stop = nul ? nul - bytes.constData() : n;
     qsizetype i = 0;
-    const qsizetype n = bytes.size();
     if (bytes.startsWith("\xEF\xBB\xBF")) i = 3;
     int number = 1;
-    while (i < n) {
+    while (i < stop) {
         qsizetype j = i;
-        while (j < n && bytes[j] != '\r' && bytes[j] != '\n') ++j;
+        while (j < stop && bytes[j] != '\r' && bytes[j] != '\n') ++j;
         if (j > i) out.append({QString::fromUtf8(bytes.constData() + i, j - i), number});
-        if (j < n && bytes[j] == '\r' && j + 1 < n && bytes[j + 1] == '\n') ++j;
+        if (j < stop && bytes[j] == '\r' && j + 1 < stop && bytes[j + 1] == '\n') ++j;
         i = j + 1;
         ++number;
     }
-    // A NUL is no character of any text the program keeps (a stored text
-    // would end at it): refused as a byte that is no UTF-8 is, whichever
-    // comes first.
-    const qsizetype bad = firstInvalidUtf8(bytes);
-    const char *nul = static_cast<const char *>(memchr(bytes.constData(), 0, size_t(bad < 0 ? n : bad)));
     if (nul) {
-        failure = refusedAt(bytes, nul - bytes.constData(),
-                            QStringLiteral("The file holds a NUL character, which no stored text can keep"));
+        failure = refusedAt(bytes, stop, QStringLiteral("The file holds a NUL character, which no stored text can keep"));
         return false;
     }
     if (bad < 0) return true;
@@ -554,6 +645,9 @@ private:
                 break;
             }
             if (m_i == before) return false; // attributes are set apart by blanks
+            // More than any file of the program could have: refused (by the
+            // first pass, which the reader's failure hands it to) at its start.
+            if (spans.size() >= kMaxAttributes) return false;
             Span a{m_i, name(), 0, 0};
             if (a.nameSize == 0
                 || (a.nameSize >= 3 && qstrnicmp(reinterpret_cast<const char *>(m_b + a.nameAt), "xml", 3) == 0))
@@ -868,7 +962,7 @@ bool refusedFirst(const U &u, bool utf8, bool utf16, Failure &failure)
     const QString what =
         refused == Refused::DocumentType
             ? kDocumentType
-            : QStringLiteral("The element has more than %1 attributes, more than any element of Halvorn's files")
+            : QStringLiteral("The element has more than %1 attributes, more than any file of Halvorn's could have")
                   .arg(kMaxAttributes);
     failure = {what, line, column};
     return true;
@@ -896,11 +990,13 @@ bool refusedFirst(const QByteArray &bytes, bool utf8, Failure &failure)
 bool xmlStream(const QByteArray &bytes, XmlHandler &handler, Failure &failure, XmlReader reader)
 {
     const bool utf8 = firstInvalidUtf8(bytes) < 0;
-    if (refusedFirst(bytes, utf8, failure)) return false;
+    // The reader of plain XML takes no document type and counts the
+    // attributes as it goes: a document it reads needs no first pass.
     if (reader == XmlReader::Fastest && utf8) {
         if (PlainXml(bytes, handler).read()) return true;
         handler.restart();
     }
+    if (refusedFirst(bytes, utf8, failure)) return false;
     return qtStream(bytes, handler, failure);
 }
 

@@ -15,14 +15,17 @@
 // its whole text, even one of blanks only. The document is read as a stream
 // (xmlStream); xmlDocument builds the tree of a small one from it.
 //
-// Bytes (widget-free, src/formats): `mImportFile` reads the terms of the files: `csvLines` (CR, LF or CR LF end a line;
+// Bytes (widget-free, src/formats): `mImportFile` reads the terms of the files: `readFile` (refused by its size alone
+// past `kMaxFileBytes`; read in parts, up to the first byte that is no text), `csvLines` (CR, LF or CR LF end a line;
 // empty lines dropped; each line keeps its number in the file; a byte that is not UTF-8, or a NUL, which no stored text
-// keeps, is refused at its line and column), `fields`, `tableBlock` (a value line must have as many fields as its
+// keeps, is refused at its line and column, and nothing after it is read), `fields`, `tableBlock` (a value line must have as many fields as its
 // column line), `blocksClosed` (every block closes with "table,end"; the bio blocks of one line each share one),
 // `xmlStream(bytes, handler)` (hands each element's start and end with its text to an `XmlHandler` as it is read: an
 // entity reference or nesting past 32 is refused; a DOCTYPE, and an element with more attributes than any
-// of the program's files has (four), are refused at their start before a reader compares their declarations or
-// attributes, in one pass over the document in its own encoding, so that no file takes time in the square of its size;
+// file of the program could have (64; its own have four at most, and others are passed over), are refused at their
+// start before a reader compares their declarations or attributes, so that no file takes time in the square of its
+// size: the reader of plain XML counts them as it goes, and a document it does not take is looked at first in one pass
+// over it in its own encoding;
 // a byte that is not UTF-8 is told at its own line and column, not where the reader stopped; white space between
 // elements is dropped, a leaf's text is kept whole; the plain XML the export writes is read by a reader of its own,
 // anything else by QXmlStreamReader, and the fuzz target xml_sections checks both hand over the same), `xmlDocument`
@@ -42,7 +45,9 @@ struct Failure {
     // Damaged: a file of the program's kind that breaks a rule at a place;
     // the whole file is refused as such when it is empty (0 bytes) or is no
     // export of the program at all (no block or element it writes).
-    enum class Kind { Damaged, Empty, Foreign };
+    // TooLarge: larger than any file the program imports (kMaxFileBytes),
+    // refused before a byte is read.
+    enum class Kind { Damaged, Empty, Foreign, TooLarge };
     QString what;
     int line = 0;
     int column = 0;
@@ -51,14 +56,31 @@ struct Failure {
     // "what (line N)" or "what (line N, column M)".
     QString text() const;
 };
+// The largest file an import reads: 1 GB (a journal of a million entries
+// exports well under half of it). A larger one is refused by its size alone.
+constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+
 // The refusals of a whole file.
 Failure emptyFile();
 Failure foreignFile();
+// "The file is 20.0 GB, larger than any file Halvorn imports (1 GB at most)".
+Failure tooLarge(qint64 bytes);
+// The machine could not hand out the memory a file's reading needed.
+Failure outOfMemory();
 
-// The whole file at `path`. False with `failure` (the system's reason) when it
-// can't be opened or read. A large file is read into memory the system can
+// What ends the reading of a file before its end: in a CSV file (Utf8) a NUL
+// or a byte that is no UTF-8, in an XML file (Markup) a NUL, unless the
+// document is in UTF-16 or UTF-32 (by its first bytes); nothing (Bytes).
+enum class TextKind { Bytes, Utf8, Markup };
+
+// The file at `path`, whole, or up to and with the first byte that `kind`
+// takes for no text: the parser tells that byte at its own line and column,
+// and nothing after it is read. A file larger than kMaxFileBytes (also one
+// that grows past it while read) is refused as tooLarge, and one the memory
+// can't hold as outOfMemory. False with `failure` (the system's reason) when
+// it can't be opened or read. A large file is read into memory the system can
 // hand out in large pages, which is much cheaper to fill and walk.
-bool readFile(const QString &path, QByteArray &bytes, Failure &failure);
+bool readFile(const QString &path, QByteArray &bytes, Failure &failure, TextKind kind = TextKind::Bytes);
 
 // The system's end-of-line text, which the line-end escape "\x0D" stands for.
 QStringView lineEnd();
@@ -71,9 +93,10 @@ struct Line {
 using Lines = QList<Line>;
 
 // The non-empty lines of UTF-8 bytes (a byte-order mark is skipped). False
-// with `failure` at the first byte that is no UTF-8 or a NUL (its line and column);
-// the lines are read all the same, such bytes as U+FFFD, so that the caller
-// can first tell whether the file is of its kind at all.
+// with `failure` at the first byte that is no UTF-8 or a NUL (its line and column),
+// which ends the lines: those before it are read all the same (the line it is
+// on up to it), so that the caller can first tell whether the file is of its
+// kind at all.
 bool csvLines(const QByteArray &bytes, Lines &lines, Failure &failure);
 // The fields of a line, split at every comma.
 QStringList fields(const QString &line);
@@ -112,9 +135,12 @@ bool tableBlock(const Lines &lines, QLatin1StringView name, int from, BlockEnd e
 int column(const QStringList &columns, QLatin1StringView name, bool last = true);
 
 // ---- XML ----------------------------------------------------------------------------
-// The most attributes an element of the program's files has (a journal's
-// section, entry and note elements); an element with more is refused.
-constexpr int kMaxAttributes = 4;
+// The program's files give an element at most four attributes (a journal's
+// section, entry and note elements), and its readers read only those they
+// know: others are passed over. Only an element with more attributes than
+// this, which no file of the program could have, is refused (at its start,
+// before a reader compares them with each other).
+constexpr int kMaxAttributes = 64;
 
 struct Node {
     QString name;

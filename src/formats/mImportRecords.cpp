@@ -2,6 +2,8 @@
 
 #include "formats/mExportText.h"
 
+#include <new>
+
 using namespace mImportFile;
 
 namespace mImportRecords {
@@ -682,7 +684,8 @@ static void indexNotes(Journal &j)
         if (!j.firstNote.contains(j.notes[k].main)) j.firstNote.insert(j.notes[k].main, k);
 }
 
-bool readJournal(const QByteArray &bytes, int format, Journal &out, Failure &failure)
+namespace {
+bool readJournalWhole(const QByteArray &bytes, int format, Journal &out, Failure &failure)
 {
     out = Journal();
     bool ok = false;
@@ -700,7 +703,7 @@ bool readJournal(const QByteArray &bytes, int format, Journal &out, Failure &fai
     return ok;
 }
 
-bool readCategories(const QByteArray &bytes, int format, QList<Category> &out, Failure &failure)
+bool readCategoriesWhole(const QByteArray &bytes, int format, QList<Category> &out, Failure &failure)
 {
     out.clear();
     bool ok = false;
@@ -717,7 +720,7 @@ bool readCategories(const QByteArray &bytes, int format, QList<Category> &out, F
     return ok;
 }
 
-bool readBio(const QByteArray &bytes, int format, Bio &out, Failure &failure)
+bool readBioWhole(const QByteArray &bytes, int format, Bio &out, Failure &failure)
 {
     out = Bio();
     bool ok = false;
@@ -735,6 +738,37 @@ bool readBio(const QByteArray &bytes, int format, Bio &out, Failure &failure)
     }
     if (!ok) out = Bio();
     return ok;
+}
+} // namespace
+
+namespace {
+// A reading the memory could not hold is refused as that, and hands out nothing.
+template <class Read, class Clear>
+bool withinMemory(Failure &failure, Read read, Clear clear)
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc &) {
+        clear();
+        failure = outOfMemory();
+        return false;
+    }
+}
+} // namespace
+
+bool readJournal(const QByteArray &bytes, int format, Journal &out, Failure &failure)
+{
+    return withinMemory(failure, [&] { return readJournalWhole(bytes, format, out, failure); }, [&] { out = Journal(); });
+}
+
+bool readCategories(const QByteArray &bytes, int format, QList<Category> &out, Failure &failure)
+{
+    return withinMemory(failure, [&] { return readCategoriesWhole(bytes, format, out, failure); }, [&] { out.clear(); });
+}
+
+bool readBio(const QByteArray &bytes, int format, Bio &out, Failure &failure)
+{
+    return withinMemory(failure, [&] { return readBioWhole(bytes, format, out, failure); }, [&] { out = Bio(); });
 }
 
 } // namespace mImportRecords

@@ -8,8 +8,9 @@
 // exists), importRead (once, inside import), importEnd (close).
 //
 // Importers (src/import) derive from `rbc_mprtCore`: `open(parent)` (the "Record Import" dialog through
-// mSystemDialog with kvJL_type's filters; the format by the name's last "." part), `import()` (reads the whole file
-// with `mImportFile::readFile` and calls the subclass's `importRead` once; a refused file is told once, "Import
+// mSystemDialog with kvJL_type's filters; the format by the name's last "." part; a name of another kind told:
+// "…is an iCalendar file: Halvorn imports its CSV and XML exports."), `import()` (reads the file, refused past 1 GB
+// by its size alone, with `mImportFile::readFile` and calls the subclass's `importRead` once; a refused file is told once, "Import
 // Alert" with the file name and where, or that it is empty or not an export of Halvorn, and `failed()` answers true;
 // `open` tells an empty file itself and answers false), `close()`. `rbc_mprtMain` (`hasLog`, `checkOwner`,
 // `entries`, `getNote`), `rbc_mprtClas` (`hasEntries`, `checkOwner`, `getCategories`), `rbc_mprtBiod` (`hasBiod`,
@@ -36,8 +37,9 @@ public:
     // exists, is named .csv or .xml (either case), is not empty and is readable.
     // importBegin is raised whenever the chosen file exists. Anything chosen
     // that is not a file (a link, a named pipe, a folder, a device) is told
-    // in words and not read; `failed` then answers true. An empty file is
-    // told ("Import Alert" with its name) and `failed` then answers true.
+    // in words and not read; `failed` then answers true. An empty file, and
+    // a file of another kind (an iCalendar or HTML export, any other name),
+    // are told ("Import Alert" with its name) and `failed` then answers true.
     bool open(QWidget *parent) override;
     // Reads the file by its format. A file that can't be read or is refused by
     // the parser is told in one message ("Import Alert" with the file's name:
@@ -70,6 +72,9 @@ private:
     void refuse(const mImportFile::Failure &failure);
     // Tells that what was chosen is no file (a link, a pipe, a folder, a device) or is gone.
     void refuseNotAFile();
+    // Tells that the file chosen is of a kind no import reads (by its name:
+    // iCalendar, HTML, any other).
+    void refuseKind();
 
     QString pPth;
     int pTyp = 0;

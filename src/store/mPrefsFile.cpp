@@ -6,6 +6,8 @@
 #include <QDataStream>
 #include <QIODevice>
 
+#include <cstring>
+
 namespace mPrefsFile {
 
 namespace {
@@ -13,6 +15,15 @@ bool readExact(QIODevice &in, char *buf, qint64 n) { return n >= 0 && in.read(bu
 // The automatic-login digest: an MD5, 16 raw bytes.
 constexpr qsizetype kDigestBytes = 16;
 bool isDigest(const char *key) { return QString::fromLatin1(key, 4).compare(mPrefKeys::apwd, Qt::CaseInsensitive) == 0; }
+// A key is four printable ASCII characters.
+bool isKey(const char *key)
+{
+    for (int k = 0; k < 4; ++k)
+        if (uchar(key[k]) < 0x20 || uchar(key[k]) > 0x7E) return false;
+    return true;
+}
+// What an entry of a reserved type code holds: the byte 4, then "RSVD".
+constexpr char kReserved[5] = {4, 'R', 'S', 'V', 'D'};
 } // namespace
 
 Reading read(QIODevice &in, Dictionary &prefs)
@@ -32,7 +43,7 @@ Reading read(QIODevice &in, Dictionary &prefs)
     for (int n = 0; n < count; ++n) {
         char key[4];
         char code = 0;
-        if (!readExact(in, key, 4) || !readExact(in, &code, 1)) return r;
+        if (!readExact(in, key, 4) || !readExact(in, &code, 1) || !isKey(key)) return r;
         QVariant value;
         switch (static_cast<qint8>(code)) {
         case Int32: {
@@ -67,9 +78,11 @@ Reading read(QIODevice &in, Dictionary &prefs)
             break;
         }
         default: {
+            // Reserved: the key keeps its value. Any other five bytes are no
+            // entry of a preferences file.
             char skip[5];
-            if (!readExact(in, skip, 5)) return r;
-            continue; // reserved: the key keeps its value
+            if (!readExact(in, skip, 5) || memcmp(skip, kReserved, 5) != 0) return r;
+            continue;
         }
         }
         // A digest is only ever a text of 16 raw bytes (an MD5): any other value
@@ -83,7 +96,10 @@ Reading read(QIODevice &in, Dictionary &prefs)
             r.keys << k;
         }
     }
-    r.whole = true;
+    // Whole only where the file ends with its last entry: bytes after it make
+    // it some other file that happens to start like one.
+    char after = 0;
+    r.whole = in.read(&after, 1) == 0;
     return r;
 }
 

@@ -14,9 +14,13 @@ namespace mPrefsFile {
 
 enum TypeCode : qint8 { Int32 = 2, Text = 8, Boolean = 11, Colour = 16 };
 
-// What a read found: whether the file held all the entries its count promises
-// (false for a damaged file: it ended early, a length or the count is
-// impossible), and the dictionary's keys that took a value from it.
+// What a read found: whether the file is a preferences file, whole: all the
+// entries its count promises, each of a kind the program writes (a key of four
+// printable ASCII characters; a known type code, or a reserved one holding
+// the byte 4 and "RSVD"), and nothing after the last one (false for a damaged
+// file, or any other file: it ended early, went on after its last entry, a
+// length, an entry or the count is impossible), and the dictionary's keys
+// that took a value from it.
 struct Reading {
     bool whole = false;
     QStringList keys;

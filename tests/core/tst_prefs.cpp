@@ -5,11 +5,14 @@
 #include "store/mPathKind.h"
 #include "store/mPrefKeys.h"
 #include "store/mPrefsFile.h"
+#include "store/mSaveFile.h"
 
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -306,6 +309,9 @@ private slots:
         const QString link = QStringLiteral("The preferences file \"%1\" is a link to \"%2\", which ");
         QTest::newRow("a link to a preferences file") << "link to prefs" << QString();
         QTest::newRow("a link to another file") << "link to other" << link + "is not a preferences file.";
+        // Long enough for as many entries as its first bytes would count.
+        QTest::newRow("a link to a letter of 4 KB") << "link to letter" << link + "is not a preferences file.";
+        QTest::newRow("a link to /proc/self/status") << "link to status" << link + "is not a preferences file.";
         QTest::newRow("a link to nothing") << "dangling" << link + "is not there.";
         QTest::newRow("a link to a named pipe") << "link to pipe" << link + "is a named pipe, not a file.";
         QTest::newRow("a named pipe")
@@ -325,29 +331,33 @@ private slots:
         }
         QDir().mkpath(QFileInfo(path).absolutePath());
         const QByteArray prefsBytes = Raw(1).integer("lsiz", 14).bytes;
-        const QByteArray otherBytes("my own notes, not preferences\n");
+        QByteArray otherBytes("my own notes, not preferences\n");
+        if (what == "link to letter")
+            otherBytes = QByteArray("Dear Anna,\n\nThank you for the letter of the fourteenth. The garden is doing well "
+                                    "this year and the apple trees are full. We hope to see you in the summer.\n\n")
+                             .repeated(30);
         const auto fifo = [](const QString &at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; };
         if (what == "link to prefs") testenv::writeFile(named, prefsBytes);
-        else if (what == "link to other") testenv::writeFile(named, otherBytes);
+        else if (what == "link to other" || what == "link to letter") testenv::writeFile(named, otherBytes);
         else if (what == "link to pipe") QVERIFY(fifo(named));
-        if (what.startsWith("link") || what == "dangling") QVERIFY(QFile::link(named, path));
+        const QString target = what == "link to status" ? QStringLiteral("/proc/self/status") : named;
+        if (what.startsWith("link") || what == "dangling") QVERIFY(QFile::link(target, path));
         else if (what == "pipe") QVERIFY(fifo(path));
         else if (what == "folder") QVERIFY(QDir().mkdir(path));
 
         // A start (whose close saves a setting changed while it ran) that a
-        // pipe can't hold up.
+        // pipe can't hold up; what it tells, its close included, is told once.
         const testenv::Run run = testenv::startInChild(
             {},
             [what] {
                 if (what == "link to prefs" && App()->prefs()->integer("lsiz") != 14) ::_exit(5);
                 App()->prefs()->setValue("psiz", 13);
+                App()->close();
             },
             20000);
         QVERIFY(!run.hung);
         QCOMPARE(run.status, 0);
-        QList<mDialog::Shown> shown;
-        for (const mDialog::Shown &s : run.shown)
-            if (s.title == QStringLiteral("Preferences")) shown << s;
+        const QList<mDialog::Shown> shown = run.shown;
         const QFileInfo stays(path);
         QCOMPARE(stays.isSymLink(), what.startsWith("link") || what == "dangling");
         QVERIFY(!QFileInfo::exists(path + QStringLiteral(".damaged")));
@@ -362,12 +372,14 @@ private slots:
             QCOMPARE(back.integer("psiz"), 13);
         } else {
             QCOMPARE(shown.size(), 1);
-            QCOMPARE(shown[0].text, told.contains("%2") ? told.arg(path, named) : told.arg(path));
+            QCOMPARE(shown[0].title, QStringLiteral("Preferences"));
+            QCOMPARE(shown[0].text, told.contains("%2") ? told.arg(path, target) : told.arg(path));
             QCOMPARE(shown[0].info.startsWith(what.startsWith("link") || what == "dangling"
                                                   ? "Halvorn leaves the link and what it names as they are"
                                                   : "Halvorn leaves it as it is"),
                      true);
-            if (what == "link to other") QCOMPARE(testenv::readFile(named), otherBytes);
+            if (what == "link to other" || what == "link to letter") QCOMPARE(testenv::readFile(named), otherBytes);
+            if (what == "link to status") QCOMPARE(QFile::symLinkTarget(path), target);
             if (what == "dangling") QVERIFY(!QFileInfo::exists(named));
             if (what == "link to pipe") QCOMPARE(mPathKind::of(named), mPathKind::Kind::Pipe);
             if (what == "pipe") QCOMPARE(mPathKind::of(path), mPathKind::Kind::Pipe);
@@ -494,6 +506,97 @@ private slots:
         QCOMPARE(testenv::readFile(file()), old);
         QStringList leftovers = QDir(QFileInfo(file()).absolutePath()).entryList(QDir::Files);
         QCOMPARE(leftovers, QStringList{QFileInfo(file()).fileName()});
+    }
+
+    // A close whose write the disk refuses tells that the settings changed
+    // since they were last written are not kept only when one changed, once.
+    void closeOnAFullDiskTellsOnlyAChange_data()
+    {
+        QTest::addColumn<bool>("there");   // a preferences file was there at the start
+        QTest::addColumn<bool>("changed"); // a setting changed in the run
+        QTest::newRow("nothing changed") << true << false;
+        QTest::newRow("first start, nothing changed") << false << false;
+        QTest::newRow("a setting changed") << true << true;
+    }
+    void closeOnAFullDiskTellsOnlyAChange()
+    {
+        QFETCH(bool, there);
+        QFETCH(bool, changed);
+        const QByteArray bytes = Raw(1).integer("lsiz", 14).bytes;
+        startWith(there ? &bytes : nullptr);
+        mDialog::resetLog();
+        if (changed) prefs().setValue("psiz", 13);
+        mSaveFile::failWritesAfter(0, ENOSPC);
+        App()->close();
+        App()->close(); // a second close (the event loop's end after a Quit) tells nothing more
+        mSaveFile::failWritesAfter(-1, 0);
+        QCOMPARE(mDialog::shownLog().size(), changed ? 1 : 0);
+        if (changed)
+            QCOMPARE(mDialog::shownLog()[0].text,
+                     QStringLiteral("The preferences could not be written to \"%1\": the disk is full. The settings "
+                                    "changed since they were last written are not kept; the earlier file is as it "
+                                    "was.")
+                         .arg(QDir::toNativeSeparators(file())));
+        if (there) QCOMPARE(testenv::readFile(file()), bytes);
+        else QVERIFY(!QFileInfo::exists(file()));
+    }
+
+    // The desktop's folder settings, which Qt reads for the Documents folder
+    // with an open that waits on a pipe, are asked for only when they are a
+    // file: anything else is told once, and the start goes on with
+    // "Documents" in the home folder.
+    void folderSettingsThatAreNoFile_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("told"); // %1 the folder settings' path
+        QTest::newRow("a named pipe") << "pipe" << "The folder settings file \"%1\" is a named pipe, not a file.";
+        QTest::newRow("a link to a named pipe")
+            << "link to pipe" << "The folder settings file \"%1\" is a link to \"%1.pipe\", which is a named pipe, not a file.";
+        QTest::newRow("a link to a device")
+            << "link to device" << "The folder settings file \"%1\" is a link to \"/dev/zero\", which is a device, not a file.";
+        QTest::newRow("a file") << "file" << QString();
+    }
+    void folderSettingsThatAreNoFile()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, told);
+        App()->close();
+        const QString config = QDir::homePath() + QStringLiteral("/.config");
+        const QString dirs = config + QStringLiteral("/user-dirs.dirs");
+        const QString docs = QDir::homePath() + QStringLiteral("/Documents");
+        const testenv::Run run = testenv::startInChild(
+            [&] {
+                // As the program runs outside the tests, with its settings in this home.
+                QStandardPaths::setTestModeEnabled(false);
+                qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+                QDir().mkpath(config);
+                const auto fifo = [](const QString &at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; };
+                if (what == "pipe" && !fifo(dirs)) ::_exit(6);
+                if (what == "link to pipe" && !(fifo(dirs + ".pipe") && QFile::link(dirs + ".pipe", dirs))) ::_exit(6);
+                if (what == "link to device" && !QFile::link(QStringLiteral("/dev/zero"), dirs)) ::_exit(6);
+                if (what == "file") testenv::writeFile(dirs, "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+            },
+            [&] {
+                const QString place = what == "file" ? QDir::homePath() + QStringLiteral("/Papers") : docs;
+                if (App()->path2Doc() != place + QStringLiteral("/Brondwick")) ::_exit(7);
+            },
+            20000);
+        QFile::remove(dirs);
+        QFile::remove(dirs + QStringLiteral(".pipe"));
+        QDir(config + QStringLiteral("/Brondwick")).removeRecursively();
+        QVERIFY(!run.hung);
+        QCOMPARE(run.status, 0);
+        if (told.isEmpty()) {
+            QVERIFY2(run.shown.isEmpty(), qPrintable(run.shown.value(0).text));
+            return;
+        }
+        QCOMPARE(run.shown.size(), 1);
+        QCOMPARE(run.shown[0].text, told.arg(dirs));
+        QCOMPARE(run.shown[0].info,
+                 QStringLiteral("Halvorn does not read it, and takes your Documents folder to be %1. Put a file of "
+                                "folder settings there (or remove what is there) and start Halvorn again to have it "
+                                "read.")
+                     .arg(docs));
     }
 
     void alertKinds_data()

@@ -17,8 +17,10 @@
 #include "formats/mExportText.h"
 #include "records/rbc_listData.h"
 #include "store/mEncryption.h"
+#include "store/mSaveFile.h"
 
 #include <QTemporaryDir>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -183,6 +185,18 @@ class tst_journalImport : public QObject {
         w->list_main->update();
         mDialog::resetLog();
         mSystemDialog::askedLog().clear();
+    }
+
+    // The import told one refusal, `text`, as an "Import Alert" with the stop
+    // icon, and gave no beep.
+    static void toldOneRefusal(const QString &text)
+    {
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        const mDialog::Shown &m = mDialog::shownLog().first();
+        QCOMPARE(m.title, QStringLiteral("Import Alert"));
+        QCOMPARE(m.icon, mDialog::Icon::Stop);
+        QCOMPARE(m.text, text);
+        QCOMPARE(mDialog::beepCount(), 0);
     }
 
 private slots:
@@ -580,18 +594,90 @@ private slots:
         QVERIFY(runImport(w, chosen));
 
         QCOMPARE(entryRows(kUser), before);
-        QCOMPARE(mDialog::shownLog().size(), 1);
-        const mDialog::Shown &m = mDialog::shownLog().first();
-        QCOMPARE(m.title, QStringLiteral("Import Alert"));
-        QCOMPARE(m.icon, mDialog::Icon::Stop);
-        QCOMPARE(m.text, QString(told).replace(QLatin1String("%1"), chosen).replace(QLatin1String("%2"), named));
-        QCOMPARE(mDialog::beepCount(), 0);
+        toldOneRefusal(QString(told).replace(QLatin1String("%1"), chosen).replace(QLatin1String("%2"), named));
+        if (QTest::currentTestFailed()) return;
         const QFileInfo stays(chosen);
         QCOMPARE(stays.isSymLink(), what == "link");
         QCOMPARE(stays.isDir(), what == "folder");
         QCOMPARE(testenv::readFile(named), exported);
         if (what == "folder") QDir(chosen).removeRecursively();
         else QFile::remove(chosen);
+    }
+
+    // A file of a kind Halvorn writes but does not read back (its iCalendar
+    // and HTML exports), or of any other kind, is told by its kind when it is
+    // chosen; nothing is read or imported, and there is no beep.
+    void otherKinds_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("iCalendar export") << "journal.ics" << "is an iCalendar file";
+        QTest::newRow("iCalendar, other ending") << "journal.ICAL" << "is an iCalendar file";
+        QTest::newRow("HTML export") << "journal.htm" << "is an HTML file";
+        QTest::newRow("HTML, long ending") << "journal.html" << "is an HTML file";
+        QTest::newRow("another kind") << "journal.txt" << "is neither a CSV nor an XML file";
+    }
+    void otherKinds()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        startJournal();
+        const QString chosen = m_dir.filePath(name);
+        testenv::writeFile(chosen, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+        const QStringList before = entryRows(kUser);
+
+        QVERIFY(runImport(w, chosen));
+
+        QCOMPARE(entryRows(kUser), before);
+        toldOneRefusal(
+            QStringLiteral("The file \"%1\" %2: Halvorn imports its CSV and XML exports. Nothing was imported.")
+                .arg(name, kind));
+    }
+
+    // A file larger than any export is refused by its size before it is read;
+    // one of zeros below that is read only up to its first NUL. Either is told
+    // in words, costs no memory of its size, and the program goes on (its
+    // lock goes with its close, as always).
+    void hugeFiles_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("20 GB") << (qint64(20) << 30)
+                               << "The file \"in.csv\" is 20.0 GB, larger than any file Halvorn imports (1 GB at "
+                                  "most). Nothing was imported.";
+        QTest::newRow("2 GB of zeros") << (qint64(2) << 30)
+                                       << "The file \"in.csv\" is 2.0 GB, larger than any file Halvorn imports (1 GB "
+                                          "at most). Nothing was imported.";
+        QTest::newRow("900 MB of zeros")
+            << (qint64(900) << 20) << "The file \"in.csv\" is not an export of Halvorn. Nothing was imported.";
+    }
+    void hugeFiles()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QString, told);
+        startJournal();
+        QFile sparse(fileFor(CSV));
+        QVERIFY(sparse.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(sparse.resize(size)); // no room taken: it reads as zeros
+        sparse.close();
+        const QStringList before = entryRows(kUser);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long peakBefore = usage.ru_maxrss; // kB
+
+        QVERIFY(runImport(w, fileFor(CSV)));
+
+        getrusage(RUSAGE_SELF, &usage);
+        QVERIFY2(usage.ru_maxrss - peakBefore < 64 * 1024, qPrintable(QString::number(usage.ru_maxrss - peakBefore)));
+        QFile::remove(fileFor(CSV));
+        QCOMPARE(entryRows(kUser), before);
+        toldOneRefusal(told);
+        if (QTest::currentTestFailed()) return;
+        const QString lock = mSaveFile::inFolder(App()->path2Doc(), kvJL_core::kLockFile);
+        QVERIFY(QFileInfo::exists(lock));
+        jfix::end();
+        App()->close();
+        QVERIFY(!QFileInfo::exists(lock));
     }
 
     // A cancelled file dialog ends the command without a word or a beep; a

@@ -35,14 +35,18 @@ private slots:
     {
         QTest::addColumn<bool>("roomAgain");
         QTest::addColumn<int>("answer"); // at the question: 0 "Quit Anyway", 1 "Stay"
-        QTest::newRow("room again at Quit") << true << -1;
-        QTest::newRow("still full, quit anyway") << false << 0;
-        QTest::newRow("still full, stay") << false << 1;
+        QTest::addColumn<bool>("changed"); // a setting changed since the preferences were written
+        QTest::newRow("room again at Quit") << true << -1 << true;
+        QTest::newRow("still full, quit anyway") << false << 0 << true;
+        QTest::newRow("still full, stay") << false << 1 << true;
+        // Nothing to lose: no question, and the close's own write tells nothing.
+        QTest::newRow("still full, nothing changed") << false << -1 << false;
     }
     void quitAfterARefusedPreferencesSave()
     {
         QFETCH(bool, roomAgain);
         QFETCH(int, answer);
+        QFETCH(bool, changed);
         const QString prefs = kvJL_core::prefsFilePath();
         SmallDisk prefsDisk;
         QVERIFY(prefsDisk.mount(QFileInfo(prefs).absolutePath()));
@@ -57,7 +61,7 @@ private slots:
             wind_main *w = start();
             QByteArray out;
             if (w && App()->savePrefs()) {
-                App()->prefs()->setValue(QStringLiteral("mflg"), 3); // no question asked before a deletion
+                if (changed) App()->prefs()->setValue(QStringLiteral("mflg"), 3); // no question asked before a deletion
                 prefsDisk.fill(0);
                 out += App()->savePrefs() ? "saved on a full disk\n" : "refused\n";
                 if (roomAgain) prefsDisk.restore();
@@ -65,6 +69,7 @@ private slots:
                 if (answer >= 0) mDialog::queueAnswers({answer});
                 QEvent quit(QEvent::Quit);
                 QCoreApplication::sendEvent(qApp, &quit);
+                if (App()->isQuitting()) App()->close(); // as the event loop's end runs it
                 for (const mDialog::Shown &shown : mDialog::shownLog())
                     out += shown.text.toUtf8() + '|' + shown.info.toUtf8() + '|' + shown.buttons.join('/').toUtf8() + '\n';
                 out += App()->isQuitting() ? "quits\n" : "stays\n";
@@ -80,13 +85,13 @@ private slots:
         }
         ::waitpid(pid, nullptr, 0);
         QByteArray expected = "refused\n";
-        if (!roomAgain)
+        if (!roomAgain && changed)
             expected += "The preferences could not be written to \"" + QDir::toNativeSeparators(prefs).toUtf8()
                         + "\": the disk is full.|The changes made to them since they were last written are lost "
                           "if Halvorn quits now. Stay to make room on the disk and quit again, or quit anyway.|"
                           "Quit Anyway/Stay\n";
         expected += answer == 1 ? "stays\n" : "quits\n";
-        expected += roomAgain ? "mflg 3\n" : "mflg 7\n";
+        expected += roomAgain && changed ? "mflg 3\n" : "mflg 7\n";
         QCOMPARE(QString::fromUtf8(testenv::readFile(result)), QString::fromUtf8(expected));
     }
 

@@ -17,6 +17,11 @@ private slots:
     void readFile();
     void readFileTakesOnlyAFile_data();
     void readFileTakesOnlyAFile();
+    void readFileEndsAtTheFirstByteThatIsNoText_data();
+    void readFileEndsAtTheFirstByteThatIsNoText();
+    void readFileRefusesAFileLargerThanAnyImport();
+    void attributesPastThoseReadArePassedOver_data();
+    void attributesPastThoseReadArePassedOver();
     void lineEnds();
     void journalRoundTrip_data();
     void journalRoundTrip();
@@ -89,6 +94,116 @@ void tst_importFile::readFileTakesOnlyAFile()
     QVERIFY(!mImportFile::readFile(path, read, f));
     QCOMPARE(f.what, why.contains("%1") ? why.arg(named) : why);
     QVERIFY(read.isEmpty());
+}
+
+void tst_importFile::readFileEndsAtTheFirstByteThatIsNoText_data()
+{
+    using mImportFile::TextKind;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qsizetype>("read"); // how many bytes come back
+    const qsizetype part = qsizetype(4) << 20; // the reading's part
+    const QByteArray text = QByteArray("table,clas\rid,ownr,name\r1,5,caf\xC3\xA9\r").repeated(200000);
+    QTest::newRow("csv, whole") << int(TextKind::Utf8) << text << text.size();
+    QTest::newRow("csv, a NUL in the first part") << int(TextKind::Utf8) << QByteArray(10, 'a') + '\0' + text << qsizetype(11);
+    QTest::newRow("csv, a NUL in the second part") << int(TextKind::Utf8) << text + '\0' + text << text.size() + 1;
+    QTest::newRow("csv, a byte that is no UTF-8") << int(TextKind::Utf8) << text + "caf\xE9" + text << text.size() + 4;
+    QTest::newRow("csv, all zeros") << int(TextKind::Utf8) << QByteArray(3 * part, '\0') << qsizetype(1);
+    // A character whose bytes two parts share is read whole.
+    const QByteArray across = QByteArray(part - 1, 'a') + "\xC3\xA9" + QByteArray(100, 'b');
+    QTest::newRow("csv, a character across two parts") << int(TextKind::Utf8) << across << across.size();
+    QTest::newRow("xml, a NUL") << int(TextKind::Markup) << text + '\0' + text << text.size() + 1;
+    QTest::newRow("xml, no UTF-8 is no end") << int(TextKind::Markup) << text + "\xE9" + text << 2 * text.size() + 1;
+    const QString utf16 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><Halvorn/>");
+    const QByteArray wide =
+        QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2);
+    QTest::newRow("xml in UTF-16, its NULs") << int(TextKind::Markup) << wide << wide.size();
+    QTest::newRow("bytes, a NUL is none") << int(TextKind::Bytes) << text + '\0' + text << 2 * text.size() + 1;
+}
+
+// The first byte that is no text ends the reading: it is the last byte read
+// (the parser tells it at its place), and nothing after it is read.
+void tst_importFile::readFileEndsAtTheFirstByteThatIsNoText()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(qsizetype, read);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    QByteArray got;
+    mImportFile::Failure f;
+    QVERIFY2(mImportFile::readFile(path, got, f, mImportFile::TextKind(kind)), qPrintable(f.text()));
+    QCOMPARE(got.size(), read);
+    QVERIFY(got == bytes.left(read));
+}
+
+// A file larger than any import is refused by its size, in words, before a
+// byte of it is read; one at the bound is read (a file of zeros: up to its
+// first NUL).
+void tst_importFile::readFileRefusesAFileLargerThanAnyImport()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(mImportFile::kMaxFileBytes)); // sparse: no room taken
+    file.close();
+    QByteArray got("stale");
+    mImportFile::Failure f;
+    QVERIFY2(mImportFile::readFile(path, got, f, mImportFile::TextKind::Utf8), qPrintable(f.text()));
+    QCOMPARE(got, QByteArray(1, '\0'));
+    QVERIFY(QFile::resize(path, qint64(20) << 30));
+    QVERIFY(!mImportFile::readFile(path, got, f, mImportFile::TextKind::Utf8));
+    QCOMPARE(f.kind, mImportFile::Failure::Kind::TooLarge);
+    QCOMPARE(f.text(), QStringLiteral("The file is 20.0 GB, larger than any file Halvorn imports (1 GB at most)"));
+    QVERIFY(got.isEmpty());
+}
+
+void tst_importFile::attributesPastThoseReadArePassedOver_data()
+{
+    QTest::addColumn<int>("extra"); // attributes added to each element of an export
+    QTest::addColumn<bool>("read");
+    QTest::newRow("none") << 0 << true;
+    QTest::newRow("one more (a fifth on a Log)") << 1 << true;
+    QTest::newRow("up to 64 on a Log") << 60 << true;
+    QTest::newRow("65 on a Log") << 61 << false;
+}
+
+// Another tool's attributes on the export's elements are passed over, as
+// every attribute a reader does not read is: only a count no file of the
+// program could have is refused, at the element's start.
+void tst_importFile::attributesPastThoseReadArePassedOver()
+{
+    QFETCH(int, extra);
+    QFETCH(bool, read);
+    QByteArray more;
+    for (int k = 0; k < extra; ++k) more += " x" + QByteArray::number(k) + "=\"" + QByteArray::number(k) + '"';
+    const QByteArray xml = "<?xml version=\"1.0\"?>\r<Halvorn" + more + ">\r\t<LogEntries table=\"main\" ownr=\"5\"" + more
+                           + ">\r\t\t<Log id=\"7\" priv=\"true\" dadd=\"2023-01-01\" dmod=\"----\"" + more
+                           + ">\r\t\t\t<Description field=\"desc\"" + more + ">text</Description>\r\t\t\t<Type evnt=\"true\""
+                           + more + ">event</Type>\r\t\t\t<StartDate field=\"sdat\" dunk=\"true\"" + more
+                           + ">2023-02-28</StartDate>\r\t\t\t<EndDate field=\"edat\"" + more
+                           + ">2023-03-01</EndDate>\r\t\t\t<Category field=\"clas\" id=\"3\"" + more
+                           + ">c</Category>\r\t\t</Log>\r\t</LogEntries>\r\t<LogNotes ownr=\"5\"" + more
+                           + ">\r\t\t<Note id=\"2\" main=\"7\"" + more + ">\r\t\t\tnote\r\t\t</Note>\r\t</LogNotes>\r</Halvorn>\r";
+    Journal j;
+    mImportFile::Failure f;
+    QCOMPARE(readJournal(xml, 4, j, f), read);
+    if (!read) {
+        QCOMPARE(f.text(), QStringLiteral("The element has more than 64 attributes, more than any file of Halvorn's "
+                                          "could have (line 4, column 3)"));
+        return;
+    }
+    QVERIFY2(!f.isSet(), qPrintable(f.text()));
+    QCOMPARE(j.entries.size(), 1);
+    QCOMPARE(j.entries[0].id, 7);
+    QCOMPARE(j.entries[0].desc, QStringLiteral("text"));
+    QCOMPARE(j.entries[0].edat, QStringLiteral("2023-03-01"));
+    QCOMPARE(j.entries[0].clas, 3);
+    QCOMPARE(j.noteOf(7)->desc, QStringLiteral("note"));
 }
 
 void tst_importFile::lineEnds()
@@ -264,8 +379,9 @@ void tst_importFile::refused_data()
         "<Halvorn><UserBio id=\"12\"><Login>\n<ProName field=\"pnom\">\\x00</ProName></Login></UserBio></Halvorn>", 2,
         22);
 
-    // An element with more attributes than any element of the program's files
-    // (four) is refused at its start, before a reader compares them all.
+    // An element with more attributes than any file of the program could
+    // have (64; its own have four at most) is refused at its start, before a
+    // reader compares them all.
     auto attributes = [](int n) {
         QByteArray out;
         for (int k = 0; k < n; ++k) out += " a" + QByteArray::number(k) + "=\"" + QByteArray::number(k) + '"';
@@ -276,9 +392,9 @@ void tst_importFile::refused_data()
     row("xml, a Log of 100,000 attributes", "journal", 4, logs + many + "/></LogEntries></Halvorn>", 4, 3);
     row("xml, 100,000 attributes and a comment", "journal", 4,
         "<Halvorn><!-- x -->\r\n<LogEntries" + many + "></LogEntries></Halvorn>", 2, 1);
-    row("xml, a Category of five attributes", "categories", 4,
-        "<Halvorn><CustomCategories ownr=\"5\">\n<Category id=\"1\" b=\"\" c=\"\" d='' e=\"x=y\">c</Category>"
-        "</CustomCategories></Halvorn>",
+    row("xml, a Category of 65 attributes", "categories", 4,
+        "<Halvorn><CustomCategories ownr=\"5\">\n<Category id=\"1\" b=\"\" c=\"\" d='' e=\"x=y\"" + attributes(60)
+            + ">c</Category></CustomCategories></Halvorn>",
         2, 1);
     row("xml, a bio section of 100,000 attributes", "bio", 4,
         "<Halvorn><UserBio id=\"12\">\r<Login" + many + "/></UserBio></Halvorn>", 2, 1);
@@ -293,11 +409,11 @@ void tst_importFile::refused_data()
             + ">]><Halvorn/>",
         2, 20);
     const QString utf16 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<Halvorn>\n<LogEntries")
-                          + QString::fromLatin1(attributes(5)) + QStringLiteral("/></Halvorn>");
-    row("utf-16 xml, five attributes", "journal", 4,
+                          + QString::fromLatin1(attributes(65)) + QStringLiteral("/></Halvorn>");
+    row("utf-16 xml, 65 attributes", "journal", 4,
         QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2), 3, 1);
-    row("latin-1 xml, five attributes", "journal", 4,
-        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Halvorn\xE9" + attributes(5) + "/>", 2, 1);
+    row("latin-1 xml, 65 attributes", "journal", 4,
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Halvorn\xE9" + attributes(65) + "/>", 2, 1);
 
     // Refused whole: no place to name.
     QByteArray noise;
