@@ -132,7 +132,9 @@ double readOnce(const QString &file, int format)
     QByteArray bytes;
     mImportRecords::Journal j;
     mImportFile::Failure failure;
-    if (!mImportFile::readFile(file, bytes, failure) || !mImportRecords::readJournal(bytes, format, j, failure))
+    const mImportFile::TextKind kind =
+        format == mExportText::XML ? mImportFile::TextKind::Markup : mImportFile::TextKind::Utf8;
+    if (!mImportFile::readFile(file, bytes, failure, kind) || !mImportRecords::readJournal(bytes, format, j, failure))
         std::printf("  (refused: %s)\n", qPrintable(failure.text()));
     return clock.nsecsElapsed() / 1e6;
 }
