@@ -1,6 +1,7 @@
 #include "StartInChild.h"
 #include "TestMain.h"
 #include "core/kvJL_type.h"
+#include "dialogs/prefsWrite.h"
 #include "store/mColour.h"
 #include "store/mPathKind.h"
 #include "store/mPrefKeys.h"
@@ -345,14 +346,19 @@ private slots:
         else if (what == "pipe") QVERIFY(fifo(path));
         else if (what == "folder") QVERIFY(QDir().mkdir(path));
 
-        // A start (whose close saves a setting changed while it ran) that a
-        // pipe can't hold up; what it tells, its close included, is told once.
+        // A start that a pipe can't hold up, a setting changed and saved in
+        // the Preferences window, and a Quit: the place is told at the start,
+        // the save that is not kept where it is made, and the Quit adds nothing.
         const testenv::Run run = testenv::startInChild(
             {},
             [what] {
                 if (what == "link to prefs" && App()->prefs()->integer("lsiz") != 14) ::_exit(5);
                 App()->prefs()->setValue("psiz", 13);
-                App()->close();
+                if (savePrefsTold() != (what == "link to prefs")) ::_exit(6);
+                QEvent quit(QEvent::Quit);
+                QCoreApplication::sendEvent(qApp, &quit);
+                if (!App()->isQuitting()) ::_exit(7);
+                App()->close(); // as the event loop's end runs it
             },
             20000);
         QVERIFY(!run.hung);
@@ -371,9 +377,12 @@ private slots:
             QCOMPARE(back.integer("lsiz"), 14);
             QCOMPARE(back.integer("psiz"), 13);
         } else {
-            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown.size(), 2);
             QCOMPARE(shown[0].title, QStringLiteral("Preferences"));
             QCOMPARE(shown[0].text, told.contains("%2") ? told.arg(path, target) : told.arg(path));
+            QCOMPARE(shown[1].title, QStringLiteral("Preferences Warning"));
+            QCOMPARE(shown[1].text, shown[0].text + QStringLiteral("  Halvorn leaves it as it is: the preferences stay "
+                                                                   "in effect until Halvorn quits, and are not kept."));
             QCOMPARE(shown[0].info.startsWith(what.startsWith("link") || what == "dangling"
                                                   ? "Halvorn leaves the link and what it names as they are"
                                                   : "Halvorn leaves it as it is"),
