@@ -111,7 +111,7 @@ mJournal::Cipher rbc_listMain::textCipher()
 
 QString rbc_listMain::stopCell(bool event, const QString &edat)
 {
-    return event ? mJournal::stopShown(event, edat, edat) : QString();
+    return event ? mJournal::stopShown(event, edat, [&] { return edat; }) : QString();
 }
 
 QString rbc_listMain::query() const { return mJournal::listQuery(viewCondition(), orderClause()); }

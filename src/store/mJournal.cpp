@@ -130,11 +130,6 @@ bool isOngoing(const QString &edat)
     return edat.left(dash < 0 ? edat.size() : dash).toInt() >= 9999;
 }
 
-QString stopShown(bool event, const QString &edat, const QString &shown)
-{
-    return event && isOngoing(edat) ? kContinuing : shown;
-}
-
 // ---- entry rows -------------------------------------------------------------------
 
 bool newRow(const mSession &s, qint32 key, const Entry &e, QStringList &columns, QVariantList &values,

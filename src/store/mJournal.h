@@ -33,6 +33,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <concepts>
 #include <functional>
 
 class mDatabase;
@@ -49,9 +50,16 @@ extern const QString kOpenEnd;
 bool isOngoing(const QString &edat);
 // The stop date of an entry where a person reads it (the journal list, the
 // printout, the HTML export): kContinuing, "Continuing", for an Event that has
-// not ended; else `shown`, the stored date as the caller shows it.
+// not ended; else `shown()`, the stored date as the caller shows it (formatted
+// only where it is shown: most Events of a long journal are ongoing).
 extern const QString kContinuing;
-QString stopShown(bool event, const QString &edat, const QString &shown);
+template <typename Format>
+    requires std::invocable<Format>
+QString stopShown(bool event, const QString &edat, Format &&shown)
+{
+    if (event && isOngoing(edat)) return kContinuing;
+    return shown();
+}
 
 // An entry as the editor shows it.
 struct Entry {
