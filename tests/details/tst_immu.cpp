@@ -5,6 +5,7 @@
 #include "DetailsFixture.h"
 #include "CaptionFit.h"
 #include "Menus.h"
+#include "Settle.h"
 
 #include "controls/rbc_bbtnDate.h"
 #include "controls/rbc_efldDate.h"
@@ -81,6 +82,7 @@ private slots:
     void keyboardAlone();
     void returnPressesTheFocusedButton();
     void datesFollowTheVaccine();
+    void yearTypedRightAfterTheName();
     void failedSaveKeepsDialog_data();
     void failedSaveKeepsDialog();
     void unreadableRecordIsNotWrittenOver();
@@ -359,6 +361,30 @@ void tst_immu::datesFollowTheVaccine()
                        "stepped: parts on, calendar on, arrows on, /5/",
                        "cleared: parts off, calendar off, arrows off, /5/",
                    }));
+}
+
+// "Other...", a name typed and at once a click in the year and "2025": the
+// date parts were enabled as the name was typed, so the click and the year
+// go there, not into the name.
+void tst_immu::yearTypedRightAfterTheName()
+{
+    const QString name = "Tick-borne encephalitis (TBE)";
+    QVERIFY(drive([&](wind_immu *w) {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        change(w, "pick " + rbc_cmboImmu::kOther);
+        QVERIFY(testenv::settle());
+        change(w, "type " + name);
+        QVERIFY(testenv::settle()); // what is due now, not the pass a pause in typing would bring
+        QVERIFY(w->fld_idat[0]->isEnabled());
+        QVERIFY(w->btn_idat->isEnabled());
+        QTest::mouseClick(w->fld_idat[0], Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->fld_idat[0]));
+        QTest::keyClicks(QApplication::focusWidget(), "2025");
+        QCOMPARE(w->cmb_immu->currentText(), name);
+        QCOMPARE(w->fld_idat[0]->text(), QString("2025"));
+        w->btn_bar[1]->click();
+    }));
 }
 
 void tst_immu::failedSaveKeepsDialog_data()
