@@ -13,6 +13,7 @@
 #include "details/wind_immu.h"
 #include "records/rbc_cmboImmu.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -364,17 +365,24 @@ void tst_immu::datesFollowTheVaccine()
 }
 
 // "Other...", a name typed and at once a click in the year and "2025": the
-// date parts were enabled as the name was typed, so the click and the year
-// go there, not into the name.
+// name replaces "Other...", the date parts were enabled as the name was typed,
+// so the click and the year go there, not into the name.
 void tst_immu::yearTypedRightAfterTheName()
 {
     const QString name = "Tick-borne encephalitis (TBE)";
     QVERIFY(drive([&](wind_immu *w) {
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        change(w, "pick " + rbc_cmboImmu::kOther);
+        // "Other..." clicked in the list, then the name typed as it comes.
+        w->cmb_immu->showPopup();
+        QAbstractItemView *list = w->cmb_immu->view();
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        const QModelIndex other = list->model()->index(w->cmb_immu->count() - 1, 0);
+        QCOMPARE(other.data().toString(), rbc_cmboImmu::kOther);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(other).center());
+        QTRY_VERIFY(!list->window()->isVisible());
         QVERIFY(testenv::settle());
-        change(w, "type " + name);
+        QTest::keyClicks(QApplication::focusWidget(), name);
         QVERIFY(testenv::settle()); // what is due now, not the pass a pause in typing would bring
         QVERIFY(w->fld_idat[0]->isEnabled());
         QVERIFY(w->btn_idat->isEnabled());
