@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 #include <vector>
 
 namespace {
@@ -120,7 +122,11 @@ private:
         bool heldOver = false; // a window opened or closed since it went down or up
         bool released = false; // since then
         quint64 releasedAt = 0;
+        quint64 lastAt = 0;    // its last press or release
     };
+    // A key held down repeats at least this often, its first repeat included
+    // (X waits 660 ms by default, desktops 500 to 600 ms).
+    static constexpr quint64 kRepeatsWithin = 1000;
     static int index(int key)
     {
         switch (key) {
@@ -155,17 +161,26 @@ private:
     bool swallowed(QKeyEvent *e)
     {
         const int i = index(e->key());
-        if (i < 0 || e->timestamp() == 0) return false;
+        const quint64 at = e->timestamp();
+        if (i < 0 || at == 0) return false;
         Key &k = m_keys[i];
         k.seen = true;
+        const quint64 before = std::exchange(k.lastAt, at);
         if (e->type() == QEvent::KeyRelease) {
             k.down = false;
             k.released = true;
-            k.releasedAt = e->timestamp();
+            k.releasedAt = at;
             return k.heldOver;
         }
-        // A press, or its offer to the shortcuts, which comes first.
-        if (k.heldOver && k.released && e->timestamp() != k.releasedAt) k.heldOver = false; // pressed anew
+        // A press, or its offer to the shortcuts, which comes first. A key
+        // whose release went to a window that closed meanwhile (X gives it to
+        // the window that had the keyboard) came up all the same when nothing
+        // of it came for longer than a held key waits between repeats.
+        if (k.heldOver && !k.released && before != 0 && (at < before || at - before > kRepeatsWithin)) {
+            k.released = true;
+            k.releasedAt = before;
+        }
+        if (k.heldOver && k.released && at != k.releasedAt) k.heldOver = false; // pressed anew
         k.down = true;
         if (!k.heldOver) return false;
         // Offered to no shortcut, and the press itself reaches no control.

@@ -36,7 +36,9 @@ void bringToFront(QWidget *window);
 // its shortcuts) until the key has been released and pressed again. The X
 // server's repeats come as a release and a press at the same time, often not
 // flagged as repeats, so a press is taken for a new one only when it comes at
-// another time than the release before it. Key events without a time (made by
+// another time than the release before it, or (its release lost with the
+// window that had the keyboard) over a second after the key's last event, longer
+// than a held key waits between repeats. Key events without a time (made by
 // the program or a test tool) are left alone. Installed once, for the whole run,
 // by the application object; calling it again does nothing.
 void pressHeldKeysOnce();

@@ -173,6 +173,43 @@ private slots:
         QVERIFY(openWhenReleased);
         QCOMPARE(answers, QList<bool>{answer});
     }
+
+    // Return opens a question and its release goes elsewhere (to the window
+    // that had the keyboard and closed), its repeats coming as presses alone:
+    // the repeats press nothing, and a press after a second with nothing of
+    // the key between is a new one, which answers.
+    void aPressAfterAReleaseThatWentElsewhere()
+    {
+        QWidget window;
+        int asked = 0;
+        QList<bool> answers;
+        auto *shortcut = new QShortcut(QKeySequence(Qt::Key_Return), &window);
+        QObject::connect(shortcut, &QShortcut::activated, &window, [&] {
+            ++asked;
+            answers << mDialog::ask(&window, mDialog::Icon::Caution, QStringLiteral("Go on?"), QString());
+        });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const mDialog::AnswererScope shownOnScreen({});
+        const quint64 t = heldkey::freshTime();
+        int askedWhileHeld = -1;
+        bool openAfterRepeats = false;
+        heldkey::runSteps({
+            [=] { heldkey::send(QEvent::KeyPress, Qt::Key_Return, t); },
+            [=] { heldkey::send(QEvent::KeyPress, Qt::Key_Return, t + 660); },
+            [=] { heldkey::send(QEvent::KeyPress, Qt::Key_Return, t + 700); },
+            [&] {
+                askedWhileHeld = asked;
+                openAfterRepeats = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr;
+            },
+            [=] { heldkey::send(QEvent::KeyPress, Qt::Key_Return, t + 1800); },
+            [=] { heldkey::send(QEvent::KeyRelease, Qt::Key_Return, t + 1880); },
+        });
+        QCOMPARE(askedWhileHeld, 1);
+        QVERIFY(openAfterRepeats);
+        QCOMPARE(answers, QList<bool>{true});
+    }
 };
 
 HALVORN_TEST_MAIN(tst_dialog)
