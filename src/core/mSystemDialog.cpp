@@ -27,6 +27,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <optional>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace mSystemDialog {
 
@@ -67,38 +69,59 @@ void offerFile(QPrinter *printer, const QString &file)
     if (toPrinter) printer->setOutputFormat(QPrinter::NativeFormat);
 }
 
-// The name the print dialog was given alone, or none for a full path. The
-// dialog hands a name typed alone back joined to the home folder and has no
-// other way to tell it, so a file right in the home folder, or a path below it
-// with a "." or ".." step, is taken as a name typed alone.
-std::optional<QString> typedAlone(const QString &given)
-{
-    const QString home = QDir::homePath();
-    if (!given.startsWith(home + QLatin1Char('/'))) return std::nullopt;
-    const QString rest = given.mid(home.size() + 1);
-    if (rest.contains(QLatin1Char('/')) && QDir::cleanPath(given) == given) return std::nullopt;
-    return rest;
-}
-
 // While the print dialog is open the working folder is an empty one of the
-// program's own. The dialog checks a name typed alone against the working
-// folder before it closes (making the file there and removing it, to see that
-// it can be written; asking about a file of that name already there): so it
-// asks about no file of the person's and leaves nothing in their folders. The
-// name is checked, and a file it would replace asked about, once it has closed.
+// program's own (in a folder of its own, with a "~" folder in it). The dialog
+// checks a name typed alone against the working folder before it closes
+// (making the file there and removing it, to see that it can be written;
+// asking about a file of that name already there): so it asks about no file of
+// the person's and leaves nothing in their folders, and a "~/" or "../" typed
+// reaches the program's own check. The files it makes there are watched (the
+// kernel's file-change notification): they tell a name typed alone from a full
+// path, as the dialog hands both back as full paths. The name is checked, and
+// a file it would replace asked about, once the dialog has closed.
 class ProgramsWorkingFolder {
 public:
     ProgramsWorkingFolder() : m_was(QDir::currentPath())
     {
-        if (m_empty.isValid()) QDir::setCurrent(m_empty.path());
+        if (!m_own.isValid()) return;
+        const QString working = m_own.path() + QStringLiteral("/w");
+        if (!QDir().mkpath(working + QStringLiteral("/~")) || !QDir::setCurrent(working)) return;
+        m_watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        for (const QString &folder : {m_own.path(), working, working + QStringLiteral("/~")})
+            if (m_watch >= 0 && inotify_add_watch(m_watch, QFile::encodeName(folder).constData(), IN_CREATE) < 0) {
+                ::close(m_watch);
+                m_watch = -1;
+            }
     }
-    ~ProgramsWorkingFolder() { QDir::setCurrent(m_was); } // before the folder goes
+    ~ProgramsWorkingFolder()
+    {
+        if (m_watch >= 0) ::close(m_watch);
+        QDir::setCurrent(m_was); // before the folder goes
+    }
     ProgramsWorkingFolder(const ProgramsWorkingFolder &) = delete;
     ProgramsWorkingFolder &operator=(const ProgramsWorkingFolder &) = delete;
 
+    // The name typed alone that the dialog handed back as `given`, or none for
+    // a full path. Without the notification a file right in the home folder
+    // is taken as a name typed alone. A path with a "." or ".." step in the
+    // home folder is one (the dialog's file browser gives none).
+    std::optional<QString> typedAlone(const QString &given) const
+    {
+        const QString home = QDir::homePath(); // where the dialog puts a name typed alone
+        if (!given.startsWith(home + QLatin1Char('/'))) return std::nullopt;
+        const QString rest = given.mid(home.size() + 1);
+        if (QDir::cleanPath(given) != given) return rest;
+        if (m_watch >= 0) {
+            alignas(inotify_event) char events[4096];
+            return ::read(m_watch, events, sizeof events) > 0 ? std::optional<QString>(rest) : std::nullopt;
+        }
+        return rest.contains(QLatin1Char('/')) ? std::nullopt : std::optional<QString>(rest);
+    }
+
 private:
     QString m_was;
-    QTemporaryDir m_empty;
+    QTemporaryDir m_own;
+    int m_watch = -1;
 };
 
 // Whether the person lets a printout replace `file`, asked over `parent`: true
@@ -273,18 +296,17 @@ bool print(QWidget *parent, QPrinter *printer, const Request &request)
         offerFile(printer, offered);
         QPrintDialog dlg(printer, parent);
         dlg.setWindowTitle(title);
-        int result = QDialog::Rejected;
+        std::optional<QString> name;
         {
             const ProgramsWorkingFolder away;
-            result = dlg.exec();
+            if (dlg.exec() != QDialog::Accepted) return false;
+            const QString given = printer->outputFileName();
+            if (printer->outputFormat() != QPrinter::PdfFormat || given.isEmpty()) return true; // a printer's
+            name = away.typedAlone(given);
         }
-        if (result != QDialog::Accepted) return false;
-        const QString given = printer->outputFileName();
-        if (printer->outputFormat() != QPrinter::PdfFormat || given.isEmpty()) return true; // a printer's
-        const std::optional<QString> name = typedAlone(given);
         if (!name) return true; // a full path is the person's, as it stands (the dialog asked about it)
         if (refusedPrintName(parent, *name, folder, title)) {
-            offered = QDir(folder).path() + QLatin1Char('/') + *name;
+            offered = *name; // shown as typed
             continue;
         }
         const QString target = mSaveFile::inFolder(folder, *name);

@@ -220,12 +220,13 @@ class tst_journalPrint : public QObject {
         };
         const QStringList docsBefore = entries(docs), homeBefore = entries(QDir::homePath());
         // The dialog's own check, before it closes, takes a name as a path from
-        // the working folder (an empty one of the program's while it is open):
-        // it refuses itself a name that is no file it can write there (none, ".",
-        // "..", one through a folder that isn't there) and a Qt resource's (":x").
+        // the working folder (an empty one of the program's while it is open,
+        // with a "~" folder): it refuses itself a name that is no file it can
+        // write there (none, ".", "..", one through a folder that isn't there)
+        // and a Qt resource's (":x").
         const bool qtFirst = typed
                              && (name.isEmpty() || name == u"." || name == u".." || name.startsWith(u':')
-                                 || (name.contains(u'/') && !name.startsWith(u"../")));
+                                 || (name.contains(u'/') && !name.startsWith(u"../") && !name.startsWith(u"~/")));
         if (qtFirst) refused = QStringLiteral("(the dialog's own)");
         mDialog::resetLog();
         Typed seen;
@@ -1035,6 +1036,31 @@ private slots:
         QCOMPARE(bytes == "kept", !replace);
         QCOMPARE(bytes.startsWith("%PDF"), replace);
         QVERIFY(QDir(working.dir.path()).isEmpty());
+    }
+
+    // A full path typed (or chosen with the dialog's "..." button) is the
+    // person's, also one right in the home folder, which the dialog hands back
+    // as it hands back a name typed alone.
+    void printDialogFullPathInHome()
+    {
+        addOneEntry();
+        const InWorkingFolder working;
+        const QString pdf = QDir::homePath() + QStringLiteral("/Chosen here.pdf");
+        const auto removePdf = qScopeGuard([&pdf] { QFile::remove(pdf); });
+        const QString docs = kvJL_core::documentsLocation();
+        const QStringList docsBefore = QDir(docs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        mDialog::resetLog();
+        const Typed seen = printTyped(pdf);
+        QCOMPARE(seen.shown, 1);
+        QCOMPARE(seen.qtRefused, QString());
+        QCOMPARE(mDialog::shownLog().size(), 0);
+        QVERIFY(testenv::readFile(pdf).startsWith("%PDF"));
+        QCOMPARE(QDir(docs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), docsBefore);
+        QVERIFY(QDir(working.dir.path()).isEmpty());
+        // The next printout is offered in Documents again: the last one's folder goes.
+        auto gone = std::make_unique<QTemporaryDir>();
+        mSystemDialog::queue({true, gone->filePath(QStringLiteral("last.pdf")), {}});
+        w->list_main->print();
     }
 
     // The print dialog offers a file named after what is printed in the folder
