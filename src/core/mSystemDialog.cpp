@@ -102,9 +102,9 @@ public:
     ProgramsWorkingFolder &operator=(const ProgramsWorkingFolder &) = delete;
 
     // The name typed alone that the dialog handed back as `given`, or none for
-    // a full path. Without the notification a file right in the home folder
-    // is taken as a name typed alone. A path with a "." or ".." step in the
-    // home folder is one (the dialog's file browser gives none).
+    // a full path. A path below the home folder with a "." or ".." step is
+    // taken as a name typed alone (the dialog's file browser gives none), and
+    // so, without the notification, is a file right in the home folder.
     std::optional<QString> typedAlone(const QString &given) const
     {
         const QString home = QDir::homePath(); // where the dialog puts a name typed alone
