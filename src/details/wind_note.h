@@ -80,4 +80,7 @@ private:
     void readFailed(const QString &cause = {}) const;
 
     qint32 pLog = 0;
+    // The dates the note's row holds (none for a note not stored yet): a save
+    // that stored nothing shows these again, never the date it would have written.
+    QString m_storedDate[2];
 };
