@@ -571,7 +571,7 @@ bool rbc_listMain::addEntry(const mJournal::Filed &filed)
 bool rbc_listMain::dataFreeKey(mDatabase &db, const QString &table, qint32 start, qint32 &key)
 {
     if (table != mSchema::kMain) return rbc_listData::dataFreeKey(db, table, start, key);
-    return mJournal::freeKey(db, App()->session().files.notes, start, key);
+    return mJournal::freeKey(db, App()->session().files.notes, start, key, m_heldKeys);
 }
 
 // ---- delete ---------------------------------------------------------------------------

@@ -457,6 +457,11 @@ qint32 wind_main::db_newKey()
 {
     if (!fld_entry->hasString()) return 0;
     // No key known free is none: nothing is filed, kept or deleted under a key a hidden entry may hold.
+    // What the new entry itself holds is no other record.
+    QSet<qint32> held;
+    for (const qint32 k : {btn_note->heldKey(), btn_immu->heldKey()})
+        if (k != 0) held.insert(k);
+    list_main->holdKeys(held);
     const qint32 key = list_main->checkKey(dbHash(fld_entry->text()));
     return list_main->keyUnknown() ? 0 : key;
 }

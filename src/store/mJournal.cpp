@@ -303,7 +303,7 @@ bool readPending(mDatabase &db, qint32 owner, QList<Pending> &out)
 
 namespace {
 // freeKey with the notes file attached as `notes`.
-bool freeKeyIn(mDatabase &db, const QString &notes, qint32 start, qint32 &key)
+bool freeKeyIn(mDatabase &db, const QString &notes, qint32 start, qint32 &key, const QSet<qint32> &held = {})
 {
     // A key no row is found to hold is free only over sound pages: a record that damage hides would lose its key.
     if (!db.checkBeforeDecide(QStringLiteral("main"), mSchema::kImmu) || !db.checkBeforeDecide(notes, mSchema::kNote))
@@ -317,6 +317,11 @@ bool freeKeyIn(mDatabase &db, const QString &notes, qint32 start, qint32 &key)
         if (!mRecordKey::freeKey(db, mSchema::kMain, from, k)) return false;
         if (tried.contains(k)) return false;
         tried.insert(k);
+        // What the new entry itself holds there goes with it.
+        if (held.contains(k)) {
+            key = k;
+            return true;
+        }
         const bool record = !db.rows(kSelectImmuAny, {k}).isEmpty();
         if (db.error()) return false;
         const bool note = !record && !db.rows(noteAt, {k}).isEmpty();
@@ -330,10 +335,10 @@ bool freeKeyIn(mDatabase &db, const QString &notes, qint32 start, qint32 &key)
 }
 } // namespace
 
-bool freeKey(mDatabase &db, const QString &notesFile, qint32 start, qint32 &key)
+bool freeKey(mDatabase &db, const QString &notesFile, qint32 start, qint32 &key, const QSet<qint32> &held)
 {
     if (notesFile.isEmpty() || !db.attach(notesFile, kNoteSchema)) return false;
-    const bool found = freeKeyIn(db, kNoteSchema, start, key);
+    const bool found = freeKeyIn(db, kNoteSchema, start, key, held);
     const mDatabase::Outcome outcome = db.outcome();
     db.exec(QStringLiteral("detach database ") + kNoteSchema);
     db.restore(outcome); // the probe's outcome is told, not the detach's

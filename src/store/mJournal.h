@@ -149,8 +149,9 @@ void pendingTold(const mSession &s);
 // account is filed, on the connected journal database with the notes file
 // `notesFile` attached for the while, each table's pages checked first where
 // the file is not as the store left it; false when a file or a table can't be
-// read or no key is free (db tells why).
-bool freeKey(mDatabase &db, const QString &notesFile, qint32 start, qint32 &key);
+// read or no key is free (db tells why). A key of `held` (where the new entry's
+// own note or immunisation record is filed) that no entry has is free for it.
+bool freeKey(mDatabase &db, const QString &notesFile, qint32 start, qint32 &key, const QSet<qint32> &held = {});
 
 // ---- deleting -------------------------------------------------------------------
 // NoRow: the entry's row is not in the file, which its pages' check finds sound.
