@@ -133,6 +133,7 @@ private slots:
     void killedAroundTheFirstSave_data();
     void killedAroundTheFirstSave();
     void clearKilledAtEveryStep();
+    void anotherAccountsRecordUnderTheKey();
     void replacedJournalRecoversNothing_data();
     void replacedJournalRecoversNothing();
 };
@@ -454,6 +455,29 @@ void tst_entryattachments::replacedJournalRecoversNothing()
     QCOMPARE(mDialog::shownLog().size(), 0);
     QCOMPARE(entries(), before);
     QCOMPARE(noteRows(), notes);
+}
+
+// Another account's immunisation record (and note) left under the key a description gives, with no entry
+// there: this account's record for the same description goes under a key of its own, and its Save stores it.
+void tst_entryattachments::anotherAccountsRecordUnderTheKey()
+{
+    wind_main *w = start();
+    QVERIFY(w);
+    const qint32 theirs = App()->hash("Flu shot");
+    exec(App()->path2Main(), "insert into immu (id,ownr,immu,name,dimm) values (?,6,1,'flu','2024-09-09')", {theirs});
+    exec(App()->path2Note(), "insert into kvJL (id,desc,ownr,main,hide) values (1,'theirs',6,?,0)", {theirs + 1});
+    mDialog::resetLog();
+    newEntry(w, "Flu shot");
+    addNote(w);
+    addImmunisation(w);
+    QVERIFY(w->saveEntry(true));
+    QVERIFY2(mDialog::shownLog().isEmpty(), qPrintable(mDialog::shownLog().value(0).text));
+    const QString mine = QString::number(theirs + 2);
+    QCOMPARE(entries("id, desc"), (QList<QStringList>{{mine, "Flu shot"}}));
+    QCOMPARE(immuRows(), (QList<QStringList>{{QString::number(theirs), "6", "flu", "2024-09-09"},
+                                             {mine, "17", "Seasonal Influenza", "2024-10-01"}}));
+    QCOMPARE(dbfix::texts(App()->path2Note(), "select main, ownr from kvJL order by ownr"),
+             (QList<QStringList>{{QString::number(theirs + 1), "6"}, {mine, "17"}}));
 }
 
 HALVORN_TEST_MAIN(tst_entryattachments)
