@@ -410,7 +410,10 @@ bool recoverPending(const mSession &s, const QString &text, LeftOvers &out, QStr
                 if (!onlyOwnAt(db, candidate, s.id, ownNote, p.nkey, ownImmu, free)) return false;
                 if (free) key = candidate;
             }
-            if (key == 0 && !freeKeyIn(db, kNoteSchema, note ? p.note : p.immu, key)) return false;
+            if (key == 0 && !freeKeyIn(db, kNoteSchema, note ? p.note : p.immu, key)) {
+                if (cause && !db.error()) *cause = QStringLiteral("No key is free for an entry of their own.");
+                return false;
+            }
             if (record && key != p.immu) {
                 db.exec(kMoveImmu, {key, p.immu, s.id});
                 if (db.error()) return false;
@@ -430,7 +433,11 @@ bool recoverPending(const mSession &s, const QString &text, LeftOvers &out, QStr
             e.clas = record ? kImmunisationCategory : 0;
             QStringList columns;
             QVariantList values;
-            if (!newRow(s, key, e, columns, values, cipher) || !db.insert(mSchema::kMain, columns, values)) return false;
+            if (!newRow(s, key, e, columns, values, cipher)) {
+                if (cause) *cause = QStringLiteral("The entry's description could not be enciphered.");
+                return false;
+            }
+            if (!db.insert(mSchema::kMain, columns, values)) return false;
             // Kept, with its entry's key, until the person was told.
             db.exec(QStringLiteral("update pend set main=?, note=?, immu=? where id=?"),
                     {key, note ? key : 0, record ? key : 0, p.id});
