@@ -294,7 +294,7 @@ bool wind_note::db_opsMake()
     const qint32 key = dbCheckKey(mSchema::kNote, dbHash(text));
     QString cause;
     return stored(key == 0 ? mNotes::Result::Failed
-                           : mNotes::add(App()->session(), key, logKey(), text, shownDate(0), &cause),
+                           : mNotes::add(App()->session(), key, logKey(), text, shownDate(0), &cause, m_pending),
                   true, cause);
 }
 
