@@ -18,9 +18,8 @@ Outcome typedNames(const QByteArray &bytes)
     if (out.read) {
         out.records = 1;
         const QFileInfo info(file);
-        const bool onlyDots = name.count(QLatin1Char('.')) == name.size();
-        if (name.isEmpty() || name.trimmed() != name || onlyDots || name.contains(QLatin1Char('/'))
-            || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String("..")) || name.contains(QChar(0)))
+        if (name.isEmpty() || name.trimmed() != name || name == QLatin1String(".") || name == QLatin1String("..")
+            || name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
             out.fault = QStringLiteral("a name let through that the rule refuses: ") + name.left(40);
         else if (file != folder + QLatin1Char('/') + name || info.fileName() != name || info.absolutePath() != folder
                  || QDir::cleanPath(file) != file)

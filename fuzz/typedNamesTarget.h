@@ -7,8 +7,8 @@
 // - a name the rule lets through joins to a file whose folder is the folder
 //   chosen and whose name is the name exactly as typed (no path part, nothing
 //   trimmed, no "." or ".." step, nothing a clean path would change); it has
-//   no white space at either end, is not only dots and holds no "/", "\", ".."
-//   or zero character;
+//   no white space at either end, is not a whole "." or ".." and holds no "/"
+//   or zero character ("a..b", "..." and "a\b" are names of files);
 // - a refused name is refused in a sentence (a capital first, no full stop)
 //   that quotes it, and a name with "/" or one of "", ".", ".." joins to no file.
 #include "importTargets.h"

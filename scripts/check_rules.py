@@ -9,6 +9,8 @@
   rollback   no rollback by hand: mTransaction rolls back what did not commit
   quotes     a message quotes a name in plain double quotes ("..."), never in
              typographic ones
+  qt-private only Qt's public means: no private slot or signal of Qt named
+             ("_q_..."), no child of a Qt widget found by its object name
 
 Each finding is printed as "rule: file:line: text"; the exit status is the number of
 findings (0: all rules hold).
@@ -27,6 +29,7 @@ BARE_HOOK = re.compile(r'\bon_\w+\s*=(?!=)')
 ROLLBACK = re.compile(r'\.\s*rollback\s*\(|->\s*rollback\s*\(')
 ROLLBACK_HOME = ("src/store/mDatabase.",)
 CURLY_QUOTES = re.compile(r'\\u201[cdCD]|[\u201c\u201d]')
+QT_PRIVATE = re.compile(r'\b_q_\w+|findChild(ren)?\s*<[^>]*>\s*\(\s*(QStringLiteral|QLatin1String|QString|u?")')
 
 
 def code_lines(text):
@@ -59,6 +62,8 @@ def main():
                     findings.append("rollback: " + where)
                 if CURLY_QUOTES.search(line):
                     findings.append("quotes: " + where)
+                if QT_PRIVATE.search(line):
+                    findings.append("qt-private: " + where)
     for f in findings:
         print(f)
     return min(len(findings), 125)

@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace windowShell {
 
@@ -16,6 +17,11 @@ namespace {
 // button) or one that moves the focus (Tab, Shift+Tab) runs the pass first: the
 // button acts on the state the person sees, not on the state before the last
 // keystroke or selection, and Tab reaches a field the typing just enabled.
+// A click runs it before the click finds its control (a field the pass enables
+// takes the click and the focus). And what is typed (a key, an input method's
+// text, a paste with the middle button, a drop) has its pass at once, right
+// after the window took it: whatever the typed value enables is enabled as it
+// is typed, not once the typing pauses.
 class PendingPass : public QObject {
 public:
     PendingPass(QTimer *timer, QWidget *owner, std::function<void()> action)
@@ -27,7 +33,15 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!m_timer->isActive() || !watched->isWidgetType() || !pressesButton(watched, event)) return false;
+        if (types(event) && inWindow(watched)) passAfterTyping();
+        if (!m_timer->isActive()) return false;
+        // The window's own press comes before any of its controls has it.
+        if (isPress(event) && watched->isWindowType() && m_owner->window()->windowHandle() == watched) {
+            m_timer->stop();
+            m_action();
+            return false;
+        }
+        if (!watched->isWidgetType() || !pressesButton(watched, event)) return false;
         auto *w = static_cast<QWidget *>(watched);
         if (w->window() != m_owner->window()) return false;
         m_timer->stop();
@@ -36,6 +50,37 @@ protected:
     }
 
 private:
+    static bool isPress(const QEvent *event)
+    {
+        return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    }
+    static bool types(const QEvent *event)
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Drop: return true;
+        default: return false;
+        }
+    }
+    bool inWindow(QObject *watched) const
+    {
+        return watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == m_owner->window();
+    }
+    // Once the event has been taken (and its change has started the timer).
+    void passAfterTyping()
+    {
+        if (m_afterTyping) return;
+        m_afterTyping = true;
+        QTimer::singleShot(0, this, [this] {
+            m_afterTyping = false;
+            if (!m_timer->isActive()) return;
+            m_timer->stop();
+            m_action();
+        });
+    }
+    bool m_afterTyping = false;
     static bool pressesButton(QObject *watched, QEvent *event)
     {
         switch (event->type()) {

@@ -5,7 +5,7 @@
 // controls/windowShell.h: `windowShell::kFixedFrame` (title, no close/minimise/zoom; add the buttons a window has:
 // `kFixedFrame | Qt::WindowCloseButtonHint`; a sheet: `fixedFrame(Qt::Sheet)`), `refreshTimer(owner, action,
 // interval = 500)` makes the single-shot `timr_updt` (while it is pending, a click in the window or Return/Enter, or
-// Space on a button, runs the pass first), `cancelKey(window, button)` / `cancelKey(window, action)` bind Escape (an open pop-up list closes first),
+// Space on a button, runs the pass first; a typed change, a paste or a drop has it at once), `cancelKey(window, button)` / `cancelKey(window, action)` bind Escape (an open pop-up list closes first),
 // `defaultKey(window, button)` binds Return/Enter to the focused push button, else the default one (a window whose
 // field takes Return, the note editor, makes its buttons auto-default instead); `tabOrder({...})` sets the Tab
 // order: every window's controls in reading order, each opening with the focus in its first field
@@ -34,7 +34,8 @@ inline constexpr Qt::WindowFlags kFixedFrame = fixedFrame();
 
 // The refresh timer `timr_updt` of a window: single shot, `interval` ms,
 // running action when it fires. Each change restarts it, so one pass follows
-// a burst of changes.
+// a burst of changes; a change typed into the window (or pasted, dropped) has
+// its pass right after the window took it.
 QTimer *refreshTimer(QObject *owner, const std::function<void()> &action, int interval = 500);
 
 // Return and Enter press the push button that has the focus, or else the

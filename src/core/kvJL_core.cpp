@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <QDir>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +46,7 @@ kvJL_core::kvJL_core(int &argc, char **argv) : QApplication(argc, argv)
     }
     mbar_main::instance(); // the menu bar exists before the first window opens
     mModal::keepKeysInFront();
+    mModal::pressHeldKeysOnce();
 }
 
 kvJL_core::~kvJL_core() = default;
@@ -580,10 +582,13 @@ void kvJL_core::core_prefLoad(Dictionary &p)
         // window.
         p.setValue(kDigestKey, QByteArray());
         m_digestPending = true;
-        m_cred->lookItemLater(mCredentials::kAutoLogin,
-                              [this](mCredentials::Lookup found, const QByteArray &stored) { digestRead(found, stored); });
-        const qint64 start = mCredentials::now();
         QEventLoop loop;
+        m_cred->lookItemLater(mCredentials::kAutoLogin, [this, waiting = QPointer<QEventLoop>(&loop)](
+                                                            mCredentials::Lookup found, const QByteArray &stored) {
+            digestRead(found, stored);
+            if (waiting) waiting->quit();
+        });
+        const qint64 start = mCredentials::now();
         QTimer tick;
         connect(&tick, &QTimer::timeout, &loop, [&] {
             if (!m_digestPending || mCredentials::now() - start >= kDigestWaitMs) loop.quit();
@@ -646,7 +651,10 @@ bool kvJL_core::core_prefSave(Dictionary &p, DigestWrite how)
         mSaveFile f(m_prefsTarget.isEmpty() ? path : m_prefsTarget);
         if (f.open()) {
             f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            written = f.writeAll(bytes) && f.commit();
+            // A digest an older file held stays there until the keyring was
+            // read: it moves only into a keyring known to hold none.
+            const bool keepFileDigest = !m_digestKnown && !m_fileDigest.isEmpty() && p.value(kDigestKey).toByteArray() == m_fileDigest;
+            written = f.writeAll(keepFileDigest ? mPrefsFile::write(p, QStringList()) : bytes) && f.commit();
         }
         if (written) m_prefsKept = bytes;
         m_prefsUnwritten = written ? QString() : f.cause();
@@ -719,6 +727,9 @@ void kvJL_core::core_digestSave(Dictionary &p, DigestWrite how)
     const QByteArray digest = p.value(kDigestKey).toByteArray();
     if (!digest.isEmpty()) {
         if (how == DigestWrite::IfChanged && m_digestKnown && digest == m_keptDigest) return;
+        // The file's digest, serving this run while the keyring was not read:
+        // the keyring may hold a working one, which it never replaces.
+        if (!m_digestKnown && digest == m_fileDigest) return;
         const Written w = storeDigest(digest);
         if (w == Written::Done) return;
         if (!on) return; // nothing looks on

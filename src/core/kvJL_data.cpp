@@ -19,13 +19,16 @@ const QString kDBF = QStringLiteral("%DBF%");
 const QString kTBL = QStringLiteral("%TBL%");
 
 // A copy of the file, replacing an older copy; kept when a resumed conversion
-// finds the copy that its first run made.
-void backUp(const QString &file, const QString &backupName, bool keepExisting)
+// finds the copy that its first run made. False when the copy could not be
+// made (`cause` then tells why): no upgrade begins without it.
+bool backUp(const QString &file, const QString &backupName, bool keepExisting, QString &cause)
 {
     const QString backup = QFileInfo(file).absolutePath() + QLatin1Char('/') + backupName;
-    if (keepExisting && QFileInfo::exists(backup)) return;
+    if (keepExisting && QFileInfo::exists(backup)) return true;
     // Whole or not at all: a copy the disk refuses leaves the older copy as it was.
-    if (mSaveFile::copy(file, backup)) mDataFolder::makeFilePrivate(backup);
+    if (!mSaveFile::copy(file, backup, &cause)) return false;
+    mDataFolder::makeFilePrivate(backup);
+    return true;
 }
 } // namespace
 
@@ -252,12 +255,27 @@ bool kvJL_data::db_kvJLUpdt(mDatabase &db, const mSchema::Upgrade &due, const QS
 {
     // A copy of each file converted, as it was before (kept when a resumed
     // conversion finds the copy that its first run made).
-    if (due.journal) backUp(db.path(), kJournalBackup, db.hasTable(QStringLiteral("mXXX")));
+    // An upgrade whose copy fails is not begun: the files stay as they are.
+    QString cause;
+    const auto noCopy = [&](const QString &file, const QString &backup) {
+        QString told = fill(kUpdateFailed, kDBF, QFileInfo(file).fileName());
+        told.chop(1); // its full stop
+        // A full disk is told as the disk of the data folder.
+        const QString why = cause == QStringLiteral("the disk is full")
+                                ? placedCause(mDatabase::kDiskFull, file)
+                                : cause.left(1).toUpper() + cause.mid(1) + QLatin1Char('.');
+        fatal(mDatabase::withCause(
+            told + QStringLiteral(": its copy %1 could not be made first.").arg(backup), why,
+            QStringLiteral("The files have been left as they were, and the update is tried again at the next start.")));
+        return false;
+    };
+    if (due.journal && !backUp(db.path(), kJournalBackup, db.hasTable(QStringLiteral("mXXX")), cause))
+        return noCopy(db.path(), kJournalBackup);
     if (due.notes) {
         mDatabase n(notes);
         const bool resume = n.connect() && n.hasTable(QStringLiteral("pXXX"));
         n.close();
-        backUp(notes, kNotesBackup, resume);
+        if (!backUp(notes, kNotesBackup, resume, cause)) return noCopy(notes, kNotesBackup);
     }
     // Both files in one transaction: never a journal at one version and its notes at another.
     QStringList failed;

@@ -79,35 +79,40 @@ void kvJL_logn::autoLogin()
     const qint32 id = p->integer(mPrefKeys::auid);
     const QString name = p->text(mPrefKeys::aunm);
     const QByteArray digest = p->value(mPrefKeys::apwd).toByteArray();
+    // Why the keyring's password was not read, when it was not.
+    QString unread;
+    switch (digestRead()) {
+    case mCredentials::Lookup::Locked:
+        unread = QStringLiteral("No automatic login: the keyring stayed locked, so the password it keeps for %1 was "
+                                "not read.")
+                     .arg(name);
+        break;
+    case mCredentials::Lookup::NoStore:
+        unread = QStringLiteral("No automatic login: the keyring isn't running or didn't answer.");
+        break;
+    case mCredentials::Lookup::NoAnswer:
+        unread = QStringLiteral("No automatic login: the keyring runs but gave no answer within 2 minutes and showed "
+                                "no unlock prompt to wait for.");
+        break;
+    default: break;
+    }
     if (digest.isEmpty()) {
         // Why the password could not be read is told in the login window.
-        switch (digestRead()) {
-        case mCredentials::Lookup::Locked:
-            setAutoLoginNote(QStringLiteral("No automatic login: the keyring stayed locked, so the password it keeps "
-                                            "for %1 was not read.")
-                                 .arg(name));
-            break;
-        case mCredentials::Lookup::NoStore:
-            setAutoLoginNote(QStringLiteral("No automatic login: the keyring isn't running or didn't answer."));
-            break;
-        case mCredentials::Lookup::NoAnswer:
-            setAutoLoginNote(QStringLiteral("No automatic login: the keyring runs but gave no answer within 2 minutes "
-                                            "and showed no unlock prompt to wait for."));
-            break;
-        default:
-            setAutoLoginNote(QStringLiteral("No automatic login: the keyring holds no password for %1.").arg(name));
-            break;
-        }
+        setAutoLoginNote(unread.isEmpty()
+                             ? QStringLiteral("No automatic login: the keyring holds no password for %1.").arg(name)
+                             : unread);
         return startLogin(false);
     }
     const mAccount::Verdict verdict = mAccount::verify(path2User(), id, digest);
     if (verdict == mAccount::Verdict::Match) return startSession(id, name, digest);
-    // A password kept from before the account's password changed is told.
-    setAutoLoginNote(verdict == mAccount::Verdict::NoMatch
-                         ? QStringLiteral("No automatic login: the password kept for %1 is not that account's "
-                                          "password.")
-                               .arg(name)
-                         : QString());
+    // A password kept from before the account's password changed is told; one
+    // an older preferences file held, tried while the keyring was not read, is
+    // not the keyring's: the note tells the keyring unread.
+    if (verdict != mAccount::Verdict::NoMatch) setAutoLoginNote(QString());
+    else if (!unread.isEmpty()) setAutoLoginNote(unread);
+    else
+        setAutoLoginNote(
+            QStringLiteral("No automatic login: the password kept for %1 is not that account's password.").arg(name));
     startLogin(false);
 }
 

@@ -6,9 +6,12 @@
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <utility>
 
 #include <vector>
 
@@ -82,7 +85,120 @@ private:
 
     std::vector<QPointer<QWidget>> m_blocked;
 };
+
+// Return, Enter, Escape and Space, as the person holds them: down or up, and
+// whether a window opened or closed since the key's last press or release
+// (in the handling of either: a button that acts on Space's release). Such a
+// key takes no press (nor release) until it was released and then pressed at
+// another time than that release: a repeat's release and press come at the
+// same time.
+class HeldKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride: return swallowed(static_cast<QKeyEvent *>(e));
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (isWindow(o)) holdOver();
+            return false;
+        case QEvent::ApplicationDeactivate:
+            // The keys go to another program, their releases too.
+            for (Key &k : m_keys) k = Key();
+            return false;
+        default: return false;
+        }
+    }
+
+private:
+    struct Key {
+        bool seen = false;     // a press or release of it came with a time
+        bool down = false;
+        bool heldOver = false; // a window opened or closed since it went down or up
+        bool released = false; // since then
+        quint64 releasedAt = 0;
+        quint64 lastAt = 0;    // its last press or release
+    };
+    // A key held down repeats at least this often, its first repeat included
+    // (X waits 660 ms by default, desktops 500 to 600 ms).
+    static constexpr quint64 kRepeatsWithin = 1000;
+    static int index(int key)
+    {
+        switch (key) {
+        case Qt::Key_Return: return 0;
+        case Qt::Key_Enter: return 1;
+        case Qt::Key_Escape: return 2;
+        case Qt::Key_Space: return 3;
+        default: return -1;
+        }
+    }
+    // A window of its own (a message box, a dialog, a main window), not a
+    // tool tip, menu or pop-up list.
+    static bool isWindow(const QObject *o)
+    {
+        if (!o->isWidgetType()) return false;
+        const auto *w = static_cast<const QWidget *>(o);
+        const Qt::WindowType type = w->windowType();
+        return w->isWindow() && type != Qt::ToolTip && type != Qt::Popup && type != Qt::SplashScreen;
+    }
+    // A key up takes its next press all the same, unless that press comes at
+    // the time of its last release (a repeat's).
+    void holdOver()
+    {
+        for (Key &k : m_keys) {
+            if (!k.seen) continue;
+            k.heldOver = true;
+            k.released = !k.down;
+        }
+    }
+    // Seen once for each receiver on the event's way (the window, then the
+    // focused control and its parents): each sighting decides the same.
+    bool swallowed(QKeyEvent *e)
+    {
+        const int i = index(e->key());
+        const quint64 at = e->timestamp();
+        if (i < 0 || at == 0) return false;
+        Key &k = m_keys[i];
+        k.seen = true;
+        const quint64 before = std::exchange(k.lastAt, at);
+        if (e->type() == QEvent::KeyRelease) {
+            k.down = false;
+            k.released = true;
+            k.releasedAt = at;
+            return k.heldOver;
+        }
+        // A press, or its offer to the shortcuts, which comes first. A key
+        // whose release went to a window that closed meanwhile (X gives it to
+        // the window that had the keyboard) came up all the same when nothing
+        // of it came for longer than a held key waits between repeats.
+        if (k.heldOver && !k.released && before != 0 && (at < before || at - before > kRepeatsWithin)) {
+            k.released = true;
+            k.releasedAt = before;
+        }
+        if (k.heldOver && k.released && at != k.releasedAt) k.heldOver = false; // pressed anew
+        k.down = true;
+        if (!k.heldOver) return false;
+        // Offered to no shortcut, and the press itself reaches no control.
+        if (e->type() == QEvent::ShortcutOverride) e->accept();
+        return true;
+    }
+
+    Key m_keys[4];
+};
 } // namespace
+
+void mModal::pressHeldKeysOnce()
+{
+    static QPointer<HeldKeys> keys;
+    if (keys || !qApp) return;
+    keys = new HeldKeys(qApp);
+    qApp->installEventFilter(keys);
+}
 
 void mModal::bringToFront(QWidget *window)
 {

@@ -31,4 +31,15 @@ void keepKeysInFront();
 // Gives `window` the front: restored when minimised, raised, activated, its
 // focused control focused again.
 void bringToFront(QWidget *window);
+// A held key presses once: when a window opens or closes while Return, Enter,
+// Escape or Space is held down, no press of that key reaches any window (nor
+// its shortcuts) until the key has been released and pressed again. The X
+// server's repeats come as a release and a press at the same time, often not
+// flagged as repeats, so a press is taken for a new one only when it comes at
+// another time than the release before it, or (its release lost with the
+// window that had the keyboard) over a second after the key's last event, longer
+// than a held key waits between repeats. Key events without a time (made by
+// the program or a test tool) are left alone. Installed once, for the whole run,
+// by the application object; calling it again does nothing.
+void pressHeldKeysOnce();
 }

@@ -4,6 +4,7 @@
 #include "mBusy.h"
 #include "mDialog.h"
 
+#include "store/mPathKind.h"
 #include "store/mSaveFile.h"
 
 #include <QColorDialog>
@@ -21,10 +22,13 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTemporaryDir>
+#include <optional>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace mSystemDialog {
 
@@ -54,62 +58,84 @@ bool refusedPrintName(QWidget *parent, const QString &name, const QString &folde
     return true;
 }
 
-// The print dialog. It opens offering the request's file (the dialog itself
-// would offer "print.pdf" in the working or the home folder). Its own checks (a
-// file there that would be replaced, a folder that can't be written) are made
-// on the file the printout writes: a file name typed alone is joined to the
-// offered file's folder as its typing ends (Return, or the focus leaving for
-// Print), before they run. One the typed-name rule refuses is told at Print,
-// ahead of those checks (which would tell "~/x" as a file that can't be
-// written, and "." as a folder), and the dialog stays open. A full path
-// ("/...", as its own file browser gives) is the person's and stays as it is.
-class PrintDialog : public QPrintDialog
+// Gives the printer the file the print dialog offers: the dialog shows the
+// printer's output file (without one it would make up "print.pdf" in the
+// working or the home folder). A printer the person chose before stays chosen,
+// the file waiting in the dialog's field.
+void offerFile(QPrinter *printer, const QString &file)
 {
+    const bool toPrinter = printer->outputFormat() == QPrinter::NativeFormat;
+    printer->setOutputFileName(file);
+    if (toPrinter) printer->setOutputFormat(QPrinter::NativeFormat);
+}
+
+// While the print dialog is open the working folder is an empty one of the
+// program's own (in a folder of its own, with a "~" folder in it). The dialog
+// checks a name typed alone against the working folder before it closes
+// (making the file there and removing it, to see that it can be written;
+// asking about a file of that name already there): so it asks about no file of
+// the person's and leaves nothing in their folders, and a "~/" or "../" typed
+// reaches the program's own check. The files it makes there are watched (the
+// kernel's file-change notification): they tell a name typed alone from a full
+// path, as the dialog hands both back as full paths. The name is checked, and
+// a file it would replace asked about, once the dialog has closed.
+class ProgramsWorkingFolder {
 public:
-    PrintDialog(QPrinter *printer, QWidget *parent, const Request &r)
-        : QPrintDialog(printer, parent), m_folder(printFolder(r)),
-          m_typed(findChild<QLineEdit *>(QStringLiteral("filename")))
+    ProgramsWorkingFolder() : m_was(QDir::currentPath())
     {
-        if (!r.title.isEmpty()) setWindowTitle(r.title);
-        if (!m_typed) return;
-        m_typed->setText(mSaveFile::isRooted(r.start) ? r.start
-                                                      : mSaveFile::inFolder(m_folder, QStringLiteral("print.pdf")));
-        QObject::connect(m_typed, &QLineEdit::editingFinished, this, [this] { joinTyped(); });
-        // Print runs the dialog's own checks, then accept(): the rule goes first.
-        auto *buttons = findChild<QDialogButtonBox *>();
-        if (buttons && QObject::disconnect(buttons, SIGNAL(accepted()), this, SLOT(_q_checkFields())))
-            QObject::connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-                if (toldRefused()) return;
-                joinTyped();
-                QMetaObject::invokeMethod(this, "_q_checkFields");
-            });
+        if (!m_own.isValid()) return;
+        const QString working = m_own.path() + QStringLiteral("/w");
+        if (!QDir().mkpath(working + QStringLiteral("/~")) || !QDir::setCurrent(working)) return;
+        m_watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        for (const QString &folder : {m_own.path(), working, working + QStringLiteral("/~")})
+            if (m_watch >= 0 && inotify_add_watch(m_watch, QFile::encodeName(folder).constData(), IN_CREATE) < 0) {
+                ::close(m_watch);
+                m_watch = -1;
+            }
     }
-    void accept() override
+    ~ProgramsWorkingFolder()
     {
-        if (toldRefused()) return;
-        joinTyped();
-        QPrintDialog::accept();
+        if (m_watch >= 0) ::close(m_watch);
+        QDir::setCurrent(m_was); // before the folder goes
+    }
+    ProgramsWorkingFolder(const ProgramsWorkingFolder &) = delete;
+    ProgramsWorkingFolder &operator=(const ProgramsWorkingFolder &) = delete;
+
+    // The name typed alone that the dialog handed back as `given`, or none for
+    // a full path. A path below the home folder with a "." or ".." step is
+    // taken as a name typed alone (the dialog's file browser gives none), and
+    // so, without the notification, is a file right in the home folder.
+    std::optional<QString> typedAlone(const QString &given) const
+    {
+        const QString home = QDir::homePath(); // where the dialog puts a name typed alone
+        if (!given.startsWith(home + QLatin1Char('/'))) return std::nullopt;
+        const QString rest = given.mid(home.size() + 1);
+        if (QDir::cleanPath(given) != given) return rest;
+        if (m_watch >= 0) {
+            alignas(inotify_event) char events[4096];
+            return ::read(m_watch, events, sizeof events) > 0 ? std::optional<QString>(rest) : std::nullopt;
+        }
+        return rest.contains(QLatin1Char('/')) ? std::nullopt : std::optional<QString>(rest);
     }
 
 private:
-    bool typedAlone() const { return m_typed && m_typed->isEnabled() && !mSaveFile::isRooted(m_typed->text()); }
-    // A name the rule lets through becomes the file in the folder; any other is left as typed, to be told at Print.
-    void joinTyped()
-    {
-        if (typedAlone() && mSaveFile::refusedName(m_typed->text()).isEmpty())
-            m_typed->setText(mSaveFile::inFolder(m_folder, m_typed->text()));
-    }
-    // Tells why a name typed alone is refused, the name selected to type again; false when it is a file's.
-    bool toldRefused()
-    {
-        if (!typedAlone() || !refusedPrintName(this, m_typed->text(), m_folder, windowTitle())) return false;
-        m_typed->setFocus();
-        m_typed->selectAll();
-        return true;
-    }
-    QString m_folder;
-    QLineEdit *m_typed;
+    QString m_was;
+    QTemporaryDir m_own;
+    int m_watch = -1;
 };
+
+// Whether the person lets a printout replace `file`, asked over `parent`: true
+// when nothing is there to replace (a folder, a link or a pipe there is told
+// when the printout is written).
+bool mayReplace(QWidget *parent, const QString &file)
+{
+    if (mPathKind::of(file) != mPathKind::Kind::File) return true;
+    return mDialog::ask(parent, mDialog::Icon::Caution,
+                        QStringLiteral("A file \"%1\" is already there. Replace it with this printout?")
+                            .arg(QDir::toNativeSeparators(file)),
+                        QStringLiteral("The file there now is lost once the printout takes its place."),
+                        QStringLiteral("Replace"), false, true);
+}
 
 // The answer of a test, when a test is answering.
 bool answered(const Request &r, Answer &out)
@@ -259,8 +285,38 @@ bool print(QWidget *parent, QPrinter *printer, const Request &request)
         return a.accepted;
     }
     const mBusy::Pause pause;
-    PrintDialog dlg(printer, parent, r);
-    return dlg.exec() == QDialog::Accepted;
+    // The dialog is given its file before it opens, and what it hands back is
+    // checked once it has closed: a name refused, or a file not to be replaced,
+    // opens it again with that name, to be typed anew.
+    const QString folder = printFolder(r);
+    const QString title = r.title.isEmpty() ? QStringLiteral("Print") : r.title;
+    QString offered = mSaveFile::isRooted(r.start) ? r.start : mSaveFile::inFolder(folder, QStringLiteral("print.pdf"));
+    if (!printer) return false;
+    for (;;) {
+        offerFile(printer, offered);
+        QPrintDialog dlg(printer, parent);
+        dlg.setWindowTitle(title);
+        std::optional<QString> name;
+        {
+            const ProgramsWorkingFolder away;
+            if (dlg.exec() != QDialog::Accepted) return false;
+            const QString given = printer->outputFileName();
+            if (printer->outputFormat() != QPrinter::PdfFormat || given.isEmpty()) return true; // a printer's
+            name = away.typedAlone(given);
+        }
+        if (!name) return true; // a full path is the person's, as it stands (the dialog asked about it)
+        if (refusedPrintName(parent, *name, folder, title)) {
+            offered = *name; // shown as typed
+            continue;
+        }
+        const QString target = mSaveFile::inFolder(folder, *name);
+        if (!mayReplace(parent, target)) {
+            offered = target;
+            continue;
+        }
+        printer->setOutputFileName(target);
+        return true;
+    }
 }
 
 bool pageSetup(QWidget *parent, QPrinter *printer, const Request &request)

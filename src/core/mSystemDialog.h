@@ -61,9 +61,13 @@ QColor chooseColour(QWidget *parent, const Request &request);
 // chosen in its properties stays the printer's. An answer with a path makes the
 // printer write a PDF file there; one with a valid layout sets the printer's page.
 // It offers the file the request's `start` names (without one, "print.pdf" in
-// Documents). A file name typed (or answered) alone is one in that file's folder,
-// under mSaveFile::refusedName's rule: a name it refuses is told, and the dialog
-// stays open (an answer is taken as cancelled). A full path stays as it is.
+// Documents), given to the printer before the dialog opens. A file name typed
+// (or answered) alone is one in that file's folder, under mSaveFile::refusedName's
+// rule, checked once the dialog has closed: a name it refuses is told and the
+// dialog opened again with it (an answer is taken as cancelled); a file there is
+// replaced only when the person says so. A full path stays as it is (the
+// dialog itself asks before it closes about a file there). Only Qt's public
+// means: no private slot, no child found by its name.
 bool print(QWidget *parent, QPrinter *printer, const Request &request = {});
 // The page setup for printer; true when accepted (the printer keeps the setup).
 bool pageSetup(QWidget *parent, QPrinter *printer, const Request &request = {});

@@ -258,7 +258,7 @@ mImmunisations::Record wind_immu::db_opsRecord() const
 bool wind_immu::db_opsMake()
 {
     QString cause;
-    const bool stored = mImmunisations::insert(App()->session(), logKey(), db_opsRecord(), &cause);
+    const bool stored = mImmunisations::insert(App()->session(), logKey(), db_opsRecord(), &cause, m_pending);
     if (!stored) saveFailed(cause);
     return stored;
 }

@@ -38,6 +38,10 @@ public:
     // Loads the entry's row and shows the dialog modally within parent;
     // returns when it has closed.
     virtual void showDetails(qint32 key, QWidget *parent);
+    // For a new journal entry not yet saved: where its record is kept
+    // (store/mPending.h), written with a new record in its transaction. Null (the
+    // default): a stored entry's.
+    void setPending(qint64 *pending) { m_pending = pending; }
 
     // Controls.
     QLabel *lbl_immu[2] = {}; // 0 "Vaccine", 1 "Received On"
@@ -82,4 +86,5 @@ private:
     void saveFailed(const QString &cause = {}) const;
 
     qint32 pLog = 0;
+    qint64 *m_pending = nullptr;
 };

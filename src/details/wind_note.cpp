@@ -222,6 +222,9 @@ void wind_note::btn_bar_Action(int index)
         if (dbKey() != 0 ? db_opsUpdt(dbKey()) : db_opsMake()) {
             setChanged(false); // stored: nothing left to ask about
             close();
+        } else {
+            // Nothing was stored: the dates are the row's, not the ones the save would have written.
+            for (int i = 0; i < 2; ++i) showDate(i, m_storedDate[i]);
         }
         break;
     case 1: close(); break;
@@ -277,6 +280,8 @@ bool wind_note::db_opsLoad()
     if (read != mNotes::Result::Done) return true;
     dbSetKey(note.id);
     fld_note->setString(note.text);
+    m_storedDate[0] = note.dadd;
+    m_storedDate[1] = note.dmod;
     showDate(0, note.dadd);
     showDate(1, note.dmod);
     setChanged(false);
@@ -289,7 +294,7 @@ bool wind_note::db_opsMake()
     const qint32 key = dbCheckKey(mSchema::kNote, dbHash(text));
     QString cause;
     return stored(key == 0 ? mNotes::Result::Failed
-                           : mNotes::add(App()->session(), key, logKey(), text, shownDate(0), &cause),
+                           : mNotes::add(App()->session(), key, logKey(), text, shownDate(0), &cause, m_pending),
                   true, cause);
 }
 

@@ -37,6 +37,10 @@ public:
     // whose text can't be deciphered, or a notes file that can't be read, is
     // reported and nothing is shown, so nothing is written over it.
     virtual void showNotes(qint32 key);
+    // For a new journal entry not yet saved: where its record is kept
+    // (store/mPending.h), written with a new note in its transaction. Null (the
+    // default): a stored entry's.
+    void setPending(qint64 *pending) { m_pending = pending; }
 
     // Controls.
     QToolButton *btn_srch[4] = {}; // 0 "Find...", 1 "[", 2 "]", 3 "Replace"
@@ -80,4 +84,8 @@ private:
     void readFailed(const QString &cause = {}) const;
 
     qint32 pLog = 0;
+    // The dates the note's row holds (none for a note not stored yet): a save
+    // that stored nothing shows these again, never the date it would have written.
+    QString m_storedDate[2];
+    qint64 *m_pending = nullptr;
 };

@@ -13,7 +13,7 @@
 //
 // Export is refused, with a message and the assistant left open, while the
 // file name is one the rule for a name typed alone refuses (mSaveFile::refusedName:
-// empty, only blanks or dots, a blank at its start or end, "/", "\" or ".." in
+// empty, only blanks, a whole "." or "..", a blank at its start or end, "/" in
 // it), and while no existing destination folder is chosen: the file is always
 // made in the chosen folder, under the name as typed.
 #include "store/Dictionary.h"

@@ -366,7 +366,7 @@ void appendEntry(ByteSink &out, int format, const Entry &e, const Colours &colou
         }
         const QByteArray start = htmlDate(e.sdat, e.dunk);
         const QByteArray stop =
-            mJournal::stopShown(e.evnt, QString::fromLatin1(e.edat), QString::fromLatin1(htmlDate(e.edat, e.dunk)))
+            mJournal::stopShown(e.evnt, QString::fromLatin1(e.edat), [&] { return QString::fromLatin1(htmlDate(e.edat, e.dunk)); })
                 .toLatin1();
         kHtmlEntry.append(
             out, {{hue}, {hue}, {hue}, {hue}, {e.ctag, Esc::Html}, {e.desc, Esc::Html}, {marker}, {start}, {stop}});

@@ -20,6 +20,7 @@ void rbc_bbtnImmu::Event_Action()
     }
     {
         wind_immu details;
+        details.setPending(pendingRecord());
         details.showDetails(dbKey(), window());
     }
     holdRecord();

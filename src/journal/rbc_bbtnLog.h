@@ -35,7 +35,10 @@
 // A record made for a new entry is held under the key it was filed under (`heldKey()`) while the predicted key
 // moves. The journal window hands both held keys to the entry's first save (`rbc_listMain::addEntry`), which stores
 // the entry and files them under its key in one transaction, then calls `entrySaved(key)` on both; it calls
-// `deleteRecord()` when it clears, replaces (Edit, a drop) or closes a new entry with unsaved changes (abandons it).
+// `mJournal::abandonEntry` with both held keys, then `released()` on both, when it clears, replaces (Edit, a drop) or
+// closes a new entry with unsaved changes (abandons it): one transaction. A record filed for a new entry is written
+// with the record of that entry (`on_entryPending`, the window's token; store/mPending.h), so that what a kill leaves
+// is known for what it is.
 // An entry loaded over the new one without either call counts as abandoned: the next `update` removes the held
 // record.
 //
@@ -56,6 +59,10 @@ public:
 
     // entryNew: true while the editor holds a new entry that was never saved.
     Hook<bool()> on_entryNew;
+    // entryPending: while the editor holds a new entry, where the window keeps
+    // the record of it (store/mPending.h) that a record filed for it is
+    // written with; null otherwise.
+    Hook<qint64 *()> on_entryPending;
     // noKey: pressed while the entry has no key to file a record under (no description yet, or no key known
     // free in a file that can't be read): the window tells why.
     Hook<void()> on_noKey;
@@ -69,6 +76,9 @@ public:
     // Removes the account's record of the entry (the held one, else the one
     // of the last key given), without asking; nothing is held after.
     virtual void deleteRecord();
+    // The new entry was given up and the window removed what was held for it
+    // (mJournal::abandonEntry): nothing is held after.
+    virtual void released() { pNew = 0; }
 
     // The key of the record held for the new entry; 0 when none is held.
     qint32 heldKey() const { return pNew; }
@@ -76,6 +86,8 @@ public:
 protected:
     // Events.
     virtual bool entryNew() { return on_entryNew(); }
+    // Where a record filed now for a new entry is recorded with it; null for a stored entry.
+    qint64 *pendingRecord() { return entryNew() ? on_entryPending() : nullptr; }
     virtual void noKey() { on_noKey(); }
 
     // The key the button works on: the held key, else the last key given.

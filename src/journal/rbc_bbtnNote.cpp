@@ -94,6 +94,7 @@ void rbc_bbtnNote::Event_Action()
     } else if (!opens || mayOpen(key)) {
         if (text() == kAdd) {
             wind_note editor;
+            editor.setPending(pendingRecord());
             editor.newNotes(key);
         } else if (text() == kHas) {
             if (pRow == RowDelete) {

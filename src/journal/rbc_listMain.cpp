@@ -111,7 +111,7 @@ mJournal::Cipher rbc_listMain::textCipher()
 
 QString rbc_listMain::stopCell(bool event, const QString &edat)
 {
-    return event ? mJournal::stopShown(event, edat, edat) : QString();
+    return event ? mJournal::stopShown(event, edat, [&] { return edat; }) : QString();
 }
 
 QString rbc_listMain::query() const { return mJournal::listQuery(viewCondition(), orderClause()); }
@@ -568,6 +568,12 @@ bool rbc_listMain::addEntry(const mJournal::Filed &filed)
     return false;
 }
 
+bool rbc_listMain::dataFreeKey(mDatabase &db, const QString &table, qint32 start, qint32 &key)
+{
+    if (table != mSchema::kMain) return rbc_listData::dataFreeKey(db, table, start, key);
+    return mJournal::freeKey(db, App()->session().files.notes, start, key, m_heldKeys);
+}
+
 // ---- delete ---------------------------------------------------------------------------
 
 void rbc_listMain::dataDelete(mDatabase &db, qint32 key) { db_deleRows(db, key, true); }
@@ -602,6 +608,12 @@ QString rbc_listMain::selectedDescription() const
     constexpr qsizetype kShown = 80;
     if (text.size() > kShown) text = text.left(kShown - 1) + QChar(0x2026);
     return text;
+}
+
+QString rbc_listMain::selectedStart() const
+{
+    const int row = listIndex();
+    return row < 0 ? QString() : cell(row, ColSdat);
 }
 
 bool rbc_listMain::db_deleRows(mDatabase &db, qint32 key, bool entry)

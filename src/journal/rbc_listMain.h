@@ -107,6 +107,11 @@ public:
     // a step failed, which the user was told: then nothing moved.
     bool addEntry(const mJournal::Filed &filed);
     bool add() override;
+    // A new entry's key: one no entry, immunisation record or note of any
+    // account is filed under (mJournal::freeKey, the notes file attached).
+    // The keys the new entry's own note and immunisation record are filed under count as free for it.
+    bool dataFreeKey(mDatabase &db, const QString &table, qint32 start, qint32 &key) override;
+    void holdKeys(const QSet<qint32> &held) { m_heldKeys = held; }
 
     // Deletes, in one transaction, the account's note (notes file) and
     // immunisation record (journal file) filed under an entry key, and with
@@ -121,6 +126,8 @@ public:
     // The description the selected row shows (the entry a delete takes), on
     // one line, cut with "…" past 80 characters; empty without a selection.
     QString selectedDescription() const;
+    // The start date the selected row shows, as it shows it; empty without a selection.
+    QString selectedStart() const;
 
     // A click on a column's header: the order clause by that column's stored
     // value in the direction the header shows (none for an unsortable column),
@@ -197,6 +204,7 @@ protected:
     const Dictionary *dataPrefs() override;
 
 private:
+    QSet<qint32> m_heldKeys; // where the new entry in the editor has its own note and record filed
     // The question before a merge whose `lost` entries name categories this
     // account lacks: true to import them without one; "Import Categories
     // First" tells how, and Cancel, like it, merges nothing.

@@ -15,7 +15,9 @@
 #include "controls/rbc_updnDate.h"
 #include "core/kvJL_logn.h"
 #include "store/mDatabase.h"
+#include "store/mImmunisations.h"
 #include "store/mJournal.h"
+#include "store/mNotes.h"
 #include "store/mPrefKeys.h"
 #include "core/mDialog.h"
 #include "core/mCipherAlert.h"
@@ -60,11 +62,11 @@ const QString wind_main::kClassDroppedExplanation =
     QStringLiteral("The entry shows UNCATEGORIZED. Choose its category, then Save.");
 const QString wind_main::kLeftOverEntry = QStringLiteral("Unsaved new entry (recovered)");
 const QString wind_main::kLeftOverOne =
-    QStringLiteral("Halvorn ended before a new entry was saved, but what was made for it (%VAL%) was kept: it is now "
-                   "filed under the entry \"%NOM%\", with uncertain dates.");
+    QStringLiteral("A new entry was never saved, but what was made for it (%VAL%) was kept: it is now filed under the "
+                   "entry \"%NOM%\", with uncertain dates.");
 const QString wind_main::kLeftOverMany =
-    QStringLiteral("Halvorn ended before %KEY% new entries were saved, but what was made for them (%VAL%) was kept: "
-                   "each one's is now filed under an entry \"%NOM%\" of its own, with uncertain dates.");
+    QStringLiteral("%KEY% new entries were never saved, but what was made for them (%VAL%) was kept: each one's is now "
+                   "filed under an entry \"%NOM%\" of its own, with uncertain dates.");
 const QString wind_main::kLeftOverExplanation =
     QStringLiteral("Edit that entry to give it its description and dates, then Save it; or delete it.");
 const QString wind_main::kLeftOverManyExplanation =
@@ -74,6 +76,11 @@ const QString wind_main::kLeftOverFailed =
                    "be filed under an entry of their own.");
 const QString wind_main::kLeftOverFailedExplanation =
     QStringLiteral("They stay as they were, and Halvorn tries again at your next login.");
+const QString wind_main::kAbandonFailed =
+    QStringLiteral("What was made for the new entry you let go (%VAL%) could not be removed.");
+const QString wind_main::kAbandonFailedExplanation =
+    QStringLiteral("It stays filed, and at your next login it gets an entry of its own, which you may delete.");
+const QString wind_main::kDeleteWhat = QStringLiteral("%NOM% will be deleted.");
 const QString wind_main::kDroppedNew = QStringLiteral("The dropped entry is not an entry of this journal.");
 const QString wind_main::kDroppedNewExplanation =
     QStringLiteral("Save adds it as a new entry; none of your entries is changed.");
@@ -313,6 +320,7 @@ void wind_main::CreateControls()
     btn_note->setGeometry(475, 125, 110, 22);
     btn_note->on_confirmDelete.bind(this, &wind_main::btn_note_confirmDelete);
     btn_note->on_entryNew.bind(this, &wind_main::btn_note_entryNew);
+    btn_note->on_entryPending.bind(this, &wind_main::btn_note_entryPending);
     btn_note->on_noKey.bind(this, &wind_main::btn_note_noKey);
 
     fld_entry = new rbc_efldCore(panel);
@@ -323,6 +331,7 @@ void wind_main::CreateControls()
     btn_immu = new rbc_bbtnImmu(panel);
     btn_immu->setGeometry(475, 95, 110, 22);
     btn_immu->on_entryNew.bind(this, &wind_main::btn_immu_entryNew);
+    btn_immu->on_entryPending.bind(this, &wind_main::btn_immu_entryPending);
     btn_immu->on_noKey.bind(this, &wind_main::btn_immu_noKey);
 
     shw_main = new QToolButton(body);
@@ -373,7 +382,7 @@ void wind_main::db_opsLeftOvers()
     mJournal::LeftOvers found;
     QString cause;
     const bool done =
-        mJournal::recoverLeftOvers(App()->session(), kLeftOverEntry, found, &cause, rbc_listMain::textCipher());
+        mJournal::recoverPending(App()->session(), kLeftOverEntry, found, &cause, rbc_listMain::textCipher());
     if (done && found.entries == 0) return;
     QString text, info;
     if (done) {
@@ -391,10 +400,11 @@ void wind_main::db_opsLeftOvers()
         text = mDatabase::withCause(kLeftOverFailed, cause);
         info = kLeftOverFailedExplanation;
     }
-    // Told once the window shows.
+    // Told once the window shows; what was recovered is let go only once it was told.
     QTimer::singleShot(0, this, [this, done, text, info] {
         mDialog::show(this, done ? mDialog::Icon::Note : mDialog::Icon::Stop, done ? QString() : mSchema::kErrorTitle,
                       text, info, {QStringLiteral("OK")}, false);
+        if (done) mJournal::pendingTold(App()->session());
     });
 }
 
@@ -447,6 +457,11 @@ qint32 wind_main::db_newKey()
 {
     if (!fld_entry->hasString()) return 0;
     // No key known free is none: nothing is filed, kept or deleted under a key a hidden entry may hold.
+    // What the new entry itself holds is no other record.
+    QSet<qint32> held;
+    for (const qint32 k : {btn_note->heldKey(), btn_immu->heldKey()})
+        if (k != 0) held.insert(k);
+    list_main->holdKeys(held);
     const qint32 key = list_main->checkKey(dbHash(fld_entry->text()));
     return list_main->keyUnknown() ? 0 : key;
 }
@@ -476,13 +491,24 @@ void wind_main::db_opsClassUpdate()
 
 void wind_main::db_opsAbandon()
 {
-    if (dbKey() != 0 || !isChanged()) return;
-    const qint32 key = db_newKey();
-    m_attachKey = key;
-    btn_note->update(key);
-    btn_immu->update(key);
-    btn_note->deleteRecord();
-    btn_immu->deleteRecord();
+    if (dbKey() != 0) return;
+    const mJournal::Filed filed{btn_note->heldKey(), btn_immu->heldKey(), m_pending};
+    btn_note->released();
+    btn_immu->released();
+    m_pending = 0;
+    if (filed.note == 0 && filed.immunisation == 0 && filed.pending == 0) return;
+    // The note, the immunisation record and the record of the entry go in one transaction, or all stay.
+    QString cause;
+    if (mJournal::abandonEntry(App()->session(), filed, &cause)) return;
+    QStringList what;
+    if (filed.note != 0) what << QStringLiteral("its note");
+    if (filed.immunisation != 0) what << QStringLiteral("its immunization record");
+    if (what.isEmpty()) return; // only the record of it stayed: at the next login it finds nothing to recover
+    mDialog::show(this, mDialog::Icon::Stop, mSchema::kErrorTitle,
+                  mDatabase::withCause(mRecordKey::fill(kAbandonFailed, QStringLiteral("%VAL%"),
+                                                        what.join(QStringLiteral(" and "))),
+                                       cause),
+                  kAbandonFailedExplanation, {QStringLiteral("OK")}, false);
 }
 
 void wind_main::db_opsReset()
@@ -577,15 +603,33 @@ QSqlRecord wind_main::list_main_dataCommit(const QSqlRecord &rs)
     return r;
 }
 
+QString wind_main::deleteWhat(const QString &desc)
+{
+    // The entry told apart by its start date, then everything filed under it that goes with it.
+    const QString start = list_main->selectedStart();
+    QStringList parts{QStringLiteral("The entry \"%1\"").arg(desc)
+                      + (start.isEmpty() ? QString() : QStringLiteral(" of %1").arg(start))};
+    const qint32 key = list_main->getKey();
+    QList<qint32> notes;
+    bool failed = false;
+    if (!mNotes::keys(App()->session(), key, notes)) failed = true;
+    else if (!notes.isEmpty()) parts << QStringLiteral("its note");
+    bool recordFailed = false;
+    if (mImmunisations::Record r; mImmunisations::read(App()->session(), key, r, &recordFailed))
+        parts << QStringLiteral("its immunization record");
+    if (failed || recordFailed) parts << QStringLiteral("whatever is filed under it");
+    const QString last = parts.takeLast();
+    const QString all = parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return mRecordKey::fill(kDeleteWhat, QStringLiteral("%NOM%"), all);
+}
+
 bool wind_main::list_main_dataConfirm(int action)
 {
     switch (action) {
     case 1: {
         // The question names the entry the selection holds (after a sort, the row's place, not the entry, was kept).
         const QString desc = list_main->selectedDescription();
-        return dbConfirm(ConfirmDelete, desc.isEmpty() ? QString()
-                                                       : QStringLiteral("The entry \"%1\" and its notes will be deleted.")
-                                                             .arg(desc));
+        return dbConfirm(ConfirmDelete, desc.isEmpty() ? QString() : deleteWhat(desc));
     }
     case 2: return mayDiscard();
     default: return false;
@@ -629,12 +673,13 @@ bool wind_main::saveEntry(bool checkDates)
     const bool added = dbKey() == 0;
     m_addedKey = 0;
     // What was filed for a new entry is stored with it, under its key, or nothing is.
-    const bool stored = added ? list_main->addEntry({btn_note->heldKey(), btn_immu->heldKey()})
+    const bool stored = added ? list_main->addEntry({btn_note->heldKey(), btn_immu->heldKey(), m_pending})
                               : list_main->commit(dbKey());
     if (!stored) return false;
     if (added) {
         btn_note->entrySaved(m_addedKey);
         btn_immu->entrySaved(m_addedKey);
+        m_pending = 0;
     }
     setChanged(false);
     list_main->update();
@@ -735,6 +780,10 @@ bool wind_main::btn_note_confirmDelete() { return dbConfirm(ConfirmDeleteNotes);
 bool wind_main::btn_note_entryNew() { return dbKey() == 0; }
 
 bool wind_main::btn_immu_entryNew() { return dbKey() == 0; }
+
+qint64 *wind_main::btn_note_entryPending() { return dbKey() == 0 ? &m_pending : nullptr; }
+
+qint64 *wind_main::btn_immu_entryPending() { return dbKey() == 0 ? &m_pending : nullptr; }
 
 void wind_main::btn_note_noKey() { tellNoKey(btn_note); }
 

@@ -65,10 +65,11 @@ public:
     // journal (another data folder or account), or this one no longer holds it.
     static const QString kDroppedNew;
     static const QString kDroppedNewExplanation;
-    // What the opening tells of the notes and immunisation records a new entry
-    // left when Halvorn ended before its first save, each key's now under an
-    // entry of its own described kLeftOverEntry ("%VAL%": what was kept; "%NOM%":
-    // that description; "%KEY%": how many entries), or that they could not be.
+    // What the opening tells of the notes and immunisation records the program
+    // recorded for a new entry that was never saved nor given up (a kill, a
+    // removal that failed), each entry's now under an entry of its own
+    // described kLeftOverEntry ("%VAL%": what was kept; "%NOM%": that
+    // description; "%KEY%": how many entries), or that they could not be.
     static const QString kLeftOverEntry;
     static const QString kLeftOverOne;
     static const QString kLeftOverMany;
@@ -76,6 +77,11 @@ public:
     static const QString kLeftOverManyExplanation;
     static const QString kLeftOverFailed;
     static const QString kLeftOverFailedExplanation;
+    // What was filed for a new entry given up could not be removed ("%VAL%": what).
+    static const QString kAbandonFailed;
+    static const QString kAbandonFailedExplanation;
+    // The delete question's text ("%NOM%": the entry, by its description and start date, and what goes with it).
+    static const QString kDeleteWhat;
 
     wind_main();
     ~wind_main() override;
@@ -141,6 +147,8 @@ public:
     // Both buttons ask whether the editor holds a new, never saved entry.
     virtual bool btn_note_entryNew();
     virtual bool btn_immu_entryNew();
+    virtual qint64 *btn_note_entryPending();
+    virtual qint64 *btn_immu_entryPending();
     // Either button pressed while the entry has no key: told why.
     virtual void btn_note_noKey();
     virtual void btn_immu_noKey();
@@ -227,8 +235,9 @@ private:
     void db_opsAbandon();
     // Marks a change and arms the refresh.
     void db_opsChanged();
-    // What new entries never saved left behind (a note, an immunisation record
-    // under a key no entry has) gets entries of its own; the person is told.
+    // What the program recorded of new entries never saved nor given up gets
+    // entries of its own (mJournal::recoverPending); the person is told, and
+    // only then are the records let go.
     void db_opsLeftOvers();
     // Reloads the category pop-up after the categories editor: the entry keeps
     // its category by key; one that was deleted leaves the entry unsaved,
@@ -252,6 +261,8 @@ private:
     QString stopText();
     // The entry the editor shows.
     mJournal::Entry shownEntry();
+    // The delete question's text for the selected entry (its description `desc`).
+    QString deleteWhat(const QString &desc);
     // Places a control of the window by its layout rectangle and the edges it keeps to.
     enum Lock { Left = 1, Top = 2, Right = 4, Bottom = 8 };
     void place(QWidget *w, const QRect &r, int locks);
@@ -268,4 +279,6 @@ private:
     std::unique_ptr<rbc_rprtCore> pRpt;
     qint32 m_addedKey = 0; // the key of the entry the last add stored
     bool m_loadFailed = false;
+    // The record of the new entry in the editor once something was filed for it (store/mPending.h); 0: none.
+    qint64 m_pending = 0;
 };

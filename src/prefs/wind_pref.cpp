@@ -750,7 +750,8 @@ void wind_pref::btn_cpwd_Action()
 {
     static const QString title = QStringLiteral("Change Password");
     const bool autoLogin = App()->prefs() && App()->prefs()->boolean(mPrefKeys::alog);
-    switch (m_tpwd->change()) {
+    const rbc_timrPwrd::Outcome outcome = m_tpwd->change();
+    switch (outcome) {
     case rbc_timrPwrd::Outcome::Done:
         mDialog::beep();
         // A digest confirmed here for automatic login follows the new password.
@@ -763,7 +764,7 @@ void wind_pref::btn_cpwd_Action()
     case rbc_timrPwrd::Outcome::NotChanged:
         App()->alertUser(1, title,
                          QStringLiteral("Your password was not changed: the old password no longer matches your "
-                                        "account's.  Type your passwords again."));
+                                        "account's.  Type the old password again."));
         break;
     case rbc_timrPwrd::Outcome::CipherFailed:
         App()->alertUser(1, title,
@@ -775,10 +776,17 @@ void wind_pref::btn_cpwd_Action()
         App()->alertUser(1, title, mSchema::passwordDamaged(m_tpwd->failureCause(), App()->path2User()));
         break;
     }
+    m_cpwd->setEnabled(false);
+    m_pass[0]->setFocus();
+    if (outcome != rbc_timrPwrd::Outcome::Done) {
+        // A refused change keeps every field as typed; they are checked again,
+        // so "Change" follows what holds now (the old password tested anew).
+        m_pass[0]->selectAll();
+        fld_pass_coreChanged(0);
+        return;
+    }
     // Each field reports its change, so the empty texts fail validation.
     for (rbc_efldPass *f : std::as_const(m_pass)) f->setText(QString());
-    m_pass[0]->setFocus();
-    m_cpwd->setEnabled(false);
 }
 
 void wind_pref::timr_cpwd_passLock(bool ok) { m_cpwd->setEnabled(ok); }

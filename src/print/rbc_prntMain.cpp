@@ -57,7 +57,7 @@ QString dateCell(const QString &stored, bool uncertain)
 // stores (none, or a year of 9999 or later); a Milestone has no stop date.
 QString stopCell(bool event, const QString &stored, bool uncertain)
 {
-    return mJournal::stopShown(event, stored, dateCell(stored, uncertain));
+    return mJournal::stopShown(event, stored, [&] { return dateCell(stored, uncertain); });
 }
 
 // The paragraphs of a note: its text cut at every line end (CR LF, CR or LF).

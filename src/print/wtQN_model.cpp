@@ -5,7 +5,12 @@
 #include "store/mCredentials.h"
 #include "store/mPrefKeys.h"
 
+#include "store/mPathKind.h"
+
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <deque>
 #include <mysql.h>
@@ -179,8 +184,41 @@ void wtQN_model::setup()
     if (m_user.isEmpty()) m_user = kDefaultUser;
     m_password = credential(mCredentials::kReportPassword, kept);
     m_portText = prefs ? prefs->text(mPrefKeys::mprt) : QString();
-    m_caFile = credential(mCredentials::kReportCA, kept);
+    m_caSet = credential(mCredentials::kReportCA, kept);
+    m_caFile = caPath(m_caSet);
+    m_caWhy = m_caFile.isEmpty() ? QString() : caUnreadable(m_caFile);
     m_storeKept = kept;
+}
+
+QString wtQN_model::caPath(const QString &set)
+{
+    if (set == QLatin1String("~")) return QDir::homePath();
+    if (set.startsWith(QLatin1String("~/"))) return QDir::homePath() + set.mid(1);
+    return set;
+}
+
+QString wtQN_model::caUnreadable(const QString &path)
+{
+    // "~name" would be another person's home to a shell: here it is no path Halvorn can read.
+    if (path.startsWith(QLatin1Char('~')))
+        return QStringLiteral("begins with \"~\" and a name: Halvorn reads \"~\" only alone or before \"/\", as your "
+                              "own home folder");
+    if (!path.startsWith(QLatin1Char('/'))) return QStringLiteral("is not a full path (from \"/\" or \"~/\")");
+    const QFileInfo info(path); // a link is followed, as the client follows it
+    if (!info.exists()) return QStringLiteral("is not there");
+    if (info.isDir()) return QStringLiteral("is a folder, not a file");
+    if (!info.isFile()) return mPathKind::what(info.canonicalFilePath());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return info.isReadable() ? QStringLiteral("could not be read (%1)").arg(file.errorString())
+                                 : QStringLiteral("may not be read: its permissions don't let you");
+    return {};
+}
+
+QString wtQN_model::caShown() const
+{
+    const QString set = u'"' + m_caSet + u'"';
+    return m_caSet == m_caFile ? set : set + QStringLiteral(" (that is \"%1\")").arg(m_caFile);
 }
 
 bool wtQN_model::settingsUsable() const { return !m_host.trimmed().isEmpty() && portNumber(m_portText) != 0; }
@@ -202,6 +240,8 @@ bool wtQN_model::mayTry()
     // Never try a login without the password: the server would see the account
     // with an empty one.
     if (m_password.isEmpty()) return fail(Failure::NoPassword, QStringLiteral("No report password."));
+    // A CA file that can't be read checks nothing: the link is not tried (nor sent unchecked).
+    if (!m_caWhy.isEmpty()) return fail(Failure::CaFile, QStringLiteral("The CA file can't be read."));
     return true;
 }
 
@@ -293,10 +333,14 @@ QString wtQN_model::failureText() const
     case Failure::Refused:
         return QStringLiteral("The server at %1, port %2 refused the report account \"%3\" or its password.")
             .arg(host, m_portText, m_user);
+    case Failure::CaFile:
+        return QStringLiteral("The CA file set for the report link, %1, %2, so Halvorn can't check the server "
+                              "and did not connect.")
+            .arg(caShown(), m_caWhy);
     case Failure::Certificate:
         return QStringLiteral("The server's certificate was not accepted: check that the CA file set for the "
-                              "report link, \"%1\", exists and signed the certificate of %2.")
-            .arg(m_caFile, host);
+                              "report link, %1, is the CA that signed the certificate of %2.")
+            .arg(caShown(), host);
     case Failure::Name:
         return QStringLiteral("The server at %1, port %2 showed a certificate that is not made out to %1, so it "
                               "may not be the report server.  Nothing was sent to it.")

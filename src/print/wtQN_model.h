@@ -66,6 +66,7 @@ public:
         Certificate, // the server's certificate was not accepted
         Name,        // the certificate is good but made out to another host
         NoTls,       // a CA file is set and the server offers no TLS
+        CaFile,      // the CA file set can't be read (not there, a folder, not readable): nothing tried
         Other,       // the client's own message says it
     };
 
@@ -94,8 +95,17 @@ public:
 
     // Whether Connect would try the server at all: false (with the failure
     // Connect would give) when the host or port is not usable, the credential
-    // store kept the account back or holds no password.
+    // store kept the account back or holds no password, or the CA file set
+    // can't be read.
     bool mayTry();
+    // The CA file's path as set in the credential store, a "~" or "~/" at its
+    // start read as the home folder; any other path as it stands.
+    static QString caPath(const QString &set);
+    // Why the CA file at `path` (a path caPath gave) can't be read, in words
+    // that follow its name ("is not there", "is a folder, not a file", …);
+    // empty when it can be read.
+    static QString caUnreadable(const QString &path);
+
     // Whether a CA file is set, so that the link is enciphered and the server
     // checked before the login; without one the link is enciphered only when
     // the server offers TLS, and the server is not checked.
@@ -152,13 +162,17 @@ private:
     bool runBound(const QString &sql, const QVariantList &values, Rows *rows);
     bool lastFailed();
     bool finish(bool done);
+    // The CA file as set, and the path read where "~" stood for the home folder.
+    QString caShown() const;
 
     st_mysql *m_mysql = nullptr;
     QString m_host;
     QString m_portText;
     QString m_user;
     QString m_password;
-    QString m_caFile;
+    QString m_caFile; // the path the client reads (caPath of the item set)
+    QString m_caSet;  // the item as set, for the messages
+    QString m_caWhy;  // why the CA file can't be read; empty when it can
     // What the credential store answered when it kept an item back (Locked,
     // NoStore, Busy); Found when it kept nothing back.
     mCredentials::Lookup m_storeKept = mCredentials::Lookup::Found;

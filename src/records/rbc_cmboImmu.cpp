@@ -2,12 +2,21 @@
 
 #include "controls/rbc_popmCore.h"
 
+#include <QLineEdit>
 #include <QStringList>
 
 const QString rbc_cmboImmu::kList = QStringLiteral("Seasonal Influenza%H1N1%H1N1-Related%MMR%MMRV%-%Other...");
 const QString rbc_cmboImmu::kOther = QStringLiteral("Other...");
 
-rbc_cmboImmu::rbc_cmboImmu(QWidget *parent) : rbc_cmboCore(parent) { Event_Open(); }
+rbc_cmboImmu::rbc_cmboImmu(QWidget *parent) : rbc_cmboCore(parent)
+{
+    Event_Open();
+    // "Other..." picked from the list asks for a name: it stands selected, so
+    // the name typed next replaces it rather than following it.
+    connect(this, &QComboBox::activated, this, [this](int row) {
+        if (lineEdit() && itemData(row).isValid() && itemData(row).toInt() == 0) lineEdit()->selectAll();
+    });
+}
 
 void rbc_cmboImmu::Event_Open()
 {

@@ -699,6 +699,11 @@ QString rbc_listData::keyCause() const
     return cause;
 }
 
+bool rbc_listData::dataFreeKey(mDatabase &db, const QString &table, qint32 start, qint32 &key)
+{
+    return mRecordKey::freeKey(db, table, start, key);
+}
+
 qint32 rbc_listData::checkKey(qint32 start)
 {
     if (!pRDB) return start;
@@ -706,7 +711,7 @@ qint32 rbc_listData::checkKey(qint32 start)
     const QString name = table();
     if (name.isEmpty()) return start;
     qint32 key = start;
-    if (!pRDB->connect() || !mRecordKey::freeKey(*pRDB, name, start, key)) {
+    if (!pRDB->connect() || !dataFreeKey(*pRDB, name, start, key)) {
         // No key is known free: an add that asked for this one tells why and adds nothing.
         key = start;
         m_keyFailure = pRDB->outcome();

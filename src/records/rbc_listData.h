@@ -225,6 +225,10 @@ public:
     virtual void dataLoaded(const QVariant &result) { Q_UNUSED(result); }
     // Deletes the record of `key` with what depends on it and commits; db is connected.
     virtual void dataDelete(mDatabase &db, qint32 key) { on_dataDelete(db, key); }
+    // The first key from `start` on that is free for a new record of `table`
+    // (db connected); false when none is known free (db tells why). The base:
+    // no row of the table has it (mRecordKey::freeKey).
+    virtual bool dataFreeKey(mDatabase &db, const QString &table, qint32 start, qint32 &key);
     // Checks the pages a change of a record rests on before add and commit
     // decide anything or write (a row that damage hides is no free key and no
     // missing row); db is connected. False stops the change, and db tells why.

@@ -13,6 +13,7 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 #include <limits>
 #include <qt6keychain/keychain.h>
 
@@ -80,7 +81,10 @@ struct mCredentials::Wait {
 mCredentials::mCredentials() : m_life(std::make_shared<int>(0)) {}
 mCredentials::~mCredentials() = default;
 
-void mCredentials::setWaitShown(std::function<void(bool)> shown) { g_waitShown = std::move(shown); }
+std::function<void(bool)> mCredentials::setWaitShown(std::function<void(bool)> shown)
+{
+    return std::exchange(g_waitShown, std::move(shown));
+}
 
 qint64 mCredentials::now()
 {
@@ -186,7 +190,13 @@ void mCredentials::lookItemLater(const QString &item, Looked done)
                 return;
             }
             readTold(item, answer, bytes);
-            done(answer, bytes);
+            // Told from the event loop once the store's answer has returned:
+            // a request `done` makes then is never started inside this
+            // answer, where the store (QtKeychain runs one job at a time)
+            // would start it only after `done` returned.
+            QTimer::singleShot(0, [life, done, answer, bytes] {
+                if (!life.expired()) done(answer, bytes);
+            });
         });
     };
     later->ask();
@@ -636,8 +646,28 @@ void mCredentialsMemory::answerHeld()
     for (const auto &a : held) a();
 }
 
-void mCredentialsMemory::startLook(const QString &item, Looked done)
+bool mCredentialsMemory::startLater(std::function<void()> start)
 {
+    if (m_answering == 0) return false;
+    m_startLater.append(std::move(start));
+    return true;
+}
+
+void mCredentialsMemory::answered(const std::function<void()> &tell)
+{
+    ++m_answering;
+    const std::weak_ptr<int> alive = m_alive;
+    tell();
+    if (alive.expired()) return;
+    if (--m_answering > 0) return;
+    const QList<std::function<void()>> next = std::exchange(m_startLater, {});
+    for (const auto &start : next) start();
+}
+
+void mCredentialsMemory::startLook(const QString &item, Looked told)
+{
+    if (startLater([this, item, told] { startLook(item, told); })) return;
+    const Looked done = [this, told](Lookup found, const QByteArray &secret) { answered([&] { told(found, secret); }); };
     behindPrompt([this, item, done] {
         if (m_down) return done(Lookup::NoStore, {});
         const auto it = m_items.constFind(item);
@@ -661,14 +691,18 @@ mCredentials::Written mCredentialsMemory::apply(const QString &item, const QByte
     return Written::Done;
 }
 
-void mCredentialsMemory::startWrite(const QString &item, const QByteArray &secret, Wrote done)
+void mCredentialsMemory::startWrite(const QString &item, const QByteArray &secret, Wrote told)
 {
+    if (startLater([this, item, secret, told] { startWrite(item, secret, told); })) return;
+    const Wrote done = [this, told](Written w) { answered([&] { told(w); }); };
     behindPrompt([this, item, secret, done] { done(apply(item, &secret)); }, [done] { done(Written::Locked); },
                  [done] { done(Written::NoAnswer); });
 }
 
-void mCredentialsMemory::startRemove(const QString &item, Wrote done)
+void mCredentialsMemory::startRemove(const QString &item, Wrote told)
 {
+    if (startLater([this, item, told] { startRemove(item, told); })) return;
+    const Wrote done = [this, told](Written w) { answered([&] { told(w); }); };
     answer([this, item, done] { done(apply(item, nullptr)); });
 }
 

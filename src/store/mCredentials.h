@@ -19,7 +19,9 @@
 // `setWaitShown` (installed by app/: dialogs/keyringWait.h) shows the wait and keeps clicks and keys out of the
 // program meanwhile. One request waits at a time: another made meanwhile is refused (`Busy`) and never reaches
 // the store. A write or removal given up on that completes late is undone (`lateChange`). `lookItemLater` does
-// not wait (but asks again after a `NoAnswer` as a wait does). `lookItem` tells `Found`, `Missing`, `Locked` (unlock
+// not wait (but asks again after a `NoAnswer` as a wait does); its answer comes from the event loop after the store's
+// own answer returned, so a request made in it starts at once (the system's store runs one request at a time, and
+// would start one made inside another's answer only after that answer: the memory store does the same). `lookItem` tells `Found`, `Missing`, `Locked` (unlock
 // cancelled or refused), `NoStore` (not running, not reachable), `NoAnswer` (running, no answer in time) and `Busy`:
 // only `Missing` means "not stored". A write or removal answers `Written` (`Done`, `Refused`, `Locked`,
 // `LockedUnasked` (a locked keyring that raised no unlock prompt: a removal), `NoStore`, `NoAnswer`, `Busy`); check
@@ -32,7 +34,9 @@
 // open (dismissed: `Locked`), then hands the request to QtKeychain.
 //
 // The open reads the automatic-login digest with `lookItemLater` and waits `kDigestWaitMs` for it; a later answer
-// (`kvJL_core::digestAnswered`) logs in while the start's login window waits. The login window's `lbl_auto` shows
+// (`kvJL_core::digestAnswered`) logs in while the start's login window waits. A digest an older preferences file
+// held moves into the keyring only when the keyring was read and holds none; while it was not read, the file's
+// digest serves the run, stays in the file and is never written over the keyring's. The login window's `lbl_auto` shows
 // `App()->autoLoginNote()` (why automatic login did not happen, or that it waits).
 #include <QByteArray>
 #include <QHash>
@@ -85,8 +89,8 @@ public:
     Written removeItem(const QString &item);
 
     // A read that is not waited for: `done` gets the store's answer from the
-    // event loop however late it comes (at once when the store answers at
-    // once), and never once the store is gone.
+    // event loop however late it comes (right after the store's answer has
+    // returned, even one given at once), and never once the store is gone.
     using Looked = std::function<void(Lookup, const QByteArray &)>;
     void lookItemLater(const QString &item, Looked done);
 
@@ -100,7 +104,8 @@ public:
     // at once) and false when that wait ends: the program shows that it waits
     // for the keyring and takes no click or key meanwhile. Each true has its
     // false; waits don't nest (a request made meanwhile is Busy).
-    static void setWaitShown(std::function<void(bool waiting)> shown);
+    // Answers the one installed before.
+    static std::function<void(bool waiting)> setWaitShown(std::function<void(bool waiting)> shown);
     // Whether an unlock prompt of the store is open now; `watch` is told each
     // time one opens or closes (empty: nobody watches).
     static bool promptOpen();
@@ -204,6 +209,11 @@ private:
     void answer(std::function<void()> answer);
     void behindPrompt(std::function<void()> answer, std::function<void()> locked, std::function<void()> timedOut);
     Written apply(const QString &item, const QByteArray *secret);
+    // One request at a time, as the system's store (QtKeychain) runs them: a
+    // request made while an answer is being told starts once that answer has
+    // returned (true: it waits for that).
+    bool startLater(std::function<void()> start);
+    void answered(const std::function<void()> &tell);
 
     QHash<QString, QByteArray> m_items;
     bool m_down = false;
@@ -219,5 +229,7 @@ private:
     int m_timedOut = 0;
     // Requests behind the open prompt: what each does once unlocked, once cancelled.
     QList<std::pair<std::function<void()>, std::function<void()>>> m_behind;
+    int m_answering = 0;
+    QList<std::function<void()>> m_startLater;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

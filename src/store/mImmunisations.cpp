@@ -1,6 +1,7 @@
 #include "mImmunisations.h"
 
 #include "mDatabase.h"
+#include "mPending.h"
 #include "mSchema.h"
 
 #include <QSqlQuery>
@@ -26,14 +27,23 @@ bool read(const mSession &s, qint32 key, Record &out, bool *failed, QString *cau
     return true;
 }
 
-bool insert(const mSession &s, qint32 key, const Record &r, QString *cause)
+bool insert(const mSession &s, qint32 key, const Record &r, QString *cause, qint64 *pending)
 {
     mDatabase db(s.files.journal);
-    const bool done = db.connect()
-                      && db.insert(mSchema::kImmu, {"id", "immu", "ownr", "name", "dimm", "dadd", "vers"},
-                                   {key, r.vaccine, s.id, mDatabase::text(r.name), r.received.toString(Qt::ISODate),
-                                    mDatabase::today(), mDatabase::text(mSchema::kListVersion)});
+    qint64 recorded = pending ? *pending : 0;
+    bool done = db.connect();
+    if (done) {
+        mTransaction t(db);
+        done = t.started()
+               && db.insert(mSchema::kImmu, {"id", "immu", "ownr", "name", "dimm", "dadd", "vers"},
+                            {key, r.vaccine, s.id, mDatabase::text(r.name), r.received.toString(Qt::ISODate),
+                             mDatabase::today(), mDatabase::text(mSchema::kListVersion)})
+               // A record of a new entry not yet saved: the entry is recorded with it.
+               && (!pending || mPending::immunisationFiled(db, QStringLiteral("main"), s.id, recorded, key))
+               && t.commit();
+    }
     if (cause) *cause = done ? QString() : db.cause();
+    if (done && pending) *pending = recorded;
     return done;
 }
 

@@ -22,8 +22,10 @@ struct Record {
 bool read(const mSession &s, qint32 key, Record &out, bool *failed = nullptr, QString *cause = nullptr);
 // Stores a new record under the entry `key`, dated today; false when the
 // database refused (nothing stored), with `cause` (when given) the disk's or
-// the file's part in words (mDatabase::cause), or empty.
-bool insert(const mSession &s, qint32 key, const Record &r, QString *cause = nullptr);
+// the file's part in words (mDatabase::cause), or empty. With `pending` (a new
+// entry not yet saved, store/mPending.h; 0 before its first record), the entry
+// is recorded in the same transaction, and `pending` is then its record.
+bool insert(const mSession &s, qint32 key, const Record &r, QString *cause = nullptr, qint64 *pending = nullptr);
 // Writes the account's record under `key`; false unless exactly one row changed
 // (`cause` as for insert).
 bool update(const mSession &s, qint32 key, const Record &r, QString *cause = nullptr);

@@ -4,6 +4,7 @@
 #include "mDatabase.h"
 #include "mEncryption.h"
 #include "mNotes.h"
+#include "mPending.h"
 #include "mRecordKey.h"
 #include "mSchema.h"
 
@@ -18,17 +19,12 @@ namespace {
 const QString kSelectList = QStringLiteral("select id,priv,evnt,desc,sdat,edat,dunk,clas,hide from main where ownr=?");
 const QString kSelectCategories = QStringLiteral("select id,name from clas where ownr=0 or ownr=?");
 const QString kSelectImmu = QStringLiteral("select id from immu where id=? and ownr=?");
+const QString kSelectImmuAny = QStringLiteral("select 1 from immu where id=?");
 const QString kDeleteImmu = QStringLiteral("delete from immu where id=? and ownr=?");
 const QString kMoveImmu = QStringLiteral("update immu set id=? where id=? and ownr=?");
 const QString kDeleteMain = QStringLiteral("delete from main where id=? and ownr=?");
 const QString kDeleteNotes = QStringLiteral("delete from note.kvJL where main=? and ownr=?");
 const QString kNoteSchema = QStringLiteral("note");
-// The account's notes and immunisation records filed under a key no entry of the account has.
-// Each with the day it tells: a note's first day added, an immunisation's day given.
-const QString kLeftNotes = QStringLiteral("select n.main, min(n.dadd) from note.kvJL n where n.ownr=? and not exists "
-                                          "(select 1 from main m where m.id=n.main and m.ownr=n.ownr) group by n.main");
-const QString kLeftImmu = QStringLiteral("select i.id, i.dimm from immu i where i.ownr=? and not exists "
-                                         "(select 1 from main m where m.id=i.id and m.ownr=i.ownr)");
 // The built-in category of immunisation records.
 constexpr qint32 kImmunisationCategory = 2;
 
@@ -128,11 +124,6 @@ bool isOngoing(const QString &edat)
     if (edat.isEmpty()) return true;
     const int dash = edat.indexOf(QLatin1Char('-'), 1);
     return edat.left(dash < 0 ? edat.size() : dash).toInt() >= 9999;
-}
-
-QString stopShown(bool event, const QString &edat, const QString &shown)
-{
-    return event && isOngoing(edat) ? kContinuing : shown;
 }
 
 // ---- entry rows -------------------------------------------------------------------
@@ -250,6 +241,8 @@ bool addEntry(mDatabase &db, const mSession &s, qint32 key, const QStringList &c
             why = AddFailure::Notes;
             ok = false;
         }
+        // The entry is saved: it is no longer pending.
+        ok = ok && mPending::end(db, QStringLiteral("main"), s.id, filed.pending);
         ok = ok && t.commit();
     }
     if (!ok && why == AddFailure::None) why = AddFailure::Journal;
@@ -262,85 +255,255 @@ bool addEntry(mDatabase &db, const mSession &s, qint32 key, const QStringList &c
     return ok;
 }
 
-bool recoverLeftOvers(const mSession &s, const QString &text, LeftOvers &out, QString *cause, const Cipher &cipher)
+namespace {
+// What is filed under `key` besides the account's own note (`noteKey` under
+// entry key `noteEntry`) and immunisation record (under `immuKey`) that a
+// recovery moves: an entry, an immunisation record or a note of any account.
+// False when a table can't be read.
+bool onlyOwnAt(mDatabase &db, qint32 key, qint32 owner, qint32 noteEntry, qint32 noteKey, qint32 immuKey, bool &free)
+{
+    free = false;
+    const QList<QVariantList> entries = db.rows(QStringLiteral("select 1 from main where id=?"), {key});
+    if (db.error()) return false;
+    if (!entries.isEmpty()) return true;
+    const QList<QVariantList> records = db.rows(QStringLiteral("select ownr from immu where id=?"), {key});
+    if (db.error()) return false;
+    for (const QVariantList &r : records)
+        if (key != immuKey || mDatabase::toInt(r.value(0)) != owner) return true;
+    const QList<QVariantList> notes =
+        db.rows(QStringLiteral("select ownr, id from %1.kvJL where main=?").arg(kNoteSchema), {key});
+    if (db.error()) return false;
+    for (const QVariantList &r : notes)
+        if (key != noteEntry || mDatabase::toInt(r.value(0)) != owner || mDatabase::toInt(r.value(1)) != noteKey)
+            return true;
+    free = true;
+    return true;
+}
+
+// The account's records of new entries (mPending), in the order they were made.
+struct Pending {
+    qint64 id = 0;
+    qint32 note = 0, nkey = 0, immu = 0, main = 0;
+};
+bool readPending(mDatabase &db, qint32 owner, QList<Pending> &out)
+{
+    out.clear();
+    return db.read(QStringLiteral("select id, note, nkey, immu, main from pend where ownr=? order by id"), {owner},
+                   [&](const mDatabase::Row &row) {
+                       out.append({row.value(0).toLongLong(), row.toInt(1), row.toInt(2), row.toInt(3), row.toInt(4)});
+                       return true;
+                   });
+}
+} // namespace
+
+namespace {
+// freeKey with the notes file attached as `notes`.
+bool freeKeyIn(mDatabase &db, const QString &notes, qint32 start, qint32 &key, const QSet<qint32> &held = {})
+{
+    // A key no row is found to hold is free only over sound pages: a record that damage hides would lose its key.
+    if (!db.checkBeforeDecide(QStringLiteral("main"), mSchema::kImmu) || !db.checkBeforeDecide(notes, mSchema::kNote))
+        return false;
+    const QString noteAt = QStringLiteral("select 1 from %1.kvJL where main=? limit 1").arg(notes);
+    // Each key tried is the next one no entry has; one that an immunisation record or a note holds sends the
+    // probe on past it. A key tried twice: the probe went round every key.
+    QSet<qint32> tried;
+    for (qint32 from = start;;) {
+        qint32 k = 0;
+        if (!mRecordKey::freeKey(db, mSchema::kMain, from, k)) return false;
+        if (tried.contains(k)) return false;
+        tried.insert(k);
+        // What the new entry itself holds there goes with it.
+        if (held.contains(k)) {
+            key = k;
+            return true;
+        }
+        const bool record = !db.rows(kSelectImmuAny, {k}).isEmpty();
+        if (db.error()) return false;
+        const bool note = !record && !db.rows(noteAt, {k}).isEmpty();
+        if (db.error()) return false;
+        if (!record && !note) {
+            key = k;
+            return true;
+        }
+        from = mRecordKey::nextKey(k);
+    }
+}
+} // namespace
+
+bool freeKey(mDatabase &db, const QString &notesFile, qint32 start, qint32 &key, const QSet<qint32> &held)
+{
+    if (notesFile.isEmpty() || !db.attach(notesFile, kNoteSchema)) return false;
+    const bool found = freeKeyIn(db, kNoteSchema, start, key, held);
+    const mDatabase::Outcome outcome = db.outcome();
+    db.exec(QStringLiteral("detach database ") + kNoteSchema);
+    db.restore(outcome); // the probe's outcome is told, not the detach's
+    return found;
+}
+
+bool recoverPending(const mSession &s, const QString &text, LeftOvers &out, QString *cause, const Cipher &cipher)
 {
     out = {};
     if (cause) cause->clear();
     mDatabase db(s.files.journal);
-    // A journal or notes file that can't be opened is told by the list and the notes button.
-    if (!db.connect() || s.files.notes.isEmpty() || !db.attach(s.files.notes, kNoteSchema)) return true;
+    // A journal that can't be opened or read is told by the list: no record read is no record acted on.
+    if (!db.connect() || !mPending::hasTable(db, QStringLiteral("main"))) return true;
+    QList<Pending> pending;
+    // Most logins find none: one small read.
+    if (!readPending(db, s.id, pending) || pending.isEmpty()) return true;
     const auto told = qScopeGuard([&] {
         if (cause && db.error()) *cause = db.cause();
     });
-    struct Left {
-        bool note = false, immunisation = false;
-        QString noted, given; // the note's day added, the immunisation's day given
-    };
-    QMap<qint32, Left> left; // by the key they are filed under
-    auto readLeft = [&] {
-        left.clear();
-        return db.read(kLeftNotes, {s.id},
-                       [&](const mDatabase::Row &row) {
-                           Left &l = left[row.toInt(0)];
-                           l.note = true;
-                           l.noted = mDatabase::toText(row.value(1));
-                           return true;
-                       })
-               && db.read(kLeftImmu, {s.id}, [&](const mDatabase::Row &row) {
-                      Left &l = left[row.toInt(0)];
-                      l.immunisation = true;
-                      l.given = mDatabase::toText(row.value(1));
-                      return true;
-                  });
-    };
-    // Most logins find nothing: a plain read first. What damage makes look
-    // left behind (its entry's row hidden) is found by the pages' check below,
-    // before anything is written.
-    if (!readLeft()) return false;
-    if (left.isEmpty()) return true;
-    mTransaction t(db);
-    if (!t.started() || !db.checkBeforeDecide(QStringLiteral("main"), mSchema::kMain)
-        || !db.checkBeforeDecide(QStringLiteral("main"), mSchema::kImmu) || !db.checkBeforeDecide(kNoteSchema)
-        || !readLeft())
+    if (s.files.notes.isEmpty() || !db.attach(s.files.notes, kNoteSchema)) {
+        if (cause && !db.error()) *cause = QStringLiteral("The notes file %1 can't be opened.").arg(mSchema::kNotesFile);
         return false;
-    // Keys in use: every entry's, and every immunisation record's but those found left behind.
-    mRecordKey::FreeKeys used;
-    if (!readKeys(db, QStringLiteral("select id from main"), {}, used)
-        || !db.read(QStringLiteral("select id, ownr from immu"), {}, [&](const mDatabase::Row &row) {
-               if (row.toInt(1) != s.id || !left.value(row.toInt(0)).immunisation) used.add(row.toInt(0));
-               return true;
-           }))
-        return false;
-    LeftOvers made;
-    for (auto it = left.cbegin(); it != left.cend(); ++it) {
-        const qint32 key = used.take(it.key());
-        if (key == 0) return false;
-        if (key != it.key()) {
-            // Another account's entry has the key: what was filed moves to the new entry's.
-            if (it->immunisation) {
-                db.exec(kMoveImmu, {key, it.key(), s.id});
+    }
+    {
+        mTransaction t(db);
+        if (!t.started() || !db.checkBeforeDecide(QStringLiteral("main"), mSchema::kMain)
+            || !db.checkBeforeDecide(QStringLiteral("main"), mSchema::kImmu)
+            || !db.checkBeforeDecide(QStringLiteral("main"), mPending::kTable) || !db.checkBeforeDecide(kNoteSchema)
+            || !readPending(db, s.id, pending))
+            return false;
+        const QVariant noDate(QMetaType::fromType<QString>());
+        for (const Pending &p : std::as_const(pending)) {
+            if (p.main != 0) continue; // recovered at an earlier login, not yet told
+            // What is still filed as recorded, under a key no entry of the account has.
+            auto ownEntryAt = [&](qint32 key, bool &has) {
+                has = !db.rows(QStringLiteral("select 1 from main where id=? and ownr=?"), {key, s.id}).isEmpty();
+                return !db.error();
+            };
+            QString noted, given;
+            bool note = false, record = false, has = false;
+            if (p.note != 0) {
+                const QList<QVariantList> r =
+                    db.rows(QStringLiteral("select min(dadd), count(*) from %1.kvJL where id=? and main=? and ownr=?")
+                                .arg(kNoteSchema),
+                            {p.nkey, p.note, s.id});
+                if (db.error() || !ownEntryAt(p.note, has)) return false;
+                note = !has && !r.isEmpty() && mDatabase::toInt(r.first().value(1)) > 0;
+                if (note) noted = mDatabase::toText(r.first().value(0));
+            }
+            if (p.immu != 0) {
+                const QList<QVariantList> r = db.rows(QStringLiteral("select dimm from immu where id=? and ownr=?"),
+                                                      {p.immu, s.id});
+                if (db.error() || !ownEntryAt(p.immu, has)) return false;
+                record = !has && !r.isEmpty();
+                if (record) given = mDatabase::toText(r.first().value(0));
+            }
+            if (!note && !record) {
+                // Nothing of it is left as recorded: nothing to recover, nothing to tell.
+                db.exec(QStringLiteral("delete from pend where id=?"), {p.id});
+                if (db.error()) return false;
+                continue;
+            }
+            // Its note's key, else its record's, where nothing else is filed; else a free key.
+            const qint32 ownNote = note ? p.note : 0, ownImmu = record ? p.immu : 0;
+            qint32 key = 0;
+            for (const qint32 candidate : {ownNote, ownImmu}) {
+                bool free = false;
+                if (candidate == 0 || key != 0) continue;
+                if (!onlyOwnAt(db, candidate, s.id, ownNote, p.nkey, ownImmu, free)) return false;
+                if (free) key = candidate;
+            }
+            if (key == 0 && !freeKeyIn(db, kNoteSchema, note ? p.note : p.immu, key)) {
+                if (cause && !db.error()) *cause = QStringLiteral("No key is free for an entry of their own.");
+                return false;
+            }
+            if (record && key != p.immu) {
+                db.exec(kMoveImmu, {key, p.immu, s.id});
                 if (db.error()) return false;
             }
-            if (it->note && !mNotes::moveIn(db, kNoteSchema, s.id, it.key(), key)) return false;
+            if (note && key != p.note) {
+                db.exec(QStringLiteral("update %1.kvJL set main=? where id=? and main=? and ownr=?").arg(kNoteSchema),
+                        {key, p.nkey, p.note, s.id});
+                if (db.error()) return false;
+            }
+            Entry e;
+            e.desc = text;
+            // Dated by the day what was filed tells (uncertain), else today.
+            e.sdat = mDatabase::today();
+            for (const QString &day : {noted, given})
+                if (QDate::fromString(day.left(10), Qt::ISODate).isValid()) e.sdat = day.left(10);
+            e.dunk = true;
+            e.clas = record ? kImmunisationCategory : 0;
+            QStringList columns;
+            QVariantList values;
+            if (!newRow(s, key, e, columns, values, cipher)) {
+                if (cause) *cause = QStringLiteral("The entry's description could not be enciphered.");
+                return false;
+            }
+            if (!db.insert(mSchema::kMain, columns, values)) return false;
+            // Kept, with its entry's key, until the person was told.
+            db.exec(QStringLiteral("update pend set main=?, note=?, immu=? where id=?"),
+                    {key, note ? key : 0, record ? key : 0, p.id});
+            if (db.error()) return false;
         }
-        Entry e;
-        e.desc = text;
-        // Dated by the day what was filed tells (uncertain), else today.
-        e.sdat = mDatabase::today();
-        for (const QString &day : {it->noted, it->given})
-            if (QDate::fromString(day, Qt::ISODate).isValid()) e.sdat = day;
-        e.dunk = true;
-        e.clas = it->immunisation ? kImmunisationCategory : 0;
-        QStringList columns;
-        QVariantList values;
-        if (!newRow(s, key, e, columns, values, cipher) || !db.insert(mSchema::kMain, columns, values)) return false;
-        ++made.entries;
-        made.notes = made.notes || it->note;
-        made.immunisations = made.immunisations || it->immunisation;
+        if (!t.commit()) return false;
     }
-    if (!t.commit()) return false;
-    out = made;
+    // Every entry recovered and not yet told, this time or before.
+    if (!readPending(db, s.id, pending)) return false;
+    for (const Pending &p : std::as_const(pending)) {
+        if (p.main == 0) continue;
+        ++out.entries;
+        out.notes = out.notes || p.note != 0;
+        out.immunisations = out.immunisations || p.immu != 0;
+    }
     return true;
+}
+
+void pendingTold(const mSession &s)
+{
+    mDatabase db(s.files.journal);
+    if (!db.connect() || !mPending::hasTable(db, QStringLiteral("main"))) return;
+    // A record that stays (a failed delete) is told again at the next login: never lost untold.
+    db.exec(QStringLiteral("delete from pend where ownr=? and main<>0"), {s.id});
+}
+
+bool abandonEntry(const mSession &s, const Filed &filed, QString *cause)
+{
+    if (cause) cause->clear();
+    if (filed.note == 0 && filed.immunisation == 0 && filed.pending == 0) return true;
+    mDatabase db(s.files.journal);
+    const auto told = qScopeGuard([&] {
+        if (cause && db.error()) *cause = db.cause();
+    });
+    if (!db.connect()) return false;
+    const bool notes = filed.note != 0;
+    if (notes && (s.files.notes.isEmpty() || !db.attach(s.files.notes, kNoteSchema))) {
+        if (cause && !db.error()) *cause = QStringLiteral("The notes file %1 can't be opened.").arg(mSchema::kNotesFile);
+        return false;
+    }
+    bool ok = false;
+    {
+        mTransaction t(db);
+        ok = t.started();
+        if (ok && notes) {
+            // Its one note goes (two under the key are shown as none and never deleted), after a check of the
+            // notes file's pages: one that damage hides is never taken for none.
+            ok = db.checkBeforeDecide(kNoteSchema);
+            const QList<QVariantList> ids =
+                ok ? db.rows(QStringLiteral("select id from %1.kvJL where main=? and ownr=?").arg(kNoteSchema),
+                             {filed.note, s.id})
+                   : QList<QVariantList>();
+            ok = ok && !db.error();
+            if (ok && ids.size() == 1) {
+                db.exec(QStringLiteral("delete from %1.kvJL where id=? and main=? and ownr=?").arg(kNoteSchema),
+                        {mDatabase::toInt(ids.first().value(0)), filed.note, s.id});
+                ok = !db.error();
+            }
+        }
+        if (ok && filed.immunisation != 0) {
+            db.exec(kDeleteImmu, {filed.immunisation, s.id});
+            ok = !db.error();
+        }
+        ok = ok && mPending::end(db, QStringLiteral("main"), s.id, filed.pending) && t.commit();
+    }
+    if (notes) {
+        const mDatabase::Outcome failure = db.outcome();
+        db.exec(QStringLiteral("detach database ") + kNoteSchema);
+        if (!ok) db.restore(failure); // the failure is told, not the detach
+    }
+    return ok;
 }
 
 // ---- deleting -------------------------------------------------------------------
@@ -479,12 +642,15 @@ bool merge(const mSession &s, const QList<mImported::Entry> &entries,
         why = db.errorText();
         return false;
     }
-    // Keys in use: entries of every account and the account's own notes, read
-    // once; each new key is probed upward among them. The categories of the
+    // Keys in use: the keys entries, immunisation records and notes of every
+    // account are filed under, and the account's own notes' keys, read once; each new key is probed upward among them. The categories of the
     // file, read once, file each entry.
     mRecordKey::FreeKeys usedMain, usedNote;
     CategoryMatch categories;
+    // A new entry's key is one no entry, immunisation record or note of any account is filed under.
     if (!readKeys(db, QStringLiteral("select id from main"), {}, usedMain)
+        || !readKeys(db, QStringLiteral("select id from immu"), {}, usedMain)
+        || !readKeys(db, QStringLiteral("select distinct main from note.kvJL"), {}, usedMain)
         || !readKeys(db, QStringLiteral("select id from note.kvJL where ownr=?"), {owner}, usedNote)
         || !categories.read(db, owner)) {
         why = db.errorText();

@@ -9,8 +9,8 @@
 // Widget-free, on the session value `mSession` (`App()->session()`: id, key, encrypt, files), failures answered to
 // the caller, which shows them. `mJournal`: an entry's row from the editor's `Entry` and back (`newRow`,
 // `editedRow`, `readRow`: texts enciphered as the row says), the list's query and category names, `addEntry` and
-// `removeEntry` (entry, immunisation record and note in one transaction each), `recoverLeftOvers` (what a new entry
-// never saved left behind gets an entry of its own), the immunisation record filed under an entry key, and
+// `removeEntry` (entry, immunisation record and note in one transaction each), `abandonEntry`, `recoverPending` (what
+// the program recorded of a new entry it ended without saving gets an entry of its own), `freeKey`, the immunisation record filed under an entry key, and
 // `merge` (the import). `mNotes`: read, add, update, move and delete an entry's note. The journal windows, lists and
 // buttons gather their controls and call them.
 //
@@ -33,6 +33,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <concepts>
 #include <functional>
 
 class mDatabase;
@@ -49,9 +50,16 @@ extern const QString kOpenEnd;
 bool isOngoing(const QString &edat);
 // The stop date of an entry where a person reads it (the journal list, the
 // printout, the HTML export): kContinuing, "Continuing", for an Event that has
-// not ended; else `shown`, the stored date as the caller shows it.
+// not ended; else `shown()`, the stored date as the caller shows it (formatted
+// only where it is shown: most Events of a long journal are ongoing).
 extern const QString kContinuing;
-QString stopShown(bool event, const QString &edat, const QString &shown);
+template <typename Format>
+    requires std::invocable<Format>
+QString stopShown(bool event, const QString &edat, Format &&shown)
+{
+    if (event && isOngoing(edat)) return kContinuing;
+    return shown();
+}
 
 // An entry as the editor shows it.
 struct Entry {
@@ -98,6 +106,7 @@ bool categoryNames(mDatabase &db, qint32 owner, QHash<qint32, QString> &names);
 struct Filed {
     qint32 note = 0;
     qint32 immunisation = 0;
+    qint64 pending = 0; // the record of the new entry (store/mPending.h); 0: none
 };
 // Notes: the notes file, or the note's move in it, failed; Journal: a step on
 // the journal file failed; NotesClosed: a note is to move and the notes file
@@ -108,28 +117,49 @@ enum class AddFailure { None, NotesClosed, Journal, Notes };
 // the connected journal database with the notes file attached for the while:
 // the entry with its note and immunisation record, or nothing (a kill at any
 // step leaves the files as they were). The notes are moved after a check of
-// the notes file's pages, so none that damage hides stays behind.
+// the notes file's pages, so none that damage hides stays behind. The record
+// of the new entry (`filed.pending`) ends in the same transaction.
 bool addEntry(mDatabase &db, const mSession &s, qint32 key, const QStringList &columns, const QVariantList &values,
               const Filed &filed, AddFailure &why);
 
-// What a new entry left behind when the program ended before its first save:
-// the account's notes and immunisation records filed under a key that no
-// entry of the account has. `recoverLeftOvers` gives each such key an entry
-// of its own described `text` (enciphered as the account enciphers; dated
-// the day the immunisation was given, else the day the note was added, else
-// today, dates uncertain; the immunisation category where it holds an
-// immunisation record), under that key where no entry of another account has
-// it, else under a free key the records move to, in ONE transaction over
-// both files. `entries` counts the entries made; `notes` and `immunisations`
-// tell what they hold. False when it failed (nothing changed): `cause` then
-// tells why in words (the damaged file, the disk), or is empty.
+// Gives up a new entry that was never saved: deletes, in ONE transaction over
+// the journal file and the notes file, the account's note filed for it (only
+// where it has exactly one under that key), its immunisation record and the
+// record of the entry (mPending); nothing when nothing was filed. False
+// when it failed (nothing deleted): `cause` then tells why in words, or is empty.
+bool abandonEntry(const mSession &s, const Filed &filed, QString *cause = nullptr);
+
+// What the program recorded of new entries it ended without saving or giving
+// up (store/mPending.h), and only that: `recoverPending` gives each such entry
+// of the account one entry described `text` holding everything filed for it
+// (enciphered as the account enciphers; dated the day the immunisation was
+// given, else the day the note was added, else today, dates uncertain; the
+// immunisation category where it holds an immunisation record), under the key
+// its note (else its record) is filed under where nothing else is filed
+// there, else under a free key (`freeKey`, the keys every record holds taken)
+// they move to, in ONE transaction over both files. The records stay, marked
+// with their entries' keys, until `pendingTold`: `out` tells every entry
+// recovered and not yet told, this time or at an earlier login. A journal
+// file without such records costs one small read. False when the recovery
+// failed (nothing changed): `cause` then tells why in words, or is empty.
 struct LeftOvers {
     int entries = 0;
     bool notes = false;
     bool immunisations = false;
 };
-bool recoverLeftOvers(const mSession &s, const QString &text, LeftOvers &out, QString *cause = nullptr,
-                      const Cipher &cipher = {});
+bool recoverPending(const mSession &s, const QString &text, LeftOvers &out, QString *cause = nullptr,
+                    const Cipher &cipher = {});
+// The person was told of the entries recoverPending made: their records go.
+void pendingTold(const mSession &s);
+
+// The first key from `start` on (0 counts as 1; past 2147483647 comes
+// -2147483648) under which no entry, immunisation record or note of any
+// account is filed, on the connected journal database with the notes file
+// `notesFile` attached for the while, each table's pages checked first where
+// the file is not as the store left it; false when a file or a table can't be
+// read or no key is free (db tells why). A key of `held` (where the new entry's
+// own note or immunisation record is filed) that no entry has is free for it.
+bool freeKey(mDatabase &db, const QString &notesFile, qint32 start, qint32 &key, const QSet<qint32> &held = {});
 
 // ---- deleting -------------------------------------------------------------------
 // NoRow: the entry's row is not in the file, which its pages' check finds sound.

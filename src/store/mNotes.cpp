@@ -2,7 +2,10 @@
 
 #include "mDatabase.h"
 #include "mEncryption.h"
+#include "mPending.h"
 #include "mSchema.h"
+
+#include <QSqlQuery>
 
 namespace {
 const QString kSelectKeys = QStringLiteral("select id from kvJL where main=? and ownr=?");
@@ -31,22 +34,33 @@ bool decidingRows(const mSession &s, const QString &sql, const QVariantList &val
 
 // A write that rests on what the file holds (a free key, the row to rewrite), in a transaction after a check
 // of the file's pages: a note that damage hides is never written over. `write` answers the outcome.
+// With `journal`, the journal file is attached under that schema for the while: the write and what it records
+// there commit together.
 template <typename Write>
-mNotes::Result checkedWrite(const mSession &s, QString *cause, Write write)
+mNotes::Result checkedWrite(const mSession &s, QString *cause, Write write, const QString &journal = {})
 {
     if (cause) cause->clear();
     mDatabase db(s.files.notes);
     mNotes::Result result = mNotes::Result::Failed;
-    if (db.connect()) {
-        mTransaction t(db);
-        if (t.started() && db.checkBeforeDecide()) {
-            result = write(db);
-            if (result == mNotes::Result::Done && !t.commit()) result = mNotes::Result::Failed;
+    const bool attach = !journal.isEmpty();
+    if (db.connect() && (!attach || (!s.files.journal.isEmpty() && db.attach(s.files.journal, journal)))) {
+        {
+            mTransaction t(db);
+            if (t.started() && db.checkBeforeDecide()) {
+                result = write(db);
+                if (result == mNotes::Result::Done && !t.commit()) result = mNotes::Result::Failed;
+            }
+        }
+        if (attach) {
+            const mDatabase::Outcome outcome = db.outcome();
+            db.exec(QStringLiteral("detach database ") + journal);
+            db.restore(outcome); // the write's outcome is told, not the detach's
         }
     }
     if (result == mNotes::Result::Failed && cause) *cause = db.cause();
     return result;
 }
+const QString kJournalSchema = QStringLiteral("jrnl");
 } // namespace
 
 namespace mNotes {
@@ -85,18 +99,27 @@ Result read(const mSession &s, qint32 entry, Note &out, QString *cause)
     return Result::Done;
 }
 
-Result add(const mSession &s, qint32 id, qint32 entry, const QString &text, const QString &dadd, QString *cause)
+Result add(const mSession &s, qint32 id, qint32 entry, const QString &text, const QString &dadd, QString *cause,
+           qint64 *pending)
 {
     if (cause) cause->clear();
     if (id == 0) return Result::Failed;
     QString stored = text;
     if (!storedText(s, s.encrypt, stored)) return Result::CipherFailed;
-    return checkedWrite(s, cause, [&](mDatabase &db) {
-        return db.insert(mSchema::kNote, {"id", "desc", "ownr", "main", "hide", "dadd", "vers"},
-                         {id, stored, s.id, entry, s.encrypt ? 1 : 0, dadd, mDatabase::text(mSchema::kRowVersion)})
-                   ? Result::Done
-                   : Result::Failed;
-    });
+    qint64 recorded = pending ? *pending : 0;
+    const Result result = checkedWrite(
+        s, cause,
+        [&](mDatabase &db) {
+            if (!db.insert(mSchema::kNote, {"id", "desc", "ownr", "main", "hide", "dadd", "vers"},
+                           {id, stored, s.id, entry, s.encrypt ? 1 : 0, dadd, mDatabase::text(mSchema::kRowVersion)}))
+                return Result::Failed;
+            // A note of a new entry not yet saved: the entry is recorded with it.
+            return !pending || mPending::noteFiled(db, kJournalSchema, s.id, recorded, entry, id) ? Result::Done
+                                                                                                   : Result::Failed;
+        },
+        pending ? kJournalSchema : QString());
+    if (result == Result::Done && pending) *pending = recorded;
+    return result;
 }
 
 Result update(const mSession &s, qint32 id, qint32 entry, const QString &text, const QString &dmod, QString *cause)

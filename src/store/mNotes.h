@@ -41,8 +41,11 @@ Result read(const mSession &s, qint32 entry, Note &out, QString *cause = nullptr
 // Stores a new note under `id` (a free key) for the entry, dated `dadd`,
 // enciphered when the account enciphers. After Failed, `cause` (when given)
 // is the disk's or the file's part in words (mDatabase::cause), or empty.
+// With `pending` (a new entry not yet saved, store/mPending.h; 0 before its
+// first record), the entry is recorded in the journal file in the note's own
+// transaction, and `pending` is then its record.
 Result add(const mSession &s, qint32 id, qint32 entry, const QString &text, const QString &dadd,
-           QString *cause = nullptr);
+           QString *cause = nullptr, qint64 *pending = nullptr);
 // Rewrites the text of note `id` of the entry and dates it `dmod`, in the form
 // the stored row has; Failed unless exactly that row changed (`cause` as for add).
 Result update(const mSession &s, qint32 id, qint32 entry, const QString &text, const QString &dmod,

@@ -101,15 +101,15 @@ QString mSaveFile::refusedName(const QString &name)
 {
     if (name.isEmpty()) return QStringLiteral("No file name was given");
     const QString quoted = QStringLiteral("The file name \"%1\" ").arg(name);
-    const auto all = [&name](auto is) { return std::all_of(name.cbegin(), name.cend(), is); };
-    if (all([](QChar c) { return c.isSpace(); })) return quoted + QStringLiteral("is only blanks");
-    if (all([](QChar c) { return c == QLatin1Char('.'); })) return quoted + QStringLiteral("is only dots");
+    if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.isSpace(); }))
+        return quoted + QStringLiteral("is only blanks");
+    if (name == QLatin1String(".")) return quoted + QStringLiteral("names the folder itself");
+    if (name == QLatin1String("..")) return quoted + QStringLiteral("names the folder above");
     const bool starts = name.front().isSpace(), ends = name.back().isSpace();
     if (starts && ends) return quoted + QStringLiteral("begins and ends with a blank");
     if (starts) return quoted + QStringLiteral("begins with a blank");
     if (ends) return quoted + QStringLiteral("ends with a blank");
-    for (const QLatin1String part : {QLatin1String("/"), QLatin1String("\\"), QLatin1String("..")})
-        if (name.contains(part)) return quoted + QStringLiteral("has \"%1\" in it").arg(part);
+    if (name.contains(QLatin1Char('/'))) return quoted + QStringLiteral("has \"/\" in it");
     if (name.contains(QChar(0))) return quoted + QStringLiteral("has a zero character in it");
     return {};
 }

@@ -97,8 +97,9 @@ public:
     // The one rule for a file name typed alone (the print dialog, the export
     // assistant): a name is that of a file in the folder chosen, as typed.
     // Empty when `name` is one; else why not, as a sentence without its full
-    // stop, the name quoted: no name, only blanks, only dots, a blank (any white
-    // space) at its start or end, or "/", "\", ".." or a zero character in it.
+    // stop, the name quoted: no name, only blanks, a whole "." or "..", a blank
+    // (any white space) at its start or end, or "/" or a zero character in it.
+    // Anything else is one file in the folder ("a..b", "Notes... March", "a\b", "...").
     // A blank at either end is refused, never trimmed: dropping it would write
     // another name than the one typed, and kept, no list of files shows it.
     static QString refusedName(const QString &name);

@@ -205,15 +205,6 @@ qint64 countRows(mDatabase &db, const QString &table)
     return db.error() || r.isEmpty() ? -1 : r.first().value(0).toLongLong();
 }
 
-// What identifies a copied row when a conversion resumes.
-QString rowIdentity(const QVariant &id, const QVariant &owner, const QVariant &desc)
-{
-    return QStringLiteral("%1|%2|%3")
-        .arg(mDatabase::toInt(id))
-        .arg(mDatabase::toInt(owner))
-        .arg(mDatabase::toText(desc));
-}
-
 // A table of the file `schema` names on this connection ("main", or an attached file's schema).
 QString in(const QString &schema, const QString &table) { return schema + QLatin1Char('.') + table; }
 
@@ -276,17 +267,7 @@ bool convertIn(mDatabase &db, const QString &schema, const Layout &L)
         if (db.error()) return false;
     }
 
-    // Rows that an interrupted run copied already.
-    QHash<QString, int> copied;
-    if (resume) {
-        for (const QVariantList &r : db.rows(QStringLiteral("select id, ownr, desc from %1").arg(table)))
-            ++copied[rowIdentity(r.value(0), r.value(1), r.value(2))];
-        if (db.error()) return false;
-    }
-    const qint64 before = countRows(db, table);
-    if (before < 0) return false;
-
-    // The older table's own column names: quoted, whatever they are.
+    // The old table's own column names: quoted, whatever they are.
     const QStringList oldColumns = columnsIn(db, schema, L.temp);
     const QStringList &selected = oldColumns;
     QStringList quotedColumns;
@@ -294,26 +275,63 @@ bool convertIn(mDatabase &db, const QString &schema, const Layout &L)
     const QList<QVariantList> old =
         db.rows(QStringLiteral("select %1 from %2 order by rowid").arg(quotedColumns.join(QLatin1Char(',')), temp));
     if (db.error() || oldColumns.isEmpty()) return false;
+    auto colOf = [&](const QVariantList &r, const QString &name) {
+        const qsizetype i = selected.indexOf(name);
+        return i < 0 ? QVariant() : r.value(i);
+    };
+
+    // What an interrupted run copied already, and what the person did in the new table since. That run
+    // copied the old rows in order, one commit each: every old row up to the last one found in the new table
+    // (same key and owner, added the same day) was copied, and one of them that is no longer there was
+    // deleted since. A row of the new table is the person's: never doubled or written over, whatever its
+    // text is now. Old rows after the last one found were never copied; one whose key the person's own new
+    // row holds goes under a free key.
+    QHash<qint32, QList<std::pair<qint32, QString>>> present; // key -> (owner, day added) of each new row
+    QSet<qint32> keys;                                         // every key the new table holds
+    if (resume) {
+        for (const QVariantList &r : db.rows(QStringLiteral("select id, ownr, dadd from %1").arg(table))) {
+            const qint32 id = mDatabase::toInt(r.value(0));
+            present[id].append({mDatabase::toInt(r.value(1)), mDatabase::toText(r.value(2)).left(10)});
+            keys.insert(id);
+        }
+        if (db.error()) return false;
+    }
+    auto copiedAlready = [&](const QVariantList &r) {
+        const qint32 owner = mDatabase::toInt(colOf(r, QStringLiteral("ownr")));
+        const QString added = mDatabase::toText(colOf(r, QStringLiteral("dadd"))).left(10);
+        for (const auto &[o, d] : present.value(mDatabase::toInt(colOf(r, QStringLiteral("id")))))
+            if (o == owner && (d.isEmpty() || d == added)) return true;
+        return false;
+    };
+    qsizetype lastCopied = -1;
+    if (resume)
+        for (qsizetype i = 0; i < old.size(); ++i)
+            if (copiedAlready(old[i])) lastCopied = i;
+    const qint64 before = countRows(db, table);
+    if (before < 0) return false;
 
     QStringList columns = L.integers + L.booleans + L.dates;
     columns << QStringLiteral("desc") << QStringLiteral("hide") << QStringLiteral("vers");
     const bool hadHide = oldColumns.contains(QStringLiteral("hide"));
     qint64 inserted = 0, matched = 0;
-    for (const QVariantList &r : old) {
-        auto col = [&](const QString &name) {
-            const qsizetype i = selected.indexOf(name);
-            return i < 0 ? QVariant() : r.value(i);
-        };
-        QVariant desc = col(QStringLiteral("desc"));
-        if (desc.isNull()) desc = QStringLiteral(""); // missing text reads as empty text
-        auto &seen = copied[rowIdentity(col(QStringLiteral("id")), col(QStringLiteral("ownr")), desc)];
-        if (seen > 0) {
-            --seen;
-            ++matched;
+    for (qsizetype i = 0; i < old.size(); ++i) {
+        const QVariantList &r = old[i];
+        auto col = [&](const QString &name) { return colOf(r, name); };
+        if (i <= lastCopied) {
+            ++matched; // the person's since, or deleted by the person since
             continue;
         }
+        QVariant desc = col(QStringLiteral("desc"));
+        if (desc.isNull()) desc = QStringLiteral(""); // missing text reads as empty text
         QVariantList values;
         for (const QString &c : L.integers) values << mDatabase::toInt(col(c));
+        if (resume) {
+            // `id` comes first.
+            qint32 id = values.first().toInt();
+            if (keys.contains(id) && (id = mRecordKey::freeKey(keys, id)) == 0) return false;
+            values.first() = id;
+            keys.insert(id);
+        }
         for (const QString &c : L.booleans) values << (mDatabase::toBool(col(c)) ? 1 : 0);
         for (const QString &c : L.dates) values << col(c);
         // An enciphered text must never come out marked as plain.

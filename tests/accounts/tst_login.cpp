@@ -3,7 +3,9 @@
 // question shown whole, the new password's rule told, the change noted).
 #include "AccountFixture.h"
 #include "CaptionFit.h"
+#include "HeldKey.h"
 #include "Menus.h"
+#include "Settle.h"
 
 #include "accounts/rbc_cmboLogn.h"
 #include "controls/rbc_efldPass.h"
@@ -15,6 +17,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -898,6 +901,124 @@ private slots:
             QCOMPARE(w->focusWidget(), static_cast<QWidget *>(w->fld_newPass(0)));
         }
         QCOMPARE(mDialog::beepCount(), 0);
+    }
+
+    // A button that waits on a typed value is enabled as the value is typed,
+    // before the typing pauses: Next after the family name, Finish after the
+    // security answer, Submit after the recovery answer.
+    void typedValueEnablesAtOnce_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Next") << "Next";
+        QTest::newRow("Finish") << "Finish";
+        QTest::newRow("Submit") << "Submit";
+    }
+    void typedValueEnablesAtOnce()
+    {
+        QFETCH(QString, button);
+        w->show();
+        QWidget *typed = nullptr;
+        QAbstractButton *enabled = nullptr;
+        if (button == "Next") {
+            w->btn_login(2)->click();
+            w->fld_new(0)->setText("Ann");
+            typed = w->fld_new(1);
+            enabled = w->btn_new(0);
+        } else if (button == "Finish") {
+            typeAccount("Ann", "Lee", "ann", "secret12", "secret12", "");
+            typed = w->fld_new(6);
+            enabled = w->btn_new(2);
+        } else {
+            addAccount(7, "ann", "old password", kQuestion, "blue");
+            w->fld_user()->setEditText("ann");
+            refresh(*w);
+            w->btn_sqry(0)->click();
+            typed = w->fld_new(7);
+            enabled = w->btn_sqry(1);
+        }
+        QVERIFY(testenv::settle());
+        w->timr_updt()->stop();
+        QVERIFY(typed->isEnabled());
+        QVERIFY(!enabled->isEnabled());
+        QTest::keyClicks(typed, "Lee");
+        QVERIFY(testenv::settle()); // what is due now, not the pass a pause in typing would bring
+        QVERIFY(enabled->isEnabled());
+    }
+
+    // Return or Enter held down over the question that asks before an account
+    // is left without a password, its repeats coming as fresh presses (as the
+    // X server sends them): the question opens once and takes none of them, so
+    // it is still open when the key comes up; the next press answers it (Cancel,
+    // its default), and the account keeps what it had.
+    void heldKeyAsksOnce_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("key");
+        for (const char *path : {"new account", "recovery"}) {
+            QTest::addRow("%s, Return", path) << path << int(Qt::Key_Return);
+            QTest::addRow("%s, Enter", path) << path << int(Qt::Key_Enter);
+        }
+    }
+    void heldKeyAsksOnce()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, key);
+        const bool recovery = path == "recovery";
+        if (recovery) addAccount(7, "ann", "old password", kQuestion, "blue");
+        wind_logn *lw = frontLogin();
+        QVERIFY(lw);
+        if (recovery) {
+            lw->fld_user()->setEditText("ann");
+            refresh(*lw);
+            lw->btn_sqry(0)->click();
+            lw->fld_new(7)->setText("blue");
+            refresh(*lw);
+            lw->btn_sqry(1)->click();
+            lw->timr_updt_Action();
+            QVERIFY(lw->btn_sqry(2)->isEnabled());
+            lw->fld_chgPass(0)->setFocus();
+        } else {
+            lw->btn_login(2)->click();
+            lw->fld_new(0)->setText("Ann");
+            lw->fld_new(1)->setText("Lee");
+            refresh(*lw);
+            lw->btn_new(0)->click();
+            lw->fld_new(3)->setText("ann");
+            refresh(*lw);
+            QVERIFY(lw->btn_new(2)->isEnabled());
+            lw->fld_new(3)->setFocus();
+        }
+        // The question shown as a person sees it, not answered by the test seam.
+        const mDialog::AnswererScope shownOnScreen({});
+        struct Questions : QObject {
+            int shown = 0;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (e->type() == QEvent::Show && qobject_cast<QMessageBox *>(o)) ++shown;
+                return false;
+            }
+        } questions;
+        qApp->installEventFilter(&questions);
+        int shownWhileHeld = -1;
+        bool openWhenReleased = false;
+        heldkey::holdThenPressAgain(
+            key, 12,
+            [&] {
+                shownWhileHeld = questions.shown;
+                openWhenReleased = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr;
+            },
+            [&] { QVERIFY(!QApplication::activeModalWidget()); });
+        qApp->removeEventFilter(&questions);
+        QCOMPARE(shownWhileHeld, 1);
+        QVERIFY(openWhenReleased);
+        QCOMPARE(questions.shown, 1);
+        QCOMPARE(lw->page_login()->currentIndex(), recovery ? 3 : 2);
+        if (recovery)
+            QCOMPARE(mAccount::verify(App()->path2User(), 7, md5("old password")), mAccount::Verdict::Match);
+        else
+            QVERIFY(dbfix::texts(App()->path2User(), "select user from logn").isEmpty());
+        delete lw;
+        QTest::qWait(0);
     }
 
     // Return pressed twice after the right answer (or held down) never stores

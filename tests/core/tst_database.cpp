@@ -296,9 +296,10 @@ private slots:
                               .replace("insert into main", "insert into mXXX");
         QString notes = dbfix::fixture("notes_v11.sql").replace("kvJL", "pXXX");
         if (newTableMade) {
+            // That run copies the rows in their order in the file: the first one.
             journal += kCreateMain
                        + ";\ninsert into main (id, ownr, clas, desc, evnt, priv, dunk, hide, vers) "
-                         "values (-1712050732, 1, 3, 'Peanut allergy found', 1, 0, 1, 0, '1.2');\n";
+                         "values (-2147483648, 2, 7, 'Née à Montréal, 007', 0, 0, 0, 0, '1.2');\n";
             notes += kCreateNote
                      + ";\ninsert into kvJL (id, ownr, main, desc, hide, vers) "
                        "values (11, 1, -1712050732, 'Epi-pen prescribed', 0, '1.2');\n";
@@ -317,6 +318,73 @@ private slots:
         QVERIFY(!tableSql(kNotesFile).join(' ').contains("pXXX"));
         QCOMPARE(dbfix::texts(file(kJournalFile), "select desc from main where id=-2147483648"),
                  (QList<QStringList>{{QStringLiteral("Née à Montréal, 007")}}));
+    }
+
+    // An older program's upgrade, cut off part-way (it copies the rows in order, one commit each), then used
+    // since: what the person did in the new tables stands, nothing they deleted comes back, nothing is
+    // doubled, and the rows never copied are copied.
+    void upgradeResumedKeepsWhatWasDoneSince_data()
+    {
+        QTest::addColumn<QString>("journalSince"); // statements on the new `main` after the first rows' copy
+        QTest::addColumn<QString>("notesSince");   // on the new `kvJL`
+        QTest::addColumn<QStringList>("entriesAfter");
+        QTest::addColumn<QStringList>("notesAfter");
+        // The old rows in the order that run copies them: -2147483648, -1712050732, 5, 2147483647 (journal);
+        // 11, 12, 13 (notes). It copied the first three entries (5 with its text as it was, none) and the
+        // first two notes.
+        const QStringList allNotes{"11 -1712050732 Epi-pen prescribed", "12 -1712050732 ", "13 -2147483648 Zoë's note"};
+        QTest::newRow("nothing done since")
+            << "" << "" << QStringList{"-2147483648 Née à Montréal, 007", "-1712050732 Peanut allergy found", "5 <null>",
+                                       "2147483647 Ongoing physio"}
+            << allNotes;
+        QTest::newRow("an entry and a note deleted since")
+            << "delete from main where id=-1712050732" << "delete from kvJL where id=11"
+            << QStringList{"-2147483648 Née à Montréal, 007", "5 <null>", "2147483647 Ongoing physio"}
+            << QStringList{"12 -1712050732 ", "13 -2147483648 Zoë's note"};
+        QTest::newRow("an entry and a note edited since")
+            << "update main set desc='Peanut and egg allergy', dmod='2024-01-02' where id=-1712050732"
+            << "update kvJL set desc='Epi-pen renewed', dmod='2024-01-02' where id=11"
+            << QStringList{"-2147483648 Née à Montréal, 007", "-1712050732 Peanut and egg allergy", "5 <null>",
+                           "2147483647 Ongoing physio"}
+            << QStringList{"11 -1712050732 Epi-pen renewed", "12 -1712050732 ", "13 -2147483648 Zoë's note"};
+        // An entry added since under the key of one never copied: both kept, the old one under a free key.
+        QTest::newRow("an entry added since under an old row's key")
+            << "insert into main (id, ownr, desc, hide, dadd, vers) values (2147483647, 1, 'Physio again', 0, "
+               "'2024-01-02', '1.2')"
+            << ""
+            << QStringList{"-2147483648 Née à Montréal, 007", "-2147483647 Ongoing physio",
+                           "-1712050732 Peanut allergy found", "5 <null>", "2147483647 Physio again"}
+            << allNotes;
+    }
+    void upgradeResumedKeepsWhatWasDoneSince()
+    {
+        QFETCH(QString, journalSince);
+        QFETCH(QString, notesSince);
+        const QString mainCols = "id, ownr, clas, desc, evnt, priv, dunk, sdat, edat, dadd, dmod";
+        QString journal = dbfix::fixture("journal_v11.sql")
+                              .replace("create table main", "create table mXXX")
+                              .replace("insert into main", "insert into mXXX")
+                          + kCreateMain + ";\n" + kCreateImmu + ";\n"
+                          + QStringLiteral("insert into main (%1, hide, vers) select %1, 0, '1.2' from mXXX "
+                                           "where id in (-2147483648, -1712050732, 5) order by rowid;\n")
+                                .arg(mainCols);
+        if (!journalSince.isEmpty()) journal += journalSince + ";\n";
+        QString notes = dbfix::fixture("notes_v11.sql").replace("kvJL", "pXXX") + kCreateNote
+                        + ";\ninsert into kvJL (id, ownr, main, desc, dadd, dmod, hide, vers) select id, ownr, main, "
+                          "desc, dadd, dmod, 0, '1.2' from pXXX where id in (11, 12) order by rowid;\n";
+        if (!notesSince.isEmpty()) notes += notesSince + ";\n";
+        dbfix::build(file(kJournalFile), journal);
+        dbfix::build(file(kNotesFile), notes);
+        open();
+        QStringList entries, kept;
+        for (const QStringList &r : dbfix::texts(file(kJournalFile), "select id, desc from main order by id"))
+            entries << r.join(' ');
+        for (const QStringList &r : dbfix::texts(file(kNotesFile), "select id, main, desc from kvJL order by id"))
+            kept << r.join(' ');
+        QTEST(entries, "entriesAfter");
+        QTEST(kept, "notesAfter");
+        QVERIFY(!tableSql(kJournalFile).join(' ').contains("mXXX"));
+        QVERIFY(!tableSql(kNotesFile).join(' ').contains("pXXX"));
     }
 
     // Notes that an earlier upgrade left behind a converted journal are
@@ -438,6 +506,11 @@ private slots:
             QVERIFY2(text.contains(QStringLiteral("The disk that holds the data folder %1 is full.")
                                        .arg(QDir::toNativeSeparators(folder()))),
                      qPrintable(text));
+            // No upgrade begins without its copy of each file as it was: a copy the disk refused is named.
+            if (testenv::readFile(file(kJournalBackup)) != journal)
+                QVERIFY2(text.contains(QStringLiteral("its copy %1 could not be made").arg(kJournalBackup)), qPrintable(text));
+            else if (testenv::readFile(file(kNotesBackup)) != notesBytes)
+                QVERIFY2(text.contains(QStringLiteral("its copy %1 could not be made").arg(kNotesBackup)), qPrintable(text));
             // Every file as it was, nothing of the conversion left beside them.
             QCOMPARE(testenv::readFile(file(kJournalFile)), journal);
             QCOMPARE(testenv::readFile(file(kNotesFile)), notesBytes);

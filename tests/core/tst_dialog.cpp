@@ -1,6 +1,8 @@
 // Message boxes as they show on screen: a text whose word is longer than a
 // line (a long file name) wraps inside the box, never cut at its edge; what
-// was shown is logged as it was given; every box and question has a title.
+// was shown is logged as it was given; every box and question has a title; a
+// key held down over a question presses once.
+#include "HeldKey.h"
 #include "TestMain.h"
 
 #include "core/mDialog.h"
@@ -8,6 +10,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
 #include <QScreen>
 #include <QTimer>
 
@@ -120,6 +124,91 @@ private slots:
         mDialog::resetLog();
         ask();
         QCOMPARE(mDialog::shownLog().value(0).title, title);
+    }
+
+    // A key held down opens a question (a shortcut on its press, a button on
+    // its release), its repeats coming as fresh presses: the question opens
+    // once, takes none of them and is still open when the key comes up; the
+    // next press answers it.
+    void heldKeyAsksOnce_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("answer"); // what that next press answers
+        QTest::newRow("Return, a shortcut") << int(Qt::Key_Return) << true;
+        QTest::newRow("Escape, a shortcut") << int(Qt::Key_Escape) << false;
+        QTest::newRow("Space on a button") << int(Qt::Key_Space) << true;
+    }
+    void heldKeyAsksOnce()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, answer);
+        QWidget window;
+        auto *button = new QPushButton(QStringLiteral("Ask"), &window);
+        int asked = 0;
+        QList<bool> answers;
+        auto ask = [&] {
+            ++asked;
+            answers << mDialog::ask(&window, mDialog::Icon::Caution, QStringLiteral("Go on?"), QString());
+        };
+        QObject::connect(button, &QPushButton::clicked, &window, ask);
+        if (key != Qt::Key_Space) {
+            auto *shortcut = new QShortcut(QKeySequence(key), &window);
+            QObject::connect(shortcut, &QShortcut::activated, &window, ask);
+        }
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        button->setFocus();
+        const mDialog::AnswererScope shownOnScreen({});
+        int askedWhileHeld = -1;
+        bool openWhenReleased = false;
+        heldkey::holdThenPressAgain(
+            key, 12,
+            [&] {
+                askedWhileHeld = asked;
+                openWhenReleased = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr;
+            },
+            {});
+        QCOMPARE(askedWhileHeld, 1);
+        QVERIFY(openWhenReleased);
+        QCOMPARE(answers, QList<bool>{answer});
+    }
+
+    // Return opens a question and its release goes elsewhere (to the window
+    // that had the keyboard and closed), its repeats coming as presses alone:
+    // the repeats press nothing, and a press after a second with nothing of
+    // the key between is a new one, which answers.
+    void aPressAfterAReleaseThatWentElsewhere()
+    {
+        QWidget window;
+        int asked = 0;
+        QList<bool> answers;
+        auto *shortcut = new QShortcut(QKeySequence(Qt::Key_Return), &window);
+        QObject::connect(shortcut, &QShortcut::activated, &window, [&] {
+            ++asked;
+            answers << mDialog::ask(&window, mDialog::Icon::Caution, QStringLiteral("Go on?"), QString());
+        });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const mDialog::AnswererScope shownOnScreen({});
+        const quint64 t = heldkey::freshTime();
+        int askedWhileHeld = -1;
+        bool openAfterRepeats = false;
+        heldkey::runSteps({
+            [=] { heldkey::send(QEvent::KeyPress, Qt::Key_Return, t); },
+            [=] { heldkey::send(QEvent::KeyPress, Qt::Key_Return, t + 660); },
+            [=] { heldkey::send(QEvent::KeyPress, Qt::Key_Return, t + 700); },
+            [&] {
+                askedWhileHeld = asked;
+                openAfterRepeats = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr;
+            },
+            [=] { heldkey::send(QEvent::KeyPress, Qt::Key_Return, t + 1800); },
+            [=] { heldkey::send(QEvent::KeyRelease, Qt::Key_Return, t + 1880); },
+        });
+        QCOMPARE(askedWhileHeld, 1);
+        QVERIFY(openAfterRepeats);
+        QCOMPARE(answers, QList<bool>{true});
     }
 };
 

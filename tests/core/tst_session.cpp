@@ -1,6 +1,7 @@
 // The users database and the session: first start, automatic login, the
 // windows a session holds, the account's names, and a damaged users file.
 #include "DbFixture.h"
+#include "Settle.h"
 #include "TestMain.h"
 
 #include "store/mSchema.h"
@@ -209,8 +210,9 @@ private slots:
             store->setLocked(then == QLatin1String("cancel"));
             store->answerHeld();
         }
+        QVERIFY(testenv::settle()); // the answer is told from the event loop
         store->setLocked(false);
-        QCOMPARE(app()->journalsMade, logsIn || then == QLatin1String("log in") ? 1 : 0);
+        QTRY_COMPARE(app()->journalsMade, logsIn || then == QLatin1String("log in") ? 1 : 0);
         QCOMPARE(App()->autoLoginNote(), note);
         if (logsIn) QVERIFY(!App()->loginWindow());
         QVERIFY(mDialog::shownLog().isEmpty());
@@ -219,40 +221,67 @@ private slots:
     // An older preferences file still holds a digest: it moves into a keyring
     // that holds none, and one that differs from the keyring's is dropped
     // (the keyring's is kept whether it still logs in or not; where it does
-    // not, the login window says so).
+    // not, the login window says so). The start waits for no keyring request
+    // (the move is not made inside the read's answer, where the system's
+    // keyring would take it only after that answer). A keyring locked at the
+    // start is not read: the file's digest serves that run only, stays in the
+    // file, and never replaces the keyring's once it is unlocked.
     void digestInAnOlderFileNeverReplacesTheKeyrings_data()
     {
         QTest::addColumn<QByteArray>("keyring"); // empty: none
         QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("locked");
         QTest::addColumn<bool>("logsIn");
-        QTest::newRow("stale in the file") << md5("secret") << md5("earlier") << true;
-        QTest::newRow("the same in both") << md5("secret") << md5("secret") << true;
-        QTest::newRow("keyring holds none") << QByteArray() << md5("secret") << true;
-        QTest::newRow("stale in the keyring") << md5("earlier") << md5("secret") << false;
+        QTest::addColumn<QString>("note");
+        const QString notThat = "No automatic login: the password kept for ann is not that account's password.";
+        const QString unread =
+            "No automatic login: the keyring stayed locked, so the password it keeps for ann was not read.";
+        QTest::newRow("stale in the file") << md5("secret") << md5("earlier") << false << true << QString();
+        QTest::newRow("the same in both") << md5("secret") << md5("secret") << false << true << QString();
+        QTest::newRow("keyring holds none") << QByteArray() << md5("secret") << false << true << QString();
+        QTest::newRow("stale in the keyring") << md5("earlier") << md5("secret") << false << false << notThat;
+        QTest::newRow("stale in the file, keyring locked, then unlocked")
+            << md5("secret") << md5("earlier") << true << false << unread;
+        QTest::newRow("the file's works, keyring locked, then unlocked")
+            << md5("secret") << md5("secret") << true << true << QString();
     }
     void digestInAnOlderFileNeverReplacesTheKeyrings()
     {
         QFETCH(QByteArray, keyring);
         QFETCH(QByteArray, file);
+        QFETCH(bool, locked);
         QFETCH(bool, logsIn);
+        QFETCH(QString, note);
         mCredentialsMemory *store = testenv::credentials();
         if (keyring.isEmpty()) store->remove();
         else store->write(keyring);
+        store->setLocked(locked);
         // One entry: "apwd", a text of 16 bytes.
         QByteArray bytes = QByteArray(1, char(3)) + "1.1" + char(1) + "apwd" + char(8);
         bytes += QByteArray::fromHex("00000010") + file;
         testenv::writeFile(kvJL_core::prefsFilePath(), bytes);
+        // A wait for the keyring would be shown: given up on at once, and counted.
+        int waits = 0;
+        const auto shown = mCredentials::setWaitShown([&waits](bool waiting) {
+            if (!waiting) return;
+            ++waits;
+            mCredentials::advanceClock(mCredentials::kTimeoutMs);
+        });
         reopen(true, 1, QByteArray()); // the digest as the open read it
         QCOMPARE(app()->journalsMade, logsIn ? 1 : 0);
+        QCOMPARE(App()->autoLoginNote(), note);
+        QVERIFY(mDialog::shownLog().isEmpty());
+        store->setLocked(false); // unlocked while the program runs
         QByteArray stored;
         QVERIFY(store->read(stored));
         QCOMPARE(stored, keyring.isEmpty() ? file : keyring);
-        QCOMPARE(App()->autoLoginNote(),
-                 logsIn ? QString() : "No automatic login: the password kept for ann is not that account's password.");
-        QVERIFY(mDialog::shownLog().isEmpty());
         App()->close();
+        mCredentials::setWaitShown(shown);
+        QCOMPARE(waits, 0);
         QVERIFY(store->read(stored));
         QCOMPARE(stored, keyring.isEmpty() ? file : keyring);
+        // Only a digest the keyring was not read for stays in the file.
+        QCOMPARE(testenv::readFile(kvJL_core::prefsFilePath()).contains(file), locked);
     }
 
     // The new digest of an automatic login is stored once: the close does not store it again.

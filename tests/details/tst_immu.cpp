@@ -5,6 +5,7 @@
 #include "DetailsFixture.h"
 #include "CaptionFit.h"
 #include "Menus.h"
+#include "Settle.h"
 
 #include "controls/rbc_bbtnDate.h"
 #include "controls/rbc_efldDate.h"
@@ -12,6 +13,7 @@
 #include "details/wind_immu.h"
 #include "records/rbc_cmboImmu.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,6 +83,7 @@ private slots:
     void keyboardAlone();
     void returnPressesTheFocusedButton();
     void datesFollowTheVaccine();
+    void yearTypedRightAfterTheName();
     void failedSaveKeepsDialog_data();
     void failedSaveKeepsDialog();
     void unreadableRecordIsNotWrittenOver();
@@ -359,6 +362,37 @@ void tst_immu::datesFollowTheVaccine()
                        "stepped: parts on, calendar on, arrows on, /5/",
                        "cleared: parts off, calendar off, arrows off, /5/",
                    }));
+}
+
+// "Other...", a name typed and at once a click in the year and "2025": the
+// name replaces "Other...", the date parts were enabled as the name was typed,
+// so the click and the year go there, not into the name.
+void tst_immu::yearTypedRightAfterTheName()
+{
+    const QString name = "Tick-borne encephalitis (TBE)";
+    QVERIFY(drive([&](wind_immu *w) {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        // "Other..." clicked in the list, then the name typed as it comes.
+        w->cmb_immu->showPopup();
+        QAbstractItemView *list = w->cmb_immu->view();
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        const QModelIndex other = list->model()->index(w->cmb_immu->count() - 1, 0);
+        QCOMPARE(other.data().toString(), rbc_cmboImmu::kOther);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(other).center());
+        QTRY_VERIFY(!list->window()->isVisible());
+        QVERIFY(testenv::settle());
+        QTest::keyClicks(QApplication::focusWidget(), name);
+        QVERIFY(testenv::settle()); // what is due now, not the pass a pause in typing would bring
+        QVERIFY(w->fld_idat[0]->isEnabled());
+        QVERIFY(w->btn_idat->isEnabled());
+        QTest::mouseClick(w->fld_idat[0], Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->fld_idat[0]));
+        QTest::keyClicks(QApplication::focusWidget(), "2025");
+        QCOMPARE(w->cmb_immu->currentText(), name);
+        QCOMPARE(w->fld_idat[0]->text(), QString("2025"));
+        w->btn_bar[1]->click();
+    }));
 }
 
 void tst_immu::failedSaveKeepsDialog_data()

@@ -302,13 +302,16 @@ void tst_note::failedSaveKeepsEditor_data()
     QTest::addColumn<bool>("load");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
+    // The dates shown after the refused save: those the row holds (a new note: none).
+    QTest::addColumn<QString>("dates");
     const QString db = "Failed to update the database file bW7Knote.dat.";
     const QString added = "Failed to add the record to the database file bW7Knote.dat.";
     const QString cipher = "String Encryption Failed ...";
-    QTest::newRow("new note, cipher fails") << false << "cipher" << cipher;
-    QTest::newRow("enciphered note, cipher fails") << true << "cipher" << cipher;
-    QTest::newRow("new note, table refuses") << false << "table" << added;
-    QTest::newRow("stored note deleted meanwhile") << true << "gone" << db;
+    const QString stored = "Created 2020-01-02";
+    QTest::newRow("new note, cipher fails") << false << "cipher" << cipher << "";
+    QTest::newRow("enciphered note, cipher fails") << true << "cipher" << cipher << stored;
+    QTest::newRow("new note, table refuses") << false << "table" << added << "";
+    QTest::newRow("stored note deleted meanwhile") << true << "gone" << db << stored;
 }
 
 void tst_note::failedSaveKeepsEditor()
@@ -318,22 +321,26 @@ void tst_note::failedSaveKeepsEditor()
     app()->encipher = true;
     if (load) addNote(42, kEntry, cipher("old note"), true);
     bool open = false;
-    QString text;
+    QString text, before, after;
     QVERIFY(drive(load, [&](wind_note *w) {
         type(w, "kept text");
         w->timr_updt_Action();
+        before = dates(w);
         if (fault == "cipher") app()->brokenCipher = true;
         if (fault == "table") exec(::App()->path2Note(), "alter table kvJL rename to kvJX");
         if (fault == "gone") exec(::App()->path2Note(), "delete from kvJL");
         w->btn_bar[0]->click();
         open = w->isVisible();
         text = w->fld_note->toPlainText();
+        after = dates(w);
         ::App()->prefs()->setValue(QStringLiteral("mflg"), 0);
         w->btn_bar[1]->click();
     }));
     if (fault == "table") exec(::App()->path2Note(), "alter table kvJX rename to kvJL");
     QVERIFY(open);
     QCOMPARE(text, QString("kept text"));
+    QVERIFY2(before.contains(mDatabase::today()), qPrintable(before)); // the save's date, before it ran
+    QTEST(after, "dates");
     QCOMPARE(mDialog::shownLog().size(), 1);
     QTEST(mDialog::shownLog().first().text, "message");
     for (const QString &row : notes("desc")) {

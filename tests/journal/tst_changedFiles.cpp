@@ -34,8 +34,8 @@ void seed()
          {7, QStringLiteral("the crown's note"), kUser, h, 0, mDatabase::today(), mDatabase::text(QStringLiteral("1.2"))});
 }
 
-enum class Change { Hidden, HiddenTimeKept, Removed, Replaced, CutShort };
-enum class Step { NewEntry, Open, OpenThenSave };
+enum class Change { Hidden, HiddenTimeKept, Removed, Replaced, CutShort, CopiedIn };
+enum class Step { NewEntry, Open, OpenThenSave, OpenOverAnother };
 
 // Every file of the data folder, and the bytes of each (a null array for one that is not there).
 QStringList dataFiles() { return {App()->path2Main(), App()->path2Note(), App()->path2User(), App()->path2Biod()}; }
@@ -71,6 +71,18 @@ void change(Change c)
         QVERIFY(f.resize(f.size() / 2));
         break;
     }
+    case Change::CopiedIn: {
+        // A sound copy without this account's entries, copied over the file's bytes.
+        const QString copy = file + QStringLiteral(".older");
+        QVERIFY(QFile::copy(file, copy));
+        exec(copy, "delete from main where ownr=?", {kUser});
+        QFile from(copy), to(file);
+        QVERIFY(from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(to.write(from.readAll()) > 0);
+        to.close();
+        QFile::remove(copy);
+        break;
+    }
     }
 }
 
@@ -80,10 +92,11 @@ QString causeOf(Change c)
     switch (c) {
     case Change::Removed: return QStringLiteral("bW7KkvJL.dat: it was moved or removed while Halvorn was running.");
     case Change::Replaced: return QStringLiteral("bW7KkvJL.dat: it was replaced while Halvorn was running.");
+    case Change::CopiedIn: return QStringLiteral("The record is no longer in the file.");
     default: return QStringLiteral("bW7KkvJL.dat: it is damaged.");
     }
 }
-bool marks(Change c) { return c != Change::Removed && c != Change::Replaced; }
+bool marks(Change c) { return c != Change::Removed && c != Change::Replaced && c != Change::CopiedIn; }
 
 void typeNewEntry(wind_main *w)
 {
@@ -106,17 +119,22 @@ private slots:
         const std::pair<const char *, Change> changes[] = {
             {"hidden row", Change::Hidden},     {"hidden row, time put back", Change::HiddenTimeKept},
             {"removed", Change::Removed},       {"replaced", Change::Replaced},
-            {"cut short", Change::CutShort},
+            {"cut short", Change::CutShort},   {"a copy without it copied in", Change::CopiedIn},
         };
         const std::pair<const char *, Step> steps[] = {
             {"new entry saved", Step::NewEntry},
             {"entry opened", Step::Open},
             {"entry opened, then saved", Step::OpenThenSave},
+            {"entry opened over another, then saved", Step::OpenOverAnother},
         };
         for (const auto &[cname, c] : changes)
             for (const auto &[sname, s] : steps) {
                 // An entry opened or saved over a row damage hides: tst_hiddenEntries.
-                if ((c == Change::Hidden || c == Change::HiddenTimeKept) && s != Step::NewEntry) continue;
+                if ((c == Change::Hidden || c == Change::HiddenTimeKept) && s != Step::NewEntry
+                    && s != Step::OpenOverAnother)
+                    continue;
+                // Over a sound file, only what must not write is asked.
+                if (c == Change::CopiedIn && s != Step::OpenOverAnother) continue;
                 QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(sname), QLatin1String(cname))))
                     << int(c) << int(s);
             }
@@ -137,6 +155,12 @@ private slots:
             list->setListIndex(rowOf(list, key));
             list->edit();
             QCOMPARE(w->dbKey(), key);
+        }
+        const qint32 other = key - 40; // "Knee pain"
+        if (Step(step) == Step::OpenOverAnother) {
+            list->setListIndex(rowOf(list, other));
+            list->edit();
+            QCOMPARE(w->dbKey(), other);
         }
         ::change(c);
         mDialog::resetLog();
@@ -161,6 +185,23 @@ private slots:
             QCOMPARE(w->dbKey(), 0);
             QVERIFY(w->fld_entry->text().isEmpty());
             QVERIFY(!w->isChanged());
+            break;
+        }
+        case Step::OpenOverAnother: {
+            // The entry that can't be loaded leaves the one shown as it was: no blank editor.
+            list->setListIndex(rowOf(list, key));
+            list->edit();
+            QCOMPARE(w->dbKey(), other);
+            QCOMPARE(w->fld_entry->text(), QStringLiteral("Knee pain"));
+            QVERIFY(!w->isChanged());
+            // Typing and Save: the shown entry's edit, refused while its row can't be read; never a new entry.
+            QTest::keyClicks(w->fld_entry, QStringLiteral(" R"));
+            pass(w);
+            QVERIFY(!w->saveEntry(true));
+            QVERIFY(!w->saveEntry(true));
+            QCOMPARE(w->fld_entry->text(), QStringLiteral("Knee pain R"));
+            QCOMPARE(w->dbKey(), other);
+            QVERIFY(w->isChanged());
             break;
         }
         case Step::OpenThenSave: {

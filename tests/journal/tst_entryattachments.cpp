@@ -132,6 +132,10 @@ private slots:
     void abandonedEntryLeavesNothing();
     void killedAroundTheFirstSave_data();
     void killedAroundTheFirstSave();
+    void clearKilledAtEveryStep();
+    void anotherAccountsRecordUnderTheKey();
+    void replacedJournalRecoversNothing_data();
+    void replacedJournalRecoversNothing();
 };
 
 void tst_entryattachments::followTheEntryToItsDeletion()
@@ -222,14 +226,20 @@ void tst_entryattachments::abandonedEntryLeavesNothing()
 void tst_entryattachments::killedAroundTheFirstSave_data()
 {
     QTest::addColumn<bool>("moved");
-    QTest::newRow("restarted in place") << false;
-    QTest::newRow("restarted with the data folder moved") << true;
+    QTest::addColumn<QString>("filed"); // "note", "record", "both", or "two keys": both, under two descriptions' keys
+    QTest::newRow("a note, restarted in place") << false << "note";
+    QTest::newRow("a record, restarted in place") << false << "record";
+    QTest::newRow("both, restarted in place") << false << "both";
+    QTest::newRow("both, restarted with the data folder moved") << true << "both";
+    QTest::newRow("both under two descriptions' keys, restarted in place") << false << "two keys";
 }
 
 void tst_entryattachments::killedAroundTheFirstSave()
 {
     QFETCH(bool, moved);
-    const QString first = "Flu sh", final = "Flu shot, autumn";
+    QFETCH(QString, filed);
+    const bool note = filed != "record", record = filed != "note";
+    const QString first = "Flu sh", second = "Flu shot", final = "Flu shot, autumn";
     const QString elsewhere = QDir::cleanPath(kvJL_core::documentsLocation() + "/../elsewhere");
     const QString kept = QDir::cleanPath(kvJL_core::documentsLocation() + "/../kept");
     const auto restoreFolder = qScopeGuard([&] {
@@ -248,8 +258,13 @@ void tst_entryattachments::killedAroundTheFirstSave()
         wind_main *w = start();
         QVERIFY(w);
         newEntry(w, first);
-        addNote(w);
-        addImmunisation(w);
+        if (note) addNote(w);
+        if (filed == "two keys") {
+            w->fld_entry->setText(second);
+            pass(w);
+        }
+        if (record) addImmunisation(w);
+        if (filed == "two keys") QVERIFY(noteRows().value(0).value(0) != immuRows().value(0).value(0));
         w->fld_entry->setText(final);
         pass(w);
         const bool killed = crashfix::killedChild([&] {
@@ -273,6 +288,14 @@ void tst_entryattachments::killedAroundTheFirstSave()
         App()->open();
         QVERIFY(!App()->isFatal());
         QCOMPARE(App()->path2Main().startsWith(elsewhere), moved);
+        const QString at = QString(" (killed at step %1)").arg(step);
+        if (step == 0) {
+            // A login killed after its recovery was stored and before the person was told of it: the next
+            // login tells it, and makes nothing more.
+            QVERIFY(crashfix::killedChild([] { sessionfix::login(kUser); }));
+            QCOMPARE(entries("desc"), QList<QStringList>{{wind_main::kLeftOverEntry}});
+            QVERIFY(mDialog::shownLog().isEmpty());
+        }
         sessionfix::login(kUser);
         w = win();
         QVERIFY(w);
@@ -286,19 +309,33 @@ void tst_entryattachments::killedAroundTheFirstSave()
         const bool saved = desc == final;
         QStringList told;
         for (const mDialog::Shown &m : mDialog::shownLog()) told << m.text;
-        const QString at = QString(" (killed at step %1)").arg(step);
         QCOMPARE(QString::number(rows.size()) + at, "1" + at);
         QCOMPARE((saved ? final : wind_main::kLeftOverEntry) + at, desc + at);
         QCOMPARE(QString::number(told.size()) + at, QString(saved ? "0" : "1") + at);
         if (!saved) {
-            // Dated by the immunisation, its dates uncertain, in its category.
-            QCOMPARE(entries("sdat, dunk, clas"), (QList<QStringList>{{"2024-10-01", "1", "2"}}));
-            QVERIFY2(told[0].contains("its note and its immunization record"), qPrintable(told[0]));
+            // Dated by the immunisation (else the note), its dates uncertain, in its category.
+            QCOMPARE(entries("sdat, dunk, clas"),
+                     (QList<QStringList>{{record ? "2024-10-01" : mDatabase::today(), "1", record ? "2" : "0"}}));
+            const QString what = note && record ? "its note and its immunization record"
+                                 : note         ? "(its note)"
+                                                : "(its immunization record)";
+            QVERIFY2(told[0].contains(what), qPrintable(told[0]));
         }
-        QCOMPARE(noteRows(), (QList<QStringList>{{key, "17", "Flu shot in the right arm"}}));
-        QCOMPARE(immuRows(), (QList<QStringList>{{key, "17", "Seasonal Influenza", "2024-10-01"}}));
+        QCOMPARE(noteRows(), note ? (QList<QStringList>{{key, "17", "Flu shot in the right arm"}}) : QList<QStringList>{});
+        QCOMPARE(immuRows(),
+                 record ? (QList<QStringList>{{key, "17", "Seasonal Influenza", "2024-10-01"}}) : QList<QStringList>{});
         for (const QString &file : {App()->path2Main(), App()->path2Note()})
             QVERIFY(mDatabase::probe(file, mDatabase::Check::Full) == mDatabase::State::Ok);
+        // Told once: the next login tells nothing more.
+        if (!saved) {
+            end();
+            mDialog::resetLog();
+            sessionfix::login(kUser);
+            testenv::settle();
+            QCOMPARE(mDialog::shownLog().size(), 0);
+            QCOMPARE(entries("id").size(), 1);
+            w = win();
+        }
         if (!killed) {
             QVERIFY(saved);
             QVERIFY(step > 2); // every step of the save was cut short once
@@ -309,13 +346,138 @@ void tst_entryattachments::killedAroundTheFirstSave()
         w->list_main->setListIndex(0);
         w->btn_bar_Action(0);
         pass(w);
-        QCOMPARE(w->btn_note->text() + at, "Has Notes" + at);
+        if (note) QCOMPARE(w->btn_note->text() + at, "Has Notes" + at);
         if (moved) {
             end();
             App()->prefs()->setValue(mPrefKeys::spth, QString());
             App()->close();
         }
     }
+}
+
+// A new entry given up with Clear, killed at every step of it: what was filed for it is all there as before
+// the Clear (and so, at the next login, under an entry of its own, told) or all gone, and nothing is told.
+void tst_entryattachments::clearKilledAtEveryStep()
+{
+    const QString kept = QDir::cleanPath(kvJL_core::documentsLocation() + "/../kept");
+    const auto cleanUp = qScopeGuard([&] {
+        QDir(kept).removeRecursively();
+        end();
+    });
+    for (int step = 1;; ++step) {
+        wind_main *w = start();
+        QVERIFY(w);
+        newEntry(w, "Tetanus");
+        addNote(w);
+        addImmunisation(w);
+        App()->prefs()->setValue("mflg", 0);
+        const bool killed = crashfix::killedChild([&] {
+            killAtStep(step);
+            w->btn_bar_Action(3);
+            if (g_steps < step) ::_exit(0); // the Clear ended before that step
+        });
+        QVERIFY(putFiles(sessionfix::dataFolder(), kept));
+        end();
+        QVERIFY(putFiles(kept, sessionfix::dataFolder()));
+        mDialog::resetLog();
+        App()->open();
+        QVERIFY(!App()->isFatal());
+        sessionfix::login(kUser);
+        testenv::settle();
+        const QString at = QString(" (killed at step %1)").arg(step);
+        const bool cleared = noteRows().isEmpty();
+        if (cleared) {
+            QCOMPARE(immuRows().size() + at.size(), at.size());
+            QCOMPARE(entries("id").size() + at.size(), at.size());
+            QCOMPARE(mDialog::shownLog().size() + at.size(), at.size());
+        } else {
+            // Killed before the Clear's commit: as if killed before it.
+            QCOMPARE(entries("desc"), QList<QStringList>{{wind_main::kLeftOverEntry}});
+            QCOMPARE(noteRows().size() + at.size(), 1 + at.size());
+            QCOMPARE(immuRows().size() + at.size(), 1 + at.size());
+            QCOMPARE(mDialog::shownLog().size() + at.size(), 1 + at.size());
+        }
+        if (!killed) {
+            QVERIFY(cleared);
+            QVERIFY(step > 2);
+            break;
+        }
+    }
+}
+
+// Notes and immunisation records under no entry that the program did not record for a new entry (a journal
+// put back from an older copy, another folder's journal moved in, the notes file kept): left exactly as they
+// are at the next login, and nothing is told.
+void tst_entryattachments::replacedJournalRecoversNothing_data()
+{
+    QTest::addColumn<bool>("older");
+    QTest::newRow("an older copy of the journal") << true;
+    QTest::newRow("another folder's journal") << false;
+}
+
+void tst_entryattachments::replacedJournalRecoversNothing()
+{
+    QFETCH(bool, older);
+    const QString copy = QDir::cleanPath(kvJL_core::documentsLocation() + "/../journal.copy");
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(copy);
+        end();
+    });
+    wind_main *w = start();
+    QVERIFY(w);
+    if (!older) {
+        // Another folder's journal: an entry of its own, none of this one's.
+        newEntry(w, "Measles");
+        QVERIFY(w->saveEntry(true));
+        end();
+        QVERIFY(QFile::copy(App()->path2Main(), copy));
+        w = start();
+    } else {
+        QVERIFY(QFile::copy(App()->path2Main(), copy));
+    }
+    // Entries saved with what was filed for them, after the copy was made.
+    for (const QString &desc : {QStringLiteral("Tetanus"), QStringLiteral("Polio")}) {
+        newEntry(w, desc);
+        addNote(w);
+        addImmunisation(w);
+        QVERIFY(w->saveEntry(true));
+    }
+    const QList<QStringList> notes = noteRows();
+    QCOMPARE(notes.size(), 2);
+    end();
+    QVERIFY(QFile::remove(App()->path2Main()) && QFile::copy(copy, App()->path2Main()));
+    const QList<QStringList> before = entries();
+    mDialog::resetLog();
+    App()->open();
+    QVERIFY(!App()->isFatal());
+    sessionfix::login(kUser);
+    testenv::settle();
+    QCOMPARE(mDialog::shownLog().size(), 0);
+    QCOMPARE(entries(), before);
+    QCOMPARE(noteRows(), notes);
+}
+
+// Another account's immunisation record (and note) left under the key a description gives, with no entry
+// there: this account's record for the same description goes under a key of its own, and its Save stores it.
+void tst_entryattachments::anotherAccountsRecordUnderTheKey()
+{
+    wind_main *w = start();
+    QVERIFY(w);
+    const qint32 theirs = App()->hash("Flu shot");
+    exec(App()->path2Main(), "insert into immu (id,ownr,immu,name,dimm) values (?,6,1,'flu','2024-09-09')", {theirs});
+    exec(App()->path2Note(), "insert into kvJL (id,desc,ownr,main,hide) values (1,'theirs',6,?,0)", {theirs + 1});
+    mDialog::resetLog();
+    newEntry(w, "Flu shot");
+    addNote(w);
+    addImmunisation(w);
+    QVERIFY(w->saveEntry(true));
+    QVERIFY2(mDialog::shownLog().isEmpty(), qPrintable(mDialog::shownLog().value(0).text));
+    const QString mine = QString::number(theirs + 2);
+    QCOMPARE(entries("id, desc"), (QList<QStringList>{{mine, "Flu shot"}}));
+    QCOMPARE(immuRows(), (QList<QStringList>{{QString::number(theirs), "6", "flu", "2024-09-09"},
+                                             {mine, "17", "Seasonal Influenza", "2024-10-01"}}));
+    QCOMPARE(dbfix::texts(App()->path2Note(), "select main, ownr from kvJL order by ownr"),
+             (QList<QStringList>{{QString::number(theirs + 1), "6"}, {mine, "17"}}));
 }
 
 HALVORN_TEST_MAIN(tst_entryattachments)

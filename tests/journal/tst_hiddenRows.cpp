@@ -320,17 +320,25 @@ private slots:
         QCOMPARE(c.list_category->rowCount(), 3);
     }
 
-    // The delete question names the entry that goes: after a header click the
-    // selection keeps its row, which now holds another entry.
+    // The delete question names the entry that goes, told apart by its start date, and everything filed
+    // under it that goes with it: after a header click the selection keeps its row, which now holds another entry.
     void deleteQuestionNamesTheEntry_data()
     {
         QTest::addColumn<int>("answer"); // 0 Yes, 1 Cancel
-        QTest::newRow("Cancel") << 1;
-        QTest::newRow("Yes") << 0;
+        QTest::addColumn<bool>("note");
+        QTest::addColumn<bool>("record");
+        QTest::addColumn<QString>("goes"); // after the entry's name
+        QTest::newRow("its note, Cancel") << 1 << true << false << " and its note";
+        QTest::newRow("its note and its record, Yes") << 0 << true << true << ", its note and its immunization record";
+        QTest::newRow("its record") << 1 << false << true << " and its immunization record";
+        QTest::newRow("nothing filed, Yes") << 0 << false << false << "";
     }
     void deleteQuestionNamesTheEntry()
     {
         QFETCH(int, answer);
+        QFETCH(bool, note);
+        QFETCH(bool, record);
+        QFETCH(QString, goes);
         wind_main *w = start({}, seed);
         QVERIFY(w);
         App()->prefs()->setValue(QStringLiteral("mflg"), 1);
@@ -341,17 +349,22 @@ private slots:
         QVERIFY(list->HeaderPressed(rbc_listMain::ColDesc));
         QCOMPARE(list->listIndex(), row);
         const qint32 key = list->getKey();
-        const QString desc = list->cell(row, rbc_listMain::ColDesc);
-        QVERIFY(key != 10);
+        const QString desc = list->cell(row, rbc_listMain::ColDesc), start = list->cell(row, rbc_listMain::ColSdat);
+        QCOMPARE(key, kNoted);
+        QVERIFY(!start.isEmpty());
+        if (!note) exec(App()->path2Note(), "delete from kvJL where main=?", {key});
+        if (record)
+            exec(App()->path2Main(), "insert into immu (id,ownr,immu,name,dimm,dadd,vers) values (?,?,?,?,?,?,?)",
+                 {key, kUser, 3, mDatabase::text(QStringLiteral("Flu")), QStringLiteral("2024-01-02"),
+                  mDatabase::today(), mDatabase::text(QStringLiteral("1.0"))});
         mDialog::resetLog();
         mDialog::queueAnswers({answer});
         w->deleteSelected();
         QVERIFY(!mDialog::shownLog().isEmpty());
         const mDialog::Shown &q = mDialog::shownLog().first();
         QCOMPARE(q.text, QStringLiteral("Are you sure you want to delete these records?"));
-        QCOMPARE(q.info, QStringLiteral("Deleted records are not recoverable.  The entry \"%1\" and its notes will be "
-                                        "deleted.")
-                             .arg(desc));
+        QCOMPARE(q.info, QStringLiteral("Deleted records are not recoverable.  The entry \"%1\" of %2%3 will be deleted.")
+                             .arg(desc, start, goes));
         QCOMPARE(rowOf(list, key) < 0, answer == 0);
         QVERIFY(rowOf(list, 10) >= 0);
     }

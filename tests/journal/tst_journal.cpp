@@ -3,6 +3,7 @@
 // bar and the list; the rows they write; the list's cells and colours; the
 // refresh pass; the stop-date check; failures that keep the editor; logging out.
 #include "JournalFixture.h"
+#include "JournalFiling.h"
 #include "Menus.h"
 #include "Settle.h"
 
@@ -1106,9 +1107,9 @@ private slots:
         QVERIFY(mDialog::shownLog().first().text.contains("notes file"));
     }
 
-    // Clearing an abandoned new entry removes what was filed under its key
-    // only once the person lets the edits go (the discard question, Return
-    // keeping them, while "mflg" asks); a saved one keeps it.
+    // Clearing an abandoned new entry removes what was filed for it only once
+    // the person lets the edits go (the discard question, Return keeping them,
+    // while "mflg" asks); a saved one keeps it.
     void clearRemovesAttachmentsOfAbandonedEntry_data()
     {
         QTest::addColumn<QString>("how");    // "button", or "new": the list's contextual New
@@ -1129,15 +1130,20 @@ private slots:
         QFETCH(bool, cleared);
         wind_main *w = start();
         const qint32 key = App()->hash("Shot");
-        exec(App()->path2Main(), "insert into immu (id,ownr,immu,name) values (?,17,1,'flu')", {key});
-        exec(App()->path2Note(), "insert into kvJL (id,desc,ownr,main,hide) values (1,'n',17,?,0)", {key});
-        fillEntry(w, "Shot");
+        const auto fill = [&] {
+            fillEntry(w, "Shot");
+            w->pop_class->setKey(2);
+            pass(w);
+            fileNote(w, "n");
+            fileImmunisation(w, "Seasonal Influenza", QDate(2024, 10, 1));
+        };
+        fill();
         QCOMPARE(w->attachKey(), key);
-        QTest::mouseClick(w->btn_bar[2], Qt::LeftButton); // saved: both stay
+        QVERIFY(w->saveEntry(true)); // saved: both stay
+        QCOMPARE(entries("id"), QList<QStringList>{{QString::number(key)}});
         QCOMPARE(dbfix::texts(App()->path2Note(), "select main from kvJL").size(), 1);
-        fillEntry(w, "Shot"); // the same text now gets the next key
-        exec(App()->path2Note(), "insert into kvJL (id,desc,ownr,main,hide) values (2,'n',17,?,0)", {key + 1});
-        exec(App()->path2Main(), "insert into immu (id,ownr,immu,name) values (?,17,2,'h1n1')", {key + 1});
+        fill(); // the same text now gets the next key
+        QCOMPARE(w->attachKey(), key + 1);
         App()->prefs()->setValue("mflg", mflg);
         mDialog::resetLog();
         mDialog::setAnswerer([&](const mDialog::Shown &s) { return answer == "yes" ? 0 : s.defaultButton; });

@@ -707,13 +707,21 @@ private slots:
                  QStringLiteral("a note"));
         QCOMPARE(deciphered(kBob, cell(App()->path2Main(), "select desc from main where id=20")),
                  QStringLiteral("bob's"));
-        // The fields are emptied, Change is disabled, the old-password field has the focus.
-        for (int i = 0; i < 3; ++i) QVERIFY(w->fld_pass(i)->text().isEmpty());
+        // Done: the fields are emptied, Change is disabled. Refused: every field
+        // keeps what was typed, checked again (Change only while the old
+        // password is still the account's). The old-password field has the focus.
+        const QString typed[] = {kAnn, newPass, newPass};
+        for (int i = 0; i < 3; ++i) QCOMPARE(w->fld_pass(i)->text(), done ? QString() : typed[i]);
         QVERIFY(!w->btn_cpwd()->isEnabled());
-        QVERIFY(!w->timr_cpwd()->verified());
-        // A second click changes nothing.
+        if (!done) testenv::fireTimer(w->timr_cpwd());
+        QCOMPARE(w->btn_cpwd()->isEnabled(), trouble == QLatin1String("notes"));
+        QCOMPARE(w->timr_cpwd()->verified(), trouble == QLatin1String("notes"));
+        // A second click: nothing while Change is disabled; with the notes file
+        // back, the fields kept as typed change the password.
         w->btn_cpwd()->click();
-        QCOMPARE(mDialog::beepCount(), done ? 1 : 0);
+        const bool again = trouble == QLatin1String("notes");
+        QCOMPARE(mDialog::beepCount(), done || again ? 1 : 0);
+        if (again) QCOMPARE(storedDigest(1), md5(newPass));
     }
 
     // A password change or enciphering turned on that meets a damaged page of

@@ -3,6 +3,7 @@
 // choices marking the window changed, enabling, the discard question, the
 // data folder's new place and the preferences file written at Save.
 #include "../accounts/AccountFixture.h"
+#include "Settle.h"
 
 #include "controls/rbc_bbtnDir.h"
 #include "controls/rbc_bbtnHue.h"
@@ -100,6 +101,7 @@ private slots:
     void choicesMarkChanged_data();
     void choicesMarkChanged();
     void enabling();
+    void testConnectionAsThePortIsTyped();
     void discardQuestion_data();
     void discardQuestion();
     void typedPasswordsAsk_data();
@@ -435,6 +437,21 @@ void tst_prefwindow::enabling()
     w->fld_wtQN(1)->setString(QStringLiteral("1"));
     w->timr_updt_Action();
     QVERIFY(!w->chk_wtQN()->isChecked());
+    QVERIFY(w->btn_wtQN()->isEnabled());
+}
+
+// Test Connection is enabled as the port is typed, not at the Tab after it.
+void tst_prefwindow::testConnectionAsThePortIsTyped()
+{
+    auto w = openWindow();
+    if (!w->chk_wtQN()->isChecked()) w->chk_wtQN()->click();
+    w->fld_wtQN(0)->setString(QStringLiteral("localhost"));
+    w->fld_wtQN(1)->setString(QString());
+    w->timr_updt_Action();
+    QVERIFY(w->fld_wtQN(1)->isEnabled());
+    QVERIFY(!w->btn_wtQN()->isEnabled());
+    QTest::keyClicks(w->fld_wtQN(1), QStringLiteral("3306"));
+    QVERIFY(testenv::settle()); // what is due now, not the pass a pause in typing would bring
     QVERIFY(w->btn_wtQN()->isEnabled());
 }
 

@@ -167,6 +167,44 @@ class tst_journalPrint : public QObject {
         return ran ? offered : QStringLiteral("(no dialog)");
     }
 
+    // What the real print dialog did while the journal was printed with `name`
+    // typed alone into it (Print to File, the name typed, Return); it is
+    // cancelled when it opens again.
+    struct Typed {
+        QString offered;   // the file it offered
+        QString qtRefused; // what the dialog's own check said before it closed
+        int shown = 0;     // how often it opened
+    };
+    Typed printTyped(const QString &name)
+    {
+        Typed seen;
+        QTimer drive;
+        drive.setInterval(10);
+        connect(&drive, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                seen.qtRefused = box->text();
+                box->done(0);
+            } else if (auto *dlg = qobject_cast<QPrintDialog *>(modal)) {
+                // The person's side of the dialog: its printer list and file field.
+                auto *printers = dlg->findChild<QComboBox *>(QStringLiteral("printers"));
+                auto *file = dlg->findChild<QLineEdit *>(QStringLiteral("filename"));
+                if (seen.shown++ || !printers || !file) return dlg->reject(); // opened again
+                printers->setCurrentIndex(printers->count() - 1); // Print to File (PDF)
+                seen.offered = file->text();
+                file->setFocus();
+                file->setText(name);
+                QTimer::singleShot(0, file, [file] { QTest::keyClick(file, Qt::Key_Return); });
+            }
+        });
+        drive.start();
+        mSystemDialog::setAnswerer({}); // the real dialog, driven by the timer
+        w->list_main->print();
+        drive.stop();
+        mSystemDialog::setAnswerer([](const mSystemDialog::Request &) { return mSystemDialog::Answer{}; });
+        return seen;
+    }
+
     // Prints the journal into the file named `name` alone, typed in the real
     // print dialog (or answered for it), and checks it against the typed-name rule.
     void printNameAlone(bool typed)
@@ -181,46 +219,31 @@ class tst_journalPrint : public QObject {
             return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         };
         const QStringList docsBefore = entries(docs), homeBefore = entries(QDir::homePath());
-        QString offered;   // the file the dialog offered
-        QString qtRefused; // what the dialog's own check said
-        int shown = 0;
-        QTimer drive;
-        drive.setInterval(10);
-        connect(&drive, &QTimer::timeout, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-                qtRefused = box->text();
-                box->done(0);
-            } else if (auto *dlg = qobject_cast<QPrintDialog *>(modal)) {
-                auto *printers = dlg->findChild<QComboBox *>(QStringLiteral("printers"));
-                auto *file = dlg->findChild<QLineEdit *>(QStringLiteral("filename"));
-                if (shown++ || !printers || !file) return dlg->reject(); // back from a refusal
-                printers->setCurrentIndex(printers->count() - 1); // Print to File (PDF)
-                offered = file->text();
-                file->setFocus();
-                file->setText(name);
-                // Return: the typed name's rule, then the dialog's own checks and its accept.
-                QTimer::singleShot(0, file, [file] { QTest::keyClick(file, Qt::Key_Return); });
-            }
-        });
+        // The dialog's own check, before it closes, takes a name as a path from
+        // the working folder (an empty one of the program's while it is open,
+        // with a "~" folder): it refuses itself a name that is no file it can
+        // write there (none, ".", "..", one through a folder that isn't there)
+        // and a Qt resource's (":x").
+        const bool qtFirst = typed
+                             && (name.isEmpty() || name == u"." || name == u".." || name.startsWith(u':')
+                                 || (name.contains(u'/') && !name.startsWith(u"../") && !name.startsWith(u"~/")));
+        if (qtFirst) refused = QStringLiteral("(the dialog's own)");
         mDialog::resetLog();
+        Typed seen;
         if (typed) {
-            drive.start();
-            mSystemDialog::setAnswerer({}); // the real dialog, driven by the timer
+            seen = printTyped(name);
         } else {
             mSystemDialog::queue({true, name, {}});
+            w->list_main->print();
         }
-        w->list_main->print();
-        drive.stop();
-        mSystemDialog::setAnswerer([](const mSystemDialog::Request &) { return mSystemDialog::Answer{}; });
         const QStringList docsAfter = entries(docs), homeAfter = entries(QDir::homePath());
         const QString pdf = docs + '/' + name;
         if (refused.isEmpty()) QFile::remove(pdf);
         if (typed) {
-            QCOMPARE(shown, refused.isEmpty() ? 1 : 2); // a refused name leaves the dialog open
-            QCOMPARE(offered, docs + QStringLiteral("/User Health Log.pdf"));
+            QCOMPARE(seen.shown, refused.isEmpty() ? 1 : 2); // a refused name opens the dialog again
+            QCOMPARE(seen.offered, docs + QStringLiteral("/User Health Log.pdf"));
+            QCOMPARE(!seen.qtRefused.isEmpty(), qtFirst);
         }
-        QCOMPARE(qtRefused, QString());
         QCOMPARE(homeAfter, homeBefore);
         QVERIFY(QDir(working.dir.path()).isEmpty());
         if (refused.isEmpty()) {
@@ -231,7 +254,8 @@ class tst_journalPrint : public QObject {
             return;
         }
         QCOMPARE(docsAfter, docsBefore);
-        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog().size(), qtFirst ? 0 : 1);
+        if (qtFirst) return;
         const QString told = mDialog::shownLog().first().text;
         QVERIFY2(told.contains(refused), qPrintable(told));
     }
@@ -956,11 +980,12 @@ private slots:
         QVERIFY(QDir(working.path()).isEmpty());
     }
 
-    // A name typed alone in the print dialog itself (which would refuse ":x"
-    // as a resource it can't write and put "~x" into the home folder) is a
-    // file in the offered file's folder (Documents, the first time), exactly as
-    // typed. One the rule refuses ("../x", "~/x", only dots or blanks, a blank
-    // at either end) is told in words and the dialog stays open: nothing is
+    // A name typed alone in the print dialog itself (which hands it back in
+    // the home folder: "~x" too) is a file in the offered file's folder
+    // (Documents, the first time), exactly as typed ("a..b", "a\\b" too). One
+    // the rule refuses ("../x", only blanks, a blank at either end) is told in
+    // words once the dialog has closed, and the dialog opens again; one the
+    // dialog's own check refuses (".", "~/x", ":x") keeps it open: nothing is
     // written anywhere, never in the home or the working folder.
     void printDialogNameAlone_data()
     {
@@ -977,6 +1002,66 @@ private slots:
         typednames::addRows();
     }
     void printAnsweredNameAlone() { printNameAlone(false); }
+
+    // A name typed alone for a file that is there already: the program asks
+    // (the dialog looked for it in a folder of the program's own, so it asks
+    // nothing itself). Cancel opens the dialog again and leaves the file as it
+    // was; Replace prints over it.
+    void printDialogAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Replace") << true;
+    }
+    void printDialogAsksBeforeReplacing()
+    {
+        QFETCH(bool, replace);
+        addOneEntry();
+        const InWorkingFolder working;
+        const QString name = QStringLiteral("Notes... March.pdf");
+        const QString pdf = kvJL_core::documentsLocation() + u'/' + name;
+        const auto removePdf = qScopeGuard([&pdf] { QFile::remove(pdf); });
+        testenv::writeFile(pdf, QByteArray("kept"));
+        mDialog::resetLog();
+        mDialog::queueAnswers({replace ? 0 : 1});
+        const Typed seen = printTyped(name);
+        QCOMPARE(seen.qtRefused, QString());
+        QCOMPARE(seen.shown, replace ? 1 : 2);
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        const mDialog::Shown asked = mDialog::shownLog().first();
+        QCOMPARE(asked.text, QStringLiteral("A file \"%1\" is already there. Replace it with this printout?").arg(pdf));
+        QCOMPARE(asked.buttons.first(), QStringLiteral("Replace"));
+        QCOMPARE(asked.defaultButton, 1); // Return keeps the file
+        const QByteArray bytes = testenv::readFile(pdf);
+        QCOMPARE(bytes == "kept", !replace);
+        QCOMPARE(bytes.startsWith("%PDF"), replace);
+        QVERIFY(QDir(working.dir.path()).isEmpty());
+    }
+
+    // A full path typed (or chosen with the dialog's "..." button) is the
+    // person's, also one right in the home folder, which the dialog hands back
+    // as it hands back a name typed alone.
+    void printDialogFullPathInHome()
+    {
+        addOneEntry();
+        const InWorkingFolder working;
+        const QString pdf = QDir::homePath() + QStringLiteral("/Chosen here.pdf");
+        const auto removePdf = qScopeGuard([&pdf] { QFile::remove(pdf); });
+        const QString docs = kvJL_core::documentsLocation();
+        const QStringList docsBefore = QDir(docs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        mDialog::resetLog();
+        const Typed seen = printTyped(pdf);
+        QCOMPARE(seen.shown, 1);
+        QCOMPARE(seen.qtRefused, QString());
+        QCOMPARE(mDialog::shownLog().size(), 0);
+        QVERIFY(testenv::readFile(pdf).startsWith("%PDF"));
+        QCOMPARE(QDir(docs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), docsBefore);
+        QVERIFY(QDir(working.dir.path()).isEmpty());
+        // The next printout is offered in Documents again: the last one's folder goes.
+        auto gone = std::make_unique<QTemporaryDir>();
+        mSystemDialog::queue({true, gone->filePath(QStringLiteral("last.pdf")), {}});
+        w->list_main->print();
+    }
 
     // The print dialog offers a file named after what is printed in the folder
     // of the account's last printout, else in Documents: never in the working

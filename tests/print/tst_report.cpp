@@ -479,8 +479,30 @@ private slots:
         QTest::newRow("certificate of another CA")
             << "other CA"
             << "The server's certificate was not accepted: check that the CA file set for the report link, \"%CA%\", "
-               "exists and signed the certificate of 127.0.0.1."
+               "is the CA that signed the certificate of 127.0.0.1."
             << true;
+        // A CA file that can't be read is told as that, and nothing is tried (nor sent unchecked).
+        QTest::newRow("CA file not there")
+            << "missing CA"
+            << "The CA file set for the report link, \"%CA%\", is not there, so Halvorn can't check the server and did "
+               "not connect."
+            << false;
+        QTest::newRow("CA file a folder")
+            << "folder CA"
+            << "The CA file set for the report link, \"%CA%\", is a folder, not a file, so Halvorn can't check the "
+               "server and did not connect."
+            << false;
+        QTest::newRow("CA file in the home folder, not there")
+            << "~/gone.pem"
+            << "The CA file set for the report link, \"~/gone.pem\" (that is \"%HOME%/gone.pem\"), is not there, so "
+               "Halvorn can't check the server and did not connect."
+            << false;
+        QTest::newRow("CA file in another's home")
+            << "~other/ca.pem"
+            << "The CA file set for the report link, \"~other/ca.pem\", begins with \"~\" and a name: Halvorn reads "
+               "\"~\" only alone or before \"/\", as your own home folder, so Halvorn can't check the server and did "
+               "not connect."
+            << false;
         QTest::newRow("CA set, server without TLS")
             << "no TLS"
             << "A CA file is set for the report link, so the link must be enciphered, but the server at 127.0.0.1, "
@@ -502,6 +524,9 @@ private slots:
         QString ca;
         if (how == QLatin1String("other CA")) ca = m_tls.otherCaFile();
         if (how == QLatin1String("no TLS")) ca = m_tls.caFile();
+        if (how == QLatin1String("missing CA")) ca = m_tls.caFile() + QStringLiteral(".gone");
+        if (how == QLatin1String("folder CA")) ca = QFileInfo(m_tls.caFile()).absolutePath();
+        if (how.startsWith(u'~')) ca = how;
         if (!ca.isEmpty()) testenv::credentials()->writeItem(mCredentials::kReportCA, ca.toUtf8());
         if (how == QLatin1String("password"))
             testenv::credentials()->writeItem(mCredentials::kReportPassword, QByteArray("wrong"));
@@ -520,8 +545,11 @@ private slots:
         // One connection besides the two questions: the check's (given up after it failed).
         QCOMPARE(server->connections() - before, connects ? 2 : 1);
         cause.replace(QStringLiteral("%PORT%"), port).replace(QStringLiteral("%CA%"), ca);
+        cause.replace(QStringLiteral("%HOME%"), QDir::homePath());
         QCOMPARE(shown(), QStringList{kFailed + QStringLiteral("\n\n") + cause});
-        QVERIFY2(wordsonly::inWordsOnly(shown().first()), qPrintable(shown().first()));
+        // The words around the paths (a test's home folder may be named like a control).
+        const QString words = QString(shown().first()).remove(QDir::homePath());
+        QVERIFY2(wordsonly::inWordsOnly(words), qPrintable(words));
         QCOMPARE(mDialog::beepCount(), 0);
         QCOMPARE(serverRow(kColumns, server), QString());
     }
@@ -559,6 +587,8 @@ private slots:
         QTest::newRow("TLS, certificate verified") << true << "right" << true << true;
         QTest::newRow("TLS, certificate of another CA") << true << "other" << false << false;
         QTest::newRow("CA set, server without TLS") << false << "right" << false << false;
+        // "~/…" as the README writes it: the CA file in the home folder.
+        QTest::newRow("TLS, CA file set from the home folder") << true << "~/" << true << true;
     }
     void tlsWheneverTheServerOffersIt()
     {
@@ -572,6 +602,13 @@ private slots:
             testenv::credentials()->writeItem(mCredentials::kReportCA, m_tls.caFile().toUtf8());
         if (ca == QLatin1String("other"))
             testenv::credentials()->writeItem(mCredentials::kReportCA, m_tls.otherCaFile().toUtf8());
+        const QString inHome = QDir::homePath() + QStringLiteral("/.config/Brondwick/report-ca.pem");
+        if (ca == QLatin1String("~/")) {
+            QVERIFY(QDir().mkpath(QFileInfo(inHome).absolutePath()));
+            QFile::remove(inHome);
+            QVERIFY(QFile::copy(m_tls.caFile(), inHome));
+            testenv::credentials()->writeItem(mCredentials::kReportCA, QByteArray("~/.config/Brondwick/report-ca.pem"));
+        }
         wtQN_model model;
         model.setup();
         QCOMPARE(model.Connect(), connects);

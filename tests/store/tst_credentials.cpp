@@ -224,7 +224,7 @@ private slots:
         } else {
             Lookup found = Lookup::NoAnswer;
             store->lookItemLater(kItem, [&](Lookup answer, const QByteArray &) { found = answer; });
-            QCOMPARE(found, Lookup::Found);
+            QTRY_COMPARE(found, Lookup::Found);
         }
         store->holdAnswers(true);
         passSoon(mCredentials::kTimeoutMs + 1000);
@@ -279,6 +279,33 @@ private slots:
         QVERIFY(store->has(kItem));
     }
 
+    // What a read not waited for is told may ask the store at once: the
+    // answer comes after the store's own answer has returned, so the store
+    // (one request at a time) starts the next request at once and nothing
+    // waits for it. (A wait given up on at once, should one start: the check
+    // fails, not hangs.)
+    void aRequestMadeInALateReadsAnswerIsNotHeldUp()
+    {
+        auto store = makeStore();
+        mCredentials::setWaitShown([this](bool waiting) {
+            m_shown.append(waiting);
+            if (waiting) mCredentials::advanceClock(mCredentials::kTimeoutMs);
+        });
+        QList<Written> wrote;
+        bool told = false;
+        store->lookItemLater(kItem, [&](Lookup found, const QByteArray &) {
+            QCOMPARE(found, Lookup::Missing);
+            wrote << store->writeItem(kItem, "moved");
+            told = true;
+        });
+        QTRY_VERIFY(told);
+        QCOMPARE(m_shown, QList<bool>());
+        QCOMPARE(wrote, QList<Written>{Written::Done});
+        QByteArray secret;
+        QCOMPARE(store->lookItem(kItem, secret), Lookup::Found);
+        QCOMPARE(secret, QByteArray("moved"));
+    }
+
     void aLateReadIsDelivered()
     {
         auto store = makeStore();
@@ -292,7 +319,7 @@ private slots:
         });
         QVERIFY(answers.isEmpty());
         store->answerHeld();
-        QCOMPARE(answers, QList<Lookup>{Lookup::Found});
+        QTRY_COMPARE(answers, QList<Lookup>{Lookup::Found});
         QCOMPARE(secret, QByteArray("secret"));
 
         // A store dropped before it answers calls nobody.

@@ -1,12 +1,17 @@
 // A new entry's first save with what was filed for it before (a note, an
 // immunisation record under the key its description gave then): stored
-// together or not at all; and what a new entry never saved left behind (the
-// program ended first) getting an entry of its own at the next login.
+// together or not at all, the record of the new entry written with each and
+// ended with the save or the giving up; what the program recorded of a new
+// entry never saved (the program ended first) getting one entry of its own at
+// the next login, and nothing it did not record; a new key free of every record.
 #include "../support/AccountFiles.h"
 #include "../support/RamTemp.h"
 #include "store/mDatabase.h"
 #include "store/mEncryption.h"
+#include "store/mImmunisations.h"
 #include "store/mJournal.h"
+#include "store/mNotes.h"
+#include "store/mPending.h"
 #include "store/mSchema.h"
 
 #include <QFile>
@@ -22,6 +27,9 @@ private slots:
     void leftOversGetAnEntry_data();
     void leftOversGetAnEntry();
     void leftOversOfAnEncipheringAccount();
+    void filedWithTheRecordOfTheEntry();
+    void freeKeyOverEveryRecord_data();
+    void freeKeyOverEveryRecord();
 
 private:
     QTemporaryDir m_dir;
@@ -98,71 +106,117 @@ void tst_firstSave::storedWithWhatWasFiled()
     QTEST(notes(), "notesAfter");
 }
 
+namespace {
+// The records of new entries the program writes with what is filed for them (store/mPending.h):
+// "pend:<owner> <note key> <note id> <immunisation key>;…" before the journal's own statements.
+QString pendingTable() { return mPending::kCreate; }
+} // namespace
+
 void tst_firstSave::leftOversGetAnEntry_data()
 {
+    QTest::addColumn<QString>("pending"); // records: "owner note nkey immu" each, ';' between
     QTest::addColumn<QString>("fixture"); // journal rows; notes rows after '|'
     QTest::addColumn<int>("made");
     QTest::addColumn<QStringList>("entriesAfter");
     QTest::addColumn<QStringList>("immusAfter");
     QTest::addColumn<QStringList>("notesAfter");
     const QString today = mDatabase::today();
-    QTest::newRow("nothing left: every record has its entry")
-        << "insert into main (id,ownr,desc) values (7,5,'mine');insert into immu (id,ownr,dimm) values (7,5,'2020-02-02')"
-           "|insert into kvJL (id,ownr,main,dadd) values (1,5,7,'2021-01-01')"
+    // Notes and records under no entry that the program did not record are left exactly as they are: an older
+    // file, a journal put back from a copy.
+    QTest::newRow("nothing recorded: left-overs stay as they are")
+        << "" << "insert into immu (id,ownr,dimm) values (7,5,'2020-02-02')"
+                 "|insert into kvJL (id,ownr,main,dadd) values (1,5,7,'2021-01-01'),(2,5,8,'2021-01-01')"
+        << 0 << QStringList{} << QStringList{"7 5"} << QStringList{"1 5 7", "2 5 8"};
+    QTest::newRow("recorded, and saved since under its key (an own entry)")
+        << "5 7 1 7" << "insert into main (id,ownr,desc) values (7,5,'mine');insert into immu (id,ownr) values (7,5)"
+                         "|insert into kvJL (id,ownr,main,dadd) values (1,5,7,'2021-01-01')"
         << 0 << QStringList{"7 5 mine   "} << QStringList{"7 5"} << QStringList{"1 5 7"};
+    QTest::newRow("recorded, nothing of it left") << "5 7 1 7" << "|" << 0 << QStringList{} << QStringList{}
+                                                  << QStringList{};
     QTest::newRow("a note alone, dated when it was added")
-        << "|insert into kvJL (id,ownr,main,dadd) values (1,5,7,'2021-01-01')" << 1
-        << QStringList{"7 5 Left 2021-01-01 1 0"} << QStringList{} << QStringList{"1 5 7"};
+        << "5 7 1 0" << "|insert into kvJL (id,ownr,main,dadd) values (1,5,7,'2021-01-01'),(3,5,9,'2021-01-01')" << 1
+        << QStringList{"7 5 Left 2021-01-01 1 0"} << QStringList{} << QStringList{"1 5 7", "3 5 9"};
     QTest::newRow("a note and a record, dated when it was given, in its category")
-        << "insert into immu (id,ownr,dimm) values (7,5,'2020-02-02')"
-           "|insert into kvJL (id,ownr,main,dadd) values (1,5,7,'2021-01-01')"
+        << "5 7 1 7" << "insert into immu (id,ownr,dimm) values (7,5,'2020-02-02')"
+                         "|insert into kvJL (id,ownr,main,dadd) values (1,5,7,'2021-01-01')"
         << 1 << QStringList{"7 5 Left 2020-02-02 1 2"} << QStringList{"7 5"} << QStringList{"1 5 7"};
-    QTest::newRow("no day told: today") << "insert into immu (id,ownr) values (7,5)|" << 1
+    QTest::newRow("no day told: today") << "5 0 0 7" << "insert into immu (id,ownr) values (7,5)|" << 1
                                         << QStringList{"7 5 Left " + today + " 1 2"} << QStringList{"7 5"}
                                         << QStringList{};
+    // The description changed between the note and the record: one entry holds both.
+    QTest::newRow("note and record under two descriptions' keys: one entry")
+        << "5 8 1 7" << "insert into immu (id,ownr,dimm) values (7,5,'2020-02-02')"
+                         "|insert into kvJL (id,ownr,main,dadd) values (1,5,8,'2021-01-01')"
+        << 1 << QStringList{"8 5 Left 2020-02-02 1 2"} << QStringList{"8 5"} << QStringList{"1 5 8"};
     // Another account's entry has the key: what was filed moves to a free key.
     QTest::newRow("the key another account's entry")
-        << "insert into main (id,ownr,desc) values (7,6,'theirs'),(8,6,'theirs too');"
-           "insert into immu (id,ownr,dimm) values (7,5,'2020-02-02')"
-           "|insert into kvJL (id,ownr,main,dadd) values (1,5,7,'2021-01-01'),(2,6,7,'2021-01-01')"
+        << "5 7 1 7" << "insert into main (id,ownr,desc) values (7,6,'theirs'),(8,6,'theirs too');"
+                         "insert into immu (id,ownr,dimm) values (7,5,'2020-02-02')"
+                         "|insert into kvJL (id,ownr,main,dadd) values (1,5,7,'2021-01-01'),(2,6,7,'2021-01-01')"
         << 1 << QStringList{"7 6 theirs   ", "8 6 theirs too   ", "9 5 Left 2020-02-02 1 2"} << QStringList{"9 5"}
         << QStringList{"1 5 9", "2 6 7"};
+    // Neighbouring keys, the first another account's entry's: each key's records under an entry of their own.
+    QTest::newRow("notes under 7 and 8, another account's entry at 7")
+        << "5 7 1 0;5 8 2 0" << "insert into main (id,ownr,desc) values (7,6,'theirs')"
+                                 "|insert into kvJL (id,ownr,main,dadd) values (1,5,7,'2021-01-01'),(2,5,8,'2022-01-01')"
+        << 2 << QStringList{"7 6 theirs   ", "8 5 Left 2022-01-01 1 0", "9 5 Left 2021-01-01 1 0"} << QStringList{}
+        << QStringList{"1 5 9", "2 5 8"};
+    QTest::newRow("records under 7 and 8, another account's entry at 7")
+        << "5 0 0 7;5 0 0 8" << "insert into main (id,ownr,desc) values (7,6,'theirs');"
+                                 "insert into immu (id,ownr,dimm) values (7,5,'2020-02-02'),(8,5,'2020-03-03')|"
+        << 2 << QStringList{"7 6 theirs   ", "8 5 Left 2020-03-03 1 2", "9 5 Left 2020-02-02 1 2"}
+        << QStringList{"8 5", "9 5"} << QStringList{};
+    // A key another account's note or record holds is no free key either.
+    QTest::newRow("the next key another account's record's")
+        << "5 7 1 0" << "insert into main (id,ownr,desc) values (7,6,'theirs');insert into immu (id,ownr) values (8,6)"
+                         "|insert into kvJL (id,ownr,main,dadd) values (1,5,7,'2021-01-01'),(2,6,9,'2021-01-01')"
+        << 1 << QStringList{"7 6 theirs   ", "10 5 Left 2021-01-01 1 0"} << QStringList{"8 6"}
+        << QStringList{"1 5 10", "2 6 9"};
     // Another account's are told at its own login, not this one's.
     QTest::newRow("another account's left alone")
-        << "insert into immu (id,ownr) values (7,6)|insert into kvJL (id,ownr,main) values (1,6,8)" << 0
+        << "6 8 1 7" << "insert into immu (id,ownr) values (7,6)|insert into kvJL (id,ownr,main) values (1,6,8)" << 0
         << QStringList{} << QStringList{"7 6"} << QStringList{"1 6 8"};
-    QTest::newRow("two keys, two entries")
-        << "insert into immu (id,ownr,dimm) values (7,5,'2020-02-02')"
-           "|insert into kvJL (id,ownr,main,dadd) values (1,5,8,'2021-01-01'),(2,5,8,'2022-01-01')"
-        << 2 << QStringList{"7 5 Left 2020-02-02 1 2", "8 5 Left 2021-01-01 1 0"} << QStringList{"7 5"}
-        << QStringList{"1 5 8", "2 5 8"};
 }
 
 void tst_firstSave::leftOversGetAnEntry()
 {
+    QFETCH(QString, pending);
     QFETCH(QString, fixture);
     QFETCH(int, made);
+    if (!pending.isEmpty()) exec(journalFile(), pendingTable());
+    for (const QString &p : pending.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList v = p.split(QLatin1Char(' '));
+        dbfix::exec(journalFile(), "insert into pend (ownr,note,nkey,immu,main) values (?,?,?,?,0)",
+                    {v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt()});
+    }
     const QStringList parts = fixture.split(QLatin1Char('|'));
     for (const QString &sql : parts[0].split(QLatin1Char(';'), Qt::SkipEmptyParts)) exec(journalFile(), sql);
     for (const QString &sql : parts[1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) exec(notesFile(), sql);
     mJournal::LeftOvers found;
     QString cause;
-    QVERIFY(mJournal::recoverLeftOvers(session(), "Left", found, &cause));
+    QVERIFY(mJournal::recoverPending(session(), "Left", found, &cause));
     QCOMPARE(cause, QString());
     QCOMPARE(found.entries, made);
     QTEST(entries(), "entriesAfter");
     QTEST(immus(), "immusAfter");
     QTEST(notes(), "notesAfter");
-    // Found once: the next login finds nothing.
-    QVERIFY(mJournal::recoverLeftOvers(session(), "Left", found, &cause));
+    // Kept until told: a login that ended before the message tells it again, and makes nothing more.
+    QVERIFY(mJournal::recoverPending(session(), "Left", found, &cause));
+    QCOMPARE(found.entries, made);
+    QTEST(entries(), "entriesAfter");
+    mJournal::pendingTold(session());
+    QVERIFY(mJournal::recoverPending(session(), "Left", found, &cause));
     QCOMPARE(found.entries, 0);
+    QTEST(entries(), "entriesAfter");
 }
 
 void tst_firstSave::leftOversOfAnEncipheringAccount()
 {
+    exec(journalFile(), pendingTable());
+    exec(journalFile(), "insert into pend (ownr,note,nkey,immu,main) values (5,7,1,0,0)");
     exec(notesFile(), "insert into kvJL (id,ownr,main,dadd) values (1,5,7,'2021-01-01')");
     mJournal::LeftOvers found;
-    QVERIFY(mJournal::recoverLeftOvers(session(true), "Left", found));
+    QVERIFY(mJournal::recoverPending(session(true), "Left", found));
     QCOMPARE(found.entries, 1);
     QCOMPARE(rows(journalFile(), "select hide from main where id=7"), QStringList{"1"});
     const QString stored = rows(journalFile(), "select desc from main where id=7").value(0);
@@ -170,6 +224,69 @@ void tst_firstSave::leftOversOfAnEncipheringAccount()
     bool ok = false;
     QCOMPARE(mEncryption::convert(session(true).key, stored, false, &ok), QString("Left"));
     QVERIFY(ok);
+}
+
+void tst_firstSave::filedWithTheRecordOfTheEntry()
+{
+    // A note and a record filed for a new entry (under two descriptions' keys) are recorded with it; the first
+    // save ends the record in its own transaction, as giving the entry up does.
+    for (const bool saved : {true, false}) {
+        if (!saved) {
+            QVERIFY(QFile::remove(journalFile()) && QFile::remove(notesFile()));
+            accountfiles::make(m_dir.path());
+        }
+        qint64 pending = 0;
+        QCOMPARE(mNotes::add(session(), 1, 7, "a note", "2021-01-01", nullptr, &pending), mNotes::Result::Done);
+        QVERIFY(pending != 0);
+        const qint64 first = pending;
+        QVERIFY(mImmunisations::insert(session(), 8, {3, "Flu", QDate(2020, 2, 2)}, nullptr, &pending));
+        QCOMPARE(pending, first);
+        QCOMPARE(rows(journalFile(), "select ownr, note, nkey, immu, main from pend"), QStringList{"5 7 1 8 0"});
+        if (saved) {
+            mDatabase db(journalFile());
+            QVERIFY(db.connect());
+            mJournal::AddFailure why = mJournal::AddFailure::None;
+            QVERIFY(mJournal::addEntry(db, session(), 20, {"id", "ownr", "desc"}, {20, kOwner, "Flu shot"},
+                                       {7, 8, pending}, why));
+            QCOMPARE(notes(), QStringList{"1 5 20"});
+            QCOMPARE(immus(), QStringList{"20 5"});
+        } else {
+            QVERIFY(mJournal::abandonEntry(session(), {7, 8, pending}));
+            QCOMPARE(notes(), QStringList{});
+            QCOMPARE(immus(), QStringList{});
+        }
+        QCOMPARE(rows(journalFile(), "select id from pend"), QStringList{});
+        mJournal::LeftOvers found;
+        QVERIFY(mJournal::recoverPending(session(), "Left", found));
+        QCOMPARE(found.entries, 0);
+    }
+}
+
+void tst_firstSave::freeKeyOverEveryRecord_data()
+{
+    QTest::addColumn<QString>("fixture"); // journal rows; notes rows after '|'
+    QTest::addColumn<int>("key");
+    QTest::newRow("nothing filed") << "|" << 7;
+    QTest::newRow("another account's entry") << "insert into main (id,ownr) values (7,6)|" << 8;
+    QTest::newRow("another account's immunisation record") << "insert into immu (id,ownr) values (7,6)|" << 8;
+    QTest::newRow("another account's note") << "|insert into kvJL (id,ownr,main) values (1,6,7)" << 8;
+    QTest::newRow("a run of all three")
+        << "insert into main (id,ownr) values (7,5),(10,6);insert into immu (id,ownr) values (8,6)"
+           "|insert into kvJL (id,ownr,main) values (1,6,9),(2,5,11)"
+        << 12;
+}
+
+void tst_firstSave::freeKeyOverEveryRecord()
+{
+    QFETCH(QString, fixture);
+    const QStringList parts = fixture.split(QLatin1Char('|'));
+    for (const QString &sql : parts[0].split(QLatin1Char(';'), Qt::SkipEmptyParts)) exec(journalFile(), sql);
+    for (const QString &sql : parts[1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) exec(notesFile(), sql);
+    mDatabase db(journalFile());
+    QVERIFY(db.connect());
+    qint32 key = 0;
+    QVERIFY(mJournal::freeKey(db, notesFile(), 7, key));
+    QTEST(key, "key");
 }
 
 HALVORN_STORE_TEST_MAIN(tst_firstSave)

@@ -16,6 +16,9 @@ private slots:
     {
         typednames::addColumns();
         typednames::addRows();
+        // A field of a window takes no zero character; the rule refuses one all the same.
+        QTest::newRow("a zero character") << QStringLiteral("a") + QChar(0) + QStringLiteral("b")
+                                          << QStringLiteral("has a zero character in it");
     }
     void rule()
     {
