@@ -1,8 +1,7 @@
 // The journal file changed by someone else while the program runs: a row that
 // damage hides (with and without the modification time put back), the file
-// removed, a copy without the account's rows moved into its place, the file cut
-// short. A new entry saved, an entry opened, an entry opened before and saved
-// after: each is told by the file's true cause, nothing is written to any file
+// removed, the file cut short (a sound copy put in its place: tst_foreignChanges).
+// A new entry saved, an entry opened, an entry opened before and saved after: each is told by the file's true cause, nothing is written to any file
 // nor loaded into the editor, and the person's typing stays. A sound copy put
 // back after damage was found is written again in the same run.
 #include "JournalFixture.h"
@@ -34,7 +33,7 @@ void seed()
          {7, QStringLiteral("the crown's note"), kUser, h, 0, mDatabase::today(), mDatabase::text(QStringLiteral("1.2"))});
 }
 
-enum class Change { Hidden, HiddenTimeKept, Removed, Replaced, CutShort };
+enum class Change { Hidden, HiddenTimeKept, Removed, CutShort };
 enum class Step { NewEntry, Open, OpenThenSave };
 
 // Every file of the data folder, and the bytes of each (a null array for one that is not there).
@@ -57,15 +56,6 @@ void change(Change c)
     case Change::Hidden:
     case Change::HiddenTimeKept: pagedamage::hideLastRow(file, QStringLiteral("main"), c == Change::HiddenTimeKept); break;
     case Change::Removed: QVERIFY(QFile::remove(file)); break;
-    case Change::Replaced: {
-        // A copy of the file without this account's entries, moved over it.
-        static int copies = 0;
-        const QString copy = file + QStringLiteral(".copy%1").arg(++copies);
-        QVERIFY(QFile::copy(file, copy));
-        exec(copy, "delete from main where ownr=?", {kUser});
-        QVERIFY(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()) == 0);
-        break;
-    }
     case Change::CutShort: {
         QFile f(file);
         QVERIFY(f.resize(f.size() / 2));
@@ -79,11 +69,10 @@ QString causeOf(Change c)
 {
     switch (c) {
     case Change::Removed: return QStringLiteral("bW7KkvJL.dat: it was moved or removed while Halvorn was running.");
-    case Change::Replaced: return QStringLiteral("bW7KkvJL.dat: it was replaced while Halvorn was running.");
     default: return QStringLiteral("bW7KkvJL.dat: it is damaged.");
     }
 }
-bool marks(Change c) { return c != Change::Removed && c != Change::Replaced; }
+bool marks(Change c) { return c != Change::Removed; }
 
 void typeNewEntry(wind_main *w)
 {
@@ -105,8 +94,8 @@ private slots:
         QTest::addColumn<int>("step");
         const std::pair<const char *, Change> changes[] = {
             {"hidden row", Change::Hidden},     {"hidden row, time put back", Change::HiddenTimeKept},
-            {"removed", Change::Removed},       {"replaced", Change::Replaced},
-            {"cut short", Change::CutShort},
+            {"removed", Change::Removed},       {"cut short", Change::CutShort},
+            // A sound copy moved into its place is taken and told once: tst_foreignChanges.
         };
         const std::pair<const char *, Step> steps[] = {
             {"new entry saved", Step::NewEntry},
