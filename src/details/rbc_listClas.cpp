@@ -46,7 +46,13 @@ void rbc_listClas::dataUpdate(mDatabase &db)
 {
     QList<mCategories::Category> found;
     // Categories that can't be read whole are told, and none is listed: never a shorter list as if whole.
-    if (!mCategories::list(db, dataSession().id, found)) {
+    bool read = mCategories::list(db, dataSession().id, found);
+    // The journal someone else changed, found sound and taken: told, and its categories listed as it holds them.
+    if (!read && mDatabase::isChangedCause(db.cause())) {
+        App()->alertUser(1, mSchema::kErrorTitle, mCategories::unreadText(db.cause()));
+        read = mCategories::list(db, dataSession().id, found);
+    }
+    if (!read) {
         App()->alertUser(1, mSchema::kErrorTitle, mCategories::unreadText(db.cause()));
         return;
     }

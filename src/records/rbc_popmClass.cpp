@@ -34,10 +34,16 @@ rbc_popmClass::Rows rbc_popmClass::db_opsRead()
     if (!pRDB) return rows;
     // Owner 0 holds the shared categories; without an account there are no own ones.
     const qint32 user = m_session.id;
-    rows.whole = pRDB->connect() && (user == 0 || mCategories::list(*pRDB, user, rows.own))
-                 && mCategories::list(*pRDB, 0, rows.shared);
-    if (!rows.whole) rows.why = pRDB->cause();
-    pRDB->close();
+    for (int pass = 0; pass < 2; ++pass) {
+        rows = Rows();
+        rows.whole = pRDB->connect() && (user == 0 || mCategories::list(*pRDB, user, rows.own))
+                     && mCategories::list(*pRDB, 0, rows.shared);
+        if (!rows.whole) rows.why = pRDB->cause();
+        pRDB->close();
+        // The journal someone else changed, found sound and taken: told, and its categories read as it holds them.
+        if (rows.whole || !mDatabase::isChangedCause(rows.why)) break;
+        tellUnread(rows.why);
+    }
     return rows;
 }
 

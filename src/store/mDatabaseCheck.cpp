@@ -442,6 +442,9 @@ bool mDatabase::checkLeft(const QString &schema, const QString &file, bool *chec
         checkFound({file});
         return false;
     }
+    // Bytes written from outside that left the header's change counter as it was: the engine would take the pages it
+    // holds in memory for the file's. Those not in use by a statement go, and the check reads the file.
+    if (otherBytes) sqlite3_db_release_memory(handle);
     const bool whole = otherBytes || table.isEmpty() || (known && left.damaged && !unchanged);
     // Found damaged before and not changed since: told as it was, without a check of the whole file.
     const QStringList result = unchanged && whole ? QStringList(QStringLiteral("damaged"))
