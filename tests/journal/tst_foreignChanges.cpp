@@ -10,11 +10,17 @@
 // - another journal and an older copy of this one, copied over it or moved into
 //   its place: told once in words naming the file, the list shows what the file
 //   holds, and the next step works on it;
+// - the categories window opened over another journal copied over this one:
+//   told once, and it lists the categories that journal holds;
 // - a delete over a journal cut to nothing: told as damaged, nothing deleted.
 #include "ExportAssistant.h"
 #include "JournalFixture.h"
+#include "Menus.h"
 #include "PageDamage.h"
 #include "WholeSecondDisk.h"
+
+#include "details/rbc_listClas.h"
+#include "details/wind_clas.h"
 
 #include "store/mDataFolder.h"
 #include "store/mDatabaseWatch.h"
@@ -319,6 +325,37 @@ private slots:
         QVERIFY(take(next));
         QVERIFY2(mDialog::shownLog().isEmpty(), qPrintable(allShown()));
         if (Step(step) == Step::Delete) QCOMPARE(entries(QStringLiteral("id,desc")).size(), held.size() - 1);
+    }
+
+    // Window "Custom Categories..." over another journal copied over this one: told once, in the same words, and the
+    // window lists the categories that journal holds; back in the journal, nothing more is told.
+    void categoriesOfAnotherJournal()
+    {
+        wind_main *w = start({}, seed);
+        QVERIFY(w);
+        const QString file = App()->path2Main();
+        const QString other = m_out.filePath(QStringLiteral("categories.dat"));
+        QFile::remove(other);
+        QVERIFY(QFile::copy(file, other));
+        exec(other, "insert into clas (id,name,ownr,dadd,vers) values (90,'Physiotherapy',?,?,'1.2')",
+             {kUser, mDatabase::today()});
+        writeOver(file, bytesOf(other));
+        mDialog::resetLog();
+        QStringList listed;
+        testmenu::toFront(w);
+        QTimer::singleShot(0, w, [w, &listed] {
+            wind_clas *c = w->findChild<wind_clas *>();
+            if (!c) return;
+            for (int r = 0; r < c->list_category->rowCount(); ++r) listed << c->list_category->cell(r, 2);
+            c->btn_close->click();
+            if (c->isVisible()) c->hide();
+        });
+        testmenu::choose(w, QStringLiteral("mi_wind"), 2);
+        QCoreApplication::processEvents();
+        QVERIFY2(listed.contains(QStringLiteral("Physiotherapy")), qPrintable(listed.join(QLatin1String(", "))));
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog().first().text, kChanged);
+        QVERIFY(!mDataFolder::isMarkedDamaged(file));
     }
 
     // A delete over a journal cut to nothing: told as damaged, as every other step tells it.
