@@ -19,7 +19,7 @@ void rbc_popmClass::rcrdInit()
 {
     pRDB = std::make_unique<mDatabase>(m_session.files.journal);
     // A pop-up that opens starts a step of its own: what it can't read is told.
-    s_told.clear();
+    forgetTold();
     db_opsUpdt();
 }
 
@@ -55,6 +55,8 @@ bool rbc_popmClass::untold(const QString &text)
     s_told = text;
     return true;
 }
+
+void rbc_popmClass::forgetTold() { s_told.clear(); }
 
 void rbc_popmClass::tellUnread(const QString &why)
 {
