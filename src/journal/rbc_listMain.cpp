@@ -597,8 +597,16 @@ bool rbc_listMain::deleteEntry(qint32 key, bool entry)
 bool rbc_listMain::deleteSelected()
 {
     completeRows();
+    // The entry asked about is the one deleted, and none when a file someone else changed was taken while the
+    // question was open (a refresh then told it, and the list reads it afresh).
+    const qint32 key = getKey();
+    const int taken = mDatabase::changesTaken();
     if (!dbModel() || !dataConfirm(1)) return false;
-    if (!deleteEntry(getKey(), true)) return false;
+    if (mDatabase::changesTaken() != taken) {
+        readAfresh();
+        return false;
+    }
+    if (!deleteEntry(key, true)) return false;
     update();
     return true;
 }

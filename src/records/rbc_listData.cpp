@@ -680,8 +680,11 @@ void rbc_listData::deleteRecord()
 {
     completeRows();
     if (!pRDB) return;
-    if (!dataConfirm(1)) return;
+    // The record asked about is the one deleted, and none when a file someone else changed was taken while the
+    // question was open (a refresh then told it).
     const qint32 key = getKey();
+    const int taken = mDatabase::changesTaken();
+    if (!dataConfirm(1) || mDatabase::changesTaken() != taken) return;
     if (!pRDB->connect()) return;
     dataDelete(*pRDB, key);
     pRDB->close();

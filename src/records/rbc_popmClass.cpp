@@ -51,6 +51,11 @@ QString rbc_popmClass::s_told;
 
 bool rbc_popmClass::untold(const QString &text)
 {
+    // A file someone else changed is taken where it is first met: each such change is told, none repeats one before.
+    if (mDatabase::isChangedCause(text)) {
+        s_told.clear();
+        return true;
+    }
     if (s_told == text && !text.isEmpty()) return false;
     s_told = text;
     return true;

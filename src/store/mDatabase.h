@@ -213,6 +213,9 @@ public:
     // Whether a file someone else changed was taken since the last call (its
     // window reads it afresh then): answers once.
     static bool takenAfresh(const QString &file);
+    // How many files someone else changed were taken in this run: a step that asked a question goes no further
+    // when one was taken while it was open.
+    static int changesTaken();
     // The outcome of the last operation, kept across a step that follows a
     // failure (a rollback, a detach): what a person is told is the failure.
     struct Outcome {

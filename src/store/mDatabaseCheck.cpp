@@ -478,6 +478,8 @@ bool mDatabase::checkLeft(const QString &schema, const QString &file, bool *chec
 
 bool mDatabase::takenAfresh(const QString &file) { return mFileChanges::takeTaken(fileKey(file)); }
 
+int mDatabase::changesTaken() { return mFileChanges::takenCount(); }
+
 bool mDatabase::mayRun(void *statement)
 {
     const QStringList named = std::exchange(m_naming, QStringList());

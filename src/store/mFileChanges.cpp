@@ -30,6 +30,7 @@ struct Changes {
     QHash<QString, Watched> files;
     QHash<int, QString> byWatch;
     QSet<QString> taken;
+    int takenCount = 0; // every change taken in the run
     QList<int> spare; // files opened to compare: closed only with the rest, no engine's lock rests on a close
 };
 Changes &changes()
@@ -182,6 +183,14 @@ void mFileChanges::noteTaken(const QString &file)
     Changes &c = changes();
     QMutexLocker locker(&c.lock);
     c.taken.insert(file);
+    ++c.takenCount;
+}
+
+int mFileChanges::takenCount()
+{
+    Changes &c = changes();
+    QMutexLocker locker(&c.lock);
+    return c.takenCount;
 }
 
 bool mFileChanges::takeTaken(const QString &file)

@@ -38,5 +38,7 @@ void forgetAll();
 // it reads it afresh. takeTaken answers whether it was noted, and forgets it.
 void noteTaken(const QString &file);
 bool takeTaken(const QString &file);
+// How many were noted in this run.
+int takenCount();
 
 } // namespace mFileChanges

@@ -10,6 +10,8 @@
 // - another journal and an older copy of this one, copied over it or moved into
 //   its place: told once in words naming the file, the list shows what the file
 //   holds, and the next step works on it;
+// - a change met by a refresh while the delete question is open: told, and the
+//   delete goes no further; a second change later is told again;
 // - the categories window opened over another journal copied over this one:
 //   told once, and it lists the categories that journal holds;
 // - a delete over a journal cut to nothing: told as damaged, nothing deleted.
@@ -325,6 +327,55 @@ private slots:
         QVERIFY(take(next));
         QVERIFY2(mDialog::shownLog().isEmpty(), qPrintable(allShown()));
         if (Step(step) == Step::Delete) QCOMPARE(entries(QStringLiteral("id,desc")).size(), held.size() - 1);
+    }
+
+    // An older copy moved in while the delete question is open, met by the refresh that runs meanwhile: told, the
+    // list shows what the file holds, and nothing is deleted, though the entry asked about is in the file. Another
+    // change later is told again, as the step that meets it.
+    void changeWhileTheDeleteQuestionIsOpen()
+    {
+        wind_main *w = start({}, seed);
+        QVERIFY(w);
+        App()->prefs()->setValue(QStringLiteral("mflg"), 1); // the delete is asked
+        rbc_listMain *list = w->list_main;
+        const QString file = App()->path2Main();
+        const QByteArray older = bytesOf(file);
+        typeNewEntry(w, QStringLiteral("Saved in this run"));
+        QVERIFY(w->saveEntry(true));
+        list->completeRows();
+        moveIn(file, older);
+        const QList<QStringList> held = entries(QStringLiteral("id,desc"));
+        mDialog::resetLog();
+        list->setListIndex(rowOf(list, hiddenKey() - 40));
+        {
+            const mDialog::AnswererScope answers([list](const mDialog::Shown &s) {
+                if (s.text.startsWith(QLatin1String("Are you sure"))) list->refresh(); // the window active again
+                return 0;
+            });
+            w->deleteSelected();
+        }
+        QCoreApplication::processEvents();
+        QStringList told;
+        for (const mDialog::Shown &m : mDialog::shownLog()) told << m.text;
+        QCOMPARE(told, (QStringList{QStringLiteral("Are you sure you want to delete these records?"), kChanged}));
+        QCOMPARE(entries(QStringLiteral("id,desc")), held);
+        list->completeRows();
+        QCOMPARE(list->rowCount(), held.size());
+
+        // Another journal copied over it: told again by the step that meets it.
+        const QString other = m_out.filePath(QStringLiteral("second.dat"));
+        QFile::remove(other);
+        QVERIFY(QFile::copy(file, other));
+        exec(other, "delete from main where id=?", {hiddenKey()});
+        writeOver(file, bytesOf(other));
+        mDialog::resetLog();
+        list->setListIndex(rowOf(list, hiddenKey() - 20));
+        list->edit();
+        QCoreApplication::processEvents();
+        QCOMPARE(mDialog::shownLog().size(), 1);
+        QCOMPARE(mDialog::shownLog().first().text, kChanged);
+        list->completeRows();
+        QCOMPARE(list->rowCount(), held.size() - 1);
     }
 
     // Window "Custom Categories..." over another journal copied over this one: told once, in the same words, and the
