@@ -47,6 +47,8 @@ void fill(const QString &file, const QString &sql, int rows, Bind bind)
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("bench-fill"));
+    // The journal as the program left it: what is timed is the program's work on it, not a change from outside.
+    mDatabase::passedCheck(file);
 }
 
 // An entry as a benchmark makes it; its other columns are the same for all.

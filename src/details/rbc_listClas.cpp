@@ -1,4 +1,5 @@
 #include "rbc_listClas.h"
+#include "records/rbc_popmClass.h"
 
 #include "core/kvJL_logn.h"
 #include "core/mDialog.h"
@@ -46,8 +47,19 @@ void rbc_listClas::dataUpdate(mDatabase &db)
 {
     QList<mCategories::Category> found;
     // Categories that can't be read whole are told, and none is listed: never a shorter list as if whole.
-    if (!mCategories::list(db, dataSession().id, found)) {
-        App()->alertUser(1, mSchema::kErrorTitle, mCategories::unreadText(db.cause()));
+    // Told once in a step, whichever list or pop-up of categories meets the cause first (rbc_popmClass::untold).
+    const auto tell = [&db] {
+        const QString text = mCategories::unreadText(db.cause());
+        if (rbc_popmClass::untold(text)) App()->alertUser(1, mSchema::kErrorTitle, text);
+    };
+    bool read = mCategories::list(db, dataSession().id, found);
+    // The journal someone else changed, found sound and taken: told, and its categories listed as it holds them.
+    if (!read && mDatabase::isChangedCause(db.cause())) {
+        tell();
+        read = mCategories::list(db, dataSession().id, found);
+    }
+    if (!read) {
+        tell();
         return;
     }
     for (const mCategories::Category &c : found) addRow({QString::number(c.id), QString(), c.name});

@@ -157,6 +157,9 @@ QString wind_clas::dataPath() { return App()->path2Main(); }
 
 void wind_clas::dataOpen()
 {
+    // A window that opens starts a step: what it can't read is told, once (its reloads and the opener's after it
+    // closes tell the same cause no more).
+    rbc_popmClass::forgetTold();
     list_category->update();
     timr_updt->start();
 }

@@ -1,5 +1,6 @@
 #include "rbc_listMain.h"
 #include "journal/mainRowTag.h"
+#include "journal/wind_main.h"
 
 #include "core/kvJL_logn.h"
 #include "store/mDataFolder.h"
@@ -179,6 +180,13 @@ void rbc_listMain::dataLoaded(const QVariant &result)
     const bool news = !(failed - m_undeciphered - mEncryption::undecipheredTold()).isEmpty();
     m_undeciphered = failed;
     if (news) QTimer::singleShot(0, this, [] { mEncryption::reportFailure(); });
+}
+
+bool rbc_listMain::readAfresh()
+{
+    if (!rbc_listData::readAfresh()) return false;
+    if (auto *w = qobject_cast<wind_main *>(window())) w->readEntryAfresh();
+    return true;
 }
 
 void rbc_listMain::update()
@@ -555,6 +563,7 @@ bool rbc_listMain::addEntry(const mJournal::Filed &filed)
     db->close();
     if (stored) return true;
     // Nothing was stored: the entry stays in the editor, and what was filed for it where it was.
+    readAfresh();
     const bool alone = filed.note == 0 && filed.immunisation == 0;
     if (why == mJournal::AddFailure::NotesClosed)
         App()->alertUser(1, mSchema::kErrorTitle, fill(kNotesClosedAdd, QStringLiteral("%DBF%"), mSchema::kNotesFile));
@@ -594,8 +603,16 @@ bool rbc_listMain::deleteEntry(qint32 key, bool entry)
 bool rbc_listMain::deleteSelected()
 {
     completeRows();
+    // The entry asked about is the one deleted, and none when a file someone else changed was taken while the
+    // question was open (a refresh then told it, and the list reads it afresh).
+    const qint32 key = getKey();
+    const int taken = mDatabase::changesTaken();
     if (!dbModel() || !dataConfirm(1)) return false;
-    if (!deleteEntry(getKey(), true)) return false;
+    if (mDatabase::changesTaken() != taken) {
+        readAfresh();
+        return false;
+    }
+    if (!deleteEntry(key, true)) return false;
     update();
     return true;
 }
@@ -620,15 +637,22 @@ bool rbc_listMain::db_deleRows(mDatabase &db, qint32 key, bool entry)
 {
     mJournal::DeleteFailure why;
     if (mJournal::removeEntry(db, App()->session(), key, entry, why)) return true;
-    if (why == mJournal::DeleteFailure::NotesClosed)
-        App()->alertUser(1, mSchema::kErrorTitle, fill(kNotesClosed, QStringLiteral("%DBF%"), mSchema::kNotesFile));
+    // Told by its cause (removed, damaged, changed by someone else), and like every refused delete; the message is
+    // made before the list reads a changed journal afresh on this connection.
+    const QString cause = db.cause();
+    QString told;
+    if (why == mJournal::DeleteFailure::NotesClosed && cause.isEmpty())
+        told = fill(kNotesClosed, QStringLiteral("%DBF%"), mSchema::kNotesFile);
+    else if (why == mJournal::DeleteFailure::NotesClosed)
+        told = mSchema::failedIn(mSchema::kDeleteFailed, mSchema::kNote, cause);
     else if (why == mJournal::DeleteFailure::NoRow)
-        App()->alertUser(1, mSchema::kErrorTitle, fill(kEntryNotFound, QStringLiteral("%DBF%"), mSchema::kJournalFile));
+        told = fill(kEntryNotFound, QStringLiteral("%DBF%"), mSchema::kJournalFile);
     else
         // The cause names the file that refused it (a damaged one first), and nothing went.
-        App()->alertUser(1, mSchema::kErrorTitle,
-                         mSchema::failedIn(mSchema::kDeleteFailed, entry ? mSchema::kMain : mSchema::kImmu, &db)
-                             + QLatin1Char(' ') + kNothingDeleted);
+        told = mSchema::failedIn(mSchema::kDeleteFailed, entry ? mSchema::kMain : mSchema::kImmu, cause);
+    if (!told.endsWith(kNothingDeleted)) told += QLatin1Char(' ') + kNothingDeleted;
+    readAfresh();
+    App()->alertUser(1, mSchema::kErrorTitle, told);
     return false;
 }
 

@@ -169,6 +169,8 @@ public:
     // the engine's order of the stored cipher texts.
     void dataLoaded(const QVariant &result) override;
     void update() override;
+    // The rows read again, and the entry the window holds, when the journal someone else changed was taken.
+    bool readAfresh() override;
     // The query and the user: with the file, all a reload's rows depend on.
     QString dataState() override;
     void dataDelete(mDatabase &db, qint32 key) override;

@@ -707,6 +707,20 @@ void wind_main::btn_bar_Action(int index)
     }
 }
 
+void wind_main::readEntryAfresh()
+{
+    const qint32 key = dbKey();
+    if (key == 0 || isChanged()) return;
+    list_main->completeRows();
+    for (int row = 0; row < list_main->rowCount(); ++row)
+        if (list_main->cell(row, rbc_listMain::ColKey) == QString::number(key)) {
+            list_main->setListIndex(row);
+            list_main->edit();
+            return;
+        }
+    db_opsReset();
+}
+
 bool wind_main::clearEntry()
 {
     // Unsaved edits, and what was filed for a new entry, go only when the
@@ -797,6 +811,7 @@ void wind_main::tellNoKey(QWidget *button)
         return;
     }
     // No key known free: the journal could not be read (the refresh told what it found).
+    list_main->readAfresh();
     mDialog::show(this, mDialog::Icon::Stop, mSchema::kErrorTitle,
                   mSchema::failedIn(mSchema::kReadFailed, mSchema::kMain, list_main->keyCause()));
 }

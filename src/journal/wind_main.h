@@ -169,6 +169,9 @@ public:
     // after the discard question while it holds unsaved changes (bit 2 of
     // "mflg"); false when the person keeps them.
     bool clearEntry();
+    // The journal someone else changed was taken: the entry in the editor, unless the person changed it, is read
+    // from the file again (or leaves the editor, when the file lacks it).
+    void readEntryAfresh();
     // Closing: keeps the window open (true) when the user cancels discarding
     // changes; otherwise, unless the program is quitting, hides it and logs out.
     virtual bool CancelClose(bool appQuitting);

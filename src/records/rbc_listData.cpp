@@ -324,6 +324,7 @@ void rbc_listData::print()
     if (!pPrt || !pPrt->prepare() || !pPrt->open(window())) return;
     pPrt->printPages();
     pPrt->close();
+    readAfresh();
 }
 
 void rbc_listData::setPrinter()
@@ -439,6 +440,7 @@ void rbc_listData::importRecords()
     parser->import();
     parser->storeRecords();
     parser->close();
+    readAfresh();
     if (!parser->failed()) mDialog::beep();
 }
 
@@ -457,6 +459,7 @@ void rbc_listData::exportRecords()
         writer->close();
     }
     pRDB->close();
+    readAfresh();
 }
 
 // ---- reloading -----------------------------------------------------------------------
@@ -537,8 +540,16 @@ void rbc_listData::reorderArriving(const std::vector<int> &order, Sorter sorter)
     m_sorter = std::move(sorter);
 }
 
+bool rbc_listData::readAfresh()
+{
+    if (!pRDB || !mDatabase::takenAfresh(pRDB->path())) return false;
+    update();
+    return true;
+}
+
 void rbc_listData::refresh()
 {
+    if (readAfresh()) return;
     if (m_watch && pRDB && !m_watch->changed() && dataState() == m_loadedState) {
         applyFont();
         return;
@@ -564,6 +575,8 @@ void rbc_listData::alertFailure(const QString &message, const QString &table, co
 void rbc_listData::alertFailure(const QString &message, const QString &table, const QString &cause,
                                 const QString &after)
 {
+    // A file someone else changed, taken: the list shows what it holds when the person reads that it does.
+    if (mDatabase::isChangedCause(cause)) readAfresh();
     // A write the disk or the file refused tells that cause too.
     mDialog::show(window(), mDialog::Icon::Stop, mSchema::kErrorTitle,
                   mDatabase::withCause(mSchema::failedIn(message, table, cause), after));
@@ -667,8 +680,11 @@ void rbc_listData::deleteRecord()
 {
     completeRows();
     if (!pRDB) return;
-    if (!dataConfirm(1)) return;
+    // The record asked about is the one deleted, and none when a file someone else changed was taken while the
+    // question was open (a refresh then told it).
     const qint32 key = getKey();
+    const int taken = mDatabase::changesTaken();
+    if (!dataConfirm(1) || mDatabase::changesTaken() != taken) return;
     if (!pRDB->connect()) return;
     dataDelete(*pRDB, key);
     pRDB->close();
@@ -717,5 +733,7 @@ qint32 rbc_listData::checkKey(qint32 start)
         m_keyFailure = pRDB->outcome();
     }
     pRDB->close();
+    // The journal someone else changed, taken: told now, once, and the list shows what it holds.
+    if (m_keyFailure && mDatabase::isChangedCause(m_keyFailure->cause)) alertFailure(mSchema::kReadFailed, name, m_keyFailure->cause);
     return key;
 }

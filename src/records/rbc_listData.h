@@ -153,6 +153,9 @@ public:
     // another), dataState() differs, or the list never loaded. For lists whose
     // rows come from dataPath's file and dataState() alone.
     virtual void refresh();
+    // A file someone else changed was taken by the store (mDatabase::takenAfresh): the rows are read again (and,
+    // in a subclass, what its window holds from the file). False when there was none.
+    virtual bool readAfresh();
     bool rowsPending() const override;
     void completeRows() override;
     // What besides the file the rows of a reload depend on (query, user);

@@ -19,7 +19,7 @@ void rbc_popmClass::rcrdInit()
 {
     pRDB = std::make_unique<mDatabase>(m_session.files.journal);
     // A pop-up that opens starts a step of its own: what it can't read is told.
-    s_told.clear();
+    forgetTold();
     db_opsUpdt();
 }
 
@@ -34,10 +34,16 @@ rbc_popmClass::Rows rbc_popmClass::db_opsRead()
     if (!pRDB) return rows;
     // Owner 0 holds the shared categories; without an account there are no own ones.
     const qint32 user = m_session.id;
-    rows.whole = pRDB->connect() && (user == 0 || mCategories::list(*pRDB, user, rows.own))
-                 && mCategories::list(*pRDB, 0, rows.shared);
-    if (!rows.whole) rows.why = pRDB->cause();
-    pRDB->close();
+    for (int pass = 0; pass < 2; ++pass) {
+        rows = Rows();
+        rows.whole = pRDB->connect() && (user == 0 || mCategories::list(*pRDB, user, rows.own))
+                     && mCategories::list(*pRDB, 0, rows.shared);
+        if (!rows.whole) rows.why = pRDB->cause();
+        pRDB->close();
+        // The journal someone else changed, found sound and taken: told, and its categories read as it holds them.
+        if (rows.whole || !mDatabase::isChangedCause(rows.why)) break;
+        tellUnread(rows.why);
+    }
     return rows;
 }
 
@@ -45,10 +51,17 @@ QString rbc_popmClass::s_told;
 
 bool rbc_popmClass::untold(const QString &text)
 {
+    // A file someone else changed is taken where it is first met: each such change is told, none repeats one before.
+    if (mDatabase::isChangedCause(text)) {
+        s_told.clear();
+        return true;
+    }
     if (s_told == text && !text.isEmpty()) return false;
     s_told = text;
     return true;
 }
+
+void rbc_popmClass::forgetTold() { s_told.clear(); }
 
 void rbc_popmClass::tellUnread(const QString &why)
 {

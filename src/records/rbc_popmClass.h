@@ -44,6 +44,8 @@ public:
     // meets it first (one message per step, however many read them); a pop-up
     // that opens tells its own again.
     static bool untold(const QString &text);
+    // A window that opens starts a step of its own: what it can't read is told again.
+    static void forgetTold();
 
     // The keys of the categories named exactly `name`: the account's own ones
     // when it has one of that name (they come first), else the shared ones.

@@ -24,6 +24,8 @@ bool check(mDatabase &db) { return db.checkBeforeDecide(kMainSchema, mSchema::kC
 
 QString unreadText(const QString &cause)
 {
+    // The journal someone else changed, taken: that is the whole of what is told (the categories are read again).
+    if (mDatabase::isChangedCause(cause)) return cause;
     // A cause that names the journal file (damaged, gone, another file's copy) names it once.
     if (cause.contains(mSchema::kJournalFile)) return QStringLiteral("The categories could not be read. ") + cause;
     return mDatabase::withCause(

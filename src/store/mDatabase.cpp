@@ -68,6 +68,14 @@ void mDatabase::setError(bool failed, const QString &text)
         checkFound({refused});
         return;
     }
+    // A data file cut to no database header (to nothing, which the engine reads as an empty database): damaged.
+    if (failed && !damaged() && m_errorText.contains(QLatin1String("no such table"))) {
+        for (const auto &[schema, file] : schemaFiles())
+            if (goneCause(file).isEmpty() && !headerSound(file)) {
+                checkFound({file});
+                return;
+            }
+    }
     // Whatever step met it, damage is pinned on the file that holds it, here
     // alone; its cause is the damaged file (cause()), no other is looked for.
     if (damaged()) foundDamage();
@@ -114,6 +122,21 @@ QString mDatabase::replacedCause(const QString &file)
                           "use the file now in its place.")
         .arg(QFileInfo(file).fileName());
 }
+
+namespace {
+const QString kChangedList = QStringLiteral(": the list now shows what the file holds.");
+} // namespace
+
+QString mDatabase::changedCause(const QString &file)
+{
+    const QString name = QFileInfo(file).fileName();
+    // The journal window reads the journal afresh; any other file is read afresh by the next step.
+    if (name == QLatin1String("bW7KkvJL.dat"))
+        return name + QStringLiteral(" was changed by another program while Halvorn was running") + kChangedList;
+    return QStringLiteral("The file %1 was changed by another program while Halvorn was running.").arg(name);
+}
+
+bool mDatabase::isChangedCause(const QString &cause) { return cause.endsWith(kChangedList); }
 
 QString mDatabase::causeNow() const
 {
@@ -275,6 +298,7 @@ void mDatabase::close()
     m_open = false;
     m_opened.clear();
     m_written.clear();
+    m_writes.clear();
 }
 
 QSqlQuery mDatabase::exec(const QString &sql, const QVariantList &values)
@@ -289,7 +313,7 @@ QSqlQuery mDatabase::exec(const QString &sql, const QVariantList &values)
     for (const QVariant &v : values) q.addBindValue(mText::bindable(v));
     const bool ok = q.exec();
     setError(!ok, ok ? QString() : q.lastError().text());
-    if (ok) keepStampsIfCommitted(statementOf(q));
+    keepStampsIfCommitted(ok, statementOf(q));
     return q;
 }
 
@@ -323,6 +347,7 @@ bool mDatabase::prepared(QSqlQuery &q, const QString &sql)
 {
     // The authorizer names the schemas the statement writes as it is prepared.
     m_naming.clear();
+    m_namingTemp = false;
     m_collecting = true;
     const bool ok = q.prepare(sql);
     m_collecting = false;
@@ -349,21 +374,33 @@ bool mDatabase::finish(bool (QSqlDatabase::*step)())
     return ok;
 }
 
-bool mDatabase::transaction() { return finish(&QSqlDatabase::transaction); }
+bool mDatabase::transaction()
+{
+    // The pages the engine writes before the commit (its cache full) are counted from here.
+    if (auto *handle = static_cast<sqlite3 *>(engine())) {
+        int spilled = 0, highest = 0;
+        sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_SPILL, &spilled, &highest, 1);
+    }
+    m_written.clear();
+    return finish(&QSqlDatabase::transaction);
+}
 bool mDatabase::commit()
 {
     // A commit writes the pages the transaction changed, and may read others:
     // damage it meets is pinned as any statement's. What it leaves is what the
-    // store left: no check is needed before the next decision.
+    // store left (no check is needed before the next decision), unless someone
+    // else wrote a file while the transaction ran: that write is not adopted.
+    const QStringList others = writtenByOthers();
     const bool ok = finish(&QSqlDatabase::commit);
-    if (ok) keepStamps();
+    if (ok) keepStamps(others);
     return ok;
 }
 bool mDatabase::rollback()
 {
     // The files as they were before the transaction: as the store left them.
+    const QStringList others = writtenByOthers();
     const bool ok = finish(&QSqlDatabase::rollback);
-    if (ok) keepStamps();
+    if (ok) keepStamps(others);
     return ok;
 }
 
@@ -518,10 +555,11 @@ bool mDatabase::run(QSqlQuery &query, const QVariantList &values)
         setError(true, QStringLiteral("not connected"));
         return false;
     }
+    if (!mayRunAgain(statementOf(query))) return false;
     for (int i = 0; i < values.size(); ++i) query.bindValue(i, mText::bindable(values[i]));
     const bool ok = query.exec();
     setError(!ok, ok ? QString() : query.lastError().text());
-    if (ok) keepStampsIfCommitted(statementOf(query));
+    keepStampsIfCommitted(ok, statementOf(query));
     return ok;
 }
 
@@ -765,6 +803,7 @@ bool mDatabase::read(const QString &sql, const QVariantList &values, const std::
     sqlite3_stmt *st = nullptr;
     const QByteArray text = sql.toUtf8();
     m_naming.clear();
+    m_namingTemp = false;
     m_collecting = true;
     const int prepared = sqlite3_prepare_v2(engine, text.constData(), int(text.size()), &st, nullptr);
     m_collecting = false;
@@ -794,7 +833,7 @@ bool mDatabase::read(const QString &sql, const QVariantList &values, const std::
     const bool ok = rc == SQLITE_DONE;
     // A file found damaged while reading is pinned and marked there (checked in full at the next start).
     setError(!ok, ok ? QString() : QString::fromUtf8(sqlite3_errmsg(engine)));
-    if (ok) keepStampsIfCommitted(st);
+    keepStampsIfCommitted(ok, st);
     sqlite3_finalize(st);
     return ok;
 }
@@ -821,6 +860,7 @@ mDatabase::Statement mDatabase::statement(const QString &sql)
     sqlite3_stmt *st = nullptr;
     const QByteArray text = sql.toUtf8();
     m_naming.clear();
+    m_namingTemp = false;
     m_collecting = true;
     const int prepared =
         sqlite3_prepare_v3(engine, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
@@ -853,6 +893,7 @@ bool mDatabase::Statement::run(std::initializer_list<QVariant> values)
         m_db->setError(true, QStringLiteral("no statement"));
         return false;
     }
+    if (!m_db->mayRunAgain(st)) return false;
     int i = 0;
     int rc = SQLITE_OK;
     if (m_texts.size() < qsizetype(values.size())) m_texts.resize(qsizetype(values.size()));
@@ -875,7 +916,7 @@ bool mDatabase::Statement::run(std::initializer_list<QVariant> values)
     if (rc == SQLITE_OK) rc = sqlite3_step(st);
     const bool ok = rc == SQLITE_DONE;
     m_db->setError(!ok, ok ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))));
-    if (ok) m_db->keepStampsIfCommitted(st);
+    m_db->keepStampsIfCommitted(ok, st);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     return ok;

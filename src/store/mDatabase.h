@@ -57,6 +57,8 @@
 // this connection opened or of the one the store left, is refused in those words (cause()). A file the store left
 // itself costs a stamp's comparison, no check. The stamps are forgotten when the data folder's lock is released.
 #include <QByteArrayView>
+#include <QHash>
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -201,6 +203,19 @@ public:
     // The cause a file put in the place of another gives: "The file <name> was
     // replaced while Halvorn was running. …".
     static QString replacedCause(const QString &file);
+    // The cause a sound file someone else changed gives, the step that met it
+    // refused and the file taken: "bW7KkvJL.dat was changed by another program
+    // while Halvorn was running: the list now shows what the file holds." (the
+    // journal), "The file <name> was changed by another program while Halvorn
+    // was running." (any other). isChangedCause: the journal's, a whole message.
+    static QString changedCause(const QString &file);
+    static bool isChangedCause(const QString &cause);
+    // Whether a file someone else changed was taken since the last call (its
+    // window reads it afresh then): answers once.
+    static bool takenAfresh(const QString &file);
+    // How many files someone else changed were taken in this run: a step that asked a question goes no further
+    // when one was taken while it was open.
+    static int changesTaken();
     // The outcome of the last operation, kept across a step that follows a
     // failure (a rollback, a detach): what a person is told is the failure.
     struct Outcome {
@@ -358,10 +373,17 @@ private:
     // named, every file of the connection when it named none) and writes no
     // file found damaged in this run. False (the error set) refuses it.
     bool mayRun(void *statement);
+    // Before a later run of a statement prepared earlier (Statement::run, run()): its files pass the same test when
+    // the transaction it runs in has not written them yet.
+    bool mayRunAgain(void *statement);
+    bool mayWrite(const QList<std::pair<QString, QString>> &files);
     // After a commit of this connection (its own, or a statement's alone) or
     // its rollback: the stamps of the files it wrote are what the store left.
-    void keepStamps();
-    void keepStampsIfCommitted(void *statement);
+    // `others`: the files someone else wrote while the transaction ran (writtenByOthers, taken before the commit):
+    // not adopted. The transaction's set of written files ends here.
+    void keepStamps(const QStringList &others);
+    void keepStampsIfCommitted(bool ran, void *statement);
+    QStringList writtenByOthers() const;
     // Notes the file of `schema` as this connection opened it.
     void noteOpened(const QString &schema);
     // The cause a file of this connection gives that is no longer the one it
@@ -405,8 +427,10 @@ private:
         quint64 device = 0, inode = 0;
     };
     QList<Opened> m_opened;
-    QStringList m_written;      // the files this connection wrote: their stamps are kept after its commits
+    QStringList m_written;      // the files this transaction wrote: their stamps are kept after its commit
+    QHash<void *, QList<std::pair<QString, QString>>> m_writes; // the files each prepared statement writes
     QStringList m_naming;       // the schemas a statement being prepared writes, as the authorizer names them
+    bool m_namingTemp = false;  // the statement being prepared writes something temporary
     bool m_collecting = false;  // the authorizer names them (while our own statement is prepared)
 };
 

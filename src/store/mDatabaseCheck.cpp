@@ -23,6 +23,7 @@
 // Read rows with `read` or `rows`, never a bare `QSqlQuery::next()` loop: its failure part-way is not recorded.
 #include "store/mDatabase.h"
 #include "store/mDatabaseWatch.h"
+#include "store/mFileChanges.h"
 
 #include "store/mDataFolder.h"
 #include "store/mSchema.h"
@@ -128,10 +129,18 @@ bool leftOf(const QString &file, Left &out)
 
 void noteLeft(const QString &file, const Stamp &stamp, bool damaged)
 {
-    Known &k = known();
-    QMutexLocker locker(&k.lock);
-    k.files.insert(fileKey(file), {stamp, damaged});
+    const QString key = fileKey(file);
+    {
+        Known &k = known();
+        QMutexLocker locker(&k.lock);
+        k.files.insert(key, {stamp, damaged});
+    }
+    // Every write from now on is another's.
+    mFileChanges::watch(key);
 }
+
+// Whether someone wrote the file's bytes since the store left it, as the kernel tells it.
+bool writtenSinceLeft(const QString &file, bool *watched = nullptr) { return mFileChanges::written(fileKey(file), watched); }
 
 void forget(const QString &file)
 {
@@ -151,7 +160,7 @@ bool sameAsLeft(const QString &file)
 {
     Left left;
     Stamp now;
-    return leftOf(file, left) && stampOf(file, now) && left.stamp == now;
+    return leftOf(file, left) && stampOf(file, now) && left.stamp == now && !writtenSinceLeft(file);
 }
 
 bool sameFile(const mDatabaseWatch::FileState &a, const mDatabaseWatch::FileState &b)
@@ -200,6 +209,22 @@ const char *writtenSchema(int action, const char *a, const char *schema)
     case SQLITE_ANALYZE: return schema;
     case SQLITE_ALTER_TABLE: return a; // the schema comes first here
     default: return nullptr;
+    }
+}
+
+// Whether an authorizer's action makes or drops something temporary (in no data file).
+bool temporaryAction(int action)
+{
+    switch (action) {
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW: return true;
+    default: return false;
     }
 }
 
@@ -362,9 +387,6 @@ QString mDatabase::replacedNow(const QString &schema, const QString &file) const
     if (file.isEmpty() || !mDatabaseWatch::fileState(file, now)) return {};
     for (const Opened &o : m_opened)
         if (o.schema == schema && (o.device != now.device || o.inode != now.inode)) return replacedCause(file);
-    Left left;
-    if (leftOf(file, left) && !left.damaged && !sameFile(left.stamp.file, now) && !mDataFolder::isMarkedDamaged(file))
-        return replacedCause(file);
     return {};
 }
 
@@ -381,7 +403,7 @@ bool mDatabase::checkLeft(const QString &schema, const QString &file, bool *chec
         refuse(gone);
         return false;
     }
-    // Nothing is written to a file no longer at its place, nor decided from it.
+    // Nothing is written to a file no longer at the place where this connection opened it.
     const QString replaced = replacedNow(schema, file);
     if (!replaced.isEmpty()) {
         refuse(replaced);
@@ -395,17 +417,35 @@ bool mDatabase::checkLeft(const QString &schema, const QString &file, bool *chec
     }
     Left left;
     const bool known = leftOf(file, left);
-    const bool unchanged = known && left.stamp == now;
+    // Written by anyone since the store left it: the kernel tells it however fine the clock; the stamp tells the rest.
+    const bool written = known && writtenSinceLeft(file);
+    const bool unchanged = known && left.stamp == now && !written;
     if (unchanged && !left.damaged) return true;
+    const bool moved = known && !sameFile(left.stamp.file, now.file);
+    // A copy of what the store left moved into its place is no change at all.
+    if (moved && !left.damaged && !written && now.file.size == left.stamp.file.size
+        && mFileChanges::sameBytesAsLeft(fileKey(file))) {
+        noteLeft(file, now, false);
+        return true;
+    }
+    // Other bytes than the store left (written over, or another file put in its place), not a touch, chmod or chown
+    // (the change time alone): checked whole; sound, the file is taken, and the step that met it goes no further
+    // (its window reads the file afresh). A sound copy put back over a file found damaged is taken as it is.
+    const bool otherBytes = known && !left.damaged
+                            && (written || moved || left.stamp.file.size != now.file.size || left.stamp.counter != now.counter);
     // Changed by someone else (or never known, or found damaged): the pages are checked before anything rests on
-    // them. A decision on one table of a large file checks that table, its other pages being no part of it; a
-    // file found damaged before and changed since is checked whole: a sound copy put in its place loses the mark.
+    // them. A decision on one table of a large file touched from outside checks that table, its other pages being no
+    // part of it; a file found damaged before and changed since is checked whole: a sound copy put in its place loses
+    // the mark.
     if (checked) *checked = true;
     if (!headerSound(file)) {
         checkFound({file});
         return false;
     }
-    const bool whole = table.isEmpty() || (known && left.damaged && !unchanged);
+    // Bytes written from outside that left the header's change counter as it was: the engine would take the pages it
+    // holds in memory for the file's. Those not in use by a statement go, and the check reads the file.
+    if (otherBytes) sqlite3_db_release_memory(handle);
+    const bool whole = otherBytes || table.isEmpty() || (known && left.damaged && !unchanged);
     // Found damaged before and not changed since: told as it was, without a check of the whole file.
     const QStringList result = unchanged && whole ? QStringList(QStringLiteral("damaged"))
                                                   : quickCheck(handle, schema, whole ? QString() : table);
@@ -418,7 +458,12 @@ bool mDatabase::checkLeft(const QString &schema, const QString &file, bool *chec
             soundAgain(file);
             noteLeft(file, now, false);
         }
-        return true;
+        if (!otherBytes) return true;
+        // Sound, but another data file's copy: no statement finds its tables there, and each tells it as that copy.
+        if (!strangerCause().isEmpty()) return true;
+        mFileChanges::noteTaken(fileKey(file));
+        refuse(changedCause(file));
+        return false;
     }
     checkFound({file});
     // Damage elsewhere in the file: the table the decision reads may still be sound (the file stays marked).
@@ -431,17 +476,41 @@ bool mDatabase::checkLeft(const QString &schema, const QString &file, bool *chec
     return true;
 }
 
+bool mDatabase::takenAfresh(const QString &file) { return mFileChanges::takeTaken(fileKey(file)); }
+
+int mDatabase::changesTaken() { return mFileChanges::takenCount(); }
+
 bool mDatabase::mayRun(void *statement)
 {
     const QStringList named = std::exchange(m_naming, QStringList());
+    const bool temporary = std::exchange(m_namingTemp, false);
     auto *st = static_cast<sqlite3_stmt *>(statement);
+    if (st) m_writes.remove(st);
     if (!st || sqlite3_stmt_readonly(st)) return true;
+    // A temporary table is no write to a data file.
+    if (named.isEmpty() && temporary) return true;
     // The files it writes: those the authorizer named, else (VACUUM, a pragma) every file of the connection.
     QList<std::pair<QString, QString>> files;
     if (named.isEmpty()) files = schemaFiles();
     else
         for (const QString &schema : named) files.append({schema, schemaFile(schema)});
-    for (const auto &[schema, file] : std::as_const(files)) {
+    // Kept for each later run: a statement prepared once and run again, in a transaction of its own or a later one.
+    m_writes.insert(st, files);
+    return mayWrite(files);
+}
+
+bool mDatabase::mayRunAgain(void *statement)
+{
+    auto *st = static_cast<sqlite3_stmt *>(statement);
+    if (!st || sqlite3_stmt_readonly(st)) return true;
+    const auto it = m_writes.constFind(st);
+    return it == m_writes.cend() || mayWrite(*it);
+}
+
+bool mDatabase::mayWrite(const QList<std::pair<QString, QString>> &files)
+{
+    // The first write of a transaction to each file passes the test; later ones in it are the store's own.
+    for (const auto &[schema, file] : files) {
         if (file.isEmpty()) continue;
         if (!m_written.contains(file)) {
             if (!checkLeft(schema, file)) return false;
@@ -455,20 +524,39 @@ bool mDatabase::mayRun(void *statement)
     return true;
 }
 
-void mDatabase::keepStamps()
+QStringList mDatabase::writtenByOthers() const
 {
-    for (const QString &file : std::as_const(m_written)) {
-        Stamp now;
-        if (!foundDamagedInRun(file) && stampOf(file, now)) noteLeft(file, now, false);
-    }
+    // Pages the engine had to write before the commit (its cache full) are its own writes: no foreign write can be
+    // told from them then, and the stamp decides as before.
+    auto *handle = static_cast<sqlite3 *>(engine());
+    int spilled = 0, highest = 0;
+    if (!handle || sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_SPILL, &spilled, &highest, 0) != SQLITE_OK || spilled > 0)
+        return {};
+    QStringList out;
+    for (const QString &file : m_written)
+        if (writtenSinceLeft(file)) out << file;
+    return out;
 }
 
-void mDatabase::keepStampsIfCommitted(void *statement)
+void mDatabase::keepStamps(const QStringList &others)
+{
+    // A file someone else wrote while the transaction ran is not what the store left: the next step checks it.
+    for (const QString &file : std::as_const(m_written)) {
+        Stamp now;
+        if (!others.contains(file) && !foundDamagedInRun(file) && stampOf(file, now)) noteLeft(file, now, false);
+    }
+    // The transaction is over: the next one's first write to each file is checked again.
+    m_written.clear();
+}
+
+void mDatabase::keepStampsIfCommitted(bool ran, void *statement)
 {
     auto *st = static_cast<sqlite3_stmt *>(statement);
     auto *handle = static_cast<sqlite3 *>(engine());
-    if (st && handle && !m_written.isEmpty() && !sqlite3_stmt_readonly(st) && sqlite3_get_autocommit(handle))
-        keepStamps();
+    if (!st || !handle || m_written.isEmpty() || sqlite3_stmt_readonly(st) || !sqlite3_get_autocommit(handle)) return;
+    // A statement alone is its own transaction: committed, its files are as the store left them; failed, as before.
+    if (ran) keepStamps({});
+    else m_written.clear();
 }
 
 bool mDatabase::checkWhole(const QString &schema) { return checkOne(schema, QString()); }
@@ -522,14 +610,17 @@ bool mDatabase::checkBeforeRewrite()
 bool mDatabase::unchangedSinceCheck(const QString &file)
 {
     Stamp now;
-    return stampOf(file, now) && stillPassed(file, now);
+    return stampOf(file, now) && stillPassed(file, now) && !writtenSinceLeft(file);
 }
 
 void mDatabase::forgetLeft()
 {
-    Known &k = known();
-    QMutexLocker locker(&k.lock);
-    k.files.clear();
+    {
+        Known &k = known();
+        QMutexLocker locker(&k.lock);
+        k.files.clear();
+    }
+    mFileChanges::forgetAll();
 }
 
 void mDatabase::passedCheck(const QString &file)
@@ -567,6 +658,7 @@ int mDatabase::authorize(void *self, int action, const char *a, const char *b, c
         const QString name = QString::fromUtf8(named);
         if (!db->m_naming.contains(name)) db->m_naming << name;
     }
+    if (db->m_collecting && ((named && qstrcmp(named, "temp") == 0) || temporaryAction(action))) db->m_namingTemp = true;
     if (!foundDamaged().any.loadAcquire()) return SQLITE_OK;
     if (!written || qstrcmp(written, "temp") == 0) return SQLITE_OK;
     const QString file = db->schemaFile(QString::fromUtf8(written));

@@ -1,7 +1,12 @@
 #include "store/mDatabaseWatch.h"
 
 #include <QFile>
+#include <QAtomicInteger>
 #include <sys/stat.h>
+
+namespace {
+QAtomicInteger<qint64> g_clock = 0;
+} // namespace
 
 mDatabaseWatch::mDatabaseWatch(const QString &path) : m_path(path), m_db(path) {}
 
@@ -43,5 +48,11 @@ bool mDatabaseWatch::fileState(const QString &file, FileState &s)
     s.size = qint64(info.st_size);
     s.mtime = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     s.ctime = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    if (const qint64 tick = g_clock.loadRelaxed(); tick > 0) {
+        s.mtime -= s.mtime % tick;
+        s.ctime -= s.ctime % tick;
+    }
     return true;
 }
+
+void mDatabaseWatch::setClockForTests(qint64 nanoseconds) { g_clock.storeRelaxed(nanoseconds); }

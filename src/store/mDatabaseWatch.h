@@ -35,6 +35,8 @@ public:
     };
     // Where a file is and when it last changed (nanoseconds); false when it can't be told.
     static bool fileState(const QString &file, FileState &s);
+    // For tests: times told only to `nanoseconds` (a file system with a coarse clock); 0: as the file system tells them.
+    static void setClockForTests(qint64 nanoseconds);
 
 private:
     struct State {

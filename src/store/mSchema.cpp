@@ -117,6 +117,8 @@ QString upgradeFailed(const QStringList &files, const QString &cause, const QStr
 
 QString failedIn(const QString &message, const QString &table, const QString &cause)
 {
+    // The journal someone else changed, found sound and taken: that is the whole of what is told.
+    if (mDatabase::isChangedCause(cause)) return cause;
     // A damaged file is the one the message names, once: never another file first.
     QString what;
     const QString damaged = mDatabase::damagedName(cause, &what);
@@ -130,7 +132,8 @@ QString failedIn(const QString &message, const QString &table, const QString &ca
         const QString name = space > 0 ? cause.mid(head.size(), space - head.size()) : QString();
         const QString rest = space > 0 ? cause.mid(space + 1) : QString();
         if (!tablesOf(name).isEmpty()
-            && (rest.startsWith(QLatin1String("was moved or removed ")) || rest.startsWith(QLatin1String("was replaced "))))
+            && (rest.startsWith(QLatin1String("was moved or removed ")) || rest.startsWith(QLatin1String("was replaced "))
+                || rest.startsWith(QLatin1String("was changed by another program "))))
             return mRecordKey::fill(message.chopped(1), QStringLiteral("%DBF%"), name) + QStringLiteral(": it ") + rest;
     }
     // A data file that can't be written is the one named, before any other the step touched.

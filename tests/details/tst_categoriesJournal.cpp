@@ -4,6 +4,7 @@
 // category pop-up and its entries show what was stored.
 #include "../journal/JournalFixture.h"
 #include "Menus.h"
+#include "PageDamage.h"
 #include "Settle.h"
 
 #include "details/rbc_listClas.h"
@@ -365,6 +366,43 @@ private slots:
         const QStringList saved{"Pear tree fell R", QString::number(expected)};
         const QList<QStringList> both{{"Pear tree fell", QString::number(second)}, saved};
         QCOMPARE(stored, own ? QList<QStringList>{saved} : both);
+    }
+
+    // The categories can't be read (their table damaged, the journal cut to nothing): the window tells it once as it
+    // opens; an Add there tells its own refusal alone, and the journal's reload after the window closes tells the
+    // same cause no more.
+    void unreadCategoriesToldOnce_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("their table damaged") << false;
+        QTest::newRow("the journal cut to nothing") << true;
+    }
+    void unreadCategoriesToldOnce()
+    {
+        QFETCH(bool, cut);
+        wind_main *w = start({}, [] { addEntry({.id = 5, .desc = QStringLiteral("Knee")}); });
+        QVERIFY(w);
+        App()->prefs()->setValue(QStringLiteral("mflg"), 0);
+        const QString file = App()->path2Main();
+        const pagedamage::KeptFiles kept({file});
+        if (cut) QVERIFY(QFile(file).resize(0));
+        else pagedamage::breakRoot(file, QStringLiteral("clas"));
+        mDialog::resetLog();
+        const QString unread = QStringLiteral("The categories could not be read. The file bW7KkvJL.dat is damaged.");
+        QStringList opened, added;
+        inCategories(w, [&](wind_clas *c) {
+            for (const mDialog::Shown &m : mDialog::shownLog()) opened << m.text;
+            mDialog::resetLog();
+            typeName(c, QStringLiteral("Physiotherapy"));
+            c->btn_bar_Action(2);
+            for (const mDialog::Shown &m : mDialog::shownLog()) added << m.text;
+            mDialog::resetLog();
+        });
+        QCoreApplication::processEvents();
+        QCOMPARE(opened, QStringList{unread});
+        QCOMPARE(added,
+                 QStringList{QStringLiteral("Failed to add the record to the database file bW7KkvJL.dat: it is damaged.")});
+        for (const mDialog::Shown &m : mDialog::shownLog()) QVERIFY2(m.text != unread, qPrintable(m.text));
     }
 };
 

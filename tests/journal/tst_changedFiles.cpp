@@ -1,8 +1,7 @@
 // The journal file changed by someone else while the program runs: a row that
 // damage hides (with and without the modification time put back), the file
-// removed, a copy without the account's rows moved into its place, the file cut
-// short. A new entry saved, an entry opened, an entry opened before and saved
-// after: each is told by the file's true cause, nothing is written to any file
+// removed, the file cut short (a sound copy put in its place: tst_foreignChanges).
+// A new entry saved, an entry opened, an entry opened before and saved after: each is told by the file's true cause, nothing is written to any file
 // nor loaded into the editor, and the person's typing stays. A sound copy put
 // back after damage was found is written again in the same run.
 #include "JournalFixture.h"
@@ -34,7 +33,7 @@ void seed()
          {7, QStringLiteral("the crown's note"), kUser, h, 0, mDatabase::today(), mDatabase::text(QStringLiteral("1.2"))});
 }
 
-enum class Change { Hidden, HiddenTimeKept, Removed, Replaced, CutShort, CopiedIn };
+enum class Change { Hidden, HiddenTimeKept, Removed, CutShort };
 enum class Step { NewEntry, Open, OpenThenSave, OpenOverAnother };
 
 // Every file of the data folder, and the bytes of each (a null array for one that is not there).
@@ -57,30 +56,9 @@ void change(Change c)
     case Change::Hidden:
     case Change::HiddenTimeKept: pagedamage::hideLastRow(file, QStringLiteral("main"), c == Change::HiddenTimeKept); break;
     case Change::Removed: QVERIFY(QFile::remove(file)); break;
-    case Change::Replaced: {
-        // A copy of the file without this account's entries, moved over it.
-        static int copies = 0;
-        const QString copy = file + QStringLiteral(".copy%1").arg(++copies);
-        QVERIFY(QFile::copy(file, copy));
-        exec(copy, "delete from main where ownr=?", {kUser});
-        QVERIFY(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()) == 0);
-        break;
-    }
     case Change::CutShort: {
         QFile f(file);
         QVERIFY(f.resize(f.size() / 2));
-        break;
-    }
-    case Change::CopiedIn: {
-        // A sound copy without this account's entries, copied over the file's bytes.
-        const QString copy = file + QStringLiteral(".older");
-        QVERIFY(QFile::copy(file, copy));
-        exec(copy, "delete from main where ownr=?", {kUser});
-        QFile from(copy), to(file);
-        QVERIFY(from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QVERIFY(to.write(from.readAll()) > 0);
-        to.close();
-        QFile::remove(copy);
         break;
     }
     }
@@ -91,12 +69,10 @@ QString causeOf(Change c)
 {
     switch (c) {
     case Change::Removed: return QStringLiteral("bW7KkvJL.dat: it was moved or removed while Halvorn was running.");
-    case Change::Replaced: return QStringLiteral("bW7KkvJL.dat: it was replaced while Halvorn was running.");
-    case Change::CopiedIn: return QStringLiteral("The record is no longer in the file.");
     default: return QStringLiteral("bW7KkvJL.dat: it is damaged.");
     }
 }
-bool marks(Change c) { return c != Change::Removed && c != Change::Replaced && c != Change::CopiedIn; }
+bool marks(Change c) { return c != Change::Removed; }
 
 void typeNewEntry(wind_main *w)
 {
@@ -118,8 +94,8 @@ private slots:
         QTest::addColumn<int>("step");
         const std::pair<const char *, Change> changes[] = {
             {"hidden row", Change::Hidden},     {"hidden row, time put back", Change::HiddenTimeKept},
-            {"removed", Change::Removed},       {"replaced", Change::Replaced},
-            {"cut short", Change::CutShort},   {"a copy without it copied in", Change::CopiedIn},
+            {"removed", Change::Removed},       {"cut short", Change::CutShort},
+            // A sound copy moved into its place is taken and told once: tst_foreignChanges.
         };
         const std::pair<const char *, Step> steps[] = {
             {"new entry saved", Step::NewEntry},
@@ -133,8 +109,6 @@ private slots:
                 if ((c == Change::Hidden || c == Change::HiddenTimeKept) && s != Step::NewEntry
                     && s != Step::OpenOverAnother)
                     continue;
-                // Over a sound file, only what must not write is asked.
-                if (c == Change::CopiedIn && s != Step::OpenOverAnother) continue;
                 QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(sname), QLatin1String(cname))))
                     << int(c) << int(s);
             }

@@ -1104,7 +1104,9 @@ private slots:
         w->btn_bar_Action(1);
         QCOMPARE(entries("id"), QList<QStringList>{{"41"}});
         QCOMPARE(mDialog::shownLog().size(), 1);
-        QVERIFY(mDialog::shownLog().first().text.contains("notes file"));
+        QCOMPARE(mDialog::shownLog().first().text,
+                 QStringLiteral("Failed to delete the record from the database file bW7Knote.dat: it was moved or "
+                                "removed while Halvorn was running. Nothing was deleted."));
     }
 
     // Clearing an abandoned new entry removes what was filed for it only once

@@ -810,6 +810,27 @@ private slots:
                     << keepTime << told;
             }
     }
+    // The journal cut to nothing while the window is open: the password change tells that damage, alone, and
+    // changes nothing.
+    void passwordChangeOverAJournalCutToNothing()
+    {
+        const QStringList files{App()->path2Main(), App()->path2Note(), App()->path2User(), App()->path2Biod()};
+        const pagedamage::KeptFiles kept(files);
+        auto w = openWindow();
+        typePasswords(*w, kAnn, QStringLiteral("better-pass"), QStringLiteral("better-pass"));
+        QVERIFY(w->btn_cpwd()->isEnabled());
+        QVERIFY(QFile(App()->path2Main()).resize(0));
+        QList<QByteArray> before;
+        for (const QString &f : files) before << testenv::readFile(f);
+        mDialog::resetLog();
+        w->btn_cpwd()->click();
+        QCOMPARE(shown(), QStringList{QStringLiteral("Change Password|Your password was not changed. The file "
+                                                     "bW7KkvJL.dat is damaged.  Nothing was changed.")});
+        QVERIFY(mDataFolder::isMarkedDamaged(App()->path2Main()));
+        for (int i = 0; i < files.size(); ++i) QVERIFY2(testenv::readFile(files[i]) == before[i], qPrintable(files[i]));
+        QCOMPARE(App()->userPwd(), keyOf(kAnn));
+    }
+
     void rewritesMeetDamageMadeWhileOpen()
     {
         QFETCH(QString, operation);

@@ -121,7 +121,10 @@ public:
         for (qsizetype i = 0; i < m_files.size(); ++i) {
             QFile f(m_files[i]);
             if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(m_bytes[i]);
+            f.close();
             mDataFolder::clearDamaged(m_files[i]);
+            // Put back as the store left it: the next case starts from the file it knows.
+            mDatabase::passedCheck(m_files[i]);
         }
     }
     KeptFiles(const KeptFiles &) = delete;
