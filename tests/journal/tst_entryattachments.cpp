@@ -295,6 +295,10 @@ void tst_entryattachments::killedAroundTheFirstSave()
             QVERIFY(crashfix::killedChild([] { sessionfix::login(kUser); }));
             QCOMPARE(entries("desc"), QList<QStringList>{{wind_main::kLeftOverEntry}});
             QVERIFY(mDialog::shownLog().isEmpty());
+            // The killed login was a run of its own: this one starts afresh after it.
+            App()->close();
+            App()->open();
+            QVERIFY(!App()->isFatal());
         }
         sessionfix::login(kUser);
         w = win();
