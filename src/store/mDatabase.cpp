@@ -404,27 +404,27 @@ bool mDatabase::rollback()
     return ok;
 }
 
-QStringList mDatabase::tables()
+QStringList mDatabase::tables(const QString &schema)
 {
     QStringList out;
     for (const QVariantList &r :
-         rows(QStringLiteral("select name from sqlite_master where type='table' order by rowid")))
+         rows(QStringLiteral("select name from %1.sqlite_master where type='table' order by rowid").arg(schema)))
         out << toText(r.value(0));
     return out;
 }
 
-bool mDatabase::hasTable(const QString &name)
+bool mDatabase::hasTable(const QString &name, const QString &schema)
 {
-    const QStringList all = tables();
+    const QStringList all = tables(schema);
     for (const QString &t : all)
         if (t.compare(name, Qt::CaseInsensitive) == 0) return true;
     return false;
 }
 
-QStringList mDatabase::columns(const QString &table)
+QStringList mDatabase::columns(const QString &table, const QString &schema)
 {
     QStringList out;
-    for (const QVariantList &r : rows(QStringLiteral("select name from pragma_table_info(?)"), {table}))
+    for (const QVariantList &r : rows(QStringLiteral("select name from pragma_table_info(?, ?)"), {table, schema}))
         out << toText(r.value(0)).toLower();
     return out;
 }

@@ -228,12 +228,12 @@ public:
     Outcome outcome() const { return {m_error, m_errorText, m_errorCode, m_damagedFile, m_cause}; }
     void restore(const Outcome &o);
 
-    // Table names of the database; empty when it can't be read.
-    QStringList tables();
-    // Whether a table of that name exists, names compared without regard to case.
-    bool hasTable(const QString &name);
-    // Column names of a table, lower case; empty when there is no such table.
-    QStringList columns(const QString &table);
+    // Table names of the file on `schema` ("main", or an attached file's name); empty when it can't be read.
+    QStringList tables(const QString &schema = QStringLiteral("main"));
+    // Whether a table of that name exists there, names compared without regard to case.
+    bool hasTable(const QString &name, const QString &schema = QStringLiteral("main"));
+    // Column names of a table there, lower case; empty when there is no such table.
+    QStringList columns(const QString &table, const QString &schema = QStringLiteral("main"));
 
     // What an existing file holds. A transaction that a crash left unfinished
     // (a hot `-journal` beside the file) is rolled back first, as the engine does

@@ -65,10 +65,7 @@ bool immunisationFiled(mDatabase &db, const QString &journal, qint32 owner, qint
 
 bool hasTable(mDatabase &db, const QString &journal)
 {
-    const QList<QVariantList> found =
-        db.rows(QStringLiteral("select 1 from %1.sqlite_master where type='table' and lower(name)=?").arg(journal),
-                {kTable});
-    return !db.error() && !found.isEmpty();
+    return db.hasTable(kTable, journal) && !db.error();
 }
 
 bool end(mDatabase &db, const QString &journal, qint32 owner, qint64 entry)

@@ -211,32 +211,15 @@ qint64 countRows(mDatabase &db, const QString &table)
 // A table of the file `schema` names on this connection ("main", or an attached file's schema).
 QString in(const QString &schema, const QString &table) { return schema + QLatin1Char('.') + table; }
 
-bool hasTableIn(mDatabase &db, const QString &schema, const QString &table)
-{
-    const QList<QVariantList> found =
-        db.rows(QStringLiteral("select name from %1.sqlite_master where type='table'").arg(schema));
-    for (const QVariantList &r : found)
-        if (mDatabase::toText(r.value(0)).compare(table, Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
-
-QStringList columnsIn(mDatabase &db, const QString &schema, const QString &table)
-{
-    QStringList out;
-    for (const QVariantList &r : db.rows(QStringLiteral("select name from pragma_table_info(?, ?)"), {table, schema}))
-        out << mDatabase::toText(r.value(0)).toLower();
-    return out;
-}
-
 // Whether the table needs converting: a table left over from an interrupted
 // conversion, a layout that lacks a column of today's, or a first or last row
 // (by rowid) of a version other than the current one (a conversion brings
 // every row of a table to it at once, so both ends tell the table's version).
 bool needsUpdate(mDatabase &db, const QString &schema, const Layout &L, const QStringList &columns)
 {
-    if (hasTableIn(db, schema, L.temp)) return true;
-    if (!hasTableIn(db, schema, L.table)) return false;
-    const QStringList have = columnsIn(db, schema, L.table);
+    if (db.hasTable(L.temp, schema)) return true;
+    if (!db.hasTable(L.table, schema)) return false;
+    const QStringList have = db.columns(L.table, schema);
     for (const QString &c : columns)
         if (!have.contains(c)) return true;
     const QString table = in(schema, L.table);
@@ -256,14 +239,14 @@ bool needsUpdate(mDatabase &db, const QString &schema, const Layout &L, const QS
 // conversion that left its temporary table behind.
 bool convertIn(mDatabase &db, const QString &schema, const Layout &L)
 {
-    const bool resume = hasTableIn(db, schema, L.temp);
-    if (!resume && !hasTableIn(db, schema, L.table)) return false;
+    const bool resume = db.hasTable(L.temp, schema);
+    if (!resume && !db.hasTable(L.table, schema)) return false;
     const QString table = in(schema, L.table), temp = in(schema, L.temp);
     if (!resume) {
         db.exec(QStringLiteral("alter table %1 rename to %2").arg(table, L.temp));
         if (db.error()) return false;
     }
-    if (!hasTableIn(db, schema, L.table)) {
+    if (!db.hasTable(L.table, schema)) {
         // "create table <name> (…)" made in the file of `schema`.
         static const QString head = QStringLiteral("create table ");
         db.exec(head + schema + QLatin1Char('.') + L.create.mid(head.size()));
@@ -271,7 +254,7 @@ bool convertIn(mDatabase &db, const QString &schema, const Layout &L)
     }
 
     // The old table's own column names: quoted, whatever they are.
-    const QStringList oldColumns = columnsIn(db, schema, L.temp);
+    const QStringList oldColumns = db.columns(L.temp, schema);
     const QStringList &selected = oldColumns;
     QStringList quotedColumns;
     for (const QString &c : oldColumns) quotedColumns << mDatabase::quoted(c);
