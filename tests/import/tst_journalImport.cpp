@@ -668,7 +668,15 @@ private slots:
         QVERIFY(runImport(w, fileFor(CSV)));
 
         getrusage(RUSAGE_SELF, &usage);
-        QVERIFY2(usage.ru_maxrss - peakBefore < 64 * 1024, qPrintable(QString::number(usage.ru_maxrss - peakBefore)));
+#if defined(__SANITIZE_ADDRESS__)
+        // The address sanitizer writes a shadow byte for every eight bytes a buffer is given, touched or
+        // not: a file within the bound is given its size, so its shadow is part of the peak.
+        const long shadow = size <= (qint64(1) << 30) ? long(size / 8 / 1024) : 0;
+#else
+        const long shadow = 0;
+#endif
+        QVERIFY2(usage.ru_maxrss - peakBefore < 64 * 1024 + shadow,
+                 qPrintable(QString::number(usage.ru_maxrss - peakBefore)));
         QFile::remove(fileFor(CSV));
         QCOMPARE(entryRows(kUser), before);
         toldOneRefusal(told);
