@@ -142,13 +142,12 @@ void kvJL_core::open()
     if (!lockDataFolder()) return;
     if (refuseOddFile()) return;
     // Part files that a kill left beside the backup copies go.
-    for (const QString &backup : {mSchema::kJournalBackup, mSchema::kNotesBackup})
+    for (const QString &backup : mSchema::kBackups)
         mSaveFile::removeLeftParts(mSaveFile::inFolder(pDoc, backup));
     if (placeMissing) tellPlaceMissing(spth);
     // The folder and the program's files in it are the person's alone; an older
     // folder made readable by others is tightened without a word.
-    mDataFolder::makePrivate(pDoc, {mSchema::kJournalFile, mSchema::kBioFile, mSchema::kNotesFile, mSchema::kUsersFile,
-                                    mSchema::kJournalBackup, mSchema::kNotesBackup, kLockFile});
+    mDataFolder::makePrivate(pDoc, mSchema::kDataFiles + mSchema::kBackups + QStringList{kLockFile});
 
     coreOpen();
 }
@@ -332,9 +331,8 @@ bool kvJL_core::refuseUnnamedHome()
 bool kvJL_core::refuseOddFile()
 {
     QStringList names;
-    for (const QString &file : {mSchema::kJournalFile, mSchema::kBioFile, mSchema::kNotesFile, mSchema::kUsersFile})
-        names << file << file + QStringLiteral("-journal");
-    names << mSchema::kJournalBackup << mSchema::kNotesBackup;
+    for (const QString &file : mSchema::kDataFiles) names << file << file + QStringLiteral("-journal");
+    names << mSchema::kBackups;
     for (const QString &name : std::as_const(names)) {
         const QString path = mSaveFile::inFolder(pDoc, name);
         const mPathKind::Kind kind = mPathKind::of(path);

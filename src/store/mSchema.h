@@ -16,6 +16,10 @@ inline const QString kNotesFile = QStringLiteral("bW7Knote.dat");
 inline const QString kUsersFile = QStringLiteral("bW7Kuser.dat");
 inline const QString kJournalBackup = QStringLiteral("bW7KkvJL11.bak");
 inline const QString kNotesBackup = QStringLiteral("bW7Knote11.bak");
+// Every file of the data folder the program names (its lock file aside): the
+// four database files, and the backup copies an upgrade makes of two of them.
+inline const QStringList kDataFiles = {kJournalFile, kBioFile, kNotesFile, kUsersFile};
+inline const QStringList kBackups = {kJournalBackup, kNotesBackup};
 
 // The tables a data file of that name holds (empty for another name), and
 // the file in words ("the notes file").
