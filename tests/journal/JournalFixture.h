@@ -8,6 +8,7 @@
 #include "controls/rbc_chkbCore.h"
 #include "controls/rbc_efldCore.h"
 #include "controls/rbc_efldDate.h"
+#include "store/mRecordKey.h"
 #include "store/mSchema.h"
 #include "controls/rbc_grpbMain.h"
 #include "journal/rbc_listMain.h"
@@ -94,6 +95,24 @@ inline void addEntry(const Entry &e)
                         "values (?,?,?,?,?,?,?,?,?,?,?,?)"),
          {e.id, e.owner, e.desc, e.event ? 1 : 0, e.sdat, e.edat, e.dunk ? 1 : 0, e.clas, e.priv ? 1 : 0,
           e.hide ? 1 : 0, mDatabase::today(), mDatabase::text(mSchema::kRowVersion)});
+}
+
+// Three entries of the account: "Root canal & crown" under the key a new entry of that text is given
+// first (the last row of `main`, the one damage hides), "Flu shot" 20 and "Knee pain" 40 below it.
+inline const QString kCrownText = QStringLiteral("Root canal & crown");
+inline qint32 crownKey() { return mRecordKey::hash(kCrownText); }
+inline void addThreeEntries()
+{
+    const qint32 h = crownKey();
+    addEntry({.id = h - 40, .desc = QStringLiteral("Knee pain")});
+    addEntry({.id = h - 20, .desc = QStringLiteral("Flu shot")});
+    addEntry({.id = h, .desc = kCrownText});
+}
+
+// Every file of the data folder, journal first.
+inline QStringList dataFilePaths()
+{
+    return {App()->path2Main(), App()->path2Note(), App()->path2User(), App()->path2Biod()};
 }
 
 // The columns of the account's rows of `main`, by key.

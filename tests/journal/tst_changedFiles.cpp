@@ -18,17 +18,14 @@
 using namespace jfix;
 
 namespace {
-const QString kText = QStringLiteral("Root canal & crown");
-
-// The entry damage hides: the last row of `main`, under the key a new entry of the same text is given first.
-qint32 hiddenKey() { return mRecordKey::hash(kText); }
+const QString &kText = kCrownText;
+// The entry damage hides.
+qint32 hiddenKey() { return crownKey(); }
 
 void seed()
 {
     const qint32 h = hiddenKey();
-    addEntry({.id = h - 40, .desc = QStringLiteral("Knee pain")});
-    addEntry({.id = h - 20, .desc = QStringLiteral("Flu shot")});
-    addEntry({.id = h, .desc = kText});
+    addThreeEntries();
     exec(App()->path2Note(), "insert into kvJL (id,desc,ownr,main,hide,dadd,vers) values (?,?,?,?,?,?,?)",
          {7, QStringLiteral("the crown's note"), kUser, h, 0, mDatabase::today(), mDatabase::text(QStringLiteral("1.2"))});
 }
@@ -37,7 +34,7 @@ enum class Change { Hidden, HiddenTimeKept, Removed, CutShort };
 enum class Step { NewEntry, Open, OpenThenSave, OpenOverAnother };
 
 // Every file of the data folder, and the bytes of each (a null array for one that is not there).
-QStringList dataFiles() { return {App()->path2Main(), App()->path2Note(), App()->path2User(), App()->path2Biod()}; }
+QStringList dataFiles() { return dataFilePaths(); }
 QList<QByteArray> bytesNow()
 {
     QList<QByteArray> out;

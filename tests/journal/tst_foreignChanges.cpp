@@ -38,21 +38,13 @@
 using namespace jfix;
 
 namespace {
-const QString kText = QStringLiteral("Root canal & crown");
+const QString &kText = kCrownText;
 const QString kChanged = QStringLiteral(
     "bW7KkvJL.dat was changed by another program while Halvorn was running: the list now shows what the file holds.");
 
-qint32 hiddenKey() { return mRecordKey::hash(kText); }
-
-void seed()
-{
-    const qint32 h = hiddenKey();
-    addEntry({.id = h - 40, .desc = QStringLiteral("Knee pain")});
-    addEntry({.id = h - 20, .desc = QStringLiteral("Flu shot")});
-    addEntry({.id = h, .desc = kText});
-}
-
-QStringList dataFiles() { return {App()->path2Main(), App()->path2Note(), App()->path2User(), App()->path2Biod()}; }
+qint32 hiddenKey() { return crownKey(); }
+void seed() { addThreeEntries(); }
+QStringList dataFiles() { return dataFilePaths(); }
 
 QByteArray bytesOf(const QString &file)
 {
