@@ -69,16 +69,16 @@ int main(int argc, char **argv)
         if (db.error() || !db.transaction()) return false;
         for (const QString &table : {QStringLiteral("main"), QStringLiteral("note.kvJL")}) {
             QList<std::pair<qint64, QString>> rows;
-            QSqlQuery q = db.exec(QStringLiteral("select rowid, desc, hide from %1 where ownr=?").arg(table), {1});
+            mDatabase::Query q = db.exec(QStringLiteral("select rowid, desc, hide from %1 where ownr=?").arg(table), {1});
             while (q.next())
                 if (mDatabase::toBool(q.value(2)))
                     rows.append({q.value(0).toLongLong(), mDatabase::toText(q.value(1))});
-            q = QSqlQuery();
-            QSqlQuery update = db.prepare(QStringLiteral("update %1 set desc=? where rowid=?").arg(table));
+            q = mDatabase::Query();
+            mDatabase::Statement update = db.statement(QStringLiteral("update %1 set desc=? where rowid=?").arg(table));
             if (db.error()) return false;
             for (const auto &[rowid, desc] : rows) {
                 QString plain, stored;
-                if (!from.decrypt(desc, plain) || !to.encrypt(plain, stored) || !db.run(update, {stored, rowid}))
+                if (!from.decrypt(desc, plain) || !to.encrypt(plain, stored) || !update.run({stored, rowid}))
                     return false;
             }
         }

@@ -102,7 +102,7 @@ qint64 bareQuery(qint32 owner)
     db.connect();
     qsizetype n = 0;
     {
-        QSqlQuery q =
+        mDatabase::Query q =
             db.exec(QStringLiteral("select id,priv,hide,sdat,edat,desc,clas from main where ownr=?"), {owner});
         while (q.next()) n += q.value(5).toString().size();
     }

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
+#include <list>
 
 using namespace mSchema;
 
@@ -342,7 +343,7 @@ bool setQuestion(const QString &usersFile, qint32 id, const QString &question, c
     mTransaction t(db);
     bool ok = false;
     {
-        const QSqlQuery q = db.exec(QStringLiteral("update logn set sask=?, sans=? where id=?"),
+        const mDatabase::Query q = db.exec(QStringLiteral("update logn set sask=?, sans=? where id=?"),
                                     {mDatabase::text(question), answerDigest, id});
         ok = !db.error() && q.numRowsAffected() == 1;
     }
@@ -390,8 +391,10 @@ Removal remove(const Files &files, qint32 id, const QByteArray &digest, bool wit
         return damaged ? Removal::Damaged : Removal::Failed;
     };
     if (files.users.isEmpty() || !db.connect()) return failed(kUsersFile);
+    std::list<mDatabase::Attached> attached;
     for (const Part &p : std::as_const(parts))
-        if (path(files, p.file).isEmpty() || !db.attach(path(files, p.file), p.schema)) return failed(p.name);
+        if (path(files, p.file).isEmpty() || !attached.emplace_back(db, path(files, p.file), p.schema).ok())
+            return failed(p.name);
     mTransaction t(db);
     if (!t.started()) return failed(kUsersFile);
     // Every page of every file it deletes from is checked first, before the
@@ -448,14 +451,14 @@ const QString kNotesSchema = QStringLiteral("note");
 const QString kUsersSchema = QStringLiteral("usrs");
 
 // The journal file with the users file and (when it exists) the notes file
-// attached; the tables holding texts, journal first.
-bool openAll(mDatabase &db, const Files &files, QStringList &textTables)
+// attached for as long as `attached` lives; the tables holding texts, journal first.
+bool openAll(mDatabase &db, const Files &files, std::list<mDatabase::Attached> &attached, QStringList &textTables)
 {
     db.setPath(files.journal);
-    if (!db.connect() || !db.attach(files.users, kUsersSchema)) return false;
+    if (!db.connect() || !attached.emplace_back(db, files.users, kUsersSchema).ok()) return false;
     textTables = {kMain};
     if (!files.notes.isEmpty() && QFileInfo(files.notes).isFile()) {
-        if (!db.attach(files.notes, kNotesSchema)) return false;
+        if (!attached.emplace_back(db, files.notes, kNotesSchema).ok()) return false;
         textTables << kNotesSchema + QLatin1Char('.') + kNote;
     }
     return true;
@@ -472,18 +475,19 @@ Change changePassword(const Files &files, qint32 id, const QByteArray &oldDigest
     mCipher from(sessionKey(oldDigest)), to(sessionKey(newDigest));
     if (!from.isValid() || !to.isValid()) return Change::CipherFailed;
     mDatabase db;
+    std::list<mDatabase::Attached> attached;
     QStringList textTables;
-    if (!openAll(db, files, textTables)) return failedChange(errorText, db, cause);
+    if (!openAll(db, files, attached, textTables)) return failedChange(errorText, db, cause);
     mTransaction t(db);
     // Every page of the three files is checked before any text is rewritten.
     if (!t.started() || !db.checkBeforeRewrite()) return failedChange(errorText, db, cause);
     // The old digest in the condition: a digest changed meanwhile changes nothing.
-    QSqlQuery q =
+    mDatabase::Query q =
         db.exec(QStringLiteral("update %1.logn set pwd=? where id=? and cast(pwd as blob)=?").arg(kUsersSchema),
                 {newDigest, id, oldDigest});
     if (db.error()) return failedChange(errorText, db, cause);
     if (q.numRowsAffected() != 1) return Change::NotChanged;
-    q = QSqlQuery();
+    q = mDatabase::Query();
     for (const QString &table : std::as_const(textTables)) {
         if (!mEncryption::convertRows(db, table, id, mEncryption::Step::Rekey, &from, &to))
             return db.error() ? failedChange(errorText, db, cause) : Change::CipherFailed;
@@ -503,8 +507,9 @@ Change setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray 
     if (errorText) errorText->clear();
     if (cause) cause->clear();
     mDatabase db;
+    std::list<mDatabase::Attached> attached;
     QStringList textTables;
-    if (!openAll(db, files, textTables)) return failedChange(errorText, db, cause);
+    if (!openAll(db, files, attached, textTables)) return failedChange(errorText, db, cause);
     mTransaction t(db);
     // Every page of the three files is checked before any text is rewritten.
     if (!t.started() || !db.checkBeforeRewrite()) return failedChange(errorText, db, cause);
@@ -533,11 +538,11 @@ Change setEncrypt(const Files &files, qint32 id, bool encrypt, const QByteArray 
             if (!notes) keys << qint32(rowid); // an entry's rowid is its key
         }
     }
-    QSqlQuery q =
+    mDatabase::Query q =
         db.exec(QStringLiteral("update %1.logn set hide=? where id=?").arg(kUsersSchema), {encrypt ? 1 : 0, id});
     if (db.error()) return failedChange(errorText, db, cause);
     if (q.numRowsAffected() != 1) return Change::NotChanged;
-    q = QSqlQuery();
+    q = mDatabase::Query();
     if (!t.commit()) return failedChange(errorText, db, cause);
     if (failures) *failures = failed;
     if (unconverted) *unconverted = named;

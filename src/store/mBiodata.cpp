@@ -62,7 +62,7 @@ bool store(mDatabase &db, const QString &table, const QStringList &columns, cons
     for (const QString &c : columns) sets << c + QStringLiteral("=?");
     int changed = 0;
     {
-        QSqlQuery q =
+        mDatabase::Query q =
             db.exec(QStringLiteral("update %1 set %2, dmod=? where id=?").arg(table, sets.join(QLatin1Char(','))),
                     QVariantList(values) << mDatabase::today() << id);
         if (db.error()) return false;
@@ -158,7 +158,7 @@ bool write(mDatabase &bio, const QString &userFile, qint32 id, const Record &rec
             fail(failed, mSchema::kLogn);
         } else if (!bio.checkBeforeRewrite()) {
             fail(failed, sameFile(bio.damagedFile(), userFile) ? mSchema::kLogn : mSchema::kGnrl);
-        } else if (QSqlQuery q = bio.exec(kUpdateLogn, {mDatabase::text(n.pnom), mDatabase::text(n.mnom),
+        } else if (mDatabase::Query q = bio.exec(kUpdateLogn, {mDatabase::text(n.pnom), mDatabase::text(n.mnom),
                                                          mDatabase::text(n.snom), mDatabase::text(n.phn), id});
                    bio.error() || q.numRowsAffected() != 1) {
             fail(failed, mSchema::kLogn);

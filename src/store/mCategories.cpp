@@ -70,7 +70,7 @@ bool remove(mDatabase &db, qint32 key, qint32 owner)
     // category's key. Every page of the file (`clas` and `main`) is checked first, inside the transaction.
     if (!db.checkBeforeDecide()) return false;
     {
-        QSqlQuery gone = db.exec(kDelete, {key, owner});
+        mDatabase::Query gone = db.exec(kDelete, {key, owner});
         if (db.error() || gone.numRowsAffected() != 1) return false;
     }
     db.exec(kFallBack, {key});

@@ -1,44 +1,28 @@
 #include "store/mDatabase.h"
 
 #include "store/mDataFolder.h"
+#include "store/mFilesLeft.h"
 #include "store/mText.h"
 
 #include <QAtomicInteger>
 #include <QDate>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlRecord>
-#include <QSqlResult>
+#include <QSqlField>
 #include <QStringEncoder>
 #include <cmath>
 #include <utility>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace {
 QAtomicInteger<quint64> g_serial;
 
 const QString kDriver = QStringLiteral("QSQLITE");
 
-// The engine's statement of a query the QSQLITE driver prepared; null when none.
-void *statementOf(const QSqlQuery &q)
-{
-    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
-        return *static_cast<sqlite3_stmt *const *>(handle.constData());
-    return nullptr;
-}
-
-// SQLite codes that mean the file is no (sound) database.
-bool isDamageCode(const QSqlError &e)
-{
-    const QString code = e.nativeErrorCode();
-    return code == QLatin1String("26") || code == QLatin1String("11");
-}
+sqlite3 *handleOf(void *engine) { return static_cast<sqlite3 *>(engine); }
+sqlite3_stmt *stmt(void *p) { return static_cast<sqlite3_stmt *>(p); }
 } // namespace
 
 mDatabase::mDatabase(const QString &path) : m_path(path), m_name(QStringLiteral("halvorn-db-%1").arg(++g_serial)) {}
@@ -51,19 +35,18 @@ void mDatabase::setPath(const QString &path)
     m_path = path;
 }
 
-const QString mDatabase::kDiskFull = QStringLiteral("The disk is full.");
-const QString mDatabase::kNotWritable = QStringLiteral("The file cannot be written.");
+// ---- the outcome -------------------------------------------------------------------
 
 void mDatabase::setError(bool failed, const QString &text)
 {
     m_error = failed;
     m_errorText = failed ? text : QString();
     m_damagedFile.clear();
-    sqlite3 *handle = failed ? static_cast<sqlite3 *>(engine()) : nullptr;
+    sqlite3 *handle = failed ? handleOf(engine()) : nullptr;
     m_errorCode = handle ? sqlite3_extended_errcode(handle) : 0;
     m_cause.clear();
     // A write kept from a file found damaged in this run is told as that damage.
-    const QString refused = std::exchange(m_refused, QString());
+    const QString refused = m_guard.takeRefused();
     if (failed && !refused.isEmpty() && (m_errorCode & 0xFF) == SQLITE_AUTH) {
         checkFound({refused});
         return;
@@ -82,16 +65,10 @@ void mDatabase::setError(bool failed, const QString &text)
     else if (failed) m_cause = causeNow();
 }
 
-bool mDatabase::rowsOf(const QString &file, const QString &sql, const QVariantList &values,
-                       QList<QVariantList> &out, QString *cause, bool whole)
+void mDatabase::setEngineError(bool failed)
 {
-    mDatabase db(file);
-    const bool open = db.connect() && (!whole || db.checkWhole());
-    out = open ? db.rows(sql, values) : QList<QVariantList>();
-    if (!db.error() && (open || !whole)) return true;
-    out.clear();
-    if (cause) *cause = db.cause();
-    return false;
+    sqlite3 *handle = handleOf(engine());
+    setError(failed, failed && handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString());
 }
 
 void mDatabase::restore(const Outcome &o)
@@ -103,135 +80,7 @@ void mDatabase::restore(const Outcome &o)
     m_cause = o.cause;
 }
 
-QString mDatabase::goneCause(const QString &file)
-{
-    if (file.isEmpty()) return {};
-    const QFileInfo fi(file);
-    const QString folder = fi.absolutePath();
-    if (!QFileInfo(folder).isDir())
-        return QStringLiteral("The data folder %1 was moved or removed while Halvorn was running.")
-            .arg(QDir::toNativeSeparators(folder));
-    if (!fi.exists())
-        return QStringLiteral("The file %1 was moved or removed while Halvorn was running.").arg(fi.fileName());
-    return {};
-}
-
-QString mDatabase::replacedCause(const QString &file)
-{
-    return QStringLiteral("The file %1 was replaced while Halvorn was running. Quit Halvorn and start it again to "
-                          "use the file now in its place.")
-        .arg(QFileInfo(file).fileName());
-}
-
-namespace {
-const QString kChangedList = QStringLiteral(": the list now shows what the file holds.");
-} // namespace
-
-QString mDatabase::changedCause(const QString &file)
-{
-    const QString name = QFileInfo(file).fileName();
-    // The journal window reads the journal afresh; any other file is read afresh by the next step.
-    if (name == QLatin1String("bW7KkvJL.dat"))
-        return name + QStringLiteral(" was changed by another program while Halvorn was running") + kChangedList;
-    return QStringLiteral("The file %1 was changed by another program while Halvorn was running.").arg(name);
-}
-
-bool mDatabase::isChangedCause(const QString &cause) { return cause.endsWith(kChangedList); }
-
-QString mDatabase::causeNow() const
-{
-    // The files this connection works on: its own and each attached one.
-    QList<std::pair<QString, QString>> files = schemaFiles();
-    if (files.isEmpty()) files.append({QStringLiteral("main"), m_path});
-    // A folder or a file that went away is the cause, whatever the engine made of it.
-    for (const auto &entry : std::as_const(files)) {
-        const QString gone = goneCause(entry.second);
-        if (!gone.isEmpty()) return gone;
-    }
-    // A file put in the place of the one the connection opened, or of the one the store left.
-    for (const auto &[schema, file] : std::as_const(files)) {
-        const QString replaced = replacedNow(schema, file);
-        if (!replaced.isEmpty()) return replaced;
-    }
-    // A table that is not there: a data file replaced by another's copy.
-    if (m_errorText.contains(QLatin1String("no such table"))) {
-        const QString stranger = strangerCause();
-        if (!stranger.isEmpty()) return stranger;
-    }
-    const QString words = causeOf(m_errorCode);
-    if (words != kNotWritable) return words;
-    // What can't be written: the folder (no journal can be made beside a file), else the file.
-    auto *handle = static_cast<sqlite3 *>(engine());
-    const QString folder = QFileInfo(files.first().second).absolutePath();
-    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
-        return QStringLiteral("The data folder %1 cannot be written.").arg(QDir::toNativeSeparators(folder));
-    QString file = files.first().second;
-    for (const auto &[schema, path] : std::as_const(files)) {
-        if ((handle && sqlite3_db_readonly(handle, schema.toUtf8().constData()) == 1)
-            || ::access(QFile::encodeName(path).constData(), W_OK) != 0) {
-            file = path;
-            break;
-        }
-    }
-    return QStringLiteral("The file %1 cannot be written.").arg(QFileInfo(file).fileName());
-}
-
-QString mDatabase::causeOf(int code)
-{
-    switch (code & 0xFF) {
-    case SQLITE_FULL: return kDiskFull;
-    case SQLITE_READONLY:
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM: return kNotWritable;
-    case SQLITE_IOERR:
-        // A read that failed is no write's cause.
-        return code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ ? QString() : kNotWritable;
-    default: return {};
-    }
-}
-
-namespace {
-const QString kDamagedCause = QStringLiteral("The file %1 is damaged.");
-const QString kNotDatabaseCause = QStringLiteral("The file %1 is not a database.");
-} // namespace
-
-QString mDatabase::cause() const
-{
-    if (damaged() && !m_damagedFile.isEmpty())
-        return ((m_errorCode & 0xFF) == SQLITE_NOTADB ? kNotDatabaseCause : kDamagedCause)
-            .arg(QFileInfo(m_damagedFile).fileName());
-    return m_cause;
-}
-
-QString mDatabase::damagedName(const QString &cause, QString *what)
-{
-    for (const QString &form : {kDamagedCause, kNotDatabaseCause}) {
-        const qsizetype at = form.indexOf(QLatin1String("%1"));
-        const QStringView head = QStringView(form).left(at), tail = QStringView(form).mid(at + 2);
-        if (cause.size() <= head.size() + tail.size() || !cause.startsWith(head) || !cause.endsWith(tail)) continue;
-        const QString name = cause.mid(head.size(), cause.size() - head.size() - tail.size());
-        if (name.contains(QLatin1Char(' '))) continue;
-        if (what) *what = tail.mid(4, tail.size() - 5).toString(); // " is damaged." -> "damaged"
-        return name;
-    }
-    return {};
-}
-
-bool mDatabase::damaged() const
-{
-    return m_error && ((m_errorCode & 0xFF) == SQLITE_CORRUPT || (m_errorCode & 0xFF) == SQLITE_NOTADB);
-}
-
-QString mDatabase::withCause(const QString &message, const QString &cause)
-{
-    return cause.isEmpty() ? message : message + QLatin1Char(' ') + cause;
-}
-
-QString mDatabase::withCause(const QString &message, const QString &cause, const QString &then)
-{
-    const QString told = withCause(message, cause);
-    return then.isEmpty() ? told : told + QStringLiteral("  ") + then;
-}
+// ---- the connection ----------------------------------------------------------------
 
 bool mDatabase::openConnection(bool mayCreate)
 {
@@ -246,9 +95,17 @@ bool mDatabase::openConnection(bool mayCreate)
         db.setDatabaseName(m_path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
-            setError(true, db.lastError().text());
+            setError(true, db.lastError().databaseText());
         } else {
-            m_open = true;
+            // The engine's handle of this very connection: the library the driver uses.
+            const QVariant handle = db.driver()->handle();
+            if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+                m_handle = *static_cast<sqlite3 *const *>(handle.constData());
+            m_open = m_handle != nullptr;
+            if (!m_open) {
+                db.close();
+                setError(true, QStringLiteral("no engine handle"));
+            }
         }
     }
     if (!m_open) {
@@ -256,7 +113,7 @@ bool mDatabase::openConnection(bool mayCreate)
         return false;
     }
     // No statement of this connection writes a file found damaged in this run.
-    if (auto *handle = static_cast<sqlite3 *>(engine())) sqlite3_set_authorizer(handle, &mDatabase::authorize, this);
+    m_guard.install(m_handle);
     noteOpened(QStringLiteral("main"));
     // A new file is the person's alone; its journals take its mode.
     if (mayCreate) mDataFolder::makeFilePrivate(m_path);
@@ -290,46 +147,231 @@ bool mDatabase::create()
 void mDatabase::close()
 {
     if (!m_open) return;
+    // A query or statement still alive ends here: the engine closes no connection with statements of its own.
+    for (void *st : std::as_const(m_live)) sqlite3_finalize(stmt(st));
+    m_live.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
     m_open = false;
+    m_handle = nullptr;
     m_opened.clear();
-    m_written.clear();
-    m_writes.clear();
+    m_guard.clear();
 }
 
-QSqlQuery mDatabase::exec(const QString &sql, const QVariantList &values)
+bool mDatabase::rowsOf(const QString &file, const QString &sql, const QVariantList &values,
+                       QList<QVariantList> &out, QString *cause, bool whole)
 {
-    if (!m_open) {
-        setError(true, QStringLiteral("not connected"));
-        return QSqlQuery();
+    mDatabase db(file);
+    const bool open = db.connect() && (!whole || db.checkWhole());
+    out = open ? db.rows(sql, values) : QList<QVariantList>();
+    if (!db.error() && (open || !whole)) return true;
+    out.clear();
+    if (cause) *cause = db.cause();
+    return false;
+}
+
+// ---- statements --------------------------------------------------------------------
+
+namespace {
+// Binds one value the way the QSQLITE driver binds it.
+int bindValue(sqlite3_stmt *st, int i, const QVariant &v)
+{
+    if (v.isNull()) return sqlite3_bind_null(st, i);
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
     }
-    QSqlQuery q(QSqlDatabase::database(m_name, false));
-    q.setForwardOnly(true);
-    if (!prepared(q, sql)) return q;
-    for (const QVariant &v : values) q.addBindValue(mText::bindable(v));
-    const bool ok = q.exec();
-    setError(!ok, ok ? QString() : q.lastError().text());
-    keepStampsIfCommitted(ok, statementOf(q));
-    return q;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return sqlite3_bind_int(st, i, v.toInt());
+    case QMetaType::Double:
+    case QMetaType::Float: return sqlite3_bind_double(st, i, v.toDouble());
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong: return sqlite3_bind_int64(st, i, v.toLongLong());
+    default: {
+        const QString s = v.toString();
+        return sqlite3_bind_text16(st, i, s.utf16(), int(s.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    }
+}
+} // namespace
+
+void *mDatabase::prepareStatement(const QString &sql, bool persistent)
+{
+    sqlite3 *handle = handleOf(engine());
+    if (!handle) {
+        setError(true, QStringLiteral("not connected"));
+        return nullptr;
+    }
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    // The guard's authorizer names the schemas the statement writes as it is prepared.
+    m_guard.beginPrepare();
+    const int rc = sqlite3_prepare_v3(handle, text.constData(), int(text.size()),
+                                      persistent ? SQLITE_PREPARE_PERSISTENT : 0, &st, nullptr);
+    m_guard.endPrepare();
+    if (rc != SQLITE_OK || !st) {
+        sqlite3_finalize(st);
+        // A text that holds no statement (blanks, a comment) is no failure of the engine's.
+        setError(true, rc == SQLITE_OK ? QStringLiteral("no statement") : QString::fromUtf8(sqlite3_errmsg(handle)));
+        m_guard.mayRun(nullptr);
+        return nullptr;
+    }
+    if (!m_guard.mayRun(st)) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    m_live.insert(st);
+    return st;
+}
+
+bool mDatabase::bindAll(void *statement, const QVariantList &values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i)
+        if (bindValue(stmt(statement), int(i + 1), mText::bindable(values[i])) != SQLITE_OK) {
+            setEngineError(true);
+            return false;
+        }
+    return true;
+}
+
+void mDatabase::release(void *statement)
+{
+    if (statement && m_live.remove(statement)) sqlite3_finalize(stmt(statement));
+}
+
+mDatabase::Query mDatabase::exec(const QString &sql, const QVariantList &values)
+{
+    void *st = prepareStatement(sql, false);
+    if (!st) return Query();
+    if (!bindAll(st, values)) {
+        release(st);
+        return Query();
+    }
+    sqlite3 *handle = handleOf(engine());
+    const int rc = sqlite3_step(stmt(st));
+    const bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+    const bool writes = !sqlite3_stmt_readonly(stmt(st));
+    const int changes = writes ? sqlite3_changes(handle) : -1;
+    const qint64 inserted = writes ? sqlite3_last_insert_rowid(handle) : 0;
+    setEngineError(!ok);
+    m_guard.ranAlone(ok, st);
+    if (rc != SQLITE_ROW) {
+        release(st);
+        return Query(this, nullptr, false, changes, inserted);
+    }
+    return Query(this, st, true, changes, inserted);
+}
+
+mDatabase::Query::Query(Query &&other) noexcept
+    : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr)), m_first(other.m_first), m_onRow(other.m_onRow),
+      m_changes(other.m_changes), m_insertId(other.m_insertId)
+{
+}
+
+mDatabase::Query &mDatabase::Query::operator=(Query &&other) noexcept
+{
+    if (this != &other) {
+        end();
+        m_db = other.m_db;
+        m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_first = other.m_first;
+        m_onRow = other.m_onRow;
+        m_changes = other.m_changes;
+        m_insertId = other.m_insertId;
+    }
+    return *this;
+}
+
+mDatabase::Query::~Query() { end(); }
+
+void mDatabase::Query::end()
+{
+    if (m_stmt && m_db) m_db->release(m_stmt);
+    m_stmt = nullptr;
+    m_onRow = false;
+}
+
+bool mDatabase::Query::next()
+{
+    if (!m_stmt || !m_db->isLive(m_stmt)) {
+        m_stmt = nullptr;
+        m_onRow = false;
+        return false;
+    }
+    if (std::exchange(m_first, false)) return m_onRow = true;
+    const int rc = sqlite3_step(stmt(m_stmt));
+    if (rc == SQLITE_ROW) return m_onRow = true;
+    // A row that can't be read is a failure, never the end of the rows.
+    m_db->setEngineError(rc != SQLITE_DONE);
+    end();
+    return false;
+}
+
+QVariant mDatabase::Query::value(int column) const
+{
+    return m_onRow && column >= 0 && column < Row(m_stmt).count() ? Row(m_stmt).value(column) : QVariant();
+}
+
+QSqlRecord mDatabase::Query::record() const
+{
+    QSqlRecord out;
+    if (!m_stmt) return out;
+    const Row row(m_stmt);
+    for (int i = 0; i < row.count(); ++i) {
+        const QVariant v = m_onRow ? row.value(i) : QVariant();
+        QSqlField field(QString::fromUtf8(sqlite3_column_name(stmt(m_stmt), i)), v.metaType());
+        field.setValue(v);
+        out.append(field);
+    }
+    return out;
+}
+
+bool mDatabase::read(const QString &sql, const QVariantList &values, const std::function<bool(const Row &)> &each)
+{
+    void *st = prepareStatement(sql, false);
+    if (!st) return false;
+    if (!bindAll(st, values)) {
+        release(st);
+        return false;
+    }
+    const Row row(st);
+    int rc;
+    while ((rc = sqlite3_step(stmt(st))) == SQLITE_ROW)
+        if (!each(row)) {
+            rc = SQLITE_DONE;
+            break;
+        }
+    const bool ok = rc == SQLITE_DONE;
+    // A file found damaged while reading is pinned and marked there (checked in full at the next start).
+    setEngineError(!ok);
+    m_guard.ranAlone(ok, st);
+    release(st);
+    return ok;
 }
 
 QList<QVariantList> mDatabase::rows(const QString &sql, const QVariantList &values)
 {
     QList<QVariantList> out;
-    QSqlQuery q = exec(sql, values);
-    if (m_error) return out;
-    const int n = q.record().count();
-    while (q.next()) {
+    read(sql, values, [&out](const Row &r) {
+        const int n = r.count();
         QVariantList row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i) row << q.value(i);
+        for (int i = 0; i < n; ++i) row << r.value(i);
         out << row;
-    }
-    if (q.lastError().isValid()) setError(true, q.lastError().text());
+        return true;
+    });
     return out;
 }
 
@@ -343,65 +385,113 @@ bool mDatabase::insert(const QString &table, const QStringList &columns, const Q
     return !m_error;
 }
 
-bool mDatabase::prepared(QSqlQuery &q, const QString &sql)
+int mDatabase::engineTexts(void *engine, const QString &sql, QStringList &out, int column)
 {
-    // The authorizer names the schemas the statement writes as it is prepared.
-    m_naming.clear();
-    m_namingTemp = false;
-    m_collecting = true;
-    const bool ok = q.prepare(sql);
-    m_collecting = false;
-    if (!ok) {
-        m_naming.clear();
-        setError(true, q.lastError().text());
-        return false;
+    out.clear();
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(handleOf(engine), text.constData(), int(text.size()), &st, nullptr);
+    if (rc != SQLITE_OK || !st) {
+        sqlite3_finalize(st);
+        return rc == SQLITE_OK ? SQLITE_ERROR : rc;
     }
-    if (!mayRun(statementOf(q))) {
-        const Outcome why = outcome();
-        q.finish();
-        q.clear();
-        restore(why);
-        return false;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
+        out << QString::fromUtf8(p ? p : "");
     }
-    return true;
+    sqlite3_finalize(st);
+    return rc;
 }
 
-bool mDatabase::finish(bool (QSqlDatabase::*step)())
-{
-    QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    const bool ok = m_open && (db.*step)();
-    setError(!ok, ok ? QString() : db.lastError().text());
-    return ok;
-}
+// ---- transactions ------------------------------------------------------------------
 
 bool mDatabase::transaction()
 {
     // The pages the engine writes before the commit (its cache full) are counted from here.
-    if (auto *handle = static_cast<sqlite3 *>(engine())) {
-        int spilled = 0, highest = 0;
-        sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_SPILL, &spilled, &highest, 1);
-    }
-    m_written.clear();
-    return finish(&QSqlDatabase::transaction);
+    m_guard.begin();
+    exec(QStringLiteral("begin"));
+    return !m_error;
 }
+
 bool mDatabase::commit()
 {
     // A commit writes the pages the transaction changed, and may read others:
     // damage it meets is pinned as any statement's. What it leaves is what the
     // store left (no check is needed before the next decision), unless someone
     // else wrote a file while the transaction ran: that write is not adopted.
-    const QStringList others = writtenByOthers();
-    const bool ok = finish(&QSqlDatabase::commit);
-    if (ok) keepStamps(others);
+    const QStringList others = m_guard.writtenByOthers();
+    exec(QStringLiteral("commit"));
+    const bool ok = !m_error;
+    // A commit that failed with the transaction still open ends with its rollback.
+    if (ok || (m_handle && sqlite3_get_autocommit(handleOf(m_handle)))) m_guard.end(ok, others);
     return ok;
 }
+
 bool mDatabase::rollback()
 {
     // The files as they were before the transaction: as the store left them.
-    const QStringList others = writtenByOthers();
-    const bool ok = finish(&QSqlDatabase::rollback);
-    if (ok) keepStamps(others);
+    const QStringList others = m_guard.writtenByOthers();
+    exec(QStringLiteral("rollback"));
+    const bool ok = !m_error;
+    m_guard.end(ok, others);
     return ok;
+}
+
+// ---- attached files ----------------------------------------------------------------
+
+bool mDatabase::attach(const QString &file, const QString &schema)
+{
+    if (!QFileInfo(file).isFile()) {
+        setError(true, QStringLiteral("no database file"));
+        if (m_cause.isEmpty()) m_cause = goneCause(file);
+        return false;
+    }
+    // Damage met while attaching is the attached file's (it is on no schema yet).
+    m_attaching = file;
+    exec(QStringLiteral("attach database ? as %1").arg(schema), {file});
+    m_attaching.clear();
+    if (!m_error) noteOpened(schema);
+    return !m_error;
+}
+
+mDatabase::Attached::Attached(mDatabase &db, const QString &file, const QString &schema)
+    : m_db(db), m_schema(schema), m_ok(!file.isEmpty() && db.attach(file, schema))
+{
+}
+
+mDatabase::Attached::~Attached()
+{
+    if (!m_ok || !m_db.isOpen()) return;
+    const Outcome before = m_db.outcome();
+    m_db.exec(QStringLiteral("detach database ") + m_schema);
+    m_db.m_opened.removeIf([&](const Opened &o) { return o.schema == m_schema; });
+    m_db.restore(before); // the work's outcome is told, never the detach's
+}
+
+void mDatabase::noteOpened(const QString &schema)
+{
+    mFilesLeft::FileState state;
+    const QString file = schemaFile(schema);
+    m_opened.removeIf([&](const Opened &o) { return o.schema == schema; });
+    if (!file.isEmpty() && mFilesLeft::fileState(file, state)) m_opened.append({schema, state.device, state.inode});
+}
+
+QString mDatabase::schemaFile(const QString &schema) const
+{
+    const char *file = m_handle ? sqlite3_db_filename(handleOf(m_handle), schema.toUtf8().constData()) : nullptr;
+    return file ? QString::fromUtf8(file) : QString();
+}
+
+QList<std::pair<QString, QString>> mDatabase::schemaFiles() const
+{
+    QList<std::pair<QString, QString>> out;
+    QStringList names;
+    if (!m_handle || engineTexts(m_handle, QStringLiteral("pragma database_list"), names, 1) != SQLITE_DONE) return out;
+    for (const QString &name : std::as_const(names)) {
+        const QString file = schemaFile(name);
+        if (!file.isEmpty() && name != QLatin1String("temp")) out.append({name, file});
+    }
+    return out;
 }
 
 QStringList mDatabase::tables(const QString &schema)
@@ -429,153 +519,11 @@ QStringList mDatabase::columns(const QString &table, const QString &schema)
     return out;
 }
 
-namespace {
-// One check statement: Ok when it answers the single row "ok" (or, with
-// `anyRows`, runs at all); Damaged when the engine reports damage.
-mDatabase::State checked(QSqlQuery &q, const QString &sql, bool anyRows)
-{
-    if (!q.exec(sql)) return isDamageCode(q.lastError()) ? mDatabase::State::Damaged : mDatabase::State::Unreadable;
-    if (anyRows) {
-        while (q.next()) {}
-        return q.lastError().isValid() && isDamageCode(q.lastError()) ? mDatabase::State::Damaged
-                                                                      : mDatabase::State::Ok;
-    }
-    // One row "ok" when sound; otherwise rows that describe the damage.
-    if (!q.next() || q.value(0).toString() != QLatin1String("ok") || q.next() || q.lastError().isValid())
-        return mDatabase::State::Damaged;
-    return mDatabase::State::Ok;
-}
-
-quint32 bigEndian(const QByteArray &b, int at, int size)
-{
-    quint32 v = 0;
-    for (int i = 0; i < size; ++i) v = (v << 8) | quint8(b[at + i]);
-    return v;
-}
-
-// The file's header: a database's first 100 bytes, its page size a power of two
-// from 512 to 65536, and a file no shorter than the page count the header gives
-// (when the header's count is current).
-} // namespace
-
-bool mDatabase::headerSound(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray h = f.read(100);
-    if (h.size() < 100 || !h.startsWith(QByteArrayView("SQLite format 3\0", 16))) return false;
-    quint32 pageSize = bigEndian(h, 16, 2);
-    if (pageSize == 1) pageSize = 65536;
-    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return false;
-    const quint32 pages = bigEndian(h, 28, 4);
-    const bool countCurrent = bigEndian(h, 92, 4) == bigEndian(h, 24, 4);
-    return !countCurrent || pages == 0 || quint64(f.size()) >= quint64(pages) * pageSize;
-}
-
-mDatabase::State mDatabase::probe(const QString &path, Check depth)
-{
-    const QFileInfo fi(path);
-    if (!fi.exists()) return State::Missing;
-    if (!fi.isFile()) return State::Unreadable;
-    if (fi.size() == 0) return State::Empty;
-    const QString name = QStringLiteral("halvorn-probe-%1").arg(++g_serial);
-    State state = State::Ok;
-    {
-        // Read-write: the engine can only roll back a transaction that a crash left
-        // unfinished on a connection that may write. Nothing else is written.
-        QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!db.open()) {
-            state = State::Unreadable;
-        } else {
-            {
-                QSqlQuery q(db);
-                q.setForwardOnly(true);
-                // The first read rolls back a hot journal.
-                state = checked(q, QStringLiteral("select count(*) from sqlite_master"), true);
-                if (state == State::Ok && depth == Check::Full) {
-                    // Every page read once: mapped, not copied into the page cache.
-                    q.exec(QStringLiteral("pragma mmap_size=1073741824"));
-                    state = checked(q, QStringLiteral("pragma quick_check"), false);
-                } else if (state == State::Ok) {
-                    if (!headerSound(path)) state = State::Damaged;
-                    if (state == State::Ok)
-                        state = checked(q, QStringLiteral("pragma quick_check(sqlite_master)"), false);
-                    QStringList tables;
-                    if (state == State::Ok
-                        && q.exec(QStringLiteral("select name from sqlite_master where type='table' and rootpage>0"))) {
-                        while (q.next()) tables << q.value(0).toString();
-                    }
-                    // Both edges of each table's tree: a few pages each.
-                    for (const QString &t : std::as_const(tables)) {
-                        if (state != State::Ok) break;
-                        for (const char *order : {"asc", "desc"}) {
-                            const QString sql = QStringLiteral("select * from %1 order by rowid %2 limit 1")
-                                                    .arg(quoted(t), QLatin1String(order));
-                            if (!q.exec(sql)) {
-                                if (isDamageCode(q.lastError())) state = State::Damaged;
-                                continue; // a table without rowids is read by the full check only
-                            }
-                            while (q.next()) {}
-                            if (q.lastError().isValid() && isDamageCode(q.lastError())) state = State::Damaged;
-                        }
-                    }
-                }
-            }
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return state;
-}
-
 QString mDatabase::quoted(const QString &identifier)
 {
     QString q = identifier;
     q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-QSqlQuery mDatabase::prepare(const QString &sql)
-{
-    if (!m_open) {
-        setError(true, QStringLiteral("not connected"));
-        return QSqlQuery();
-    }
-    QSqlQuery q(QSqlDatabase::database(m_name, false));
-    q.setForwardOnly(true);
-    if (prepared(q, sql)) setError(false);
-    return q;
-}
-
-bool mDatabase::run(QSqlQuery &query, const QVariantList &values)
-{
-    if (!m_open) {
-        setError(true, QStringLiteral("not connected"));
-        return false;
-    }
-    if (!mayRunAgain(statementOf(query))) return false;
-    for (int i = 0; i < values.size(); ++i) query.bindValue(i, mText::bindable(values[i]));
-    const bool ok = query.exec();
-    setError(!ok, ok ? QString() : query.lastError().text());
-    keepStampsIfCommitted(ok, statementOf(query));
-    return ok;
-}
-
-bool mDatabase::attach(const QString &file, const QString &schema)
-{
-    if (!QFileInfo(file).isFile()) {
-        setError(true, QStringLiteral("no database file"));
-        if (m_cause.isEmpty()) m_cause = goneCause(file);
-        return false;
-    }
-    // Damage met while attaching is the attached file's (it is on no schema yet).
-    m_attaching = file;
-    exec(QStringLiteral("attach database ? as %1").arg(schema), {file});
-    m_attaching.clear();
-    if (!m_error) noteOpened(schema);
-    return !m_error;
 }
 
 // ---- values ----------------------------------------------------------------------
@@ -645,40 +593,6 @@ bool mDatabase::toBool(const QVariant &v)
 QString mDatabase::today() { return QDate::currentDate().toString(Qt::ISODate); }
 
 // ---- fast reads ----------------------------------------------------------------------
-
-namespace {
-sqlite3_stmt *stmt(void *p) { return static_cast<sqlite3_stmt *>(p); }
-
-// Binds one value the way the QSQLITE driver binds it.
-int bindValue(sqlite3_stmt *st, int i, const QVariant &v)
-{
-    if (v.isNull()) return sqlite3_bind_null(st, i);
-    switch (v.typeId()) {
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        return sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-    }
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar: return sqlite3_bind_int(st, i, v.toInt());
-    case QMetaType::Double:
-    case QMetaType::Float: return sqlite3_bind_double(st, i, v.toDouble());
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong: return sqlite3_bind_int64(st, i, v.toLongLong());
-    default: {
-        const QString s = v.toString();
-        return sqlite3_bind_text16(st, i, s.utf16(), int(s.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-    }
-    }
-}
-} // namespace
 
 int mDatabase::Row::count() const { return sqlite3_column_count(stmt(m_stmt)); }
 
@@ -789,111 +703,38 @@ bool mDatabase::Row::toBool(int column) const
     }
 }
 
-bool mDatabase::read(const QString &sql, const QVariantList &values, const std::function<bool(const Row &)> &each)
-{
-    if (!m_open) {
-        setError(true, QStringLiteral("not connected"));
-        return false;
-    }
-    sqlite3 *engine = static_cast<sqlite3 *>(this->engine());
-    if (!engine) {
-        setError(true, QStringLiteral("no engine handle"));
-        return false;
-    }
-    sqlite3_stmt *st = nullptr;
-    const QByteArray text = sql.toUtf8();
-    m_naming.clear();
-    m_namingTemp = false;
-    m_collecting = true;
-    const int prepared = sqlite3_prepare_v2(engine, text.constData(), int(text.size()), &st, nullptr);
-    m_collecting = false;
-    if (prepared != SQLITE_OK || !st) {
-        setError(true, QString::fromUtf8(sqlite3_errmsg(engine)));
-        sqlite3_finalize(st);
-        return false;
-    }
-    if (!mayRun(st)) {
-        sqlite3_finalize(st);
-        return false;
-    }
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (bindValue(st, int(i + 1), values[i]) != SQLITE_OK) {
-            setError(true, QString::fromUtf8(sqlite3_errmsg(engine)));
-            sqlite3_finalize(st);
-            return false;
-        }
-    }
-    const Row row(st);
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        if (!each(row)) {
-            rc = SQLITE_DONE;
-            break;
-        }
-    const bool ok = rc == SQLITE_DONE;
-    // A file found damaged while reading is pinned and marked there (checked in full at the next start).
-    setError(!ok, ok ? QString() : QString::fromUtf8(sqlite3_errmsg(engine)));
-    keepStampsIfCommitted(ok, st);
-    sqlite3_finalize(st);
-    return ok;
-}
 
-void *mDatabase::engine() const
-{
-    if (!m_open) return nullptr;
-    // The engine's handle of this very connection: the library the driver uses.
-    const QVariant handle = QSqlDatabase::database(m_name, false).driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3 *const *>(handle.constData());
-    return nullptr;
-}
-
-// ---- fast writes -----------------------------------------------------------------------
+// ---- statements run many times -----------------------------------------------------
 
 mDatabase::Statement mDatabase::statement(const QString &sql)
 {
-    sqlite3 *engine = static_cast<sqlite3 *>(this->engine());
-    if (!engine) {
-        setError(true, m_open ? QStringLiteral("no engine handle") : QStringLiteral("not connected"));
-        return Statement(this, nullptr);
-    }
-    sqlite3_stmt *st = nullptr;
-    const QByteArray text = sql.toUtf8();
-    m_naming.clear();
-    m_namingTemp = false;
-    m_collecting = true;
-    const int prepared =
-        sqlite3_prepare_v3(engine, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
-    m_collecting = false;
-    if (prepared != SQLITE_OK || !st) {
-        setError(true, QString::fromUtf8(sqlite3_errmsg(engine)));
-        sqlite3_finalize(st);
-        return Statement(this, nullptr);
-    }
-    if (!mayRun(st)) {
-        sqlite3_finalize(st);
-        return Statement(this, nullptr);
-    }
-    setError(false);
+    void *st = prepareStatement(sql, true);
+    if (st) setError(false);
     return Statement(this, st);
 }
 
 mDatabase::Statement::Statement(Statement &&other) noexcept
-    : m_db(other.m_db), m_stmt(other.m_stmt), m_texts(std::move(other.m_texts))
+    : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr)), m_texts(std::move(other.m_texts))
 {
-    other.m_stmt = nullptr;
 }
 
-mDatabase::Statement::~Statement() { sqlite3_finalize(stmt(m_stmt)); }
-
-bool mDatabase::Statement::run(std::initializer_list<QVariant> values)
+mDatabase::Statement::~Statement()
 {
-    sqlite3_stmt *st = stmt(m_stmt);
+    if (m_stmt) m_db->release(m_stmt);
+}
+
+bool mDatabase::Statement::run(std::initializer_list<QVariant> values) { return runWith(values); }
+
+bool mDatabase::Statement::run(const QVariantList &values) { return runWith(values); }
+
+template <typename Values> bool mDatabase::Statement::runWith(const Values &values)
+{
+    sqlite3_stmt *st = m_stmt && m_db->isLive(m_stmt) ? stmt(m_stmt) : nullptr;
     if (!st) {
         m_db->setError(true, QStringLiteral("no statement"));
         return false;
     }
-    if (!m_db->mayRunAgain(st)) return false;
+    if (!m_db->m_guard.mayRunAgain(st)) return false;
     int i = 0;
     int rc = SQLITE_OK;
     if (m_texts.size() < qsizetype(values.size())) m_texts.resize(qsizetype(values.size()));
@@ -915,8 +756,8 @@ bool mDatabase::Statement::run(std::initializer_list<QVariant> values)
     }
     if (rc == SQLITE_OK) rc = sqlite3_step(st);
     const bool ok = rc == SQLITE_DONE;
-    m_db->setError(!ok, ok ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))));
-    m_db->keepStampsIfCommitted(ok, st);
+    m_db->setEngineError(!ok);
+    m_db->m_guard.ranAlone(ok, st);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     return ok;

@@ -1,71 +1,24 @@
 #pragma once
-// A database object: one single-file SQLite database reached through its own,
-// uniquely named QSQLITE connection. Make one on a file, connect it around an
-// operation (connect, statements, commit after writes, close) and keep no query
-// alive past close(). Every value is bound; table and column names come from
-// constants only.
-//
-// `mDatabase::read(sql, values, each)` runs a query on the QSQLITE connection's own `sqlite3*`
-// (the system libsqlite3 the driver uses; `libsqlite3-dev`) and hands each row as a `mDatabase::Row`: `value(c)` is
-// exactly the QVariant the driver makes; `toText/toInt/toBool(c)` agree with the static conversions without making
-// it; `ascii(c)` is the bytes of an ASCII text cell (null for anything else); `utf8(c, scratch)` is the UTF-8 of
-// `toText(c)`, handed straight from the engine for a text cell of valid UTF-8 (anything else converted into
-// `scratch`). Use it for reads of many rows; `exec`/`rows` stay for everything else.
-//
-// `mDatabase` is the database object: `mDatabase db(session.files.journal);` then `db.connect()`
-// (never creates a missing file; false for a damaged one), `db.exec(sql, {values})` or `db.rows(sql, {values})`,
-// `db.insert(table, columns, values)`, transactions through `mTransaction`, and `db.error()` after each step.
-// `close()` (or the destructor) removes the connection: let every `QSqlQuery` from `exec` die before it. A window or
-// list may keep one `mDatabase` and connect it around each operation. Write many rows in one transaction.
-//
-// `mTransaction t(db);` rolls back in its destructor unless `t.commit()` succeeded: use it
-// wherever a routine has more than one way out, never `rollback()` by hand at each exit. Declare queries after it
-// (or in an inner block), so that they die before the rollback. The database's `error()`/`errorText()` after it
-// still tell the failure (a failed commit's own), never the rollback's.
-//
-// A failed write tells its cause where the disk or the file is it: `db.withCause(message)` appends `db.cause()`
-// ("The disk is full.", "The file cannot be written."; `mDatabase::causeOf` is the one map of the engine's codes). A
-// store module that opens its own database hands the cause up (`QString *cause`), and the window tells
-// `mDatabase::withCause(message, cause)`.
-//
-// Columns declared `string` have numeric affinity: bind a typed text as `mDatabase::text(s)` (also when comparing
-// such a column with a text), never as a plain QString, so "007" and "0123456789" round-trip. Read every column
-// through `mDatabase::toText/toInt/toBool`: they accept any storage class that other writers used. Dates are ISO
-// texts (`mDatabase::today()`); Booleans are written as 1/0.
-//
-// Raw bytes (password digests, the session key) are bound as QByteArray; read them with `select cast(col as blob)`
-// so that a text stored by another writer comes back byte for byte.
-//
-// Several files in one transaction: `db.attach(file, "schema")` then `schema.table`; the engine commits them
-// together. Many rows: `QSqlQuery q = db.prepare(sql)` once, `db.run(q, {values})` per row; for the most rows (an
-// import) `mDatabase::Statement s = db.statement(sql)` once, `s.run({values})` per row: the engine's own statement,
-// bound as `exec` binds, no list made per row (let it die before close).
-//
-// An identifier read from a file (an old table's column names) goes into SQL as `mDatabase::quoted(name)`.
-//
-// `mDatabase::probe(path, Check::Quick | Full)`: Quick reads the header, size, schema and both ends of every table
-// (a leftover `-journal` is rolled back); Full checks every page. The start uses Full on every file, every time
-// (`mDatabase::passedCheck` notes it). Before a whole read: `checkWhole`; before a whole rewrite (every row of an
-// account rewritten or deleted): `checkBeforeRewrite`, every file of the connection, always. The page checks and the marks of damage are defined in mDatabaseCheck.cpp;
-// whether a file changed since a mark is mDatabaseWatch.h.
-//
-// The store knows what it left in each file: the file's stamp (device, inode, size, change time, the engine's change
-// counter) after the start's check, after each commit of its own (any connection) and after each check that passed.
-// Before a statement that writes a file (VACUUM and writing pragmas included), in `checkWhole` (a whole read) and in
-// `checkBeforeDecide` (a decision; of one table when named), a file whose stamp differs was changed by someone else
-// and is checked first (in full; a decision on one table: that table); one removed, or put in the place of the file
-// this connection opened or of the one the store left, is refused in those words (cause()). A file the store left
-// itself costs a stamp's comparison, no check. The stamps are forgotten when the data folder's lock is released.
+// One database file on its own, uniquely named QSQLITE connection, and the statements run on it:
+//     mDatabase db(file);  if (!db.connect()) tell(db.cause());
+//     mTransaction t(db);  db.exec(sql, {values});  t.commit();
+// Every statement is prepared in one place (`prepareStatement`) and asked about by the connection's write guard
+// before it runs. Where to change a rule: how a file is checked, store/mDatabaseCheck.cpp; what is refused,
+// store/mWriteGuard.cpp; what a person is told, store/mDatabaseCauses.cpp; what the store left in each file,
+// store/mFilesLeft.cpp. Each value is bound; table and column names come from constants (an identifier read from a
+// file: `quoted`). Let every Query and Statement die before close() (close() ends any left).
+#include "store/mWriteGuard.h"
+
 #include <QByteArrayView>
-#include <QHash>
 #include <QList>
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include <QSet>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <initializer_list>
 
 class mDatabase {
 public:
@@ -78,7 +31,9 @@ public:
     QString path() const { return m_path; }
 
     // Opens an existing file; never creates one. False when the file is missing,
-    // cannot be opened or is not a database (errorText() tells why).
+    // cannot be opened or is not a database (errorText() tells why; a file found
+    // damaged is named and marked). A window or list may keep one mDatabase and
+    // connect it around each operation.
     bool connect();
     // Creates a new, empty database file and opens it; false when the file exists
     // already or cannot be made.
@@ -87,9 +42,38 @@ public:
     // Closes the connection and removes it; safe to call when closed.
     void close();
 
+    // What exec() ran: the rows of a query, read one at a time (a failure part-way sets the database's error():
+    // never take it for the last row), or what a change did. Let it die before close() (close() ends it).
+    class Query {
+    public:
+        Query() = default;
+        Query(Query &&other) noexcept;
+        Query &operator=(Query &&other) noexcept;
+        ~Query();
+        // Moves to the next row; false after the last one and on a failure (error() of its database tells which).
+        bool next();
+        // A cell of the row next() moved to, as Row::value gives it; the row with its column names.
+        QVariant value(int column) const;
+        QSqlRecord record() const;
+        // The rows the change made, changed or deleted (-1 for a query); the key of the row it inserted (none: null).
+        int numRowsAffected() const { return m_changes; }
+        QVariant lastInsertId() const { return m_insertId ? QVariant(m_insertId) : QVariant(); }
+
+    private:
+        friend class mDatabase;
+        Query(mDatabase *db, void *statement, bool onRow, int changes, qint64 insertId)
+            : m_db(db), m_stmt(statement), m_first(onRow), m_changes(changes), m_insertId(insertId) {}
+        void end();
+        mDatabase *m_db = nullptr;
+        void *m_stmt = nullptr; // null after the last row: the statement is finished then
+        bool m_first = false;   // the first row, stepped to when it ran, not yet handed
+        bool m_onRow = false;
+        int m_changes = -1;
+        qint64 m_insertId = 0;
+    };
     // Runs one statement with its values bound in order (a text with a lone
     // surrogate goes in with U+FFFD for it, store/mText.h). error() tells the outcome.
-    QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+    Query exec(const QString &sql, const QVariantList &values = {});
     // Runs a query and reads every row (each a list of the selected columns).
     QList<QVariantList> rows(const QString &sql, const QVariantList &values = {});
     // The rows of one query on `file`, connected for it alone; false when the
@@ -105,16 +89,27 @@ public:
     bool commit();
     bool rollback();
 
-    // A statement prepared once and run many times with run(): for many rows.
-    // An invalid query (error() set) when the statement can't be prepared.
-    QSqlQuery prepare(const QString &sql);
-    // Runs a prepared statement with its values bound in order; false on failure.
-    bool run(QSqlQuery &query, const QVariantList &values);
     // Attaches another database file under `schema` (a constant) to this
     // connection: its tables are `schema.table`, and a transaction covers both
     // files (the engine commits them together or not at all). Only an existing
-    // file is attached.
+    // file is attached. Prefer the scope `Attached`, which detaches it again.
     bool attach(const QString &file, const QString &schema);
+    // An attached file for a scope: attached as it is made (ok() tells whether it was), detached as it goes,
+    // keeping the outcome of the steps before (a person is told the work's failure, never the detach's).
+    // Declare it before the transaction and the queries that use it, so that they end first.
+    class Attached {
+    public:
+        Attached(mDatabase &db, const QString &file, const QString &schema);
+        ~Attached();
+        Attached(const Attached &) = delete;
+        Attached &operator=(const Attached &) = delete;
+        bool ok() const { return m_ok; }
+
+    private:
+        mDatabase &m_db;
+        QString m_schema;
+        bool m_ok;
+    };
 
     // The error flag of the last operation and its text.
     bool error() const { return m_error; }
@@ -248,6 +243,9 @@ public:
     static QString quoted(const QString &identifier);
 
     // ---- values ------------------------------------------------------------------
+    // Read every column through toText/toInt/toBool: they accept any storage class other writers used. Dates are
+    // ISO texts (today()), Booleans 1/0. Raw bytes (digests, the session key) are bound as QByteArray and read with
+    // "select cast(col as blob)", so that a text another writer stored comes back byte for byte.
     // The bound form of a text for a column declared "string" (numeric affinity):
     // a text that the engine would turn into a number ("007", "1.0", " 12") goes
     // in as UTF-8 bytes so that it reads back exactly; any other text as text.
@@ -306,12 +304,11 @@ public:
     // be read; the rows before the failure were handed over.
     bool read(const QString &sql, const QVariantList &values, const std::function<bool(const Row &)> &each);
 
-    // ---- fast writes -----------------------------------------------------------
-    // A statement prepared once on the engine's own handle of this connection and
-    // run for many rows (the inserts of an import): no statement text is parsed
+    // ---- statements run many times ---------------------------------------------
+    // A statement prepared once and run for many rows: no statement text is parsed
     // again and no value list is made per row. Values are bound in order as exec()
-    // binds them (a text with a lone surrogate goes in with U+FFFD for it). Let it
-    // die before close(), as every query.
+    // binds them (a text with a lone surrogate goes in with U+FFFD for it). Each run
+    // in a new transaction passes the write guard again. Let it die before close().
     class Statement {
     public:
         Statement(Statement &&other) noexcept;
@@ -322,10 +319,12 @@ public:
         // Runs it once with these values; false on failure, with error() and
         // errorText() of its database set.
         bool run(std::initializer_list<QVariant> values);
+        bool run(const QVariantList &values);
 
     private:
         friend class mDatabase;
         Statement(mDatabase *db, void *statement) : m_db(db), m_stmt(statement) {}
+        template <typename Values> bool runWith(const Values &values);
         mDatabase *m_db;
         void *m_stmt;
         QList<QByteArray> m_texts; // the UTF-8 of each text bound, kept for the next row
@@ -333,18 +332,25 @@ public:
     Statement statement(const QString &sql);
 
 private:
-    // The engine's handle of the open connection; null when closed.
-    void *engine() const;
+    friend class mWriteGuard;
+    // The engine's handle of the open connection (a `sqlite3 *`); null when closed.
+    void *engine() const { return m_handle; }
     bool openConnection(bool mayCreate);
-    bool finish(bool (QSqlDatabase::*step)());
-    // Prepares `sql` on `q` (the authorizer naming the schemas it writes) and
-    // lets it run only when mayRun does; false with the error set otherwise.
-    bool prepared(QSqlQuery &q, const QString &sql);
+    // The one way a statement is made: prepared on the engine's handle (`persistent`: for many runs), the write
+    // guard naming what it writes and deciding whether it may run. Null, with the error set, otherwise.
+    void *prepareStatement(const QString &sql, bool persistent);
+    // Binds values in order to a statement; false (the error set) when one can't be bound.
+    bool bindAll(void *statement, const QVariantList &values);
+    // A statement made here ends: finalized unless close() ended it already.
+    void release(void *statement);
+    bool isLive(void *statement) const { return m_live.contains(statement); }
     // Sets the outcome of the last operation; a failure takes the engine's
     // result code of the connection when it is open. The one place where damage
     // the engine reports (any statement, its prepare step, a commit) is pinned
     // on the file that holds it and marked (foundDamage).
     void setError(bool failed, const QString &text = {});
+    // setError from the engine's own message of the last failure (or success).
+    void setEngineError(bool failed);
     // Damage found by a check of every page: the files that hold it marked, the
     // first named.
     void checkFound(const QStringList &files);
@@ -368,22 +374,6 @@ private:
                    const QString &table = QString());
     // checkWhole and checkBeforeDecide: one file of the connection (one table of it, when named).
     bool checkOne(const QString &schema, const QString &table);
-    // Before a statement just prepared runs: one that writes (the engine's
-    // answer) passes checkLeft for each file it writes (those the authorizer
-    // named, every file of the connection when it named none) and writes no
-    // file found damaged in this run. False (the error set) refuses it.
-    bool mayRun(void *statement);
-    // Before a later run of a statement prepared earlier (Statement::run, run()): its files pass the same test when
-    // the transaction it runs in has not written them yet.
-    bool mayRunAgain(void *statement);
-    bool mayWrite(const QList<std::pair<QString, QString>> &files);
-    // After a commit of this connection (its own, or a statement's alone) or
-    // its rollback: the stamps of the files it wrote are what the store left.
-    // `others`: the files someone else wrote while the transaction ran (writtenByOthers, taken before the commit):
-    // not adopted. The transaction's set of written files ends here.
-    void keepStamps(const QStringList &others);
-    void keepStampsIfCommitted(bool ran, void *statement);
-    QStringList writtenByOthers() const;
     // Notes the file of `schema` as this connection opened it.
     void noteOpened(const QString &schema);
     // The cause a file of this connection gives that is no longer the one it
@@ -392,6 +382,9 @@ private:
     QString replacedNow(const QString &schema, const QString &file) const;
     // A step refused before any statement ran: `cause` is what cause() tells.
     void refuse(const QString &cause);
+    // How damaged files are named in an error text: the file and that it is damaged (what the engine found there
+    // is no person's reading and goes nowhere).
+    static QString damagedText(const QStringList &files, bool notDatabase = false);
     // The header of a database file: its first 100 bytes, a page size the
     // engine makes, and a file no shorter than the pages the header counts.
     static bool headerSound(const QString &path);
@@ -406,32 +399,31 @@ private:
     // The cause of a failure just met, while the connection still tells its
     // files (cause()).
     QString causeNow() const;
-    // The engine's authorizer of every connection: refuses a statement that
-    // would write a file found damaged in this run (foundDamagedInRun),
-    // noting that file in m_refused.
-    static int authorize(void *self, int action, const char *a, const char *b, const char *schema, const char *view);
+    // Runs one statement straight on an engine handle, outside the guard and the outcome (the checks' own
+    // statements), and gives its `column`'s texts; the engine's result code (SQLITE_DONE when every row was read).
+    static int engineTexts(void *engine, const QString &sql, QStringList &out, int column = 0);
+    // The engine's check of every page of one schema (of one table, when named): "ok", else what it found; empty
+    // when the check could not run (busy, no memory).
+    static QStringList quickCheck(void *engine, const QString &schema, const QString &table = QString());
 
     QString m_path;
     QString m_name;
     bool m_open = false;
+    void *m_handle = nullptr;
     bool m_error = false;
     QString m_errorText;
     int m_errorCode = 0;
     QString m_damagedFile;
     QString m_cause;
     QString m_attaching; // the file being attached, while it is
-    QString m_refused;   // the damaged file the authorizer kept a statement from writing
     // The files this connection has open, by schema: where each was (device, inode) when it was opened.
     struct Opened {
         QString schema;
         quint64 device = 0, inode = 0;
     };
     QList<Opened> m_opened;
-    QStringList m_written;      // the files this transaction wrote: their stamps are kept after its commit
-    QHash<void *, QList<std::pair<QString, QString>>> m_writes; // the files each prepared statement writes
-    QStringList m_naming;       // the schemas a statement being prepared writes, as the authorizer names them
-    bool m_namingTemp = false;  // the statement being prepared writes something temporary
-    bool m_collecting = false;  // the authorizer names them (while our own statement is prepared)
+    QSet<void *> m_live; // the statements made here and not yet ended
+    mWriteGuard m_guard{*this};
 };
 
 // A transaction that rolls back when it goes out of scope unless commit() was

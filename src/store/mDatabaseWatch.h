@@ -11,6 +11,7 @@
 // the list font; the journal window's activation calls it. Other reloads (save, delete, View, header, import,
 // categories) call `update()` as before.
 #include "store/mDatabase.h"
+#include "store/mFilesLeft.h"
 
 #include <QString>
 
@@ -27,22 +28,11 @@ public:
     // before the first one or when the state can't be read.
     bool changed();
 
-    // Where a file is and when it last changed, as the file system tells it.
-    struct FileState {
-        quint64 device = 0, inode = 0;
-        qint64 size = 0, mtime = 0, ctime = 0;
-        bool operator==(const FileState &o) const = default;
-    };
-    // Where a file is and when it last changed (nanoseconds); false when it can't be told.
-    static bool fileState(const QString &file, FileState &s);
-    // For tests: times told only to `nanoseconds` (a file system with a coarse clock); 0: as the file system tells them.
-    static void setClockForTests(qint64 nanoseconds);
-
 private:
     struct State {
         bool valid = false;
         qint64 version = 0;
-        FileState file;
+        mFilesLeft::FileState file;
         bool operator==(const State &o) const = default;
     };
     State current();

@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <gcrypt.h>
 #include <mutex>
+#include <optional>
 
 namespace {
 void initLibrary()
@@ -165,8 +166,8 @@ bool convertRows(mDatabase &db, const QString &table, qint32 owner, Step step, m
         return false;
     if (todo.isEmpty()) return true;
     // A new key leaves the flag as it is.
-    QSqlQuery update =
-        db.prepare(step == Step::Rekey ? QStringLiteral("update %1 set desc=? where rowid=?").arg(table)
+    mDatabase::Statement update =
+        db.statement(step == Step::Rekey ? QStringLiteral("update %1 set desc=? where rowid=?").arg(table)
                                        : QStringLiteral("update %1 set desc=?, hide=? where rowid=?").arg(table));
     if (db.error()) return false;
     const int hide = step == Step::Decrypt ? 0 : 1;
@@ -185,8 +186,7 @@ bool convertRows(mDatabase &db, const QString &table, qint32 owner, Step step, m
             if (failedRows) failedRows->append(row.rowid);
             continue;
         }
-        if (!db.run(update,
-                    step == Step::Rekey ? QVariantList{stored, row.rowid} : QVariantList{stored, hide, row.rowid}))
+        if (!update.run(step == Step::Rekey ? QVariantList{stored, row.rowid} : QVariantList{stored, hide, row.rowid}))
             return false;
     }
     if (failures) *failures = failed;
@@ -216,9 +216,10 @@ bool rekeyOwner(const QString &journalFile, const QString &notesFile, qint32 own
     mDatabase db(journalFile);
     if (!db.connect()) return false;
     QStringList tables{QStringLiteral("main")};
+    std::optional<mDatabase::Attached> notes;
     if (!notesFile.isEmpty() && QFileInfo(notesFile).isFile()) {
         // Both files in one transaction: the engine commits them together or not at all.
-        if (!db.attach(notesFile, QStringLiteral("note"))) return false;
+        if (!notes.emplace(db, notesFile, QStringLiteral("note")).ok()) return false;
         tables << QStringLiteral("note.kvJL");
     }
     mTransaction t(db);

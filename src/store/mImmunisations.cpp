@@ -52,7 +52,7 @@ bool update(const mSession &s, qint32 key, const Record &r, QString *cause)
     if (cause) cause->clear();
     mDatabase db(s.files.journal);
     if (!db.connect()) return false;
-    QSqlQuery q = db.exec(
+    mDatabase::Query q = db.exec(
         kUpdate, {r.vaccine, mDatabase::text(r.name), r.received.toString(Qt::ISODate), mDatabase::today(), key, s.id});
     if (db.error() && cause) *cause = db.cause();
     return !db.error() && q.numRowsAffected() == 1;

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QScopeGuard>
+#include <optional>
 
 namespace mJournal {
 
@@ -225,7 +226,9 @@ bool addEntry(mDatabase &db, const mSession &s, qint32 key, const QStringList &c
     const bool moveImmu = filed.immunisation != 0 && filed.immunisation != key;
     // A note that moves puts the notes file into the journal's connection: the
     // entry and what was filed for it are stored in one transaction or not at all.
-    if (moveNote && (s.files.notes.isEmpty() || !db.attach(s.files.notes, kNoteSchema))) {
+    std::optional<mDatabase::Attached> notes;
+    if (moveNote) notes.emplace(db, s.files.notes, kNoteSchema);
+    if (notes && !notes->ok()) {
         why = AddFailure::NotesClosed;
         return false;
     }
@@ -246,11 +249,6 @@ bool addEntry(mDatabase &db, const mSession &s, qint32 key, const QStringList &c
         ok = ok && t.commit();
     }
     if (!ok && why == AddFailure::None) why = AddFailure::Journal;
-    if (moveNote) {
-        const mDatabase::Outcome failure = db.outcome();
-        db.exec(QStringLiteral("detach database ") + kNoteSchema);
-        if (!ok) db.restore(failure); // the caller tells the failure, not the detach
-    }
     if (ok) why = AddFailure::None;
     return ok;
 }
@@ -332,12 +330,8 @@ bool freeKeyIn(mDatabase &db, const QString &notes, qint32 start, qint32 &key, c
 
 bool freeKey(mDatabase &db, const QString &notesFile, qint32 start, qint32 &key, const QSet<qint32> &held)
 {
-    if (notesFile.isEmpty() || !db.attach(notesFile, kNoteSchema)) return false;
-    const bool found = freeKeyIn(db, kNoteSchema, start, key, held);
-    const mDatabase::Outcome outcome = db.outcome();
-    db.exec(QStringLiteral("detach database ") + kNoteSchema);
-    db.restore(outcome); // the probe's outcome is told, not the detach's
-    return found;
+    const mDatabase::Attached notes(db, notesFile, kNoteSchema);
+    return notes.ok() && freeKeyIn(db, kNoteSchema, start, key, held);
 }
 
 bool recoverPending(const mSession &s, const QString &text, LeftOvers &out, QString *cause, const Cipher &cipher)
@@ -353,7 +347,8 @@ bool recoverPending(const mSession &s, const QString &text, LeftOvers &out, QStr
     const auto told = qScopeGuard([&] {
         if (cause && db.error()) *cause = db.cause();
     });
-    if (s.files.notes.isEmpty() || !db.attach(s.files.notes, kNoteSchema)) {
+    const mDatabase::Attached notes(db, s.files.notes, kNoteSchema);
+    if (!notes.ok()) {
         if (cause && !db.error()) *cause = QStringLiteral("The notes file %1 can't be opened.").arg(mSchema::kNotesFile);
         return false;
     }
@@ -469,7 +464,9 @@ bool abandonEntry(const mSession &s, const Filed &filed, QString *cause)
     });
     if (!db.connect()) return false;
     const bool notes = filed.note != 0;
-    if (notes && (s.files.notes.isEmpty() || !db.attach(s.files.notes, kNoteSchema))) {
+    std::optional<mDatabase::Attached> notesFile;
+    if (notes) notesFile.emplace(db, s.files.notes, kNoteSchema);
+    if (notesFile && !notesFile->ok()) {
         if (cause && !db.error()) *cause = QStringLiteral("The notes file %1 can't be opened.").arg(mSchema::kNotesFile);
         return false;
     }
@@ -498,11 +495,6 @@ bool abandonEntry(const mSession &s, const Filed &filed, QString *cause)
         }
         ok = ok && mPending::end(db, QStringLiteral("main"), s.id, filed.pending) && t.commit();
     }
-    if (notes) {
-        const mDatabase::Outcome failure = db.outcome();
-        db.exec(QStringLiteral("detach database ") + kNoteSchema);
-        if (!ok) db.restore(failure); // the failure is told, not the detach
-    }
     return ok;
 }
 
@@ -513,7 +505,8 @@ bool removeEntry(mDatabase &db, const mSession &s, qint32 key, bool entry, Delet
     why = DeleteFailure::None;
     // The notes file joins the journal's connection, so that the entry, its
     // immunisation record and its note go in one transaction or not at all.
-    if (s.files.notes.isEmpty() || !db.attach(s.files.notes, kNoteSchema)) {
+    const mDatabase::Attached notes(db, s.files.notes, kNoteSchema);
+    if (!notes.ok()) {
         why = DeleteFailure::NotesClosed;
         return false;
     }
@@ -546,12 +539,7 @@ bool removeEntry(mDatabase &db, const mSession &s, qint32 key, bool entry, Delet
         }
         ok = ok && t.commit();
     }
-    const mDatabase::Outcome failure = db.outcome();
-    db.exec(QStringLiteral("detach database ") + kNoteSchema);
-    if (!ok) {
-        why = rowGone ? DeleteFailure::NoRow : DeleteFailure::Failed;
-        db.restore(failure); // the caller tells the failure, not the detach
-    }
+    if (!ok) why = rowGone ? DeleteFailure::NoRow : DeleteFailure::Failed;
     return ok;
 }
 
@@ -619,7 +607,8 @@ bool merge(const mSession &s, const QList<mImported::Entry> &entries,
         why = QStringLiteral("the journal file can't be opened");
         return false;
     }
-    if (s.files.notes.isEmpty() || !db.attach(s.files.notes, kNoteSchema)) {
+    const mDatabase::Attached notes(db, s.files.notes, kNoteSchema);
+    if (!notes.ok()) {
         why = QStringLiteral("the notes file %1 can't be opened").arg(mSchema::kNotesFile);
         return false;
     }

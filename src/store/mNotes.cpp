@@ -5,7 +5,7 @@
 #include "mPending.h"
 #include "mSchema.h"
 
-#include <QSqlQuery>
+#include <optional>
 
 namespace {
 const QString kSelectKeys = QStringLiteral("select id from kvJL where main=? and ownr=?");
@@ -42,19 +42,13 @@ mNotes::Result checkedWrite(const mSession &s, QString *cause, Write write, cons
     if (cause) cause->clear();
     mDatabase db(s.files.notes);
     mNotes::Result result = mNotes::Result::Failed;
-    const bool attach = !journal.isEmpty();
-    if (db.connect() && (!attach || (!s.files.journal.isEmpty() && db.attach(s.files.journal, journal)))) {
-        {
-            mTransaction t(db);
-            if (t.started() && db.checkBeforeDecide()) {
-                result = write(db);
-                if (result == mNotes::Result::Done && !t.commit()) result = mNotes::Result::Failed;
-            }
-        }
-        if (attach) {
-            const mDatabase::Outcome outcome = db.outcome();
-            db.exec(QStringLiteral("detach database ") + journal);
-            db.restore(outcome); // the write's outcome is told, not the detach's
+    std::optional<mDatabase::Attached> attached;
+    if (db.connect() && !journal.isEmpty()) attached.emplace(db, s.files.journal, journal);
+    if (db.isOpen() && (!attached || attached->ok())) {
+        mTransaction t(db);
+        if (t.started() && db.checkBeforeDecide()) {
+            result = write(db);
+            if (result == mNotes::Result::Done && !t.commit()) result = mNotes::Result::Failed;
         }
     }
     if (result == mNotes::Result::Failed && cause) *cause = db.cause();
@@ -129,7 +123,7 @@ Result update(const mSession &s, qint32 id, qint32 entry, const QString &text, c
         if (db.error() || rows.size() != 1) return Result::Failed;
         QString stored = text;
         if (!storedText(s, mDatabase::toBool(rows.first().value(0)), stored)) return Result::CipherFailed;
-        QSqlQuery q = db.exec(kUpdateNote, {stored, dmod, id, entry, s.id});
+        mDatabase::Query q = db.exec(kUpdateNote, {stored, dmod, id, entry, s.id});
         return !db.error() && q.numRowsAffected() == 1 ? Result::Done : Result::Failed;
     });
 }

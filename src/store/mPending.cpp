@@ -41,7 +41,7 @@ bool filed(mDatabase &db, const QString &journal, qint32 owner, qint64 &entry, c
     for (qsizetype i = 0; i < columns.size(); ++i) row[names.indexOf(columns[i])] = values[i];
     QStringList marks;
     for (qsizetype i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
-    const QSqlQuery q = db.exec(QStringLiteral("insert into %1.pend (%2) values (%3)")
+    const mDatabase::Query q = db.exec(QStringLiteral("insert into %1.pend (%2) values (%3)")
                                     .arg(journal, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                                 row);
     if (db.error()) return false;

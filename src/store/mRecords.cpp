@@ -30,7 +30,7 @@ bool isPlainName(const QString &name)
 bool readRow(mDatabase &db, const QString &table, qint32 key, qint32 owner, QSqlRecord &row)
 {
     if (!isPlainName(table)) return false;
-    QSqlQuery q = db.exec(withTable(kSelectRow, table), {key, owner});
+    mDatabase::Query q = db.exec(withTable(kSelectRow, table), {key, owner});
     if (db.error() || !q.next()) return false;
     const QSqlRecord found = q.record();
     if (q.next()) return false; // more than one row matches
@@ -76,7 +76,7 @@ bool updateRow(mDatabase &db, const QString &table, qint32 key, qint32 owner, co
     {
         const QString sql =
             mRecordKey::fill(withTable(kUpdateRow, table), QStringLiteral("%SET%"), sets.join(QLatin1Char(',')));
-        QSqlQuery q = db.exec(sql, values);
+        mDatabase::Query q = db.exec(sql, values);
         if (db.error()) return false;
     }
     return t.commit();

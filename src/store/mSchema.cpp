@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <optional>
 
 namespace mSchema {
 
@@ -366,7 +367,9 @@ bool upgrade(mDatabase &db, const QString &notesFile, const Upgrade &due, QStrin
     };
     if (!due.journal && !due.notes) return true;
     const QString journalName = QFileInfo(db.path()).fileName(), notesName = QFileInfo(notesFile).fileName();
-    if (due.notes && !db.attach(notesFile, kNotesSchema)) return fails({notesName});
+    std::optional<mDatabase::Attached> notes;
+    if (due.notes) notes.emplace(db, notesFile, kNotesSchema);
+    if (notes && !notes->ok()) return fails({notesName});
     bool ok = false;
     QStringList failedFiles;
     {
@@ -380,11 +383,7 @@ bool upgrade(mDatabase &db, const QString &notesFile, const Upgrade &due, QStrin
             if (due.notes) failedFiles << notesName;
         }
     }
-    if (due.notes) {
-        const mDatabase::Outcome outcome = db.outcome();
-        db.exec(QStringLiteral("detach database ") + kNotesSchema);
-        db.restore(outcome); // the caller tells the conversion's outcome, not the detach's
-    }
+    notes.reset(); // detached: the caller tells the conversion's outcome, not the detach's
     // A file found damaged on the way is the one that failed, whatever step met it.
     if (!ok && db.damaged() && !db.damagedFile().isEmpty()) failedFiles = {QFileInfo(db.damagedFile()).fileName()};
     return ok || fails(failedFiles);

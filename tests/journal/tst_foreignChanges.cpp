@@ -25,7 +25,7 @@
 #include "details/wind_clas.h"
 
 #include "store/mDataFolder.h"
-#include "store/mDatabaseWatch.h"
+#include "store/mFilesLeft.h"
 #include "store/mRecordKey.h"
 
 #include <QDateTime>
@@ -92,8 +92,8 @@ const std::pair<const char *, Step> kSteps[] = {
 // The change time of a file, in whole seconds as the store reads it.
 qint64 changeSecond(const QString &file)
 {
-    mDatabaseWatch::FileState s;
-    return mDatabaseWatch::fileState(file, s) ? s.ctime / 1000000000 : -1;
+    mFilesLeft::FileState s;
+    return mFilesLeft::fileState(file, s) ? s.ctime / 1000000000 : -1;
 }
 } // namespace
 
@@ -108,7 +108,7 @@ private slots:
     void cleanup()
     {
         end();
-        mDatabaseWatch::setClockForTests(0);
+        mFilesLeft::setClockForTests(0);
         m_disk.unmount();
     }
 
@@ -129,7 +129,7 @@ private slots:
         if (image && !m_disk.mount(sessionfix::dataFolder()))
             QSKIP(qPrintable(QStringLiteral("an ext2 image can't be loop-mounted here (%1): it needs root and loop devices")
                                  .arg(m_disk.error())));
-        if (!image) mDatabaseWatch::setClockForTests(1000000000);
+        if (!image) mFilesLeft::setClockForTests(1000000000);
         wind_main *w = start({}, seed);
         QVERIFY(w);
         App()->prefs()->setValue(QStringLiteral("mflg"), 0);

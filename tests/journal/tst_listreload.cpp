@@ -2,6 +2,7 @@
 // the rows the driver's reading gives, for every awkward row another writer
 // may leave; an activation reloads only when the journal changed, and then
 // shows what a full reload shows.
+#include "DbFixture.h"
 #include "JournalFixture.h"
 
 #include "controls/rbc_listModel.h"
@@ -18,7 +19,7 @@ using namespace jfix;
 
 namespace {
 // The rows the list showed before its fast path: every cell read through a
-// QSqlQuery value and the conversions of mDatabase, each row made from a list
+// value of the QSQLITE driver and the conversions of mDatabase, each row made from a list
 // of texts.
 void driverRows(rbc_listModel &out, const QString &sql)
 {
@@ -29,23 +30,25 @@ void driverRows(rbc_listModel &out, const QString &sql)
          db.rows(QStringLiteral("select id,name from clas where ownr=0 or ownr=?"), {App()->userID()}))
         names.insert(mDatabase::toInt(r.value(0)), mDatabase::toText(r.value(1)));
     mCipher cipher(App()->userPwd());
-    QSqlQuery q = db.exec(sql, {App()->userID()});
-    QVERIFY(!db.error());
-    while (q.next()) {
-        const qint32 id = mDatabase::toInt(q.value(0));
-        const bool event = mDatabase::toBool(q.value(2));
-        QString desc = mDatabase::toText(q.value(3));
+    bool ran = false;
+    const QList<QVariantList> rows = dbfix::driverRows(App()->path2Main(), sql, {App()->userID()}, &ran);
+    QVERIFY(ran);
+    for (const QVariantList &r : rows) {
+        const auto value = [&r](int c) { return r.value(c); };
+        const qint32 id = mDatabase::toInt(value(0));
+        const bool event = mDatabase::toBool(value(2));
+        QString desc = mDatabase::toText(value(3));
         bool failed = false;
-        if (mDatabase::toBool(q.value(8))) {
+        if (mDatabase::toBool(value(8))) {
             QString plain;
             failed = !cipher.decrypt(desc, plain);
             desc = failed ? QStringLiteral("Fail") : plain;
         }
         out.insertRow(out.rowCount(),
-                      {mRecordKey::key2str(id), mDatabase::toBool(q.value(1)) ? "*" : "", event ? "*" : "", desc,
-                       mDatabase::toText(q.value(4)), rbc_listMain::stopCell(event, mDatabase::toText(q.value(5))),
-                       names.value(mDatabase::toInt(q.value(7)), QStringLiteral("----")),
-                       mDatabase::toBool(q.value(6)) ? "*" : ""},
+                      {mRecordKey::key2str(id), mDatabase::toBool(value(1)) ? "*" : "", event ? "*" : "", desc,
+                       mDatabase::toText(value(4)), rbc_listMain::stopCell(event, mDatabase::toText(value(5))),
+                       names.value(mDatabase::toInt(value(7)), QStringLiteral("----")),
+                       mDatabase::toBool(value(6)) ? "*" : ""},
                       failed ? QVariant(true) : QVariant());
     }
 }

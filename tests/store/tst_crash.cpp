@@ -399,8 +399,8 @@ private slots:
                 } else if (step == "read") {
                     db.read(select, {5}, [](const mDatabase::Row &) { return true; });
                 } else if (step == "prepare and run") {
-                    QSqlQuery q = db.prepare(insert);
-                    if (!db.error()) db.run(q, {999999});
+                    mDatabase::Statement q = db.statement(insert);
+                    if (!db.error()) q.run(QVariantList{999999});
                 } else if (step == "statement") {
                     mDatabase::Statement st = db.statement(insert);
                     if (!db.error()) st.run({999999});

@@ -1,5 +1,6 @@
-// The fast read path of the database wrapper against the QSQLITE driver's own
-// reading of the same rows, the change watch, and deciphering from bytes.
+// The database wrapper's reads and writes against the QSQLITE driver's own
+// reading and writing of the same rows, the change watch, and deciphering from bytes.
+#include "../support/DbFixture.h"
 #include "../support/RamTemp.h"
 #include "store/mDatabase.h"
 #include "store/mDatabaseWatch.h"
@@ -81,8 +82,19 @@ private slots:
         mDatabase db(awkwardFile());
         QVERIFY(db.connect());
         const QString sql = QStringLiteral("select v, s, i, typeof(v) from t order by rowid");
-        QList<QVariantList> expected = db.rows(sql);
+        bool ran = false;
+        QList<QVariantList> expected = dbfix::driverRows(awkwardFile(), sql, {}, &ran);
+        QVERIFY(ran);
         QCOMPARE(expected.size(), qsizetype(std::size(kAwkward)));
+        // The whole rows read as the driver reads them, cell by cell, of the same kind.
+        const QList<QVariantList> all = db.rows(sql);
+        QCOMPARE(all.size(), expected.size());
+        for (qsizetype i = 0; i < all.size(); ++i)
+            for (int c = 0; c < 3; ++c) {
+                QVERIFY2(all[i][c].metaType() == expected[i][c].metaType(), kAwkward[i]);
+                QVERIFY2(all[i][c].isNull() == expected[i][c].isNull(), kAwkward[i]);
+                QVERIFY2(all[i][c] == expected[i][c], kAwkward[i]);
+            }
         int row = 0;
         const bool ok = db.read(sql, {}, [&](const mDatabase::Row &r) {
             [&] {
@@ -144,13 +156,18 @@ private slots:
             const QString sql =
                 QStringLiteral("select rowid from t where %1=? or (%1 is null and ? is null) order by rowid")
                     .arg(column);
-            QList<qint64> want, got;
-            for (const QVariantList &r : db.rows(sql, {value, value})) want << r.value(0).toLongLong();
+            QList<qint64> want, got, rows;
+            bool ran = false;
+            for (const QVariantList &r : dbfix::driverRows(awkwardFile(), sql, {value, value}, &ran))
+                want << r.value(0).toLongLong();
+            QVERIFY(ran);
+            for (const QVariantList &r : db.rows(sql, {value, value})) rows << r.value(0).toLongLong();
             QVERIFY(db.read(sql, {value, value}, [&](const mDatabase::Row &r) {
                 got << r.value(0).toLongLong();
                 return true;
             }));
             QCOMPARE(got, want);
+            QCOMPARE(rows, want);
         }
     }
 
@@ -171,6 +188,11 @@ private slots:
         db.exec(QStringLiteral("delete from w"));
         db.exec(QStringLiteral("insert into w values ('exec', ?, ?, ?)"), {value, value, value});
         QVERIFY(!db.error());
+        bool ran = false;
+        dbfix::driverRows(db.path(), QStringLiteral("insert into w values ('driver', ?, ?, ?)"), {value, value, value},
+                          &ran);
+        QVERIFY(ran);
+        mDatabase::passedCheck(db.path()); // the driver's row is the test's own, not another program's
         {
             mDatabase::Statement st = db.statement(QStringLiteral("insert into w values (?, ?, ?, ?)"));
             QVERIFY(st.isValid());
@@ -180,8 +202,10 @@ private slots:
         const QString sql =
             QStringLiteral("select typeof(v), quote(v), typeof(s), quote(s), typeof(i), quote(i) from w "
                            "where k=? order by rowid");
-        const QList<QVariantList> want = db.rows(sql, {QStringLiteral("exec")});
+        const QList<QVariantList> want = db.rows(sql, {QStringLiteral("driver")});
         const QList<QVariantList> got = db.rows(sql, {QStringLiteral("fast")});
+        QCOMPARE(want.size(), 1);
+        QCOMPARE(db.rows(sql, {QStringLiteral("exec")}), want);
         QCOMPARE(got.size(), 2);
         QCOMPARE(got[0], want.value(0));
         QCOMPARE(got[1], want.value(0));

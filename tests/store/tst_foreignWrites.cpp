@@ -14,7 +14,7 @@
 #include "../support/RamTemp.h"
 #include "store/mDataFolder.h"
 #include "store/mDatabase.h"
-#include "store/mDatabaseWatch.h"
+#include "store/mFilesLeft.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -83,7 +83,7 @@ private slots:
         QVERIFY(!db.error());
         for (int id = 1; id <= 3; ++id) QVERIFY(ownCommit(db, id));
     }
-    void cleanup() { mDatabaseWatch::setClockForTests(0); }
+    void cleanup() { mFilesLeft::setClockForTests(0); }
 
     // Within one tick of the clock of the store's own commit: a page overwritten as a failing disk leaves it (size,
     // counter and inode as they were), or a sound change of another program.
@@ -96,16 +96,16 @@ private slots:
     void writeInTheTickOfTheOwnCommit()
     {
         QFETCH(bool, damage);
-        mDatabaseWatch::setClockForTests(kSecond);
+        mFilesLeft::setClockForTests(kSecond);
         mDatabase db(m_file);
         QVERIFY(db.connect());
-        mDatabaseWatch::FileState saved, now;
+        mFilesLeft::FileState saved, now;
         startOfATick();
         QVERIFY(ownCommit(db, 10));
-        QVERIFY(mDatabaseWatch::fileState(m_file, saved));
+        QVERIFY(mFilesLeft::fileState(m_file, saved));
         if (damage) dbfix::damageMiddlePage(m_file);
         else writeAsAnother(m_file, QStringLiteral("update t set v='theirs' where id=1"));
-        QVERIFY(mDatabaseWatch::fileState(m_file, now));
+        QVERIFY(mFilesLeft::fileState(m_file, now));
         QCOMPARE(now.ctime, saved.ctime); // the same tick: the stamp tells nothing
         // On the same connection, whose engine held the file's pages in memory.
         const bool decided = db.checkBeforeDecide(QStringLiteral("main"), QStringLiteral("t"));

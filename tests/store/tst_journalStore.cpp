@@ -180,7 +180,7 @@ void tst_journalStore::entryRowsRoundTrip()
     auto stored = [&] {
         mDatabase db(journalFile());
         db.connect();
-        QSqlQuery q = db.exec(QStringLiteral("select * from main where id=77"));
+        mDatabase::Query q = db.exec(QStringLiteral("select * from main where id=77"));
         return q.next() ? q.record() : QSqlRecord();
     };
     QSqlRecord row = stored();

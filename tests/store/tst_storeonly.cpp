@@ -44,7 +44,8 @@ private slots:
         QTemporaryDir dir;
         mDatabase db(dir.filePath(mSchema::kJournalFile));
         QVERIFY(db.create());
-        QVERIFY(!db.exec(mSchema::kCreateMain).lastError().isValid());
+        db.exec(mSchema::kCreateMain);
+        QVERIFY2(!db.error(), qPrintable(db.errorText()));
         QVERIFY(db.insert(mSchema::kMain, {"id", "ownr", "desc"}, {1, 1, mDatabase::text("007")}));
         const auto rows = db.rows("select desc from main where id=?", {1});
         QCOMPARE(rows.size(), 1);

@@ -3,10 +3,15 @@
 // and plain reads of a file's rows.
 #include "store/mDatabase.h"
 #include "store/mFolderLock.h"
+#include "store/mText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QtTest>
 #include <csignal>
@@ -62,6 +67,38 @@ inline QList<QStringList> texts(const QString &file, const QString &sql, const Q
         for (const QVariant &v : r) row << (v.isNull() ? QStringLiteral("<null>") : mDatabase::toText(v));
         out << row;
     }
+    return out;
+}
+
+// The rows of one statement as the QSQLITE driver itself gives them, on a bare connection of its own (values
+// bound by the driver, as given): what the store's own reads and writes are held against. `ok` tells whether it ran.
+inline QList<QVariantList> driverRows(const QString &file, const QString &sql, const QVariantList &values = {},
+                                      bool *ok = nullptr)
+{
+    static int serial = 0;
+    const QString name = QStringLiteral("dbfix-driver-%1").arg(++serial);
+    QList<QVariantList> out;
+    bool ran = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (q.prepare(sql)) {
+                for (const QVariant &v : values) q.addBindValue(mText::bindable(v));
+                ran = q.exec();
+                while (ran && q.next()) {
+                    QVariantList row;
+                    for (int i = 0; i < q.record().count(); ++i) row << q.value(i);
+                    out << row;
+                }
+                ran = ran && !q.lastError().isValid();
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (ok) *ok = ran;
     return out;
 }
 
