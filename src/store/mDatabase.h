@@ -85,6 +85,7 @@ public:
     // Inserts one row; column names must be constants.
     bool insert(const QString &table, const QStringList &columns, const QVariantList &values);
 
+    // Use mTransaction (below), never these by hand: many rows go in one transaction.
     bool transaction();
     bool commit();
     bool rollback();
@@ -433,8 +434,9 @@ private:
 //     ... each failure just returns ...
 //     return t.commit();
 //
-// The database's error() and errorText() after the rollback still tell the
-// failure that led to it (a failed commit, the statement that failed), never
+// Declare queries after it (or in an inner block), so that they end before the
+// rollback. The database's error() and errorText() after the rollback still tell
+// the failure that led to it (a failed commit, the statement that failed), never
 // the rollback's own outcome.
 class mTransaction {
 public:

@@ -1,15 +1,9 @@
 #pragma once
-// Tells whether a database file may have changed since a mark: another
-// connection (of this program or another) committed a change, or the file was
-// replaced, resized or touched. It keeps its own read-only connection open
-// between the calls (holding no lock between them), so the engine's
-// "pragma data_version" counts every commit of every other connection.
-//
-// `mDatabaseWatch` answers whether a file changed since `mark()`: another connection committed
-// ("pragma data_version" on its own idle connection), or the file was replaced or touched. `rbc_listData::refresh()`
-// reloads only when the watch or `dataState()` (what else the rows depend on: query, user) says so, and always sets
-// the list font; the journal window's activation calls it. Other reloads (save, delete, View, header, import,
-// categories) call `update()` as before.
+// Whether a database file may have changed since a mark: another connection (of this program or another)
+// committed ("pragma data_version" on a read-only connection of its own, kept open between the calls and holding
+// no lock between them), or the file was replaced, resized or touched. `rbc_listData::refresh()` reloads only when
+// this or `dataState()` (query, user) says so; other reloads (save, delete, View, header, import, categories) call
+// `update()`.
 #include "store/mDatabase.h"
 #include "store/mFilesLeft.h"
 

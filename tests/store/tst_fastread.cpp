@@ -257,6 +257,95 @@ private slots:
         QVERIFY(!db.error());
     }
 
+    // A query's rows one at a time: each row as the driver reads it, a change's count and key, a failure part-way
+    // told as one; a query still alive when its connection closes ends with it and holds the file no longer.
+    void queryReadsRowsAndEndsWithItsConnection()
+    {
+        const QString path = file(QStringLiteral("query.db"));
+        QFile::remove(path);
+        mDatabase db(path);
+        QVERIFY(db.create());
+        db.exec(QStringLiteral("create table q (id integer primary key, v)"));
+        mDatabase::Query added = db.exec(QStringLiteral("insert into q (v) values (?), (?)"), {QStringLiteral("a"), 2});
+        QVERIFY(!db.error());
+        QCOMPARE(added.numRowsAffected(), 2);
+        QCOMPARE(added.lastInsertId().toLongLong(), 2);
+        mDatabase::Query changed = db.exec(QStringLiteral("update q set v=v where id=?"), {9});
+        QCOMPARE(changed.numRowsAffected(), 0);
+
+        const QString sql = QStringLiteral("select id, v from q order by id");
+        const QList<QVariantList> want = dbfix::driverRows(path, sql);
+        QCOMPARE(want.size(), 2);
+        mDatabase::Query q = db.exec(sql);
+        QList<QVariantList> got;
+        while (q.next()) {
+            QCOMPARE(q.record().count(), 2);
+            QCOMPARE(q.record().fieldName(1), QStringLiteral("v"));
+            QCOMPARE(q.record().value(QStringLiteral("id")), q.value(0));
+            got.append({q.value(0), q.value(1)});
+        }
+        QVERIFY(!db.error());
+        QCOMPARE(got, want);
+        for (qsizetype i = 0; i < got.size(); ++i) QCOMPARE(got[i][1].metaType(), want[i][1].metaType());
+        QVERIFY(!q.next()); // no row after the last
+
+        // A failure part-way is no end of the rows.
+        db.exec(QStringLiteral("insert into q (v) values (-9223372036854775807 - 1)"));
+        mDatabase::Query overflow = db.exec(QStringLiteral("select abs(v) from q where id=3 or id=1 order by id"));
+        QVERIFY(!db.error());
+        QVERIFY(overflow.next()); // abs('a') is 0
+        QVERIFY(!overflow.next()); // the abs of the least integer is none
+        QVERIFY(db.error());
+        QVERIFY(db.errorText().contains(QLatin1String("integer overflow")));
+
+        // Still on its first row when the connection closes.
+        mDatabase::Query open = db.exec(sql);
+        QVERIFY(open.next());
+        db.close();
+        QVERIFY(!open.next());
+        QVERIFY(!open.value(0).isValid());
+        mDatabase other(path);
+        QVERIFY(other.connect());
+        other.exec(QStringLiteral("begin exclusive")); // no read of the closed connection holds the file
+        QVERIFY2(!other.error(), qPrintable(other.errorText()));
+        other.exec(QStringLiteral("rollback"));
+    }
+
+    // An attached file is there for its scope: detached as it ends, the work's failure kept, not the detach's.
+    void attachedForItsScope()
+    {
+        const QString mainFile = file(QStringLiteral("scope-main.db")), extra = file(QStringLiteral("scope-extra.db"));
+        for (const QString &f : {mainFile, extra}) {
+            QFile::remove(f);
+            mDatabase made(f);
+            QVERIFY(made.create());
+            made.exec(QStringLiteral("create table x (v)"));
+        }
+        mDatabase db(mainFile);
+        QVERIFY(db.connect());
+        {
+            const mDatabase::Attached attached(db, extra, QStringLiteral("more"));
+            QVERIFY(attached.ok());
+            db.exec(QStringLiteral("insert into more.x values (1)"));
+            QVERIFY(!db.error());
+            mDatabase::Query pending = db.exec(QStringLiteral("select v from more.x")); // ends before the detach
+            QVERIFY(pending.next());
+            db.exec(QStringLiteral("select v from nowhere"));
+            QVERIFY(db.error());
+        }
+        QVERIFY(db.error()); // the failure before the detach is what is told
+        QVERIFY2(db.errorText().contains(QLatin1String("nowhere")), qPrintable(db.errorText()));
+        QVERIFY(!db.hasTable(QStringLiteral("x"), QStringLiteral("more"))); // detached
+        {
+            const mDatabase::Attached again(db, extra, QStringLiteral("more"));
+            QVERIFY(again.ok());
+            QCOMPARE(db.rows(QStringLiteral("select count(*) from more.x")).value(0).value(0).toInt(), 1);
+        }
+        const mDatabase::Attached missing(db, file(QStringLiteral("none.db")), QStringLiteral("more"));
+        QVERIFY(!missing.ok());
+        QVERIFY(db.error());
+    }
+
     // The watch sees every commit of another connection, a replaced file, and nothing else.
     void watchSeesChanges()
     {
