@@ -334,9 +334,24 @@ void rbc_listCore::keyPressEvent(QKeyEvent *event)
                         event->isAutoRepeat(), ushort(event->count()));
         QTreeView::keyPressEvent(&plain);
         event->setAccepted(plain.isAccepted());
-        return;
+    } else {
+        QTreeView::keyPressEvent(event);
     }
-    QTreeView::keyPressEvent(event);
+    // A move that leaves the frame where it was selects the row under it, as every other move does: the first row
+    // the frame took when the list got the focus with nothing selected, or the one row of a list.
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (!event->modifiers().testFlag(Qt::ShiftModifier) && currentIndex().isValid()
+            && !selectionModel()->hasSelection())
+            selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        break;
+    default: break;
+    }
 }
 
 bool rbc_listCore::_mi_edit_Action(int index)

@@ -520,7 +520,7 @@ private slots:
     void listKeys_data()
     {
         QTest::addColumn<QString>("window"); // "categories" or "journal"
-        QTest::addColumn<int>("from"); // the row selected first
+        QTest::addColumn<int>("from"); // the row selected first (-1: none, the focus brought by Tab)
         QTest::addColumn<QString>("keys");
         QTest::addColumn<int>("selected"); // the row selected in the end; -1 the last, -2 the one before
         // clang-format off
@@ -531,6 +531,10 @@ private slots:
             QTest::addRow("%s, End", w)             << w << 0 << "End"          << -1;
             QTest::addRow("%s, End Up", w)          << w << 0 << "End Up"       << -2;
             QTest::addRow("%s, Ctrl+End", w)        << w << 0 << "Ctrl+End"     << -1;
+            // Nothing selected when Tab brings the focus (-1): the frame on the first row, which Home or Up selects.
+            QTest::addRow("%s, Tab in, Home", w)    << w << -1 << "Home"        << 0;
+            QTest::addRow("%s, Tab in, Up", w)      << w << -1 << "Up"          << 0;
+            QTest::addRow("%s, Tab in, Down", w)    << w << -1 << "Down"        << 1;
         }
         // In a list of several selected rows Ctrl with a key moved only the frame.
         QTest::newRow("journal, click, Ctrl+Home") << "journal" << 1 << "Ctrl+Home" << 0;
@@ -576,9 +580,19 @@ private slots:
                 App()->prefs()->setValue(QStringLiteral("mflg"), 7);
             };
             if (as<wind_main>(w)) clearEditor();
+            if (from < 0) {
+                list->clearSelection();
+                list->setCurrentIndex(QModelIndex());
+            }
             list->setFocus(Qt::TabFocusReason);
             QVERIFY(testenv::settle());
-            if (from == 0) list->setListIndex(0);
+            if (from < 0) {
+                // As the focus brought by Tab leaves it: the frame on the first row, nothing selected.
+                int column = 0;
+                while (list->isColumnHidden(column)) ++column;
+                list->selectionModel()->setCurrentIndex(list->model()->index(0, column), QItemSelectionModel::NoUpdate);
+                QCOMPARE(list->selectedCount(), 0);
+            } else if (from == 0) list->setListIndex(0);
             else {
                 int column = 0;
                 while (list->isColumnHidden(column)) ++column;
