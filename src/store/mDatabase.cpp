@@ -225,7 +225,6 @@ void *mDatabase::prepareStatement(const QString &sql, bool persistent)
         sqlite3_finalize(st);
         // A text that holds no statement (blanks, a comment) is no failure of the engine's.
         setError(true, rc == SQLITE_OK ? QStringLiteral("no statement") : QString::fromUtf8(sqlite3_errmsg(handle)));
-        m_guard.mayRun(nullptr);
         return nullptr;
     }
     if (!m_guard.mayRun(st)) {

@@ -9,23 +9,28 @@
 #include "records/rbc_cmboImmu.h"
 
 #include <QPushButton>
+#include <functional>
 
 namespace jfix {
 
-// Through the notes button ("Add Notes"): `text` typed and saved.
-inline void fileNote(wind_main *w, const QString &text)
+// Through the notes button ("Add Notes"): `act` done in the notes editor it opens.
+inline void fileNoteBy(wind_main *w, const std::function<void(wind_note *)> &act)
 {
     bool ran = false;
-    const auto armed = dialogDriver::whenShown<wind_note>(
-        [text](wind_note *n) {
-            QTest::keyClicks(n->fld_note, text);
-            n->timr_updt_Action();
-            n->btn_bar[0]->click();
-        },
-        &ran);
+    const auto armed = dialogDriver::whenShown<wind_note>(act, &ran);
     QCOMPARE(w->btn_note->text(), QStringLiteral("Add Notes"));
     w->btn_note->click();
     QVERIFY(ran);
+}
+
+// Through the notes button: `text` typed and saved.
+inline void fileNote(wind_main *w, const QString &text)
+{
+    fileNoteBy(w, [text](wind_note *n) {
+        QTest::keyClicks(n->fld_note, text);
+        n->timr_updt_Action();
+        n->btn_bar[0]->click();
+    });
 }
 
 // Through the immunisation button: `vaccine` given on `given`, saved.

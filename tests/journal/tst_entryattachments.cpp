@@ -5,6 +5,7 @@
 // a program killed at any step of the save (or before it) comes back, in place
 // or in a moved folder, with the entry and all of it or with what was filed
 // under an entry of its own, never a note under a key no entry has.
+#include "JournalFiling.h"
 #include "JournalFixture.h"
 
 #include "CrashFixture.h"
@@ -82,44 +83,24 @@ void newEntry(wind_main *w, const QString &desc)
 // "right" through the editor's Find... and Replace, then saved.
 void addNote(wind_main *w)
 {
-    bool ran = false;
-    const auto armed = dialogDriver::whenShown<wind_note>(
-        [](wind_note *n) {
-            QTest::keyClicks(n->fld_note, "Flu shot in the left arm");
-            const auto dialog = dialogDriver::whenShown<wind_srchText>([](wind_srchText *d) {
-                QTest::keyClicks(d->fld_srch[0], "LEFT");
-                QTest::keyClicks(d->fld_srch[1], "right");
-                d->timr_updt_Action();
-                d->btn_bar[0]->click();
-            });
-            n->btn_srch[0]->click();
-            n->timr_updt_Action();
-            n->btn_srch[3]->click();
-            n->timr_updt_Action();
-            n->btn_bar[0]->click();
-        },
-        &ran);
-    QCOMPARE(w->btn_note->text(), QString("Add Notes"));
-    w->btn_note->click();
-    QVERIFY(ran);
+    fileNoteBy(w, [](wind_note *n) {
+        QTest::keyClicks(n->fld_note, "Flu shot in the left arm");
+        const auto dialog = dialogDriver::whenShown<wind_srchText>([](wind_srchText *d) {
+            QTest::keyClicks(d->fld_srch[0], "LEFT");
+            QTest::keyClicks(d->fld_srch[1], "right");
+            d->timr_updt_Action();
+            d->btn_bar[0]->click();
+        });
+        n->btn_srch[0]->click();
+        n->timr_updt_Action();
+        n->btn_srch[3]->click();
+        n->timr_updt_Action();
+        n->btn_bar[0]->click();
+    });
 }
 
 // Records the vaccine through the immunisation button.
-void addImmunisation(wind_main *w)
-{
-    bool ran = false;
-    const auto armed = dialogDriver::whenShown<wind_immu>(
-        [](wind_immu *d) {
-            d->cmb_immu->setCurrentIndex(d->cmb_immu->findText("Seasonal Influenza"));
-            d->fld_idat[0]->enterDate(QDate(2024, 10, 1));
-            d->timr_updt_Action();
-            d->btn_bar[0]->click();
-        },
-        &ran);
-    QVERIFY(w->btn_immu->isEnabled());
-    w->btn_immu->click();
-    QVERIFY(ran);
-}
+void addImmunisation(wind_main *w) { fileImmunisation(w, QStringLiteral("Seasonal Influenza"), QDate(2024, 10, 1)); }
 } // namespace
 
 class tst_entryattachments : public QObject {
